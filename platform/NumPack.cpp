@@ -1,0 +1,130 @@
+#include "NumPack.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+// LAPACK, double complex, column-major. The trailing size_t is the hidden
+// length of the Fortran character argument.
+extern "C" {
+void zgetrf_(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
+void zgetrs_(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda,
+             const int* ipiv, void* b, const int* ldb, int* info, std::size_t trans_len);
+}
+
+namespace {
+
+std::size_t CheckedProduct(std::size_t a, std::size_t b) {
+    if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) throw std::bad_alloc();
+    return a * b;
+}
+
+int LapackSize(std::size_t n) {
+    if (n > static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();
+    return static_cast<int>(n);
+}
+
+// Pivot storage: inside the caller's work buffer when there is one (a complex
+// element holds four 32-bit pivots), otherwise a local vector.
+struct Pivots {
+    std::vector<int> own;
+    int* p;
+    Pivots(std::size_t n, dComplex* buf) : p(nullptr) {
+        if (buf != nullptr) {
+            p = reinterpret_cast<int*>(buf);
+        } else {
+            own.resize(n == 0 ? 1 : n);
+            p = own.data();
+        }
+    }
+};
+
+// The row-major block read column-major is A^T; zgetrf factors A^T = P L U and
+// zgetrs with 'T' then solves (A^T)^T X = A X = B without any transposition.
+int Factor(dComplex* a, std::size_t n, int* ipiv) {
+    const int N = LapackSize(n);
+    int info = 0;
+    if (N == 0) return 0;
+    zgetrf_(&N, &N, a, &N, ipiv, &info);
+    return info == 0 ? 0 : 1;
+}
+
+void Solve(const dComplex* lu, std::size_t n, const int* ipiv, dComplex* x) {
+    const int N = LapackSize(n);
+    const int one = 1;
+    int info = 0;
+    const char trans = 'T';
+    if (N == 0) return;
+    zgetrs_(&trans, &N, &one, lu, &N, ipiv, x, &N, &info, 1);
+}
+
+}  // namespace
+
+// Vectors come from raw operator new (C++20 creates the trivially constructible
+// elements implicitly), so one V_free serves both kinds.
+dComplex* VCD_vector(std::size_t size) {
+    return static_cast<dComplex*>(::operator new[](CheckedProduct(size == 0 ? 1 : size, sizeof(dComplex))));
+}
+
+std::uint64_t* VUQ_vector(std::size_t size) {
+    return static_cast<std::uint64_t*>(
+        ::operator new[](CheckedProduct(size == 0 ? 1 : size, sizeof(std::uint64_t))));
+}
+
+dComplex** MCD_matrix(std::size_t rows, std::size_t columns) {
+    const std::size_t total = CheckedProduct(rows, columns);
+    CheckedProduct(total, sizeof(dComplex));
+    dComplex** m = new dComplex*[rows == 0 ? 1 : rows];
+    dComplex* block = nullptr;
+    try {
+        block = new dComplex[total == 0 ? 1 : total];
+    } catch (...) {
+        delete[] m;
+        throw;
+    }
+    m[0] = block;
+    for (std::size_t r = 1; r < rows; ++r) m[r] = block + r * columns;
+    return m;
+}
+
+void VCD_equ0(dComplex* X, std::size_t size) { std::fill(X, X + size, dComplex{0.0, 0.0}); }
+
+void VCD_addV(dComplex* Z, const dComplex* X, const dComplex* Y, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) Z[i] = X[i] + Y[i];
+}
+
+void V_free(void* v) { ::operator delete[](v); }
+
+void Mfree(dComplex** M) {
+    if (M == nullptr) return;
+    delete[] M[0];
+    delete[] M;
+}
+
+std::size_t MCDb_solve_sizeBuf(std::size_t n) { return n / 4 + 1; }
+
+int MCDbsolve(dComplex* X, dComplex* A, const dComplex* B, std::size_t n, dComplex* Buf) {
+    Pivots piv(n, Buf);
+    if (Factor(A, n, piv.p) != 0) return 1;
+    if (X != B) std::memmove(X, B, n * sizeof(dComplex));
+    Solve(A, n, piv.p, X);
+    return 0;
+}
+
+int MCDbLUdecompose(dComplex* LU, std::uint64_t* Ind, const dComplex* A, std::size_t n, dComplex* Buf) {
+    if (LU != A) std::memmove(LU, A, CheckedProduct(CheckedProduct(n, n), sizeof(dComplex)));
+    Pivots piv(n, Buf);
+    const int result = Factor(LU, n, piv.p);
+    for (std::size_t i = 0; i < n; ++i) Ind[i] = static_cast<std::uint64_t>(piv.p[i]);
+    return result;
+}
+
+void MCDLUsolve(dComplex* X, const dComplex* LU, const dComplex* B, const std::uint64_t* Ind, std::size_t n) {
+    std::vector<int> ipiv(n == 0 ? 1 : n);
+    for (std::size_t i = 0; i < n; ++i) ipiv[i] = static_cast<int>(Ind[i]);
+    if (X != B) std::memmove(X, B, n * sizeof(dComplex));
+    Solve(LU, n, ipiv.data(), X);
+}

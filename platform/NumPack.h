@@ -1,0 +1,32 @@
+#pragma once
+// Complex vectors, row-pointer matrices and the dense complex LU solve of the
+// impedance matrix. Matrices are row-major in one contiguous block with an
+// array of row pointers; M[r][c] is entry c of row r and M[0] is the block.
+#include <cstddef>
+#include <cstdint>
+
+#include "Complex.h"
+
+dComplex* VCD_vector(std::size_t size);
+std::uint64_t* VUQ_vector(std::size_t size);
+dComplex** MCD_matrix(std::size_t rows, std::size_t columns);
+void VCD_equ0(dComplex* X, std::size_t size);
+void VCD_addV(dComplex* Z, const dComplex* X, const dComplex* Y, std::size_t size);
+void V_free(void* v);
+void Mfree(dComplex** M);
+
+// Size, in complex elements, of the work buffer that the solves below take.
+// The factorisation works in place, so the buffer only holds the pivots.
+std::size_t MCDb_solve_sizeBuf(std::size_t n);
+
+// Solves A X = B by LU with partial pivoting; A is overwritten by its factors.
+// X may be B. Buf is a work buffer of MCDb_solve_sizeBuf(n) elements, or null.
+// Returns 0, or 1 when A is singular (X is then left unchanged).
+int MCDbsolve(dComplex* X, dComplex* A, const dComplex* B, std::size_t n, dComplex* Buf);
+
+// LU with partial pivoting of A into LU (LU may be A) and its pivots into Ind.
+// Returns 0, or 1 when A is singular.
+int MCDbLUdecompose(dComplex* LU, std::uint64_t* Ind, const dComplex* A, std::size_t n, dComplex* Buf);
+
+// Solves A X = B from the factors and pivots of MCDbLUdecompose. X may be B.
+void MCDLUsolve(dComplex* X, const dComplex* LU, const dComplex* B, const std::uint64_t* Ind, std::size_t n);

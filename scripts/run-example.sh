@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the engine and runs it on a deck (default: examples/dipole.nec).
+# The engine takes no arguments: it reads the deck path from
+# input_file_path.txt in its working directory, which this script sets up in run/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target zelnor
+deck_src="${1:-examples/dipole.nec}"
+mkdir -p run
+cp "$deck_src" run/
+deck="$(cd run && pwd)/$(basename "$deck_src")"
+printf '%s\n' "$deck" > run/input_file_path.txt
+(cd run && ../build/zelnor </dev/null)
+echo
+echo "Results beside the deck in run/:"
+ls -1 run | grep -v input_file_path.txt

@@ -1,0 +1,37 @@
+#pragma once
+// Helpers for tests that run the engine as a process in a scratch folder.
+#include <filesystem>
+#include <string>
+
+namespace zt {
+
+// A fresh empty folder under the system temp folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs the built engine in dir with standard input from /dev/null and LC_ALL=C.
+RunResult RunEngine(const std::filesystem::path& dir);
+
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+std::string ReadFile(const std::filesystem::path& path);
+
+// Writes input_file_path.txt in dir naming deck, and the deck text itself.
+void SetupDeck(const std::filesystem::path& dir, const std::filesystem::path& deck, const std::string& text);
+
+}  // namespace zt
