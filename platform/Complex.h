@@ -19,11 +19,19 @@ struct dComplex {
     }
 };
 
-// The record files store complex values under this name; same layout.
-using COMPLEXD = dComplex;
-using complexd = dComplex;
+// Complex value as the model records and record files store it: the same
+// 16 bytes, real part first, under other field names.
+struct COMPLEXD {
+    double r;
+    double i;
+};
+using complexd = COMPLEXD;
 
-constexpr dComplex Complex(double re, double im = 0.0) { return dComplex{re, im}; }
+static_assert(sizeof(dComplex) == 16 && sizeof(COMPLEXD) == 16, "complex values are two packed doubles");
+
+constexpr complexd Complex(double re, double im) { return complexd{re, im}; }
+constexpr complexd dctocd(const dComplex& z) { return complexd{z.Re, z.Im}; }
+constexpr dComplex cdtodc(const COMPLEXD& z) { return dComplex{z.r, z.i}; }
 
 constexpr dComplex operator+(const dComplex& a, const dComplex& b) { return {a.Re + b.Re, a.Im + b.Im}; }
 constexpr dComplex operator-(const dComplex& a, const dComplex& b) { return {a.Re - b.Re, a.Im - b.Im}; }
