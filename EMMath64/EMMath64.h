@@ -2,5 +2,7 @@
 // The numerical library: points, complex helpers, geometry helpers, arrays,
 // quadrature rules, special functions, microstrip and matching-network formulas.
 #include "EMMath64/Arrays.h"
+#include "EMMath64/Geometry.h"
+#include "EMMath64/Microstrip.h"
 #include "EMMath64/Point3D.h"
 #include "platform/Complex.h"
