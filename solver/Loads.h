@@ -1,0 +1,36 @@
+#pragma once
+// Series impedances that turn model data into circuit values: lumped loads and
+// a source's internal impedance by kind, the internal impedance of a finitely
+// conducting round wire (skin effect), the impedance of an insulated wire, and
+// the power dissipated in a lumped load. Pure functions: no state, no output.
+//
+// Units: frequency in Hz, R in ohm, L in H, C in F, resistivity in ohm m,
+// radii and thicknesses in m, permittivity and permeability relative.
+// Complex values are phasors with the time factor e^(j w t).
+#include "platform/Complex.h"
+#include "platform/Types.h"
+
+// Impedance (ohm) of a load or internal impedance of kind Type (a TLoad value)
+// at freq. L carries the inductance (INDUCTIVE, RLC kinds), the capacitance
+// (CAPACITIVE) or the reactance in ohm (IMPEDANCE); C the capacitance of the
+// RLC kinds. An open capacitor (C, or L for CAPACITIVE, exactly 0) gives the
+// finite reactance -1e308; RLC_PARALLEL with R or L zero and RLC_TRAP with R
+// and L zero are short circuits (0). PORT and the unnamed kinds give 0.
+dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L, const double& C);
+
+// Internal impedance per metre (ohm/m) of a round conductor of resistivity Res
+// and radius radius, with the skin effect (Kelvin-function solution). A perfect
+// conductor (Res exactly 0) gives 0.
+dComplex InternalImpedance(const double& freq, const double& Res, const double& radius);
+
+// Impedance per metre (ohm/m) of a conductor of radius InnerRadius and internal
+// impedance Zw per metre inside a coating of relative permittivity eps,
+// relative permeability mu and thickness Thickness (coaxial-line model of the
+// insulation, referred to the outer radius). Zero thickness returns Zw.
+dComplex CoatedImpedance(const double& freq, const dComplex& Zw, const double& eps, const double& mu,
+                         const double& Thickness, const double& InnerRadius);
+
+// Power (W, RMS current, no factor 1/2) dissipated in a load of kind Type with
+// the stored values R and Lx (Lx packed as for the load record) carrying the
+// current I at freq. PORT loads are not loads and give 0.
+double RLCloss(const BYTE& Type, const dComplex& I, const double& freq, const double& R, const double& Lx);
