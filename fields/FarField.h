@@ -1,0 +1,27 @@
+#pragma once
+// Far-field pattern of the solved currents: the per-direction field value and
+// the run over all frequencies that writes the pattern and power records.
+#include "platform/Complex.h"
+#include "platform/Types.h"
+
+class WireList;
+class ConnectList;
+class GNDConnectList;
+class TransLineList;
+
+// For every frequency of the configuration: reads currents record k from
+// iFileCurrent, appends the E_phi and E_theta pattern matrices (azimuth index
+// outer) to iFileEphi and iFileEtheta and one power record to iFilePoynting,
+// and checks the power budget. Closes all four handles and sets
+// Config.FarFieldComputed (false when any frequency failed the power check).
+void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
+                 ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist);
+
+// E_phi and E_theta (V/m, RMS) at the observation distance in the direction
+// (phi, theta), radians, from the currents Iv in the numbering of the solver's
+// unknowns. IntegrandFarField::FuncPtr must hold the integrand of the ground.
+// Over any ground, directions below the ground plane (theta > 90 degrees) get
+// zero field. Returns false, leaving Ephi and Etheta zero, for a ground the far
+// field does not cover (a finite slab).
+bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
+                   const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta);

@@ -1,0 +1,14 @@
+#pragma once
+// Front-to-rear and front-to-back ratios of one planar cut of a stored pattern.
+#include "platform/Complex.h"
+#include "platform/Types.h"
+
+// EphiM and EthetaM are the pattern matrices indexed [azimuth][polar angle].
+// bThetaConst true: the cut over all azimuths at polar index AngleIndex;
+// false: the cut over the polar angles at azimuth index AngleIndex (continued
+// through the opposite azimuth for a full pattern). Returns the front-to-rear
+// ratio in the real part and the front-to-back ratio in the imaginary part,
+// both in dB; a part is 0 when its rear or back value is 0 or the cut has none.
+// Reads Config.tfarfield, tground, SlabType, PhiStart and PhiStep.
+dComplex FrontToBack(dComplex** EphiM, dComplex** EthetaM, const WORD& Nphi, const WORD& Ntheta,
+                     const bool& bThetaConst, const WORD& AngleIndex);
