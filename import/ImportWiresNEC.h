@@ -1,0 +1,25 @@
+#pragma once
+// The NEC card deck reader: turns the cards of a deck into wires, sources,
+// loads, coatings and transmission lines, writes the incident-wave and
+// near-field settings into EMSetup::Config and fills the deck's control values.
+#include "platform/AnsiString.h"
+
+class WireList;
+class ConnectList;
+class TransLineList;
+
+// Reads the whole deck behind the open handle iFileHandle (its position is
+// moved, the handle is not closed) and builds the model into the given lists.
+// Comments, and after them the error report when any card was in error, are
+// appended to CMlines; the transmission lines are built only when no card was
+// in error. FlagWireAdded is set to false at the start and to true when a wire
+// is added. A control value is written only by its own card; without that card
+// it keeps what the caller put there.
+void ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
+                    TransLineList* translinelist, AnsiString& CMlines, bool& FlagWireAdded,
+                    double& FreqType, double& FreqSteps, double& Freq, double& FreqInc,
+                    double& GE, double& GNtype, double& GNscreen, double& Epsilon, double& Sigma,
+                    double& RadialsLength, double& RadialsRadius,
+                    double& RP, double& Ntheta, double& Nphi, double& Theta0, double& Phi0,
+                    double& ThetaInc, double& PhiInc, double& Rdist,
+                    double& XQ);
