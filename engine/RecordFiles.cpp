@@ -1,1 +1,214 @@
 #include "engine/RecordFiles.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/FileIO.h"
+
+// The records are the in-memory bytes of counts, doubles and complex values,
+// which is the little-endian layout of the files only on a little-endian host.
+static_assert(std::endian::native == std::endian::little, "record files are written in host byte order");
+
+namespace {
+
+constexpr std::uint64_t kComplexBytes = sizeof(dComplex);
+
+// Sizes of the record kinds, always in 64 bits: 16 n m or 48 N overflow
+// 32 bits long before the 16-bit counts do.
+constexpr std::uint64_t CvectorBytes(std::uint64_t rows, std::uint64_t cols) { return 12 + kComplexBytes * rows * cols; }
+constexpr std::uint64_t CmatrixBytes(std::uint64_t n, std::uint64_t m) { return 12 + kComplexBytes * n * m; }
+constexpr std::uint64_t C3tensorsBytes(std::uint64_t N) { return 14 + 3 * kComplexBytes * N; }
+constexpr std::uint64_t NGFBytes(std::uint64_t n) { return 10 + kComplexBytes * n * n + sizeof(UINT64) * n; }
+constexpr std::uint64_t kPoyntingBytes = 7 * sizeof(double);
+
+bool WriteAll(int handle, const void* data, std::uint64_t count) {
+    if (count == 0) return true;
+    return FileWrite(handle, data, static_cast<std::size_t>(count)) == static_cast<std::int64_t>(count);
+}
+
+bool ReadAll(int handle, void* data, std::uint64_t count) {
+    if (count == 0) return true;
+    return FileRead(handle, data, static_cast<std::size_t>(count)) == static_cast<std::int64_t>(count);
+}
+
+// Small fixed part of a record (counts and frequency) assembled in one buffer,
+// so that a record's head is one write.
+class RecordHead {
+public:
+    template <typename T>
+    void Put(const T& value) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&value);
+        bytes_.insert(bytes_.end(), p, p + sizeof(T));
+    }
+    bool Write(int handle) const { return WriteAll(handle, bytes_.data(), bytes_.size()); }
+
+private:
+    std::vector<unsigned char> bytes_;
+};
+
+// Length of the open file, or -1.
+std::int64_t FileLength(int handle) { return FileSeek(handle, 0, SEEK_FROM_END); }
+
+// Walks a file of variable-length records. headBytes is the size of a
+// record's leading counts; recordBytes gives a record's whole length from
+// those counts. Every step is checked against the file's length, so a
+// truncated or foreign file can neither send the walk astray nor past the end.
+// On success the file stands just after the wanted record's counts.
+template <std::size_t headBytes, typename RecordLength>
+bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], RecordLength recordBytes) {
+    const std::int64_t length = FileLength(handle);
+    if (length < 0) return false;
+    const auto fileBytes = static_cast<std::uint64_t>(length);
+    std::uint64_t offset = 0;
+    for (unsigned k = 0;; ++k) {
+        if (offset + headBytes > fileBytes) return false;
+        if (FileSeek(handle, static_cast<std::int64_t>(offset), SEEK_FROM_START) != static_cast<std::int64_t>(offset))
+            return false;
+        if (!ReadAll(handle, head, headBytes)) return false;
+        const std::uint64_t bytes = recordBytes(head);
+        if (bytes > fileBytes - offset) return false;
+        if (k == index) return true;
+        offset += bytes;
+    }
+}
+
+WORD WordAt(const unsigned char* p) {
+    WORD w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+}  // namespace
+
+bool SaveCvector(const int& iFileHandle, const WORD& n, const double& freq, const dComplex* U, const WORD& Ng,
+                 const dComplex* Ig) {
+    // The row count is the 16-bit sum of ordinary unknowns and source-port currents.
+    const WORD rows = static_cast<WORD>(n + Ng);
+    const WORD cols = 1;
+    RecordHead head;
+    head.Put(rows);
+    head.Put(cols);
+    head.Put(freq);
+    return head.Write(iFileHandle) && (n == 0 || WriteAll(iFileHandle, U, kComplexBytes * n)) &&
+           (Ng == 0 || WriteAll(iFileHandle, Ig, kComplexBytes * Ng));
+}
+
+bool ReadCvector(const int& iFileHandle, const WORD& index, dComplex* V, std::size_t capacity, WORD* rows) {
+    unsigned char head[4];
+    auto bytes = [](const unsigned char* h) { return CvectorBytes(WordAt(h), WordAt(h + 2)); };
+    if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
+    const WORD r = WordAt(head);
+    const WORD c = WordAt(head + 2);
+    if (c != 1 || r > capacity) return false;
+    double freq = 0;
+    if (!ReadAll(iFileHandle, &freq, sizeof freq) || !ReadAll(iFileHandle, V, kComplexBytes * r)) return false;
+    if (rows) *rows = r;
+    return true;
+}
+
+bool SaveCmatrix(const int& iFileHandle, const WORD& n, const WORD& m, const double& freq, dComplex** V) {
+    RecordHead head;
+    head.Put(n);
+    head.Put(m);
+    head.Put(freq);
+    if (!head.Write(iFileHandle)) return false;
+    for (WORD i = 0; i < n && m > 0; ++i)
+        if (!WriteAll(iFileHandle, V[i], kComplexBytes * m)) return false;
+    return true;
+}
+
+bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity) {
+    unsigned char head[4];
+    auto bytes = [](const unsigned char* h) { return CmatrixBytes(WordAt(h), WordAt(h + 2)); };
+    if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
+    const WORD n = WordAt(head);
+    const WORD m = WordAt(head + 2);
+    if (n > nCapacity || m > mCapacity) return false;
+    double freq = 0;
+    if (!ReadAll(iFileHandle, &freq, sizeof freq)) return false;
+    for (WORD i = 0; i < n && m > 0; ++i)
+        if (!ReadAll(iFileHandle, V[i], kComplexBytes * m)) return false;
+    return true;
+}
+
+bool SaveC3tensors(const int& iFileHandle, const WORD& Ni, const WORD& Nj, const WORD& Nk, const double& freq,
+                   dComplex*** V1, dComplex*** V2, dComplex*** V3) {
+    RecordHead head;
+    head.Put(Ni);
+    head.Put(Nj);
+    head.Put(Nk);
+    head.Put(freq);
+    if (!head.Write(iFileHandle)) return false;
+    // Each block in its own pass: component 1 at every point, then 2, then 3.
+    for (dComplex*** V : {V1, V2, V3})
+        for (WORD i = 0; i < Ni; ++i)
+            for (WORD j = 0; j < Nj && Nk > 0; ++j)
+                if (!WriteAll(iFileHandle, V[i][j], kComplexBytes * Nk)) return false;
+    return true;
+}
+
+bool ReadC3tensors(const int& iFileHandle, const WORD& index, complexd* V1, complexd* V2, complexd* V3,
+                   std::size_t capacity) {
+    unsigned char head[6];
+    auto points = [](const unsigned char* h) {
+        return std::uint64_t{WordAt(h)} * WordAt(h + 2) * WordAt(h + 4);
+    };
+    auto bytes = [&](const unsigned char* h) { return C3tensorsBytes(points(h)); };
+    if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
+    const std::uint64_t N = points(head);
+    if (N > capacity) return false;
+    double freq = 0;
+    return ReadAll(iFileHandle, &freq, sizeof freq) && ReadAll(iFileHandle, V1, kComplexBytes * N) &&
+           ReadAll(iFileHandle, V2, kComplexBytes * N) && ReadAll(iFileHandle, V3, kComplexBytes * N);
+}
+
+bool SavePoynting(const int& iFileHandle, const double& freq, const double& Pmax, const double& Pav,
+                  const double& PhiMax, const double& ThetaMax, const double& Win, const double& Wloss) {
+    const double record[7] = {freq, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss};
+    return WriteAll(iFileHandle, record, sizeof record);
+}
+
+bool ReadPoynting(const int& iFileHandle, const WORD& index, double& Pmax, double& Pav, double& PhiMax,
+                  double& ThetaMax, double& Win, double& Wloss) {
+    // Fixed-length records: record k starts at byte 56 k.
+    const std::uint64_t offset = kPoyntingBytes * index;
+    const std::int64_t length = FileLength(iFileHandle);
+    if (length < 0 || offset + kPoyntingBytes > static_cast<std::uint64_t>(length)) return false;
+    if (FileSeek(iFileHandle, static_cast<std::int64_t>(offset), SEEK_FROM_START) != static_cast<std::int64_t>(offset))
+        return false;
+    double record[7];
+    if (!ReadAll(iFileHandle, record, sizeof record)) return false;
+    Pmax = record[1];
+    Pav = record[2];
+    PhiMax = record[3];
+    ThetaMax = record[4];
+    Win = record[5];
+    Wloss = record[6];
+    return true;
+}
+
+bool SaveNGF(const int& iFileHandle, const WORD& n, const double& freq, dComplex** LU, const UINT64* Ind) {
+    RecordHead head;
+    head.Put(n);
+    head.Put(freq);
+    if (!head.Write(iFileHandle)) return false;
+    // Row by row, so that the factors need not lie in one block.
+    for (WORD i = 0; i < n; ++i)
+        if (!WriteAll(iFileHandle, LU[i], kComplexBytes * n)) return false;
+    return n == 0 || WriteAll(iFileHandle, Ind, sizeof(UINT64) * n);
+}
+
+bool ReadNGF(const int& iFileHandle, const WORD& index, dComplex** LU, UINT64* Ind, WORD nCapacity) {
+    unsigned char head[2];
+    auto bytes = [](const unsigned char* h) { return NGFBytes(WordAt(h)); };
+    if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
+    const WORD n = WordAt(head);
+    if (n > nCapacity) return false;
+    double freq = 0;
+    if (!ReadAll(iFileHandle, &freq, sizeof freq)) return false;
+    for (WORD i = 0; i < n; ++i)
+        if (!ReadAll(iFileHandle, LU[i], kComplexBytes * n)) return false;
+    return n == 0 || ReadAll(iFileHandle, Ind, sizeof(UINT64) * n);
+}
