@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/AnsiString.h"
+#include "platform/FileIO.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TEST(FileIO, CreateWriteSeekReadRoundTrip) {
+    zt::TempDir dir;
+    const std::string path = (dir / "a.bin").string();
+    const int h = FileCreate(path);
+    ASSERT_GE(h, 0);
+    const char data[] = "0123456789";
+    EXPECT_EQ(FileWrite(h, data, 10), 10);
+    EXPECT_EQ(FileSeek(h, 4, SEEK_FROM_START), 4);
+    char got[4] = {};
+    EXPECT_EQ(FileRead(h, got, 3), 3);
+    EXPECT_EQ(std::string(got, 3), "456");
+    // A read past the end returns the short count, not garbage.
+    EXPECT_EQ(FileRead(h, got, 4), 3);
+    EXPECT_TRUE(FileClose(h));
+}
+
+TEST(FileIO, ErrorsAreReported) {
+    zt::TempDir dir;
+    EXPECT_LT(FileOpen((dir / "missing").string(), fmOpenRead), 0);
+    EXPECT_LT(FileOpen(dir.path().string(), fmOpenRead), 0) << "a directory is not a file to open";
+    EXPECT_FALSE(FileExists(dir.path().string()));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(DeleteFileW((dir / "missing").string()));
+    EXPECT_FALSE(CopyFileW((dir / "missing").string(), (dir / "b").string(), false));
+    EXPECT_LT(FileCreate((dir / "no" / "such" / "dir").string()), 0);
+    EXPECT_EQ(FileRead(-1, nullptr, 0), -1);
+    EXPECT_FALSE(FileClose(-1));
+}
+
+TEST(FileIO, CopyOverwritesOnlyWhenAsked) {
+    zt::TempDir dir;
+    zt::WriteFile(dir / "src", "new");
+    zt::WriteFile(dir / "dst", "old");
+    EXPECT_FALSE(CopyFileW((dir / "src").string(), (dir / "dst").string(), true));
+    EXPECT_EQ(zt::ReadFile(dir / "dst"), "old");
+    EXPECT_TRUE(CopyFileW((dir / "src").string(), (dir / "dst").string(), false));
+    EXPECT_EQ(zt::ReadFile(dir / "dst"), "new");
+    EXPECT_TRUE(DeleteFileW((dir / "dst").string()));
+    EXPECT_FALSE(FileExists((dir / "dst").string()));
+}
+
+TEST(AnsiString, StrictDecimalConversion) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5},     {" -2e3 ", true, -2000}, {"+0.25", true, 0.25}, {".5", true, 0.5},
+        {"7", true, 7},         {"1E-3", true, 1e-3},    {"", false, 0},       {"  ", false, 0},
+        {"0x10", false, 0},     {"inf", false, 0},       {"nan", false, 0},    {"1.5abc", false, 0},
+        {"1,5", false, 0},      {"1e999", false, 0},     {"--1", false, 0},    {"+-1", false, 0},
+        {"1.2.3", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -123;
+        EXPECT_EQ(AnsiString(c.text).TryToDouble(v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        } else {
+            EXPECT_EQ(v, -123) << "a refused text leaves the value alone: " << c.text;
+        }
+    }
+}
+
+TEST(AnsiString, FormattingAndSearch) {
+    AnsiString s;
+    s.sprintf("Line %d: %s %%", 12, "x");
+    EXPECT_EQ(s, "Line 12: x %");
+    EXPECT_EQ(s.Pos("12"), 6);
+    EXPECT_EQ(s.Pos("zz"), 0);
+    EXPECT_EQ(FormatText("%1.2g", 0.5), "0.5");
+    // Longer than any fixed buffer.
+    EXPECT_EQ(FormatText("%s", std::string(5000, 'a').c_str()).size(), 5000u);
+}
+
+}  // namespace
