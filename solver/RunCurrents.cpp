@@ -1,0 +1,307 @@
+#include "solver/RunCurrents.h"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "EMMath64/Arrays.h"
+#include "EMMath64/Geometry.h"
+#include "EMMath64/Microstrip.h"
+#include "engine/Configuration.h"
+#include "engine/RecordFiles.h"
+#include "model/TransLine.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+#include "platform/AnsiString.h"
+#include "platform/Console.h"
+#include "platform/FileIO.h"
+#include "platform/NumPack.h"
+#include "solver/Calculation.h"
+#include "solver/DiagonalLoading.h"
+#include "solver/Excitation.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// 1 / (8 pi^2 eps0): ConstantZ = j / (4 pi w eps) = j this / (f eps_r).
+constexpr double kConstantZ = 1430413293.254107;
+// -1 / (2 pi eps0): the loss term of a ground's relative permittivity, eps_r - j sigma / (w eps0).
+constexpr double kLossTangentFactor = -17975103574.73714;
+
+// The progress line: a percentage in single precision that grows by fixed
+// shares of 1/NFreq at fixed points of every frequency (99 shares in all).
+class Progress {
+public:
+    explicit Progress(WORD nfreq) : nfreq_(static_cast<float>(nfreq)) {}
+    void Add(int share, bool show) {
+        percentage_ += static_cast<float>(share) / nfreq_;
+        if (show) Show();
+    }
+    void Show() const {
+        ConsoleWrite(FormatText("\rProgress: %1.2g%%   ", static_cast<double>(percentage_)));
+    }
+    static void Finish() { ConsoleLine("\rProgress: 100%   "); }
+
+private:
+    float nfreq_;
+    float percentage_ = 0.0f;
+};
+
+// The arrays of one run, allocated once for all frequencies and released on
+// every way out.
+struct RunArrays {
+    dComplex** Z = nullptr;
+    dComplex* U = nullptr;
+    dComplex* Buf = nullptr;
+    UINT64* Ind = nullptr;
+    ~RunArrays() {
+        Mfree(Z);
+        V_free(U);
+        V_free(Buf);
+        V_free(Ind);
+    }
+};
+
+// Effective relative permittivity of the wire medium: over a substrate, the
+// mean of the strip permittivities of the wires lying in the plane z = 0.
+double EffectivePermittivity(WireList* wirelist) {
+    const Configuration& cfg = EMSetup::Config;
+    if (cfg.tground != SUBSTRATE) return cfg.Dielr;
+    double sum = 0.0;
+    int count = 0;
+    const double h = std::fabs(cfg.Zheight);
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        if (w->p1.z == 0.0 && w->p2.z == 0.0) {
+            sum += std::sqrt(PCBEffDielectric(cfg.FieldDielr, cfg.Dielr, w->r1 / h, w->r2 / h));
+            ++count;
+        }
+    }
+    return sum != 0.0 ? SQR(sum / count) : cfg.Dielr;
+}
+
+bool AllFinite(const dComplex* v, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (!cfinite(v[i])) return false;
+    return true;
+}
+
+void CloseFiles(int& iFileCurrent, int& iFileNGF) {
+    FileClose(iFileCurrent);
+    if (EMSetup::Config.bNGF) FileClose(iFileNGF);
+}
+
+// Fills every entry of Z, block by block (wire nodes, junctions, ground
+// junctions), with the progress steps between the blocks.
+void FillMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex** Z,
+                WORD n, WORD Nw, WORD Nj, Progress& progress) {
+    WORD ri = 0;
+    for (Wire* W1 = wirelist->location; W1 != nullptr; W1 = W1->Next) {
+        WORD ci = 0;
+        for (Wire* W2 = wirelist->location; W2 != nullptr; W2 = W2->Next) {
+            if (W1 == W2) {
+                MSelf(W1, Z, n, ri, ci);
+            } else {
+                MMutual(W1, W2, Z, n, ri, ci);
+            }
+            ci = static_cast<WORD>(ci + W2->Segments);
+        }
+        ri = static_cast<WORD>(ri + W1->Segments);
+    }
+    progress.Add(20, true);
+
+    WORD a = Nw;
+    for (Connection* C1 = connectlist->location; C1 != nullptr; C1 = C1->Next, ++a) {
+        WORD b = Nw;
+        for (Connection* C2 = connectlist->location; C2 != nullptr; C2 = C2->Next, ++b) MMutual(C1, C2, Z, n, a, b);
+    }
+    progress.Add(6, true);
+
+    WORD off = 0;
+    for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
+        WORD b = Nw;
+        for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++b) MMutual(W, C, Z, n, off, b);
+        off = static_cast<WORD>(off + W->Segments);
+    }
+    progress.Add(8, true);
+
+    a = Nw;
+    for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++a) {
+        WORD o = 0;
+        for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
+            MMutual(C, W, Z, n, a, o);
+            o = static_cast<WORD>(o + W->Segments);
+        }
+    }
+    progress.Add(8, true);
+
+    const WORD Ng0 = static_cast<WORD>(Nw + Nj);
+    a = Ng0;
+    for (GNDConnection* G1 = gndconnectlist->location; G1 != nullptr; G1 = G1->Next, ++a) {
+        WORD b = Ng0;
+        for (GNDConnection* G2 = gndconnectlist->location; G2 != nullptr; G2 = G2->Next, ++b)
+            MMutual(G1, G2, Z, n, a, b);
+    }
+    progress.Add(1, false);
+
+    off = 0;
+    for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
+        WORD b = Ng0;
+        for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++b) MMutual(W, G, Z, n, off, b);
+        off = static_cast<WORD>(off + W->Segments);
+    }
+    progress.Add(3, false);
+
+    a = Nw;
+    for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++a) {
+        WORD b = Ng0;
+        for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++b) MMutual(C, G, Z, n, a, b);
+    }
+    progress.Add(2, false);
+
+    a = Ng0;
+    for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++a) {
+        WORD o = 0;
+        for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
+            MMutual(G, W, Z, n, a, o);
+            o = static_cast<WORD>(o + W->Segments);
+        }
+    }
+    progress.Add(3, false);
+
+    a = Ng0;
+    for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++a) {
+        WORD b = Nw;
+        for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++b) MMutual(G, C, Z, n, a, b);
+    }
+    progress.Add(2, false);
+}
+
+}  // namespace
+
+void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
+                 GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+    Configuration& cfg = EMSetup::Config;
+
+    // Unknowns counted from the lists themselves, in full width, so that a
+    // model too large for the 16-bit records is refused rather than wrapped.
+    std::size_t nodes = 0;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) nodes += w->Segments;
+    std::size_t junctions = 0;
+    for (Connection* c = connectlist->location; c != nullptr; c = c->Next) ++junctions;
+    std::size_t grounds = 0;
+    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++grounds;
+    const std::size_t total = nodes + junctions + grounds;
+
+    // No line network and no port currents in a run of this solver.
+    translinelist->SourcePorts = 0;
+
+    const char* refusal = nullptr;
+    if (total > kMaxUnknowns) {
+        refusal = "Error: The model has more than 65535 current unknowns.";
+    } else if (cfg.IncWave) {
+        refusal = "Error: Excitation by an incident plane wave is not available.";
+    } else if (translinelist->ConnectedTLs != 0) {
+        refusal = "Error: Transmission lines are not available in the current solver.";
+    }
+    if (refusal != nullptr) {
+        ConsoleLine(refusal);
+        CloseFiles(iFileCurrent, iFileNGF);
+        cfg.IVComputed = false;
+        return;
+    }
+
+    const WORD n = static_cast<WORD>(total);
+    const WORD Nw = static_cast<WORD>(nodes);
+    const WORD Nj = static_cast<WORD>(junctions);
+    const WORD Nc = 0;           // auxiliary port wires: none without lines
+    const WORD SourcePorts = 0;  // port currents: none without lines
+    const std::size_t size = n;
+
+    // The whole run, fill included, sees the outer radius of the insulation.
+    std::vector<double> bareRadius;
+    if (cfg.TakeCoating) {
+        for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+            bareRadius.push_back(w->radius);
+            w->radius += w->CoatingThickness;
+        }
+    }
+
+    cfg.Diel_eff = EffectivePermittivity(wirelist);
+
+    RunArrays arrays;
+    try {
+        arrays.Z = MCD_matrix(size, size);
+        arrays.U = VCD_vector(size);
+        arrays.Buf = VCD_vector(MCDb_solve_sizeBuf(size));
+        if (cfg.bNGF) arrays.Ind = VUQ_vector(size);
+    } catch (const std::bad_alloc&) {
+        ErrorMsg("Allocation failure in the impedance matrix");
+    }
+    dComplex** Z = arrays.Z;
+    dComplex* U = arrays.U;
+
+    Progress progress(cfg.NFreq);
+    bool allSolved = cfg.NFreq > 0;
+    for (WORD IndexFreq = 0; IndexFreq < cfg.NFreq; ++IndexFreq) {
+        cfg.Frequency = cfg.FreqList[IndexFreq];
+        cfg.Beta = (cfg.Frequency * kTwoPi) * std::sqrt(cfg.Diel_eff * EPS0 * cfg.Magr * MU0);
+        cfg.ConstantZ = dComplex{0.0, kConstantZ / (cfg.Frequency * cfg.Diel_eff)};
+        if (cfg.tground == REALGND && cfg.trealground == REF_COEFF) {
+            const dComplex epsGround{cfg.GDielr / cfg.Diel_eff,
+                                     (cfg.GConduct * kLossTangentFactor) / (cfg.Frequency * cfg.Diel_eff)};
+            cfg.Z_R = 1.0 / csqrt(epsGround);
+        } else {
+            cfg.Z_R = dComplex{0.0, 0.0};
+        }
+        progress.Add(1, true);
+
+        FillMatrix(wirelist, connectlist, gndconnectlist, Z, n, Nw, Nj, progress);
+
+        AddLumpedLoads(wirelist, Z, n);
+        progress.Add(2, false);
+        AddWireSurfaceImpedance(wirelist, Z, n);
+        AddGroundLossImpedance(wirelist, connectlist, gndconnectlist, Z, n);
+        progress.Add(2, false);
+
+        FillUVector(wirelist, connectlist, gndconnectlist, n, Z, U, true);
+        progress.Add(10, false);
+        progress.Add(5, true);
+
+        // A non-finite entry (a NaN or infinite material value, an overflow)
+        // would pass through the factorisation unnoticed.
+        bool solved = AllFinite(Z[0], size * size) && AllFinite(U, size);
+        if (solved) {
+            int Result;
+            if (cfg.bNGF) {
+                Result = MCDbLUdecompose(Z[0], arrays.Ind, Z[0], size, arrays.Buf);
+                // Failed factors are never used for a back-substitution.
+                if (Result == 0) MCDLUsolve(U, Z[0], U, arrays.Ind, size);
+            } else {
+                Result = MCDbsolve(U, Z[0], U, size, arrays.Buf);
+            }
+            solved = Result == 0 && AllFinite(U, size);
+        }
+        if (!solved) {
+            VCD_equ0(U, size);
+            allSolved = false;
+        }
+        progress.Add(25, true);
+
+        if (!SaveCvector(iFileCurrent, static_cast<WORD>(n - Nc), cfg.Frequency, U, SourcePorts, nullptr))
+            allSolved = false;
+        if (cfg.bNGF) SaveNGF(iFileNGF, n, cfg.Frequency, Z, arrays.Ind);
+        progress.Add(1, false);
+    }
+
+    Progress::Finish();
+    CloseFiles(iFileCurrent, iFileNGF);
+
+    if (cfg.TakeCoating) {
+        std::size_t k = 0;
+        for (Wire* w = wirelist->location; w != nullptr && k < bareRadius.size(); w = w->Next) w->radius = bareRadius[k++];
+    }
+
+    cfg.IVComputed = allSolved;
+    if (cfg.bNGF) cfg.NGFComputed = allSolved;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The solver run: the currents of every wire unknown at every frequency of the
+// configuration's FreqList, one currents record per frequency.
+#include "platform/Types.h"
+
+class WireList;
+class ConnectList;
+class GNDConnectList;
+class TransLineList;
+
+// Largest number of current unknowns a run accepts: records count them in 16 bits.
+constexpr unsigned kMaxUnknowns = 65535;
+
+// For every frequency of FreqList, in order: sets Frequency, Beta (wire
+// medium), ConstantZ and Z_R (and Diel_eff once), fills the impedance matrix,
+// adds lumped loads, wire surface impedance and ground losses to its diagonal,
+// builds the excitation from the sources, solves Z I = V by LU with partial
+// pivoting and appends one currents record to iFileCurrent (wire nodes wire by
+// wire, then junctions, then ground junctions; no port currents). With bNGF
+// the LU factors of every frequency are appended to iFileNGF as well. Shows
+// the progress line and closes both handles (iFileNGF only with bNGF).
+//
+// IVComputed ends true only when every frequency was solved: a singular
+// matrix, a failed factorisation or a non-finite value in the matrix, the
+// excitation or the currents at any frequency makes it false; that frequency's
+// record is still written, with all currents 0. NGFComputed is set with bNGF
+// when every frequency was solved.
+//
+// Refused before any allocation, with a console line, no record and
+// IVComputed false: more than kMaxUnknowns unknowns, an incident-wave run and
+// a model with transmission lines joined at both ends (neither excitation by an
+// incident wave nor the line network is modelled yet).
+//
+// With TakeCoating the wire radii are enlarged by the insulation for the run
+// and restored exactly afterwards.
+void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
+                 GNDConnectList* gndconnectlist, TransLineList* translinelist);
