@@ -5,4 +5,5 @@
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Microstrip.h"
 #include "EMMath64/Point3D.h"
+#include "EMMath64/Quadrature.h"
 #include "platform/Complex.h"
