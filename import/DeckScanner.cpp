@@ -1,0 +1,101 @@
+#include "import/DeckScanner.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "platform/AnsiString.h"
+
+namespace nec {
+
+DeckText::DeckText(std::string text) : text_(std::move(text)) {
+    const std::size_t n = text_.size();
+    std::size_t begin = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text_[i];
+        if (c == '\n' || c == '\r') {
+            lines_.push_back({begin, i});
+            // CR LF is one line end; a lone CR ends the line by itself.
+            if (c == '\r' && i + 1 < n && text_[i + 1] == '\n') ++i;
+            begin = ++i;
+        } else {
+            ++i;
+        }
+    }
+    // A last line without its line end is still a line.
+    if (begin < n) lines_.push_back({begin, n});
+}
+
+std::string_view DeckText::Line(std::size_t n) const {
+    const DeckLine& l = lines_.at(n - 1);
+    return std::string_view(text_).substr(l.begin, l.end - l.begin);
+}
+
+bool DeckText::IsCard(std::size_t n, const char* name) const {
+    const std::string_view line = Line(n);
+    return line.size() >= 2 && line[0] == name[0] && line[1] == name[1];
+}
+
+FieldReader::FieldReader(std::string_view line) : line_(line), pos_(2), atLineEnd_(line.size() <= 2) {}
+
+Field FieldReader::Next() { return Take(false); }
+
+Field FieldReader::Rest() { return Take(true); }
+
+Field FieldReader::Take(bool restOfLine) {
+    Field f;
+    if (pos_ >= line_.size()) {
+        // Nothing of this line is left: the field is missing, and so is every
+        // field after it.
+        pos_ = line_.size() + 1;
+        atLineEnd_ = true;
+        return f;
+    }
+    const std::size_t begin = pos_;
+    std::size_t end = begin + 1;
+    if (restOfLine) {
+        end = line_.size();
+    } else {
+        while (end < line_.size() && !IsSeparator(line_[end])) ++end;
+    }
+    f.text.assign(line_.substr(begin, end - begin));
+    // Right after the card name a comma or a tab counts as a blank.
+    if (begin == 2 && (f.text[0] == ',' || f.text[0] == '\t')) f.text[0] = ' ';
+    f.missing = false;
+    f.endedByLine = end >= line_.size();
+    atLineEnd_ = f.endedByLine;
+    // The next field begins after the character that ended this one.
+    pos_ = end + 1;
+    return f;
+}
+
+bool DeckNumber(std::string_view text, double& value) {
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    if (b == e) return false;
+    // Only blanks may surround the number: the platform's parser would also
+    // skip tabs and line ends, which the deck does not allow inside a field.
+    for (std::size_t i = b; i < e; ++i) {
+        const char c = text[i];
+        if (c == '\t' || c == '\r' || c == '\n' || c == ' ') return false;
+    }
+    return ParseDecimal(text.data() + b, text.data() + e, value);
+}
+
+double RoundSignificant(double value, int digits) {
+    // printf treats a negative precision as absent (6) and 0 as 1.
+    if (digits < 0) digits = 6;
+    if (digits == 0) digits = 1;
+    if (digits > 17) digits = 17;
+    if (!std::isfinite(value)) return value;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    double out = value;
+    if (r.ec == std::errc()) std::from_chars(buf, r.ptr, out);
+    return out;
+}
+
+}  // namespace nec

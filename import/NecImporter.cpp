@@ -1,0 +1,345 @@
+#include "import/NecImporter.h"
+
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "engine/Configuration.h"
+#include "model/NumberText.h"
+#include "model/TransLine.h"
+#include "model/WireList.h"
+
+namespace nec {
+
+NecImporter::NecImporter(WireList* wirelist, ConnectList* connectlist, TransLineList* translinelist,
+                         AnsiString& CMlines, bool& FlagWireAdded, const ControlValues& values)
+    : wirelist_(wirelist),
+      connectlist_(connectlist),
+      translinelist_(translinelist),
+      CMlines_(CMlines),
+      FlagWireAdded_(FlagWireAdded),
+      values_(values),
+      ex_(Max),
+      ld_(MaxLoads),
+      is_(MaxLoads),
+      tl_(Max) {
+    FlagWireAdded_ = false;
+    if (wirelist_ != nullptr)
+        for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) ++wireCount_;
+}
+
+void NecImporter::Run(std::string deckText) {
+    deck_ = DeckText(std::move(deckText));
+    PassComments();
+    PassSources();
+    PassLoads();
+    PassInsulation();
+    PassLines();
+    PassGeometry();
+    PassFrequency();
+    PassIncidentWave();
+    PassGroundPlane();
+    PassGround();
+    PassPattern();
+    PassNearField();
+    PassRun();
+
+    if (bError_) {
+        CMlines_ += "\r\n";
+        CMlines_ += "NEC ERROR REPORT\r\n";
+        CMlines_ += "----------------------------\r\n";
+        CMlines_ += ErrorLines_;
+        CMlines_ += "\r\n";
+        CMlines_ += "If 'TL' lines are present, they will not be imported until the errors are corrected.";
+    } else {
+        BuildLines();
+    }
+}
+
+void NecImporter::RunUnreadable() {
+    iLine_ = 0;
+    AddError("Line %d: the deck file could not be read");
+    Run(std::string());
+}
+
+// ---------------------------------------------------------------------------
+// Frame shared by every card
+
+void NecImporter::AddError(const char* message) {
+    // Every message begins with "Line %d: "; the number is the card's line.
+    std::string text(message);
+    const std::size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(iLine_));
+    ErrorLines_ += text;
+    ErrorLines_ += "\r\n";
+    bError_ = true;
+}
+
+bool NecImporter::ConvertLocale(const Field& f, double& value) {
+    return !f.missing && DeckNumber(f.text, value);
+}
+
+bool NecImporter::ConvertToDouble(const Field& f, double& value) {
+    if (f.missing) return false;
+    // Same character rules as the plain conversion; To_Double then applies
+    // the comma-decimal setting of the configuration.
+    for (const char c : f.text)
+        if (c == '\t' || c == '\r' || c == '\n') return false;
+    AnsiString s(f.text);
+    try {
+        value = To_Double(s);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void NecImporter::ReadLocale(const Field& f, double& value) {
+    double v = 0.0;
+    if (ConvertLocale(f, v))
+        value = v;
+    else
+        FlagOk_ = false;
+}
+
+void NecImporter::ReadToDouble(const Field& f, double& value) {
+    double v = 0.0;
+    if (ConvertToDouble(f, v))
+        value = v;
+    else
+        FlagOk_ = false;
+}
+
+double NecImporter::Rounded(double value) const {
+    return RoundSignificant(value, EMSetup::Config.SignificantDigits);
+}
+
+// ---------------------------------------------------------------------------
+// CM: comments
+
+void NecImporter::PassComments() {
+    for (std::size_t n = 1; n <= deck_.LineCount(); ++n) {
+        if (!deck_.IsCard(n, "CM")) continue;
+        const std::string_view line = deck_.Line(n);
+        CMlines_.append(line.substr(2));
+        CMlines_ += "\r\n";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// EX, LD, IS: the source, load and insulation tables
+
+namespace {
+
+// Runs card on every line of the deck that is a card of the given name.
+template <class Card>
+void ForEachCard(const DeckText& deck, const char* name, long long& iLine, bool& FlagOk, Card card) {
+    for (std::size_t n = 1; n <= deck.LineCount(); ++n) {
+        if (!deck.IsCard(n, name)) continue;
+        iLine = static_cast<long long>(n);
+        FlagOk = true;
+        FieldReader r(deck.Line(n));
+        card(r);
+    }
+}
+
+}  // namespace
+
+void NecImporter::PassSources() {
+    std::size_t count = 0;
+    ForEachCard(deck_, "EX", iLine_, FlagOk_, [&](FieldReader& r) {
+        if (count >= Max) {
+            AddError("Line %d: too many EX commands");
+            return;
+        }
+        SourceEntry& e = ex_[count];
+        ReadLocale(r.Next(), e.SourceType);
+        ReadLocale(r.Next(), e.SourceWireTag);
+        ReadLocale(r.Next(), e.SegPosU);
+        r.Next();  // not used
+        // A source value is scaled to RMS and rounded to the significant digits.
+        double v = 0.0;
+        const bool realOk = ConvertToDouble(r.Next(), v);
+        if (realOk)
+            e.Uvector.r = Rounded(v * EX_RMS_FACTOR);
+        else
+            FlagOk_ = false;
+        if (realOk && !r.AtLineEnd()) {
+            if (ConvertToDouble(r.Next(), v))
+                e.Uvector.i = Rounded(v * EX_RMS_FACTOR);
+            else
+                FlagOk_ = false;
+        }
+        if (!FlagOk_) {
+            AddError("Line %d: incomplete EX command");
+            return;
+        }
+        ++count;
+        if (e.SourceType != 0.0 && e.SourceType != 5.0 && e.SourceType != 6.0)
+            AddError("Line %d: source type must be 0, 5 or 6 in EX");
+        else if (e.Uvector.r == 0.0 && e.Uvector.i == 0.0)
+            AddError("Line %d: null voltage source in EX");
+        else if (!(e.SegPosU > 0.0))
+            AddError("Line %d: invalid segment position in EX");
+    });
+}
+
+void NecImporter::PassLoads() {
+    std::size_t count = 0;
+    ForEachCard(deck_, "LD", iLine_, FlagOk_, [&](FieldReader& r) {
+        if (count >= MaxLoads) {
+            AddError("Line %d: too many LD commands");
+            return;
+        }
+        LoadEntry& e = ld_[count];
+        ReadLocale(r.Next(), e.LoadType);
+        ReadLocale(r.Next(), e.LoadWireTag);
+        ReadLocale(r.Next(), e.SegPosL);
+        r.Next();  // not used
+        ReadToDouble(r.Next(), e.Rvector);
+        // A conductivity for every wire (tag 0) needs no second or third value.
+        const Field f6 = r.Next();
+        bool sixthFailed = false;
+        if (e.LoadWireTag != 0.0) {
+            double v = 0.0;
+            if (ConvertToDouble(f6, v))
+                e.Lvector = v;
+            else
+                sixthFailed = true;
+        }
+        if (sixthFailed) FlagOk_ = false;
+        if (!sixthFailed && !r.AtLineEnd()) {
+            const Field f7 = r.Next();
+            if (e.LoadWireTag != 0.0) ReadToDouble(f7, e.Cvector);
+        }
+        if (!FlagOk_) {
+            AddError("Line %d: incomplete LD command");
+            return;
+        }
+        ++count;
+        if (e.LoadType != 0.0 && e.LoadType != 4.0 && e.LoadType != 5.0)
+            AddError("Line %d: load type must be 0, 4 or 5 in LD");
+        else if (e.LoadType != 5.0 && !(e.SegPosL > 0.0))
+            AddError("Line %d: invalid segment position in LD");
+        else if (e.LoadType == 5.0 && !(e.Rvector > 0.0 && std::isfinite(1.0 / e.Rvector)))
+            // A zero or negative conductivity has no resistivity, and one whose
+            // reciprocal overflows would carry an infinity into the solver.
+            AddError("Line %d: conductivity must be greater than zero in LD");
+    });
+}
+
+void NecImporter::PassInsulation() {
+    std::size_t count = 0;
+    ForEachCard(deck_, "IS", iLine_, FlagOk_, [&](FieldReader& r) {
+        if (count >= MaxLoads) {
+            AddError("Line %d: too many IS commands");
+            return;
+        }
+        InsulationEntry& e = is_[count];
+        r.Next();  // not used
+        ReadLocale(r.Next(), e.InsuWireTag);
+        r.Next();
+        r.Next();
+        ReadToDouble(r.Next(), e.InsuEpsilon);
+        r.Next();
+        ReadToDouble(r.Next(), e.InsuRadius);
+        if (!FlagOk_) {
+            AddError("Line %d: incomplete IS command");
+            return;
+        }
+        ++count;
+        if (!(e.InsuEpsilon > 0.0))
+            AddError("Line %d: permittivity must be greater than zero in IS");
+        else if (!(e.InsuRadius > 0.0))
+            AddError("Line %d: insulation radius must be greater than zero in IS");
+    });
+}
+
+// ---------------------------------------------------------------------------
+// TL: the transmission-line table and the lines built from it
+
+void NecImporter::PassLines() {
+    std::size_t count = 0;
+    ForEachCard(deck_, "TL", iLine_, FlagOk_, [&](FieldReader& r) {
+        if (count >= Max) {
+            AddError("Line %d: too many TL commands");
+            return;
+        }
+        LineEntry& e = tl_[count];
+        ReadLocale(r.Next(), e.TLtag1);
+        ReadLocale(r.Next(), e.TLseg1);
+        ReadLocale(r.Next(), e.TLtag2);
+        ReadLocale(r.Next(), e.TLseg2);
+        ReadToDouble(r.Next(), e.TLZc);
+        ReadToDouble(r.Next(), e.TLlen);
+        if (r.AtLineEnd()) {
+            // Six fields: a line without shunt admittances.
+            e.TLY1 = complexd{0.0, 0.0};
+            e.TLY2 = complexd{0.0, 0.0};
+        } else {
+            // The four admittance fields come as a group.
+            ReadToDouble(r.Next(), e.TLY1.r);
+            ReadToDouble(r.Next(), e.TLY1.i);
+            ReadToDouble(r.Next(), e.TLY2.r);
+            ReadToDouble(r.Next(), e.TLY2.i);
+        }
+        if (!FlagOk_) {
+            AddError("Line %d: incomplete TL command");
+            return;
+        }
+        ++count;
+        if (e.TLZc == 0.0) AddError("Line %d: null characterictic impedance in TL");
+    });
+}
+
+void NecImporter::BuildLines() {
+    if (translinelist_ == nullptr) return;
+    for (std::size_t i = 0; i < Max && tl_[i].TLZc != 0.0; ++i) {
+        LineEntry& e = tl_[i];
+        const Point3Dd& P1 = e.TLP1;
+        const Point3Dd& P2 = e.TLP2;
+        if (e.TLlen == 0.0)
+            e.TLlen = std::sqrt((P2.x - P1.x) * (P2.x - P1.x) + (P2.y - P1.y) * (P2.y - P1.y) +
+                                (P2.z - P1.z) * (P2.z - P1.z));
+        auto* line = new TransLine();
+        // Line model 2 (three loss coefficients, all zero), velocity factor 1.
+        line->Put(P1, P2, e.TLcon1, e.TLcon2, 2, e.TLZc, 1.0, e.TLlen, 0.0, 0.0, 0.0, 0.0, e.TLY1, e.TLY2);
+        if (!translinelist_->AddTransLine(line)) {
+            line->Delete();
+            break;
+        }
+    }
+}
+
+}  // namespace nec
+
+namespace nec {
+
+// ---------------------------------------------------------------------------
+// The geometry pass: wire cards build their wires at once, GM and GS edit the
+// wires built above them, all in deck order.
+
+void NecImporter::PassGeometry() {
+    for (std::size_t n = 1; n <= deck_.LineCount(); ++n) {
+        void (NecImporter::*card)(FieldReader&) = nullptr;
+        if (deck_.IsCard(n, "GW"))
+            card = &NecImporter::CardStraightWire;
+        else if (deck_.IsCard(n, "GH"))
+            card = &NecImporter::CardHelix;
+        else if (deck_.IsCard(n, "GA"))
+            card = &NecImporter::CardArc;
+        else if (deck_.IsCard(n, "GB"))
+            card = &NecImporter::CardArcThreePoints;
+        else if (deck_.IsCard(n, "GM"))
+            card = &NecImporter::CardMove;
+        else if (deck_.IsCard(n, "GS"))
+            card = &NecImporter::CardScale;
+        if (card == nullptr) continue;
+        iLine_ = static_cast<long long>(n);
+        FlagOk_ = true;
+        FieldReader r(deck_.Line(n));
+        (this->*card)(r);
+    }
+}
+
+}  // namespace nec

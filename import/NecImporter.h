@@ -1,0 +1,184 @@
+#pragma once
+// The deck reader's working state: the card tables, the error list and the
+// card passes. ImportWiresNEC runs one NecImporter over the deck text; the
+// tests drive it directly to look at the tables.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EMMath64/Point3D.h"
+#include "import/DeckScanner.h"
+#include "platform/AnsiString.h"
+#include "platform/Complex.h"
+#include "platform/Types.h"
+
+class Wire;
+class WireList;
+class ConnectList;
+class TransLineList;
+
+namespace nec {
+
+// Capacity of the EX and TL tables, and of the LD and IS tables.
+constexpr std::size_t Max = 100;
+constexpr std::size_t MaxLoads = 10000;
+
+// The source voltage on an EX card is scaled by this ten-decimal constant
+// (peak to RMS), not by the exact 1/sqrt(2).
+constexpr double EX_RMS_FACTOR = 0.7071067812;
+
+// pi as the automatic segment counts use it.
+constexpr double PI_D = 3.141592653589793;
+
+struct SourceEntry {
+    double SourceType = 0.0;
+    double SourceWireTag = 0.0;
+    double SegPosU = 0.0;
+    complexd Uvector{0.0, 0.0};  // RMS source value, rounded to the significant digits
+};
+
+struct LoadEntry {
+    double LoadType = 0.0;
+    double LoadWireTag = 0.0;
+    double SegPosL = 0.0;
+    double Rvector = 0.0;  // R in ohms; for type 5 the conductivity in S/m
+    double Lvector = 0.0;  // L in henries; for type 4 the reactance in ohms
+    double Cvector = 0.0;  // C in farads
+};
+
+struct InsulationEntry {
+    double InsuWireTag = -1.0;  // -1 matches no wire; 0 stands for every wire
+    double InsuEpsilon = 1.0;
+    double InsuRadius = 0.0;  // outer radius of the coating, metres
+};
+
+struct LineEntry {
+    double TLtag1 = 0.0;
+    double TLseg1 = 0.0;
+    double TLtag2 = 0.0;
+    double TLseg2 = 0.0;
+    double TLZc = 0.0;   // ohms; 0 ends the list of lines to build
+    double TLlen = 0.0;  // metres; 0 asks for the distance of the end points
+    complexd TLY1{0.0, 0.0};
+    complexd TLY2{0.0, 0.0};
+    Point3Dd TLP1{0.0, 0.0, 0.0};
+    Point3Dd TLP2{0.0, 0.0, 0.0};
+    bool TLcon1 = false;
+    bool TLcon2 = false;
+};
+
+// The twenty control values of the deck, owned by the caller.
+struct ControlValues {
+    double* FreqType;
+    double* FreqSteps;
+    double* Freq;
+    double* FreqInc;
+    double* GE;
+    double* GNtype;
+    double* GNscreen;
+    double* Epsilon;
+    double* Sigma;
+    double* RadialsLength;
+    double* RadialsRadius;
+    double* RP;
+    double* Ntheta;
+    double* Nphi;
+    double* Theta0;
+    double* Phi0;
+    double* ThetaInc;
+    double* PhiInc;
+    double* Rdist;
+    double* XQ;
+};
+
+class NecImporter {
+public:
+    NecImporter(WireList* wirelist, ConnectList* connectlist, TransLineList* translinelist, AnsiString& CMlines,
+                bool& FlagWireAdded, const ControlValues& values);
+
+    // Runs the thirteen card passes over the deck text, then either appends
+    // the error report to CMlines or builds the transmission lines.
+    void Run(std::string deckText);
+    // The deck could not be read: reports it and builds nothing.
+    void RunUnreadable();
+
+    bool HasError() const { return bError_; }
+    const std::string& ErrorLines() const { return ErrorLines_; }
+    const std::vector<SourceEntry>& ExTable() const { return ex_; }
+    const std::vector<LoadEntry>& LdTable() const { return ld_; }
+    const std::vector<InsulationEntry>& IsTable() const { return is_; }
+    const std::vector<LineEntry>& TlTable() const { return tl_; }
+
+private:
+    // Frame shared by every card.
+    void AddError(const char* message);
+    bool ConvertLocale(const Field& f, double& value);
+    bool ConvertToDouble(const Field& f, double& value);
+    void ReadLocale(const Field& f, double& value);
+    void ReadToDouble(const Field& f, double& value);
+    double Rounded(double value) const;
+
+    void PassComments();
+    void PassSources();
+    void PassLoads();
+    void PassInsulation();
+    void PassLines();
+    void PassGeometry();
+    void PassFrequency();
+    void PassIncidentWave();
+    void PassGroundPlane();
+    void PassGround();
+    void PassPattern();
+    void PassNearField();
+    void PassRun();
+
+    void CardSource(FieldReader& r);
+    void CardLoad(FieldReader& r);
+    void CardInsulation(FieldReader& r);
+    void CardLine(FieldReader& r);
+    void CardStraightWire(FieldReader& r);
+    void CardHelix(FieldReader& r);
+    void CardArc(FieldReader& r);
+    void CardArcThreePoints(FieldReader& r);
+    void CardMove(FieldReader& r);
+    void CardScale(FieldReader& r);
+
+    // The wire-building tail. countGiven is the card's segment count field,
+    // autoCount the unrounded automatic count used when that field is not
+    // above zero. create makes the bare wire, shape gives it its geometry
+    // after Wire::Put. Reports and builds nothing when the count or the model
+    // size is out of range.
+    void BuildWire(const char* card, double tag, double countGiven, double autoCount, double radius,
+                   const std::function<Wire*()>& create, const std::function<void(Wire*)>& shape);
+    double WireResistivity(double tag) const;
+    void WireCoating(double tag, double radius, double& eps, double& ths) const;
+    void AttachSources(Wire* w, double tag);
+    void AttachLoads(Wire* w, double tag);
+    void AttachLineEnds(Wire* w, double tag);
+    void RebuildJunctions();
+    void BuildLines();
+
+    WireList* wirelist_;
+    ConnectList* connectlist_;
+    TransLineList* translinelist_;
+    AnsiString& CMlines_;
+    bool& FlagWireAdded_;
+    ControlValues values_;
+
+    DeckText deck_;
+    long long iLine_ = 0;
+    bool FlagOk_ = true;
+    bool bError_ = false;
+    std::string ErrorLines_;
+    std::size_t wireCount_ = 0;
+
+    std::vector<SourceEntry> ex_;
+    std::vector<LoadEntry> ld_;
+    std::vector<InsulationEntry> is_;
+    std::vector<LineEntry> tl_;
+};
+
+}  // namespace nec

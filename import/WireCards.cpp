@@ -1,0 +1,251 @@
+// The straight-wire card and the tail that every wire card shares: segment
+// count, resistivity, coating, and the sources, loads and line ends of the
+// new wire's tag.
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "EMMath64/Geometry.h"
+#include "engine/Configuration.h"
+#include "import/NecImporter.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+
+namespace nec {
+
+namespace {
+
+// A WORD holds every count of the model.
+constexpr double MAX_COUNT = 65535.0;
+
+// The single-precision value of x; beyond the float range the IEEE result
+// (an infinity of the same sign) without relying on an out-of-range cast.
+float ToFloat(double x) {
+    if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
+    if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(x);
+}
+
+// Node index of segment number k on a wire of segNum unknowns, or -1 when k
+// lies outside the wire (valid: 0 < k <= segNum).
+int SegmentPosition(double k, WORD segNum) {
+    if (!(k > 0.0 && k <= static_cast<double>(segNum))) return -1;
+    return static_cast<int>(k - 1.0);
+}
+
+// A card's message with the card name put in place of "%s".
+std::string CardMessage(const char* pattern, const char* card) {
+    std::string text(pattern);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, card);
+    return text;
+}
+
+}  // namespace
+
+void NecImporter::CardStraightWire(FieldReader& r) {
+    double tag = 0.0;
+    double segs = 0.0;
+    double X1 = 0.0, Y1 = 0.0, Z1 = 0.0, X2 = 0.0, Y2 = 0.0, Z2 = 0.0, radius = 0.0;
+    ReadLocale(r.Next(), tag);
+    ReadLocale(r.Next(), segs);
+    ReadToDouble(r.Next(), X1);
+    ReadToDouble(r.Next(), Y1);
+    ReadToDouble(r.Next(), Z1);
+    ReadToDouble(r.Next(), X2);
+    ReadToDouble(r.Next(), Y2);
+    ReadToDouble(r.Next(), Z2);
+    ReadToDouble(r.Rest(), radius);
+    if (!FlagOk_) {
+        AddError("Line %d: incomplete GW command");
+        return;
+    }
+    if (!(tag > 0.0)) {
+        AddError("Line %d: wire tag must be greater than zero in GW");
+        return;
+    }
+    if (X1 == X2 && Y1 == Y2 && Z1 == Z2) {
+        AddError("Line %d: equal wire ends in GW");
+        return;
+    }
+    if (!(radius > 0.0)) {
+        AddError("Line %d: invalid wire radius in GW");
+        return;
+    }
+    const double L = std::sqrt((X2 - X1) * (X2 - X1) + (Y2 - Y1) * (Y2 - Y1) + (Z2 - Z1) * (Z2 - Z1));
+    // Ten unknowns per wavelength at the highest wave number.
+    const double autoCount = ((L * 5.0) * EMSetup::Config.BetaMax) / PI_D;
+    BuildWire(
+        "GW", tag, segs, autoCount, radius, [] { return static_cast<Wire*>(new Linear()); },
+        [&](Wire* w) { static_cast<Linear*>(w)->Put_0(X1, Y1, Z1, X2, Y2, Z2, true); });
+}
+
+void NecImporter::BuildWire(const char* card, double tag, double countGiven, double autoCount, double radius,
+                            const std::function<Wire*()>& create, const std::function<void(Wire*)>& shape) {
+    // The count is checked as a double, before it becomes a 16-bit integer.
+    const double count = countGiven > 0.0 ? std::trunc(countGiven) : std::ceil(autoCount);
+    if (!(count <= MAX_COUNT)) {
+        AddError(CardMessage("Line %d: too many segments in %s", card).c_str());
+        return;
+    }
+    if (count < 1.0) {
+        // No unknown: the wire could carry nothing and has no piece length.
+        AddError(CardMessage("Line %d: number of segments must be at least one in %s", card).c_str());
+        return;
+    }
+    const WORD SegNum = static_cast<WORD>(count);
+    if (wirelist_->AllSeg + static_cast<double>(SegNum) > MAX_COUNT) {
+        AddError(CardMessage("Line %d: too many unknowns in %s", card).c_str());
+        return;
+    }
+    // Every wire may put both ends on the ground; keep the ground junctions
+    // countable too.
+    if (2.0 * static_cast<double>(wireCount_ + 1) > MAX_COUNT) {
+        AddError(CardMessage("Line %d: too many wire junctions in %s", card).c_str());
+        return;
+    }
+
+    const double Res = WireResistivity(tag);
+    double Eps = 1.0;
+    double Ths = 0.0;
+    WireCoating(tag, radius, Eps, Ths);
+
+    Wire* w = create();
+    w->Put(SegNum, CIRCULAR, radius, 0.0, Res, Eps, 1.0, Ths);
+    shape(w);
+    w->AutoScale();
+    if (!wirelist_->AddWire(w)) {
+        w->Delete();
+        AddError(CardMessage("Line %d: too many wire junctions in %s", card).c_str());
+        return;
+    }
+    ++wireCount_;
+    FlagWireAdded_ = true;
+
+    AttachSources(w, tag);
+    AttachLoads(w, tag);
+    AttachLineEnds(w, tag);
+}
+
+double NecImporter::WireResistivity(double tag) const {
+    // The first valid conductivity entry of the wire's own tag, else of tag 0
+    // (every wire). An entry reported for its conductivity gives none.
+    for (const double t : {tag, 0.0}) {
+        for (const LoadEntry& e : ld_) {
+            if (e.LoadWireTag != t || e.LoadType != 5.0) continue;
+            const double sigma = e.Rvector;
+            if (!(sigma > 0.0)) continue;
+            const double rho = 1.0 / sigma;
+            if (!std::isfinite(rho)) continue;
+            const double res = Rounded(rho);
+            if (res != 0.0) return res;
+        }
+    }
+    return 0.0;
+}
+
+void NecImporter::WireCoating(double tag, double radius, double& eps, double& ths) const {
+    eps = 1.0;
+    ths = 0.0;
+    auto apply = [&](double t) {
+        for (const InsulationEntry& e : is_) {
+            if (e.InsuWireTag != t) continue;
+            eps = e.InsuEpsilon;
+            ths = e.InsuRadius > radius ? e.InsuRadius - radius : 0.0;
+            return;
+        }
+    };
+    apply(tag);
+    // A coating of its own wins; one that gives no thickness yields to the
+    // coating of every wire.
+    if (ths == 0.0) apply(0.0);
+}
+
+void NecImporter::AttachSources(Wire* w, double tag) {
+    for (const SourceEntry& e : ex_) {
+        if (e.SourceWireTag != tag) continue;
+        if (e.Uvector.r == 0.0 && e.Uvector.i == 0.0) continue;
+        auto* s = new Source{};
+        if (e.SourceType == 6.0) {
+            // A current source: a large internal resistance in parallel.
+            s->tsource = CURRENT;
+            s->R = 1000000.0;
+        } else {
+            s->tsource = VOLTAGE;
+            s->R = 0.0;
+        }
+        s->Amplitude = std::hypot(e.Uvector.r, e.Uvector.i);
+        s->Phase = std::atan2(e.Uvector.i, e.Uvector.r);
+        s->tload = INDUCTIVE;
+        s->Lx = 0.0;
+        const int pos = SegmentPosition(e.SegPosU, w->Segments);
+        w->PutSource(s, static_cast<WORD>(pos < 0 ? 0 : pos));
+    }
+}
+
+void NecImporter::AttachLoads(Wire* w, double tag) {
+    for (const LoadEntry& e : ld_) {
+        if (e.LoadWireTag != tag) continue;
+        const int pos = SegmentPosition(e.SegPosL, w->Segments);
+        if (pos < 0) continue;
+        const double R = e.Rvector;
+        const double L = e.Lvector;
+        const double C = e.Cvector;
+        TLoad kind;
+        double Lx;
+        if (e.LoadType == 0.0) {
+            if (C == 0.0) {
+                kind = INDUCTIVE;
+                Lx = L;
+            } else if (L == 0.0) {
+                kind = CAPACITIVE;
+                Lx = C;
+            } else {
+                kind = RLC_SERIES;
+                Lx = packFloats(ToFloat(L), ToFloat(C));
+            }
+        } else if (e.LoadType == 1.0) {
+            if (R == 0.0 || L == 0.0) continue;
+            kind = RLC_PARALLEL;
+            Lx = packFloats(ToFloat(L), ToFloat(C));
+        } else if (e.LoadType == 4.0) {
+            kind = IMPEDANCE;
+            Lx = L;
+        } else if (e.LoadType == 6.0) {
+            if (R == 0.0 && L == 0.0) continue;
+            kind = RLC_TRAP;
+            Lx = packFloats(ToFloat(L), ToFloat(C));
+        } else {
+            continue;  // type 5 is a conductivity; other types make no load
+        }
+        auto* load = new Load{};
+        load->tload = kind;
+        load->R = R;
+        load->Lx = Lx;
+        w->PutLoad(load, static_cast<WORD>(pos));
+    }
+}
+
+void NecImporter::AttachLineEnds(Wire* w, double tag) {
+    double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+    auto fix = [&](double endTag, double seg, bool& con, Point3Dd& P) {
+        if (endTag != tag) return;
+        const int pos = SegmentPosition(seg, w->Segments);
+        if (pos < 0) return;
+        auto* port = new Load{};
+        port->tload = PORT;
+        port->R = 0.0;
+        port->Lx = 0.0;
+        w->PutLoad(port, static_cast<WORD>(pos));
+        con = true;
+        // The end sits on the node of its segment number, as read.
+        w->CurveXYZ(w->Smin + seg * w->Ds, x, y, z, dx, dy, dz);
+        P = Point3Dd{x, y, z};
+    };
+    for (LineEntry& e : tl_) {
+        fix(e.TLtag1, e.TLseg1, e.TLcon1, e.TLP1);
+        fix(e.TLtag2, e.TLseg2, e.TLcon2, e.TLP2);
+    }
+}
+
+}  // namespace nec

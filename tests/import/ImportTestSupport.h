@@ -1,0 +1,66 @@
+#pragma once
+// A fresh model and control values for one import of a deck text.
+#include <string>
+#include <vector>
+
+#include "engine/Configuration.h"
+#include "import/NecImporter.h"
+#include "model/TransLine.h"
+#include "model/WireList.h"
+#include "platform/AnsiString.h"
+
+namespace it {
+
+struct Controls {
+    double FreqType = 0, FreqSteps = 0, Freq = 0, FreqInc = 0;
+    double GE = -2, GNtype = -2, GNscreen = 0, Epsilon = 0, Sigma = 0, RadialsLength = 0, RadialsRadius = 0;
+    double RP = -1, Ntheta = 0, Nphi = 0, Theta0 = 0, Phi0 = 0, ThetaInc = 0, PhiInc = 0, Rdist = 0;
+    double XQ = 1;
+
+    nec::ControlValues Refs() {
+        return {&FreqType, &FreqSteps, &Freq,   &FreqInc, &GE,       &GNtype, &GNscreen,
+                &Epsilon,  &Sigma,     &RadialsLength,    &RadialsRadius,     &RP,
+                &Ntheta,   &Nphi,      &Theta0, &Phi0,    &ThetaInc, &PhiInc, &Rdist,
+                &XQ};
+    }
+};
+
+// The lists as the driver links them, the configuration at its defaults.
+struct Model {
+    WireList wires;
+    ConnectList connects;
+    TransLineList lines;
+    AnsiString CMlines;
+    bool FlagWireAdded = true;
+    Controls values;
+
+    Model() {
+        SetConfigDefaults();
+        wires.connectlist = &connects;
+    }
+
+    std::vector<Wire*> WireVector() const {
+        std::vector<Wire*> v;
+        for (Wire* w = wires.location; w != nullptr; w = w->Next) v.push_back(w);
+        return v;
+    }
+    std::vector<TransLine*> LineVector() const {
+        std::vector<TransLine*> v;
+        for (TransLine* l = lines.location; l != nullptr; l = l->Next) v.push_back(l);
+        return v;
+    }
+};
+
+// Imports the deck into m and returns the importer for a look at its tables.
+struct Import {
+    Model m;
+    nec::NecImporter importer;
+
+    explicit Import(const std::string& deck)
+        : importer(&m.wires, &m.connects, &m.lines, m.CMlines, m.FlagWireAdded, m.values.Refs()) {
+        importer.Run(deck);
+    }
+    const std::string& Errors() const { return importer.ErrorLines(); }
+};
+
+}  // namespace it
