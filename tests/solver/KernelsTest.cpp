@@ -1,0 +1,240 @@
+// Thin-wire kernels against closed forms and image theory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "EMMath64/Quadrature.h"
+#include "FillModels.h"
+
+namespace {
+
+using filltest::Model;
+
+constexpr double kPi = 3.141592653589793;
+
+// Reference for the exact branch of ThinWireSing: the static kernel of a tube
+// of unit radius averaged over the circumference, integrated along the wire
+// from the observation point over d radii. Integrating along the wire first
+// gives (1/pi) int_0^pi asinh(d / (2 sin(phi/2))) dphi; the logarithmic end
+// point is smoothed by phi = pi u^4 and the rest is plain composite
+// Gauss-Legendre on many panels.
+double CircumferenceAverage(double d) {
+    static const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                                0.9061798459386640};
+    static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                                0.2369268850561891};
+    const int panels = 400;
+    double sum = 0.0;
+    for (int k = 0; k < panels; k++) {
+        const double a = static_cast<double>(k) / panels;
+        const double h = 1.0 / panels;
+        for (int q = 0; q < 5; q++) {
+            const double u = a + 0.5 * h * (x[q] + 1.0);
+            const double phi = kPi * u * u * u * u;
+            const double jac = 4.0 * kPi * u * u * u;
+            sum += 0.5 * h * w[q] * jac * std::asinh(d / (2.0 * std::sin(0.5 * phi)));
+        }
+    }
+    return sum / kPi;
+}
+
+class ThinWireSingTest : public ::testing::TestWithParam<double> {
+protected:
+    void SetUp() override { filltest::ResetConfig(); }
+};
+
+TEST_P(ThinWireSingTest, ExactBranchIsTheCircumferenceAveragedKernel) {
+    const double d = GetParam();
+    EMSetup::Config.bExactKernel = true;
+    const double exact = ThinWireSing(d);
+    const double reference = CircumferenceAverage(d);
+    // The five-point rule on the smoothed circumference mean.
+    EXPECT_NEAR(exact, reference, 2e-3 * std::fabs(reference)) << "d = " << d;
+}
+
+TEST_P(ThinWireSingTest, ReducedBranchApproachesExactForLongPieces) {
+    const double d = GetParam();
+    EMSetup::Config.bExactKernel = true;
+    const double exact = ThinWireSing(d);
+    EMSetup::Config.bExactKernel = false;
+    const double reduced = ThinWireSing(d);
+    const double rel = (reduced - exact) / exact;
+    if (d >= 2.0) {
+        EXPECT_LT(std::fabs(rel), 5e-3) << "d = " << d;
+    } else {
+        // A piece about as long as the wire is thick: the axis-to-surface
+        // kernel overstates the static integral by a few per cent.
+        EXPECT_GT(rel, 0.02) << "d = " << d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PieceLengthsInRadii, ThinWireSingTest, ::testing::Values(0.5, 1.0, 2.0, 5.0, 20.0, 300.0));
+
+// The static reduced kernel of a straight piece, 1/sqrt(rho^2 + a^2 + (z - z0)^2),
+// and its ramp-weighted form have closed forms in asinh and sqrt.
+struct StaticCase {
+    double rho;  // horizontal distance of the observation point from the axis (m)
+    double z0;   // height of the observation point (m)
+    double s0, s1;  // parameter interval of the piece
+};
+
+class StaticKernelTest : public ::testing::TestWithParam<StaticCase> {
+protected:
+    void SetUp() override {
+        filltest::ResetConfig();
+        EMSetup::Config.Beta = 0.0;  // static limit
+        EMSetup::Config.ConstantZ = dComplex{0.0, 1.0};
+    }
+};
+
+TEST_P(StaticKernelTest, ChargeAndCurrentTermsMatchClosedForms) {
+    const StaticCase& tc = GetParam();
+    const double L = 2.0;     // wire along z from 0 to L: r(s) = (0, 0, L s)
+    const double a = 0.003;   // test radius
+    Model m;
+    Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0, L}, 9, a);
+    ASSERT_NE(w, nullptr);
+    const Integrand integrand;
+    Integrand::wire = w;
+    Integrand::X = tc.rho;
+    Integrand::Y = 0.0;
+    Integrand::Z = tc.z0;
+    Integrand::Radius2 = a * a;
+    const double c = std::sqrt(tc.rho * tc.rho + a * a);
+    const double z1 = L * tc.s1 - tc.z0;
+    const double zs = L * tc.s0 - tc.z0;
+
+    // Charge term alone: int ds / R = (1/L) [asinh(z/c)].
+    Integrand::C1 = 0.0;
+    Integrand::C2 = 0.0;
+    Integrand::C3 = 1.0;
+    Integrand::DX = Integrand::DY = Integrand::DZ = 0.0;
+    const dComplex q = EMQuad(Integrand::FuncMutual, tc.s0, tc.s1, 1e-12);
+    const double qRef = (std::asinh(z1 / c) - std::asinh(zs / c)) / L;
+    EXPECT_NEAR(q.Re, qRef, 1e-9 * std::fabs(qRef));
+    EXPECT_EQ(q.Im, 0.0);
+
+    // Current ramp C1 s along D = z: int s L / R ds = (1/L) [R + z0 asinh(z/c)] in z = L s - z0.
+    Integrand::C1 = 1.0;
+    Integrand::C3 = 0.0;
+    Integrand::DZ = 1.0;
+    const dComplex v = EMQuad(Integrand::FuncMutual, tc.s0, tc.s1, 1e-12);
+    auto prim = [&](double z) { return (std::sqrt(z * z + c * c) + tc.z0 * std::asinh(z / c)) / L; };
+    const double vRef = prim(z1) - prim(zs);
+    EXPECT_NEAR(v.Re, vRef, 1e-9 * std::fabs(vRef));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, StaticKernelTest,
+                         ::testing::Values(StaticCase{0.0, 0.1, 0.0, 0.1},      // on the axis, inside the piece
+                                           StaticCase{0.0, 0.3, 0.1, 0.2},      // on the axis, beyond the piece
+                                           StaticCase{0.05, 0.15, 0.1, 0.2},    // beside the piece
+                                           StaticCase{1.5, -0.7, 0.4, 0.5}));  // far off
+
+// The dynamic kernel carries the retarded phase e^(-j beta R) with the
+// e^(j omega t) convention: against the static kernel at the same point it
+// is rotated by -beta R.
+TEST(FreeSpaceKernel, RetardedPhaseLagsWithDistance) {
+    filltest::ResetConfig();
+    filltest::SetFrequency(150e6);
+    const double beta = EMSetup::Config.Beta;
+    Model m;
+    Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0, 1}, 9, 0.001);
+    const Integrand integrand;
+    Integrand::wire = w;
+    Integrand::X = 0.8;
+    Integrand::Y = 0.3;
+    Integrand::Z = 0.2;
+    Integrand::Radius2 = 1e-6;
+    Integrand::C1 = Integrand::C2 = 0.0;
+    Integrand::C3 = 1.0;
+    const double s = 0.45;
+    const double R = std::sqrt(0.8 * 0.8 + 0.3 * 0.3 + 0.25 * 0.25 + 1e-6);
+    const dComplex k = Integrand::FuncMutual(s);
+    EXPECT_NEAR(cabs(k), 1.0 / R, 1e-14);
+    EXPECT_NEAR(std::remainder(carg(k) + beta * R, 2 * kPi), 0.0, 1e-12);
+}
+
+// Image theory at the kernel level: the image in a perfect plane of a source
+// wire equals the free-space kernel of the explicitly mirrored wire carrying
+// the opposite current and charge (horizontal current reverses, vertical keeps
+// its sign, charge reverses; the mirrored tangent brings the vertical sign).
+struct ImageCase {
+    Point3Dd a, b;  // source wire
+    Point3Dd P, D;  // observation point and vector
+    double height;  // ground plane z
+};
+
+class ImageKernelTest : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(ImageKernelTest, PerfectGroundImageIsTheMirroredSource) {
+    const ImageCase& tc = GetParam();
+    filltest::ResetConfig();
+    filltest::SetFrequency(100e6);
+    EMSetup::Config.Zheight = tc.height;
+    Model m;
+    Linear* src = filltest::AddLine(m, tc.a, tc.b, 5, 0.002);
+    auto mirror = [&](Point3Dd p) { return Point3Dd{p.x, p.y, 2 * tc.height - p.z}; };
+    Model mm;
+    Linear* img = filltest::AddLine(mm, mirror(tc.a), mirror(tc.b), 5, 0.002);
+    const Integrand integrand;
+    Integrand::X = tc.P.x;
+    Integrand::Y = tc.P.y;
+    Integrand::Z = tc.P.z;
+    Integrand::DX = tc.D.x;
+    Integrand::DY = tc.D.y;
+    Integrand::DZ = tc.D.z;
+    Integrand::Radius2 = 4e-6;
+    Integrand::C1 = 3.0;
+    Integrand::C2 = -0.5;
+    for (double s : {0.0, 0.17, 0.5, 0.93}) {
+        Integrand::C3 = 2.0;
+        Integrand::wire = src;
+        const dComplex image = Integrand::FuncGNDMutual(s);
+        Integrand::C3 = -2.0;
+        Integrand::wire = img;
+        const dComplex direct = Integrand::FuncMutual(s);
+        const double scale = cabs(direct) + cabs(image);
+        EXPECT_NEAR(image.Re, -direct.Re, 1e-12 * scale) << "s = " << s;
+        EXPECT_NEAR(image.Im, -direct.Im, 1e-12 * scale) << "s = " << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, ImageKernelTest,
+    ::testing::Values(ImageCase{{0, 0, 0.5}, {0, 0, 1.5}, {0.3, 0.1, 2.0}, {0, 0, 0.1}, 0.0},     // vertical
+                      ImageCase{{-1, 0, 1}, {1, 0, 1}, {0.2, 0.4, 1.3}, {0.1, 0, 0}, 0.0},      // horizontal
+                      ImageCase{{0, 0, 3}, {1, 1, 4}, {0.5, -0.2, 2.5}, {0.05, 0.02, 0.1}, 2.0}));  // slanted, raised plane
+
+// The lossy-ground image with a vanishing surface impedance is the perfect
+// image; a ground with the impedance of free space (Z_R = 1) reflects nothing.
+TEST(LossyGroundKernel, PerfectAndMatchedGroundLimits) {
+    filltest::ResetConfig();
+    filltest::SetFrequency(30e6);
+    Model m;
+    Linear* src = filltest::AddLine(m, {-0.5, 0.2, 0.4}, {0.7, -0.1, 1.6}, 5, 0.002);
+    Integrand::wire = src;
+    Integrand::X = 0.1;
+    Integrand::Y = 0.6;
+    Integrand::Z = 1.1;
+    Integrand::DX = 0.02;
+    Integrand::DY = -0.05;
+    Integrand::DZ = 0.07;
+    Integrand::Radius2 = 4e-6;
+    Integrand::C1 = 1.5;
+    Integrand::C2 = 0.25;
+    Integrand::C3 = -4.0;
+    for (double s : {0.05, 0.5, 0.95}) {
+        EMSetup::Config.Z_R = dComplex{0.0, 0.0};
+        const Integrand perfect;
+        const dComplex pec = Integrand::FuncGNDMutual(s);
+        const dComplex lossless = Integrand::FuncRealGNDMutual(s);
+        EXPECT_NEAR(lossless.Re, pec.Re, 1e-12 * cabs(pec));
+        EXPECT_NEAR(lossless.Im, pec.Im, 1e-12 * cabs(pec));
+        EMSetup::Config.Z_R = dComplex{1.0, 0.0};
+        const Integrand matched;
+        const dComplex none = Integrand::FuncRealGNDMutual(s);
+        EXPECT_LT(cabs(none), 1e-12 * cabs(pec));
+    }
+}
+
+}  // namespace
