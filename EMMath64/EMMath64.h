@@ -6,4 +6,5 @@
 #include "EMMath64/Microstrip.h"
 #include "EMMath64/Point3D.h"
 #include "EMMath64/Quadrature.h"
+#include "EMMath64/SpecialFunctions.h"
 #include "platform/Complex.h"
