@@ -25,3 +25,13 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 // field does not cover (a finite slab).
 bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
                    const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta);
+
+// Number of angles of a pattern axis: floor((stop - start) / step) + 1, kept
+// within 1 .. 65535 (a zero step or a NaN bound gives 1). The run and every
+// reader of the pattern records size the matrices with it.
+WORD PatternGridCount(const double& start, const double& stop, const double& step);
+
+// The power check of one frequency: the input power must be positive and
+// neither the radiated power nor the loss may exceed it by more than 1 %.
+// A non-finite figure fails.
+bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad);

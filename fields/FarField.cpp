@@ -1,0 +1,323 @@
+#include "fields/FarField.h"
+
+#include <cmath>
+
+#include "EMMath64/Arrays.h"
+#include "EMMath64/Geometry.h"
+#include "EMMath64/Quadrature.h"
+#include "engine/Configuration.h"
+#include "engine/RecordFiles.h"
+#include "fields/InputPower.h"
+#include "fields/IntegrandFarField.h"
+#include "model/TransLine.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+#include "platform/AnsiString.h"
+#include "platform/Console.h"
+#include "platform/FileIO.h"
+
+namespace {
+
+constexpr double FOUR_PI = 12.566370614359172;
+constexpr double TWO_PI = 6.283185307179586;
+constexpr double HALF_PI = 1.5707963267948966;
+
+// The fixed grid on which the radiated power is integrated when the pattern
+// itself does not cover the upper half-space: 5 degrees in azimuth over the
+// full turn, 2.5 degrees in polar angle from the zenith to the horizon.
+constexpr double POWER_PHI_STEP = 0.08726646259971647;
+constexpr double POWER_THETA_STEP = 0.04363323129985824;
+
+// A direction counts as below the ground plane when its polar angle exceeds
+// 90 degrees by more than the rounding of a grid angle.
+constexpr double BELOW_PLANE_COS = -1e-9;
+
+struct Grid {
+    double PhiStart, PhiStep, ThetaStart, ThetaStep;
+    WORD Nphi, Ntheta;
+};
+
+struct PassResult {
+    double Pmax = 0.0;  // largest |E|^2 of the pass (V^2/m^2)
+    double PhiMax = 0.0;
+    double ThetaMax = 0.0;
+};
+
+// Evaluates the pattern on the grid into EphiM/EthetaM and finds its maximum.
+// The first grid point is the maximum until a larger value is found, so an
+// all-zero pattern still names a direction.
+PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* IV,
+                       const Grid& g, dComplex** EphiM, dComplex** EthetaM) {
+    PassResult r;
+    int iMax = 0, jMax = 0;
+    for (int i = 0; i < g.Nphi; ++i) {
+        const double phi = g.PhiStart + i * g.PhiStep;
+        for (int j = 0; j < g.Ntheta; ++j) {
+            const double theta = g.ThetaStart + j * g.ThetaStep;
+            dComplex Ephi{0.0, 0.0}, Etheta{0.0, 0.0};
+            FarFieldValue(wirelist, connectlist, gndconnectlist, IV, phi, theta, Ephi, Etheta);
+            EphiM[i][j] = Ephi;
+            EthetaM[i][j] = Etheta;
+            const double E2 = cnorm(Ephi) + cnorm(Etheta);
+            if (E2 > r.Pmax) {
+                r.Pmax = E2;
+                iMax = i;
+                jMax = j;
+            }
+        }
+    }
+    r.PhiMax = g.PhiStart + iMax * g.PhiStep;
+    r.ThetaMax = g.ThetaStart + jMax * g.ThetaStep;
+    return r;
+}
+
+// Adds the half triangle of wire w at its end `end` (p = 0 over the first
+// piece at START, p = Segments + 1 over the last piece at END), times sign I.
+void AddHalf(FarFieldIntegrand func, Wire* w, TConnection end, const dComplex& I, double sign, dComplex& Ephi,
+             dComplex& Etheta) {
+    dComplex dEphi{0.0, 0.0}, dEtheta{0.0, 0.0};
+    IntegrandFarField::wire = w;
+    if (end == START) {
+        IntegrandFarField::p = 0;
+        FastQuadStart(func, w->Smin, w->Smin + w->Ds, dEphi, dEtheta);
+    } else {
+        IntegrandFarField::p = static_cast<WORD>(w->Segments + 1);
+        FastQuadEnd(func, w->Smax - w->Ds, w->Smax, dEphi, dEtheta);
+    }
+    const dComplex sI = I * sign;
+    Ephi += sI * dEphi;
+    Etheta += sI * dEtheta;
+}
+
+// The same half triangle for the charge term of a grounded substrate (one
+// midpoint sample), only for a wire lying in the plane z = 0.
+void AddChargeHalf(Wire* w, TConnection end, const dComplex& I, double sign, dComplex& S) {
+    if (w->p1.z != 0.0 || w->p2.z != 0.0) return;
+    IntegrandFarField::wire = w;
+    dComplex q;
+    if (end == START) {
+        IntegrandFarField::p = 0;
+        q = GaussQuad1(IntegrandFarField::PCBFarField, w->Smin, w->Smin + w->Ds);
+    } else {
+        IntegrandFarField::p = static_cast<WORD>(w->Segments + 1);
+        q = GaussQuad1(IntegrandFarField::PCBFarField, w->Smax - w->Ds, w->Smax);
+    }
+    S += (I * sign) * q;
+}
+
+// Charge term of a grounded dielectric substrate of infinite extent: the
+// surface charge of wires lying on the substrate adds to E_theta.
+dComplex SubstrateChargeSum(WireList* wirelist, ConnectList* connectlist, dComplex* Iv) {
+    dComplex S{0.0, 0.0};
+    WORD ii = 0;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        if (w->p1.z == 0.0 && w->p2.z == 0.0) {
+            IntegrandFarField::wire = w;
+            for (WORD k = 0; k < w->Segments; ++k) {
+                IntegrandFarField::p = static_cast<WORD>(k + 1);
+                const double a = w->Smin + k * w->Ds;
+                const dComplex q = GaussQuad1(IntegrandFarField::PCBFarField, a, a + w->Ds) +
+                                   GaussQuad1(IntegrandFarField::PCBFarField, a + w->Ds, a + 2.0 * w->Ds);
+                S += Iv[static_cast<WORD>(ii + k)] * q;
+            }
+        }
+        ii = static_cast<WORD>(ii + w->Segments);
+    }
+    if (connectlist != nullptr) {
+        for (Connection* c = connectlist->location; c != nullptr; c = c->Next) {
+            const dComplex I = Iv[ii];
+            AddChargeHalf(c->wire1, c->WirePoint1, I, c->WirePoint1 == START ? -1.0 : 1.0, S);
+            AddChargeHalf(c->wire2, c->WirePoint2, I, c->WirePoint2 == START ? 1.0 : -1.0, S);
+            ii = static_cast<WORD>(ii + 1);
+        }
+    }
+    return S;
+}
+
+void CloseAll(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting) {
+    FileClose(iFileCurrent);
+    FileClose(iFileEphi);
+    FileClose(iFileEtheta);
+    FileClose(iFilePoynting);
+}
+
+}  // namespace
+
+WORD PatternGridCount(const double& start, const double& stop, const double& step) {
+    const double q = std::floor((stop - start) / step) + 1.0;
+    if (!(q >= 1.0)) return 1;  // also a zero step (0/0) or a NaN bound: one angle
+    if (q > 65535.0) return 65535;
+    return static_cast<WORD>(q);
+}
+
+bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
+                   const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta) {
+    const Configuration& C = EMSetup::Config;
+    Ephi = dComplex{0.0, 0.0};
+    Etheta = dComplex{0.0, 0.0};
+    const bool substrate = C.tground == SUBSTRATE && C.SlabType == 0;
+    if (!(C.tground == NONEGND || C.tground == PECGND || C.tground == REALGND || substrate)) return false;
+    const FarFieldIntegrand func = IntegrandFarField::FuncPtr;
+    if (func == nullptr || wirelist == nullptr || Iv == nullptr) return false;
+    // The ground plane screens the lower half-space: no field radiates there.
+    if (C.tground != NONEGND && std::cos(theta) < BELOW_PLANE_COS) return true;
+
+    IntegrandFarField ctx;
+    ctx.Constants(phi, theta);
+    dComplex dEphi{0.0, 0.0}, dEtheta{0.0, 0.0};
+
+    // Wire nodes: the triangle of node k spans pieces k and k + 1.
+    WORD ii = 0;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        IntegrandFarField::wire = w;
+        for (WORD k = 0; k < w->Segments; ++k) {
+            const dComplex I = Iv[static_cast<WORD>(ii + k)];
+            IntegrandFarField::p = static_cast<WORD>(k + 1);
+            FastQuad(func, w->Smin + k * w->Ds, w->Smin + (k + 2) * w->Ds, dEphi, dEtheta);
+            Ephi += I * dEphi;
+            Etheta += I * dEtheta;
+        }
+        ii = static_cast<WORD>(ii + w->Segments);
+    }
+    // Junctions: the current flows along wire1 into the junction and on along
+    // wire2 away from it.
+    if (connectlist != nullptr) {
+        for (Connection* c = connectlist->location; c != nullptr; c = c->Next) {
+            const dComplex I = Iv[ii];
+            AddHalf(func, c->wire1, c->WirePoint1, I, c->WirePoint1 == START ? -1.0 : 1.0, Ephi, Etheta);
+            AddHalf(func, c->wire2, c->WirePoint2, I, c->WirePoint2 == START ? 1.0 : -1.0, Ephi, Etheta);
+            ii = static_cast<WORD>(ii + 1);
+        }
+    }
+    // Ground junctions: the current flows from the wire into the ground; the
+    // integrand adds the image half.
+    if (gndconnectlist != nullptr) {
+        for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) {
+            AddHalf(func, g->wire, g->WirePoint, Iv[ii], g->WirePoint == START ? -1.0 : 1.0, Ephi, Etheta);
+            ii = static_cast<WORD>(ii + 1);
+        }
+    }
+    Ephi = ctx.ConstantE * Ephi;
+    Etheta = ctx.ConstantE * Etheta;
+
+    if (substrate && C.Dielr != 1.0) Etheta += ctx.ConstantEtheta * SubstrateChargeSum(wirelist, connectlist, Iv);
+    return true;
+}
+
+void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
+                 ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+    Configuration& C = EMSetup::Config;
+    bool ErrorFlag = false;
+    float Percentage = 0.0f;
+
+    const WORD sourcePorts = translinelist ? translinelist->SourcePorts : 0;
+    const bool lossyTLs = translinelist ? translinelist->LossyTLs : false;
+    const WORD nOrdinary = static_cast<WORD>((wirelist ? wirelist->AllSeg : 0) +
+                                             (connectlist ? connectlist->AllConnects : 0) +
+                                             (gndconnectlist ? gndconnectlist->AllGND : 0));
+    const WORD n = static_cast<WORD>(nOrdinary + sourcePorts);
+
+    // Wave impedance of the field medium and area of the observation sphere.
+    const double Z0 = std::sqrt(C.FieldMagr * MU0 / (C.FieldDielr * EPS0));
+    const double Area = SQR(C.Distance) * FOUR_PI;
+
+    // The integrand of the ground, and whether the radiated power of the power
+    // check comes from the pattern integral (then on the fixed upper-half grid
+    // unless the pattern is the full sphere) or from Win - Wloss.
+    bool powerFromPattern = false;
+    switch (C.tground) {
+        case NONEGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
+            powerFromPattern = lossyTLs;
+            break;
+        case PECGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
+            powerFromPattern = lossyTLs;
+            break;
+        case REALGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
+            powerFromPattern = true;
+            break;
+        default:
+            // Neither the currents nor the far field of a dielectric substrate
+            // or a finite slab are computed by this engine yet: say so rather
+            // than store a pattern that nothing defines.
+            ConsoleLine("Error: The far field over a dielectric substrate or a finite ground slab is not "
+                        "supported.");
+            CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
+            C.FarFieldComputed = false;
+            return;
+    }
+    const bool separatePowerPass = powerFromPattern && C.tfarfield != FULL3D;
+
+    const Grid powerGrid{0.0, POWER_PHI_STEP, 0.0, POWER_THETA_STEP,
+                         PatternGridCount(0.0, TWO_PI, POWER_PHI_STEP),
+                         PatternGridCount(0.0, HALF_PI, POWER_THETA_STEP)};
+    const Grid patternGrid{C.PhiStart, C.PhiStep, C.ThetaStart, C.ThetaStep,
+                           PatternGridCount(C.PhiStart, C.PhiStop, C.PhiStep),
+                           PatternGridCount(C.ThetaStart, C.ThetaStop, C.ThetaStep)};
+
+    const int NBar = C.NFreq;
+    const long nAlloc = n > 0 ? n : 1;
+    dComplex* IV = Cvector(0, nAlloc - 1);
+
+    for (WORD k = 0; k < C.NFreq; ++k) {
+        C.Frequency = C.FreqList[k];
+        C.Beta = C.Frequency * TWO_PI * std::sqrt(C.FieldDielr * EPS0 * C.FieldMagr * MU0);
+
+        for (long i = 0; i < nAlloc; ++i) IV[i] = dComplex{0.0, 0.0};
+        WORD rows = 0;
+        // A missing or mismatched currents record leaves no currents to radiate.
+        if (!ReadCvector(iFileCurrent, k, IV, static_cast<std::size_t>(nAlloc), &rows) || rows != n) {
+            for (long i = 0; i < nAlloc; ++i) IV[i] = dComplex{0.0, 0.0};
+            ErrorFlag = true;
+        }
+
+        // Power pass, then (on the fixed grid only) the pattern pass.
+        const Grid& g1 = separatePowerPass ? powerGrid : patternGrid;
+        dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+        dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+        PassResult r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
+        const double Pav =
+            QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart, g1.ThetaStep) / (FOUR_PI * Z0);
+        if (!separatePowerPass) {
+            SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM);
+            SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
+        }
+        free_Cmatrix(EphiM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+        free_Cmatrix(EthetaM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+
+        if (separatePowerPass) {
+            const Grid& g2 = patternGrid;
+            EphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            EthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, EphiM, EthetaM);
+            SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, EphiM);
+            SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, EthetaM);
+            free_Cmatrix(EphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            free_Cmatrix(EthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+        }
+        const double Pmax = r.Pmax / Z0;
+
+        double Win = 0.0, Wloss = 0.0;
+        InputPower(wirelist, static_cast<WORD>(n - sourcePorts), IV, C.Frequency, Win, Wloss);
+        SavePoynting(iFilePoynting, C.Frequency, Pmax, Pav, r.PhiMax, r.ThetaMax, Win, Wloss);
+
+        if (!C.IncWave && !PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Area * Pav : std::fabs(Win - Wloss)))
+            ErrorFlag = true;
+
+        Percentage += 100.0f / static_cast<float>(NBar);
+        ConsoleWrite(FormatText("\rProgress: %1.2g%%   ", static_cast<double>(Percentage)));
+    }
+    ConsoleWrite("\rProgress: 100%   \n");
+
+    free_Cvector(IV, 0, nAlloc - 1);
+    CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
+    C.FarFieldComputed = !ErrorFlag;
+}
+
+bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad) {
+    // Written so that a NaN in any figure fails: every comparison with a NaN is false.
+    if (!(std::isfinite(Win) && std::isfinite(Wloss) && std::isfinite(Wrad))) return false;
+    return Win > 0.0 && Wrad <= 1.01 * Win && Wloss <= 1.01 * Win;
+}
