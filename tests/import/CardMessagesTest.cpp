@@ -1,0 +1,183 @@
+// Every message of the EX, LD, IS, TL and GW cards, and the error report.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ImportTestSupport.h"
+
+namespace {
+
+struct MessageCase {
+    const char* deck;
+    const char* errors;  // the error list, entries joined by CR LF
+};
+
+class CardMessages : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(CardMessages, DeckGivesExactlyTheseEntries) {
+    it::Import imp(GetParam().deck);
+    EXPECT_EQ(imp.Errors(), GetParam().errors) << GetParam().deck;
+    EXPECT_EQ(imp.importer.HasError(), std::string(GetParam().errors).size() > 0);
+}
+
+const char* const W = "GW 1 9 0 0 0 0 0 1 0.001\n";  // a wire for the cards below
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CardMessages,
+    ::testing::Values(MessageCase{"EX 0 1 1 0 1\n", ""}, MessageCase{"EX 0 1 1 0 1 0 further text\n", ""},
+                      MessageCase{"EX 0 1 1 0 1 \n", "Line 1: incomplete EX command\r\n"},
+                      MessageCase{"EX 0 1 1 0\n", "Line 1: incomplete EX command\r\n"},
+                      MessageCase{"EX 0 1 1 0 x 1\n", "Line 1: incomplete EX command\r\n"},
+                      MessageCase{"EX 0 1 1 0 1 y\n", "Line 1: incomplete EX command\r\n"},
+                      MessageCase{"EX  0 1 1 0 1\n", "Line 1: incomplete EX command\r\n"},
+                      MessageCase{"EX 0 ,1 1 0 1\n", "Line 1: incomplete EX command\r\n"},
+                      MessageCase{"EX 1 1 1 0 1\n", "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
+                      MessageCase{"EX 0 1 1 0 0 0\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 0 1 0 0 1\n", "Line 1: invalid segment position in EX\r\n"},
+                      MessageCase{"EX 7 1 0 0 0\n", "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
+                      MessageCase{"ex 0 1 1 0 x\n EX 0 1 1 0 x\nCMEX 0 1 1 0 x\n", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, CardMessages,
+    ::testing::Values(MessageCase{"LD 5 0 0 0 5.8e7\n", ""}, MessageCase{"LD 0 3 1 0 10 1e-6\n", ""},
+                      MessageCase{"LD 0 3 1 0 10\n", "Line 1: incomplete LD command\r\n"},
+                      MessageCase{"LD 5 1 0 0 1e6\n", "Line 1: incomplete LD command\r\n"},
+                      MessageCase{"LD 0 3 1 0 10 1e-6 \n", "Line 1: incomplete LD command\r\n"},
+                      MessageCase{"LD 0 3 1 0 10 1e-6 1e-12\n", ""},
+                      MessageCase{"LD 6 1 1 0 1 1 1\n", "Line 1: load type must be 0, 4 or 5 in LD\r\n"},
+                      MessageCase{"LD 4 1 0 0 50 10\n", "Line 1: invalid segment position in LD\r\n"},
+                      MessageCase{"LD 5 1 0 0 1e6 0\n", ""},
+                      MessageCase{"LD 5 0 0 0 0\n", "Line 1: conductivity must be greater than zero in LD\r\n"},
+                      MessageCase{"LD 5 0 0 0 -3\n", "Line 1: conductivity must be greater than zero in LD\r\n"},
+                      MessageCase{"LD 5 0 0 0 4e-309\n",
+                                  "Line 1: conductivity must be greater than zero in LD\r\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Insulation, CardMessages,
+    ::testing::Values(MessageCase{"IS 0 1 0 0 3 0 0.002\n", ""}, MessageCase{"IS x 1 y z 3 w 0.002 more\n", ""},
+                      MessageCase{"IS 0 1 0 0 3 0\n", "Line 1: incomplete IS command\r\n"},
+                      MessageCase{"IS 0 1 0 0 0 0 0\n",
+                                  "Line 1: permittivity must be greater than zero in IS\r\n"},
+                      MessageCase{"IS 0 1 0 0 3 0 -1\n",
+                                  "Line 1: insulation radius must be greater than zero in IS\r\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CardMessages,
+    ::testing::Values(MessageCase{"TL 1 5 2 5 50 0\n", ""}, MessageCase{"TL 1 5 2 5 -50 0 0.01 0 0 -0.02\n", ""},
+                      MessageCase{"TL 1 5 2 5 50 0 0.01 0\n", "Line 1: incomplete TL command\r\n"},
+                      MessageCase{"TL 1 5 2 5 50 0 \n", "Line 1: incomplete TL command\r\n"},
+                      MessageCase{"TL 1 5 2 5 50\n", "Line 1: incomplete TL command\r\n"},
+                      MessageCase{"TL 1 5 2 5 0 0\n", "Line 1: null characterictic impedance in TL\r\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    StraightWires, CardMessages,
+    ::testing::Values(MessageCase{"GW 1 5 0 0 0 0 0 1 0.001\n", ""}, MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 \n", ""},
+                      MessageCase{"GW 0 5 0 0 0 0 0 1 0\n", "Line 1: wire tag must be greater than zero in GW\r\n"},
+                      MessageCase{"GW 0 5 0 0 0 0 x 0 0\n", "Line 1: incomplete GW command\r\n"},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 m\n", "Line 1: incomplete GW command\r\n"},
+                      MessageCase{"GW 1 5 0 0 0 0 0 0 0.001\n", "Line 1: equal wire ends in GW\r\n"},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1 0\n", "Line 1: invalid wire radius in GW\r\n"},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1 -0.001\n", "Line 1: invalid wire radius in GW\r\n"},
+                      MessageCase{"GW 1 0.5 0 0 0 0 0 1 0.001\n",
+                                  "Line 1: number of segments must be at least one in GW\r\n"},
+                      MessageCase{"GW 1 65536 0 0 0 0 0 1 0.001\n", "Line 1: too many segments in GW\r\n"},
+                      MessageCase{"GW 1 0 0 0 0 0 0 1e300 0.001\n", "Line 1: too many segments in GW\r\n"},
+                      MessageCase{"GW 1 0 0 0 0 1e-320 0 0 0.001\n",
+                                  "Line 1: number of segments must be at least one in GW\r\n"},
+                      MessageCase{"GW 1 40000 0 0 0 0 0 1 0.001\nGW 2 25535 0 0 1 0 0 2 0.001\n"
+                                  "GW 3 1 0 0 2 0 0 3 0.001\n",
+                                  "Line 3: too many unknowns in GW\r\n"}));
+
+// Entries stand by pass, then by line: EX errors before LD errors.
+INSTANTIATE_TEST_SUITE_P(
+    Order, CardMessages,
+    ::testing::Values(MessageCase{"CM x\nLD 6 1 1 0 1 1 1\nGW 0 5 0 0 0 0 0 1 0\n\n\n\n\n\nEX 0 1 1 0\n",
+                                  "Line 9: incomplete EX command\r\nLine 2: load type must be 0, 4 or 5 in LD\r\n"
+                                  "Line 3: wire tag must be greater than zero in GW\r\n"},
+                      MessageCase{"EN\nEX 0 1 1 0\n", "Line 2: incomplete EX command\r\n"},
+                      MessageCase{"\r\n\r\n\r\r\n\n\nEX 0 1 1 0\r\n", "Line 7: incomplete EX command\r\n"}));
+
+// A table that is full stores nothing more and says so.
+TEST(TableCapacity, CardsBeyondCapacityAreReportedAndNotStored) {
+    struct Case {
+        const char* card;
+        std::size_t capacity;
+        const char* message;
+    };
+    for (const Case& c : {Case{"EX 0 %zu 1 0 1\n", nec::Max, "too many EX commands"},
+                          Case{"TL %zu 1 1 2 50 0\n", nec::Max, "too many TL commands"},
+                          Case{"LD 0 %zu 1 0 1 0\n", nec::MaxLoads, "too many LD commands"},
+                          Case{"IS 0 %zu 0 0 3 0 0.01\n", nec::MaxLoads, "too many IS commands"}}) {
+        std::string deck;
+        char buf[64];
+        for (std::size_t i = 1; i <= c.capacity + 2; ++i) {
+            std::snprintf(buf, sizeof buf, c.card, i);
+            deck += buf;
+        }
+        it::Import imp(deck);
+        const std::string expected = "Line " + std::to_string(c.capacity + 1) + ": " + c.message + "\r\nLine " +
+                                     std::to_string(c.capacity + 2) + ": " + c.message + "\r\n";
+        EXPECT_EQ(imp.Errors(), expected) << c.card;
+        // the tables hold exactly the first cards, in deck order
+        const auto& ex = imp.importer.ExTable();
+        const auto& tl = imp.importer.TlTable();
+        const auto& ld = imp.importer.LdTable();
+        const auto& is = imp.importer.IsTable();
+        const double last = static_cast<double>(c.capacity);
+        switch (c.card[0]) {
+            case 'E':
+                ASSERT_EQ(ex.size(), c.capacity);
+                EXPECT_EQ(ex.back().SourceWireTag, last);
+                break;
+            case 'T':
+                ASSERT_EQ(tl.size(), c.capacity);
+                EXPECT_EQ(tl.back().TLtag1, last);
+                break;
+            case 'L':
+                ASSERT_EQ(ld.size(), c.capacity);
+                EXPECT_EQ(ld.back().LoadWireTag, last);
+                break;
+            default:
+                ASSERT_EQ(is.size(), c.capacity);
+                EXPECT_EQ(is.back().InsuWireTag, last);
+        }
+    }
+}
+
+TEST(TableCapacity, FullTablesWithoutOverflowAreSilent) {
+    std::string deck;
+    for (std::size_t i = 1; i <= nec::Max; ++i) deck += "EX 0 " + std::to_string(i) + " 1 0 1\n";
+    it::Import imp(deck);
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.ExTable()[nec::Max - 1].SourceWireTag, 100.0);
+}
+
+TEST(ErrorReport, AppendsTheReportAfterTheComments) {
+    it::Import imp("CM demo\nGW 1 5 0 0 0 0 0 1 0.001\nEX 0 1 1 0\n");
+    EXPECT_EQ(imp.m.CMlines,
+              " demo\r\n\r\nNEC ERROR REPORT\r\n----------------------------\r\n"
+              "Line 3: incomplete EX command\r\n\r\n"
+              "If 'TL' lines are present, they will not be imported until the errors are corrected.");
+}
+
+TEST(ErrorReport, DeckWithoutErrorsLeavesOnlyTheComments) {
+    it::Import imp("CM first\nCM\nCMEX 0 1 1 0 1\nCE\nGW 1 5 0 0 0 0 0 1 0.001\n");
+    EXPECT_EQ(imp.m.CMlines, " first\r\n\r\nEX 0 1 1 0 1\r\n");
+    // a comment holding a card creates nothing
+    ASSERT_EQ(imp.m.WireVector().size(), 1u);
+    EXPECT_EQ(imp.m.WireVector()[0]->Source1, nullptr);
+}
+
+TEST(ErrorReport, ReportWithoutCommentsBeginsWithTheEmptyLine) {
+    it::Import imp("EX 9 1 1 0 1\n");
+    EXPECT_EQ(imp.m.CMlines.rfind("\r\nNEC ERROR REPORT\r\n", 0), 0u);
+}
+
+TEST(ErrorReport, EmptyDeckAppendsNothing) {
+    it::Import imp("");
+    EXPECT_EQ(imp.m.CMlines, "");
+    EXPECT_FALSE(imp.importer.HasError());
+    EXPECT_FALSE(imp.m.FlagWireAdded);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// TL cards: line ends fixed on the wires, and lines built only from a deck
+// without errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ImportTestSupport.h"
+
+namespace {
+
+const char* const TwoWires =
+    "GW 1 9 0 0 0 0 0 1 0.001\n"
+    "GW 2 9 1 0 0 1 0 1 0.001\n";
+
+Load* LoadAt(const Wire* w, WORD pos) {
+    for (Load* l = w->Load1; l != nullptr; l = l->Next)
+        if (l->Pos == pos) return l;
+    return nullptr;
+}
+
+TEST(TransmissionLine, SixFieldCardJoinsTwoSegmentsByTheirDistance) {
+    for (const char* eol : {"\n", "\r\n"}) {
+        std::string deck = std::string("TL 1 5 2 5 50 0") + eol + TwoWires;
+        it::Import imp(deck);
+        ASSERT_EQ(imp.Errors(), "");
+        const auto lines = imp.m.LineVector();
+        ASSERT_EQ(lines.size(), 1u);
+        const TransLine* l = lines[0];
+        // segment 5 of 9 is the middle node: z = 0.5 on both wires, 1 m apart
+        EXPECT_NEAR(l->P1.z, 0.5, 1e-15);
+        EXPECT_NEAR(l->P2.x, 1.0, 1e-15);
+        EXPECT_NEAR(l->P2.z, 0.5, 1e-15);
+        EXPECT_NEAR(l->Length, 1.0, 1e-15);
+        EXPECT_TRUE(l->Connected1);
+        EXPECT_TRUE(l->Connected2);
+        EXPECT_EQ(l->Z0, 50.0);
+        EXPECT_EQ(l->Type, 2);
+        EXPECT_EQ(l->VF, 1.0);
+        EXPECT_EQ(l->K0, 0.0);
+        EXPECT_EQ(l->Y1.r, 0.0);
+        EXPECT_EQ(l->Y2.i, 0.0);
+        EXPECT_EQ(imp.m.lines.AllTransLines, 1);
+        EXPECT_EQ(imp.m.lines.ConnectedTLs, 1);
+        for (const Wire* w : imp.m.WireVector()) {
+            const Load* port = LoadAt(w, 4);
+            ASSERT_NE(port, nullptr);
+            EXPECT_EQ(port->tload, PORT);
+            EXPECT_EQ(port->R, 0.0);
+            EXPECT_EQ(port->Lx, 0.0);
+        }
+    }
+}
+
+TEST(TransmissionLine, AdmittancesAndSignOfTheImpedanceAreKept) {
+    it::Import imp(std::string("TL 1 5 2 5 -50 3 0.01 0 0 -0.02\n") + TwoWires);
+    ASSERT_EQ(imp.Errors(), "");
+    const TransLine* l = imp.m.LineVector().at(0);
+    EXPECT_EQ(l->Z0, -50.0);
+    EXPECT_EQ(l->Length, 3.0);
+    EXPECT_EQ(l->Y1.r, 0.01);
+    EXPECT_EQ(l->Y1.i, 0.0);
+    EXPECT_EQ(l->Y2.r, 0.0);
+    EXPECT_EQ(l->Y2.i, -0.02);
+}
+
+TEST(TransmissionLine, AnyErrorKeepsEveryLineButThePortsStay) {
+    for (const char* bad : {"GW 3 5 0 0 0 0 0 1 0\n", "TL 1 5 2 5 0 0\n", "TL 1 5 2 5 50 0 1 2\n",
+                            "EX 0 1 1 0\n"}) {
+        it::Import imp(std::string("TL 1 5 2 5 50 0\n") + TwoWires + bad);
+        EXPECT_TRUE(imp.importer.HasError()) << bad;
+        EXPECT_TRUE(imp.m.LineVector().empty()) << bad;
+        EXPECT_EQ(imp.m.lines.AllTransLines, 0);
+        for (const Wire* w : imp.m.WireVector()) {
+            ASSERT_NE(LoadAt(w, 4), nullptr) << bad;
+            EXPECT_EQ(LoadAt(w, 4)->tload, PORT) << bad;
+        }
+    }
+}
+
+TEST(TransmissionLine, LineEndReplacesALoadOnItsSegment) {
+    it::Import imp(std::string("LD 0 1 5 0 10 1e-6\nTL 1 5 2 5 50 0\n") + TwoWires);
+    ASSERT_EQ(imp.Errors(), "");
+    const Wire* w = imp.m.WireVector()[0];
+    ASSERT_NE(w->Load1, nullptr);
+    EXPECT_EQ(w->Load1->tload, PORT);
+    EXPECT_EQ(w->Load1->Next, nullptr);
+}
+
+TEST(TransmissionLine, EndOnTheLastSegmentLiesOneStepBeforeTheWireEnd) {
+    it::Import imp("TL 1 4 1 1 75 0\nGW 1 4 0 0 0 0 0 1 0.001\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const TransLine* l = imp.m.LineVector().at(0);
+    EXPECT_NEAR(l->P1.z, 0.8, 1e-15);  // Ds = 1/5
+    EXPECT_NEAR(l->P2.z, 0.2, 1e-15);
+    EXPECT_NEAR(l->Length, 0.6, 1e-15);
+}
+
+TEST(TransmissionLine, SameTagOnTwoWiresTakesTheLastValidEndPoint) {
+    const std::string wires =
+        "GW 1 10 0 0 0 0 0 1 0.001\n"
+        "GW 1 5 2 0 0 2 0 1 0.001\n"
+        "GW 2 5 5 0 0 5 0 1 0.001\n";
+    // segment 8 exists only on the first wire of tag 1
+    it::Import a("TL 1 8 2 3 50 0\n" + wires);
+    ASSERT_EQ(a.Errors(), "");
+    auto w = a.m.WireVector();
+    EXPECT_NE(LoadAt(w[0], 7), nullptr);
+    EXPECT_EQ(w[1]->Load1, nullptr);
+    EXPECT_NEAR(a.m.LineVector().at(0)->P1.x, 0.0, 1e-15);
+    EXPECT_NEAR(a.m.LineVector().at(0)->P1.z, 8.0 / 11.0, 1e-15);
+    // segment 4 exists on both: both carry the port, the point is the second's
+    it::Import b("TL 1 4 2 3 50 0\n" + wires);
+    w = b.m.WireVector();
+    EXPECT_NE(LoadAt(w[0], 3), nullptr);
+    EXPECT_NE(LoadAt(w[1], 3), nullptr);
+    EXPECT_NEAR(b.m.LineVector().at(0)->P1.x, 2.0, 1e-15);
+    EXPECT_NEAR(b.m.LineVector().at(0)->P1.z, 4.0 / 6.0, 1e-15);
+}
+
+TEST(TransmissionLine, EndOnNoWireStaysAtTheOriginUnconnected) {
+    it::Import imp("TL 1 5 7 1 50 0\nGW 1 9 3 4 0 3 4 1 0.001\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const TransLine* l = imp.m.LineVector().at(0);
+    EXPECT_TRUE(l->Connected1);
+    EXPECT_FALSE(l->Connected2);
+    EXPECT_EQ(l->P2.x, 0.0);
+    EXPECT_EQ(l->P2.y, 0.0);
+    EXPECT_EQ(l->P2.z, 0.0);
+    EXPECT_NEAR(l->Length, std::sqrt(25.0 + 0.25), 1e-14);
+    EXPECT_EQ(imp.m.lines.AllTransLines, 1);
+    EXPECT_EQ(imp.m.lines.ConnectedTLs, 0);
+}
+
+TEST(TransmissionLine, LinesKeepTheCardOrder) {
+    it::Import imp(std::string("TL 1 1 2 1 50 0\nTL 1 2 2 2 75 0\nTL 1 3 9 3 300 0\n") + TwoWires);
+    ASSERT_EQ(imp.Errors(), "");
+    const auto lines = imp.m.LineVector();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]->Z0, 50.0);
+    EXPECT_EQ(lines[1]->Z0, 75.0);
+    EXPECT_EQ(lines[2]->Z0, 300.0);
+    EXPECT_EQ(imp.m.lines.AllTransLines, 3);
+    EXPECT_EQ(imp.m.lines.ConnectedTLs, 2);
+}
+
+TEST(TransmissionLine, HundredCardsAreBuiltAndOneMoreIsAnError) {
+    std::string deck = TwoWires;
+    for (int i = 0; i < 100; ++i) deck += "TL 1 1 2 1 50 0\n";
+    it::Import full(deck);
+    EXPECT_EQ(full.Errors(), "");
+    EXPECT_EQ(full.m.lines.AllTransLines, 100);
+    it::Import over(deck + "TL 1 2 2 2 50 0\n");
+    EXPECT_EQ(over.Errors(), "Line 103: too many TL commands\r\n");
+    EXPECT_TRUE(over.m.LineVector().empty());
+    // the card beyond capacity fixed no end on a wire
+    EXPECT_EQ(LoadAt(over.m.WireVector()[0], 1), nullptr);
+}
+
+}  // namespace

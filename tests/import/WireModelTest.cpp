@@ -1,0 +1,243 @@
+// GW cards with their sources, loads, materials and line ends become the
+// expected wire model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "EMMath64/Geometry.h"
+#include "ImportTestSupport.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+// Unknowns that ten per wavelength at the default highest frequency give a
+// straight wire of length L.
+int TenPerWavelength(double L) {
+    const double lambda = 2.0 * PI / EMSetup::Config.BetaMax;
+    return static_cast<int>(std::ceil(10.0 * L / lambda));
+}
+
+std::vector<Load*> Loads(const Wire* w) {
+    std::vector<Load*> v;
+    for (Load* l = w->Load1; l != nullptr; l = l->Next) v.push_back(l);
+    return v;
+}
+std::vector<Source*> Sources(const Wire* w) {
+    std::vector<Source*> v;
+    for (Source* s = w->Source1; s != nullptr; s = s->Next) v.push_back(s);
+    return v;
+}
+
+TEST(StraightWire, DipoleWithSourceBecomesTheExpectedModel) {
+    it::Import imp(
+        "CM half-wave dipole fed in the middle\n"
+        "GW 1 11 0 0 -0.25 0 0 0.25 0.001\n"
+        "GW 2 5 0 0 0.25 0 0 0.75 0.001\n"
+        "EX 0 1 6 0 1\n"
+        "EN\n");
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_TRUE(imp.m.FlagWireAdded);
+    const auto wires = imp.m.WireVector();
+    ASSERT_EQ(wires.size(), 2u);
+    EXPECT_EQ(imp.m.wires.AllSeg, 16);
+    // the second wire starts where the first ends: one junction
+    EXPECT_EQ(imp.m.connects.AllConnects, 1);
+    const Wire* w = wires[0];
+    EXPECT_EQ(w->twire, LINE);
+    EXPECT_EQ(w->Segments, 11);
+    EXPECT_EQ(w->radius, 0.001);
+    EXPECT_EQ(w->Resistivity, 0.0);
+    EXPECT_EQ(w->CoatingThickness, 0.0);
+    EXPECT_DOUBLE_EQ(w->p1.z, -0.25);
+    EXPECT_DOUBLE_EQ(w->p2.z, 0.25);
+    const auto src = Sources(w);
+    ASSERT_EQ(src.size(), 1u);
+    EXPECT_EQ(src[0]->Pos, 5);  // segment 6 is the middle node of 11
+    EXPECT_EQ(src[0]->tsource, VOLTAGE);
+    EXPECT_EQ(src[0]->tload, INDUCTIVE);
+    EXPECT_EQ(src[0]->R, 0.0);
+    EXPECT_EQ(src[0]->Lx, 0.0);
+    // 1 V peak becomes its RMS value with six significant digits
+    EXPECT_EQ(src[0]->Amplitude, 0.707107);
+    EXPECT_EQ(src[0]->Phase, 0.0);
+    // the source node lies at the middle of the wire
+    double x, y, z, dx, dy, dz;
+    w->CurveXYZ(w->Smin + (src[0]->Pos + 1) * w->Ds, x, y, z, dx, dy, dz);
+    EXPECT_NEAR(z, 0.0, 1e-15);
+    EXPECT_TRUE(Sources(wires[1]).empty());
+    EXPECT_TRUE(imp.m.LineVector().empty());
+}
+
+TEST(StraightWire, AutomaticCountGivesTenUnknownsPerWavelength) {
+    struct Case {
+        const char* count;
+        double length;
+        int expected;
+    };
+    for (const Case& c : {Case{"0", 1.0, 11}, Case{"0", 0.5, 6}, Case{"-3", 1.0, 11}, Case{"7.9", 1.0, 7},
+                          Case{"12", 0.01, 12}, Case{"0", 3.3, TenPerWavelength(3.3)}}) {
+        const std::string deck =
+            std::string("GW 1 ") + c.count + " 0 0 0 " + std::to_string(c.length) + " 0 0 0.001\n";
+        it::Import imp(deck);
+        ASSERT_EQ(imp.Errors(), "") << deck;
+        ASSERT_EQ(imp.m.WireVector().size(), 1u);
+        EXPECT_EQ(imp.m.WireVector()[0]->Segments, c.expected) << deck;
+        if (c.count[0] == '0') {
+            EXPECT_EQ(c.expected, TenPerWavelength(c.length)) << deck;
+        }
+    }
+}
+
+TEST(StraightWire, ResistivityFromItsOwnConductivityOrFromEveryWire) {
+    it::Import imp(
+        "LD 5 0 0 0 5.8e7\n"
+        "LD 5 3 0 0 1e6 0\n"
+        "GW 3 5 0 0 0 0 0 1 0.001\n"
+        "GW 4 5 1 0 0 1 0 1 0.001\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const auto wires = imp.m.WireVector();
+    ASSERT_EQ(wires.size(), 2u);
+    EXPECT_EQ(wires[0]->Resistivity, 1e-6);
+    EXPECT_EQ(wires[1]->Resistivity, 1.72414e-08);  // 1/5.8e7 with six significant digits
+    EXPECT_EQ(Loads(wires[0]).size(), 0u);       // a conductivity is no load
+}
+
+TEST(StraightWire, RefusedConductivityGivesNoResistivity) {
+    it::Import imp(
+        "LD 5 3 0 0 0 0\n"
+        "GW 3 5 0 0 0 0 0 1 0.001\n");
+    EXPECT_EQ(imp.Errors(), "Line 1: conductivity must be greater than zero in LD\r\n");
+    ASSERT_EQ(imp.m.WireVector().size(), 1u);
+    EXPECT_EQ(imp.m.WireVector()[0]->Resistivity, 0.0);
+    it::Import both("LD 5 3 0 0 -1 0\nLD 5 0 0 0 5.8e7\nGW 3 5 0 0 0 0 0 1 0.001\n");
+    EXPECT_EQ(both.m.WireVector()[0]->Resistivity, 1.72414e-08);
+}
+
+TEST(StraightWire, CoatingOfItsOwnOrOfEveryWire) {
+    struct Case {
+        const char* cards;
+        double eps;
+        double ths;
+    };
+    for (const Case& c : {Case{"", 1.0, 0.0},
+                          Case{"IS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
+                          Case{"IS 0 0 0 0 3 0 0.004\nIS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
+                          // its own radius is below the wire's: the coating of every wire wins
+                          Case{"IS 0 1 0 0 2.5 0 0.0005\nIS 0 0 0 0 3 0 0.004\n", 3.0, 0.003},
+                          // without one for every wire it keeps its own permittivity, bare
+                          Case{"IS 0 1 0 0 2.5 0 0.0005\n", 2.5, 0.0},
+                          Case{"IS 0 2 0 0 2.5 0 0.003\n", 1.0, 0.0}}) {
+        it::Import imp(std::string(c.cards) + "GW 1 5 0 0 0 0 0 1 0.001\n");
+        ASSERT_EQ(imp.Errors(), "") << c.cards;
+        const Wire* w = imp.m.WireVector().at(0);
+        EXPECT_EQ(w->Permittivity, c.eps) << c.cards;
+        EXPECT_DOUBLE_EQ(w->CoatingThickness, c.ths) << c.cards;
+        EXPECT_EQ(w->Permeability, 1.0);
+    }
+}
+
+TEST(StraightWire, LoadKindsFollowTheLoadType) {
+    struct Case {
+        const char* card;
+        bool made;
+        TLoad kind;
+        double R;
+        double L;  // inductance, reactance or capacitance for the unpacked kinds
+        double C;
+    };
+    const Case cases[] = {
+        {"LD 0 1 2 0 10 1e-6 0", true, INDUCTIVE, 10, 1e-6, 0},
+        {"LD 0 1 2 0 10 0 1e-12", true, CAPACITIVE, 10, 1e-12, 0},
+        {"LD 0 1 2 0 10 1e-6 1e-12", true, RLC_SERIES, 10, 1e-6, 1e-12},
+        {"LD 0 1 2 0 0 0 0", true, INDUCTIVE, 0, 0, 0},  // a pure resistance of 0
+        {"LD 1 1 2 0 1000 1e-6 1e-12", true, RLC_PARALLEL, 1000, 1e-6, 1e-12},
+        {"LD 1 1 2 0 0 1e-6 1e-12", false, INDUCTIVE, 0, 0, 0},
+        {"LD 4 1 2 0 50 -25", true, IMPEDANCE, 50, -25, 0},
+        {"LD 6 1 2 0 2 1e-6 1e-12", true, RLC_TRAP, 2, 1e-6, 1e-12},
+        {"LD 6 1 2 0 0 0 1e-12", false, INDUCTIVE, 0, 0, 0},
+        {"LD 7 1 2 0 1 1 1", false, INDUCTIVE, 0, 0, 0},
+        {"LD 0 1 6 0 10 1e-6", false, INDUCTIVE, 0, 0, 0},  // segment beyond the wire: no load
+        {"LD 0 1 2 0 10 1e-6", true, INDUCTIVE, 10, 1e-6, 0},
+    };
+    for (const Case& c : cases) {
+        it::Import imp(std::string(c.card) + "\nGW 1 5 0 0 0 0 0 1 0.001\n");
+        const auto loads = Loads(imp.m.WireVector().at(0));
+        if (!c.made) {
+            EXPECT_TRUE(loads.empty()) << c.card;
+            continue;
+        }
+        ASSERT_EQ(loads.size(), 1u) << c.card;
+        const Load* l = loads[0];
+        EXPECT_EQ(l->Pos, 1) << c.card;
+        EXPECT_EQ(l->tload, c.kind) << c.card;
+        EXPECT_EQ(l->R, c.R) << c.card;
+        if (c.kind == RLC_SERIES || c.kind == RLC_PARALLEL || c.kind == RLC_TRAP) {
+            float L = 0, C = 0;
+            unpackFloats(l->Lx, L, C);
+            EXPECT_EQ(L, static_cast<float>(c.L)) << c.card;
+            EXPECT_EQ(C, static_cast<float>(c.C)) << c.card;
+        } else {
+            EXPECT_EQ(l->Lx, c.L) << c.card;
+        }
+    }
+}
+
+TEST(StraightWire, SourcePositionsAndReplacement) {
+    it::Import imp(
+        "EX 0 1 0 0 1\n"      // segment 0: the first unknown
+        "EX 6 2 9 0 2 2\n"    // beyond the wire: the first unknown, a current source
+        "EX 0 3 2 0 1\n"
+        "EX 0 3 2 0 0 3\n"    // same tag and segment: the later one wins
+        "EX 0 4 2 0 0 0\n"    // a zero source makes nothing
+        "GW 1 5 0 0 0 0 0 1 0.001\n"
+        "GW 2 5 1 0 0 1 0 1 0.001\n"
+        "GW 3 5 2 0 0 2 0 1 0.001\n"
+        "GW 4 5 3 0 0 3 0 1 0.001\n");
+    const auto w = imp.m.WireVector();
+    ASSERT_EQ(w.size(), 4u);
+    ASSERT_EQ(Sources(w[0]).size(), 1u);
+    EXPECT_EQ(Sources(w[0])[0]->Pos, 0);
+    const auto s2 = Sources(w[1]);
+    ASSERT_EQ(s2.size(), 1u);
+    EXPECT_EQ(s2[0]->Pos, 0);
+    EXPECT_EQ(s2[0]->tsource, CURRENT);
+    EXPECT_EQ(s2[0]->R, 1000000.0);
+    EXPECT_DOUBLE_EQ(s2[0]->Amplitude, std::hypot(1.41421, 1.41421));
+    EXPECT_DOUBLE_EQ(s2[0]->Phase, PI / 4);
+    const auto s3 = Sources(w[2]);
+    ASSERT_EQ(s3.size(), 1u);
+    EXPECT_EQ(s3[0]->Pos, 1);
+    EXPECT_DOUBLE_EQ(s3[0]->Amplitude, 2.12132);
+    EXPECT_DOUBLE_EQ(s3[0]->Phase, PI / 2);
+    EXPECT_TRUE(Sources(w[3]).empty());
+}
+
+TEST(StraightWire, IncompleteSourceCardLeavesAnEntryThatTheWireTakes) {
+    // The second card's sixth field is no number: its entry is not taken but
+    // keeps what converted, and the wire takes it like any other.
+    it::Import imp("EX 0 1 1 0 1\nEX 0 1 3 0 2 x\nGW 1 5 0 0 0 0 0 1 0.001\n");
+    EXPECT_EQ(imp.Errors(), "Line 2: incomplete EX command\r\n");
+    EXPECT_EQ(imp.importer.ExTable()[1].Uvector.r, 1.41421);
+    EXPECT_EQ(Sources(imp.m.WireVector()[0]).size(), 2u);
+    // with the fifth field failing the value stays 0 and no source is made
+    it::Import none("EX 0 1 1 0 1\nEX 0 1 3 0 x 2\nGW 1 5 0 0 0 0 0 1 0.001\n");
+    EXPECT_EQ(Sources(none.m.WireVector()[0]).size(), 1u);
+}
+
+TEST(StraightWire, OptionalFieldsOfTheLoadCard) {
+    it::Import imp(
+        "LD 5 0 0 0 5.8e7\n"
+        "LD 0 2 1 0 10 1e-6\n"
+        "LD 0 3 1 0 10\n");
+    const auto& ld = imp.importer.LdTable();
+    EXPECT_EQ(ld[1].Lvector, 1e-6);
+    EXPECT_EQ(ld[1].Cvector, 0.0);
+    EXPECT_EQ(imp.Errors(), "Line 3: incomplete LD command\r\n");
+    // the incomplete card's values sit in the entry after the taken ones
+    EXPECT_EQ(ld[2].LoadWireTag, 3.0);
+    EXPECT_EQ(ld[2].Rvector, 10.0);
+}
+
+}  // namespace
