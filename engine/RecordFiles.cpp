@@ -119,7 +119,8 @@ bool SaveCmatrix(const int& iFileHandle, const WORD& n, const WORD& m, const dou
     return true;
 }
 
-bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity) {
+bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity,
+                 WORD* rows, WORD* cols) {
     unsigned char head[4];
     auto bytes = [](const unsigned char* h) { return CmatrixBytes(WordAt(h), WordAt(h + 2)); };
     if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
@@ -130,6 +131,8 @@ bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD n
     if (!ReadAll(iFileHandle, &freq, sizeof freq)) return false;
     for (WORD i = 0; i < n && m > 0; ++i)
         if (!ReadAll(iFileHandle, V[i], kComplexBytes * m)) return false;
+    if (rows) *rows = n;
+    if (cols) *cols = m;
     return true;
 }
 

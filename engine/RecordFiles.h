@@ -23,8 +23,10 @@ bool ReadCvector(const int& iFileHandle, const WORD& index, dComplex* V, std::si
                  WORD* rows = nullptr);
 
 bool SaveCmatrix(const int& iFileHandle, const WORD& n, const WORD& m, const double& freq, dComplex** V);
-// V must hold at least n x m values as V[i][j]; the record's n and m must not exceed them.
-bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity);
+// V must hold at least n x m values as V[i][j]; the record's n and m must not
+// exceed them. n and m receive the record's counts.
+bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity,
+                 WORD* n = nullptr, WORD* m = nullptr);
 
 bool SaveC3tensors(const int& iFileHandle, const WORD& Ni, const WORD& Nj, const WORD& Nk, const double& freq,
                    dComplex*** V1, dComplex*** V2, dComplex*** V3);

@@ -1,0 +1,305 @@
+#include "engine/CsvSummary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Configuration.h"
+#include "engine/RecordFiles.h"
+#include "fields/FrontToBack.h"
+#include "model/NumberText.h"
+#include "model/TransLine.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+#include "platform/AnsiString.h"
+#include "platform/Console.h"
+#include "platform/FileIO.h"
+#include "platform/NumPack.h"
+#include "solver/InputImpedance.h"
+
+namespace {
+
+const char* const kMsgResults =
+    "Error: Unable to save CSV file with simulation results. Check if the file is currently open.\n"
+    "Press Enter to close...";
+const char* const kMsgImpedance =
+    "Error: Unable to save CSV file with input impedance results. Check if the file is currently open.\n"
+    "Press Enter to close...";
+const char* const kMsgFarField =
+    "Error: Unable to save CSV file with power budget results. Check if the file is currently open.\n"
+    "Press Enter to close...";
+const char* const kMsgRecords =
+    "Error: The result records do not match the model, so no CSV file was written.\nPress Enter to close...";
+
+const char* const kEol = "\r\n";
+
+// Area of the far-field sphere is 4 pi Distance^2.
+constexpr double kFourPi = 12.566370614359172;
+constexpr double kRadToDeg = 57.29577951308232;
+
+// The header and unit cells of the 17 columns; each writer takes its own subset.
+struct Column {
+    const char* header;
+    const char* unit;
+};
+constexpr Column kNumberColumns[2] = {{"No.;", "---;"}, {"Freq.;", "MHz;"}};
+constexpr Column kImpedanceColumns[6] = {{"Rin;", "Ohm;"},     {"Xin;", "Ohm;"}, {"Re(Rho);", "---;"},
+                                         {"Im(Rho);", "---;"}, {"VSWR;", "---;"}, {"S11;", "dB;"}};
+constexpr Column kFarFieldColumns[9] = {{"Dir.;", "dBi;"},      {"Gain;", "dBi;"},  {"Eff.;", "%;"},
+                                        {"Theta(max);", "deg;"}, {"Phi(max);", "deg;"}, {"F/R H;", "dB;"},
+                                        {"F/B H;", "dB;"},       {"F/R V;", "dB;"},  {"F/B V;", "dB;"}};
+
+std::string Cell(double v) { return Rounded(v) + ";"; }
+
+// Row number and frequency in MHz, the latter in the general format with up
+// to 15 significant digits.
+std::string NumberCells(WORD i) {
+    return FormatText("%d;", i + 1) + FormatText("%.15G;", EMSetup::Config.FreqList[i] * 1e-6);
+}
+
+// The CSV being written: created at once (an old one is removed first), its
+// text kept until Finish writes it whole.
+class CsvFile {
+public:
+    CsvFile(const std::string& path, const char* failMessage) : path_(path), failMessage_(failMessage) {
+        if (FileExists(path_)) DeleteFileW(path_);
+        handle_ = FileCreate(path_);
+        if (handle_ < 0) Fail(failMessage_);
+    }
+    ~CsvFile() {
+        if (handle_ >= 0) Abandon(nullptr);
+    }
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+
+    bool Open() const { return handle_ >= 0; }
+
+    void Header(bool impedance, bool farField) {
+        std::string header, units;
+        auto add = [&](const Column* cols, int n) {
+            for (int k = 0; k < n; ++k) header += cols[k].header, units += cols[k].unit;
+        };
+        add(kNumberColumns, 2);
+        if (impedance) add(kImpedanceColumns, 6);
+        if (farField) add(kFarFieldColumns, 9);
+        text_ = std::string("SEP=;") + kEol + header + kEol + units + kEol;
+    }
+    void Line(const std::string& cells) { text_ += cells + kEol; }
+
+    bool Finish() {
+        const bool written = FileWrite(handle_, text_.data(), text_.size()) == static_cast<std::int64_t>(text_.size());
+        const bool closed = FileClose(handle_);
+        handle_ = -1;
+        if (written && closed) return true;
+        DeleteFileW(path_);
+        Fail(failMessage_);
+        return false;
+    }
+
+    // Gives up the file (nothing of it stays) and reports why.
+    bool Abandon(const char* message) {
+        FileClose(handle_);
+        handle_ = -1;
+        DeleteFileW(path_);
+        if (message) Fail(message);
+        return false;
+    }
+
+private:
+    static void Fail(const char* message) {
+        ConsoleLine(message);
+        WaitForEnter();
+    }
+
+    std::string path_;
+    const char* failMessage_;
+    int handle_ = -1;
+    std::string text_;
+};
+
+std::size_t CountSources(const WireList* wirelist) {
+    std::size_t n = 0;
+    for (const Wire* w = wirelist ? wirelist->location : nullptr; w; w = w->Next)
+        for (const Source* s = w->Source1; s; s = s->Next) ++n;
+    return n;
+}
+
+// Reads the currents of frequency i and turns them into the impedance cells
+// of the first source.
+class ImpedanceRows {
+public:
+    ImpedanceRows(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                  TransLineList* translinelist, std::size_t sources)
+        : wirelist_(wirelist),
+          ports_(translinelist ? translinelist->SourcePorts : WORD{0}),
+          // The length of a currents record: every unknown of the model, then
+          // the source-port currents, as a 16-bit count.
+          n_(static_cast<WORD>(wirelist->AllSeg + (connectlist ? connectlist->AllConnects : 0) +
+                               (gndconnectlist ? gndconnectlist->AllGND : 0) + ports_)),
+          IV_(std::max<std::size_t>(n_, 1)),
+          Zin_(sources) {}
+
+    bool Cells(int handle, WORD i, std::string& line) {
+        WORD rows = 0;
+        if (!ReadCvector(handle, i, IV_.data(), n_, &rows) || rows != n_ || ports_ > n_) return false;
+        InputImpedances(wirelist_, static_cast<WORD>(n_ - ports_), IV_.data(), EMSetup::Config.FreqList[i],
+                        Zin_.data());
+        line += ImpedanceCells(Zin_[0], EMSetup::Config.RefImpedance);
+        return true;
+    }
+
+private:
+    WireList* wirelist_;
+    WORD ports_;
+    WORD n_;
+    std::vector<dComplex> IV_;
+    std::vector<dComplex> Zin_;
+};
+
+// Reads the pattern and power records of frequency i and turns them into the
+// far-field cells.
+class FarFieldRows {
+public:
+    explicit FarFieldRows(TransLineList* translinelist)
+        : lossy_(translinelist && translinelist->LossyTLs),
+          Nphi_(PatternPhiCount(EMSetup::Config)),
+          Ntheta_(PatternThetaCount(EMSetup::Config)),
+          Ephi_(MCD_matrix(Nphi_, Ntheta_)),
+          Etheta_(MCD_matrix(Nphi_, Ntheta_)) {}
+    ~FarFieldRows() {
+        Mfree(Ephi_);
+        Mfree(Etheta_);
+    }
+    FarFieldRows(const FarFieldRows&) = delete;
+    FarFieldRows& operator=(const FarFieldRows&) = delete;
+
+    bool Cells(int hEphi, int hEtheta, int hPoynting, WORD i, std::string& line) {
+        if (!ReadPattern(hEphi, i, Ephi_) || !ReadPattern(hEtheta, i, Etheta_)) return false;
+        double Pmax, Pav, PhiMax, ThetaMax, Win, Wloss;
+        if (!ReadPoynting(hPoynting, i, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss)) return false;
+
+        const Configuration& c = EMSetup::Config;
+        dComplex ratiosH{0, 0}, ratiosV{0, 0};
+        // The horizontal cut runs over the azimuths at the polar angle of the
+        // maximum, the vertical cut over the polar angles at its azimuth.
+        if (c.tfarfield == FULL3D || c.tfarfield == HORIZONTAL) {
+            const WORD k = std::min<WORD>(GridIndex(ThetaMax, c.ThetaStart, c.ThetaStep), Ntheta_ - 1);
+            ratiosH = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, true, k);
+        }
+        if (c.tfarfield == FULL3D || c.tfarfield == VERTICAL) {
+            const WORD k = std::min<WORD>(GridIndex(PhiMax, c.PhiStart, c.PhiStep), Nphi_ - 1);
+            ratiosV = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, false, k);
+        }
+        line += FarFieldCells(Pmax, Pav, PhiMax, ThetaMax, Win, Wloss, ratiosH, ratiosV, lossy_);
+        return true;
+    }
+
+private:
+    // A pattern record must have exactly the grid of the configuration.
+    bool ReadPattern(int handle, WORD i, dComplex** M) const {
+        WORD n = 0, m = 0;
+        return ReadCmatrix(handle, i, M, Nphi_, Ntheta_, &n, &m) && n == Nphi_ && m == Ntheta_;
+    }
+
+    bool lossy_;
+    WORD Nphi_;
+    WORD Ntheta_;
+    dComplex** Ephi_;
+    dComplex** Etheta_;
+};
+
+}  // namespace
+
+std::string ImpedanceCells(const dComplex& Z, const double& R0) {
+    const dComplex rho = (Z - R0) / (Z + R0);
+    const double d = cabs(rho);
+    std::string s = Cell(Z.Re) + Cell(Z.Im) + Cell(rho.Re) + Cell(rho.Im);
+    s += std::fabs(1 - d) == 0 ? std::string("INF;") : Cell((1 + d) / (1 - d));
+    s += d == 0 ? std::string("INF;") : Cell(20 * std::log10(d));
+    return s;
+}
+
+std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMax, double Win, double Wloss,
+                          const dComplex& ratiosH, const dComplex& ratiosV, bool lossyLines) {
+    const Configuration& c = EMSetup::Config;
+    const double area = kFourPi * c.Distance * c.Distance;
+    // Over free space or a perfect ground the radiated power is the input
+    // power less the losses, unless lossy lines hide part of the loss; over
+    // a lossy ground (or an infinite substrate) only the pattern integral
+    // counts, as the ground absorbs the rest.
+    const double balance = lossyLines ? area * Pav : std::fabs(Win - Wloss);
+    double Wrad = balance;
+    if (c.tground == REALGND || (c.tground == SUBSTRATE && c.SlabType == 0)) Wrad = area * Pav;
+
+    std::string s = Wrad == 0 ? std::string("INF;") : Cell(10 * std::log10(area * Pmax / Wrad));
+    s += Win == 0 ? std::string("INF;NAN;") : Cell(10 * std::log10(area * Pmax / Win)) + Cell(100 * Wrad / Win);
+    s += Cell(ThetaMax * kRadToDeg) + Cell(PhiMax * kRadToDeg);
+    s += Cell(ratiosH.Re) + Cell(ratiosH.Im) + Cell(ratiosV.Re) + Cell(ratiosV.Im);
+    return s;
+}
+
+bool ExportInputImpedance(const std::string& CurrentFile, const std::string& OutputFile, WireList* wirelist,
+                          ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+    const std::size_t sources = CountSources(wirelist);
+    if (sources == 0 || EMSetup::Config.IncWave) return false;
+    CsvFile csv(OutputFile, kMsgImpedance);
+    if (!csv.Open()) return false;
+    csv.Header(true, false);
+
+    const int iFileCurrent = FileOpen(CurrentFile, fmOpenRead);
+    if (iFileCurrent < 0) return csv.Abandon(kMsgRecords);
+    ImpedanceRows impedance(wirelist, connectlist, gndconnectlist, translinelist, sources);
+    bool ok = true;
+    for (WORD i = 0; ok && i < EMSetup::Config.NFreq; ++i) {
+        std::string line = NumberCells(i);
+        ok = impedance.Cells(iFileCurrent, i, line);
+        csv.Line(line);
+    }
+    FileClose(iFileCurrent);
+    return ok ? csv.Finish() : csv.Abandon(kMsgRecords);
+}
+
+bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting,
+                   const std::string& OutputFile, WireList* wirelist, ConnectList* connectlist,
+                   GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+    const std::size_t sources = CountSources(wirelist);
+    if (sources == 0 || EMSetup::Config.IncWave) return false;
+    CsvFile csv(OutputFile, kMsgResults);
+    if (!csv.Open()) return false;
+    csv.Header(true, true);
+
+    ImpedanceRows impedance(wirelist, connectlist, gndconnectlist, translinelist, sources);
+    FarFieldRows farField(translinelist);
+    bool ok = true;
+    for (WORD i = 0; ok && i < EMSetup::Config.NFreq; ++i) {
+        std::string line = NumberCells(i);
+        ok = impedance.Cells(iFileCurrent, i, line) &&
+             farField.Cells(iFileEphi, iFileEtheta, iFilePoynting, i, line);
+        csv.Line(line);
+    }
+    return ok ? csv.Finish() : csv.Abandon(kMsgRecords);
+}
+
+bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile, const std::string& PoyntingFile,
+                    const std::string& OutputFile, TransLineList* translinelist) {
+    if (EMSetup::Config.IncWave) return false;
+    CsvFile csv(OutputFile, kMsgFarField);
+    if (!csv.Open()) return false;
+    csv.Header(false, true);
+
+    const int hEphi = FileOpen(EphiFile, fmOpenRead);
+    const int hEtheta = FileOpen(EthetaFile, fmOpenRead);
+    const int hPoynting = FileOpen(PoyntingFile, fmOpenRead);
+    bool ok = hEphi >= 0 && hEtheta >= 0 && hPoynting >= 0;
+    if (ok) {
+        FarFieldRows farField(translinelist);
+        for (WORD i = 0; ok && i < EMSetup::Config.NFreq; ++i) {
+            std::string line = NumberCells(i);
+            ok = farField.Cells(hEphi, hEtheta, hPoynting, i, line);
+            csv.Line(line);
+        }
+    }
+    for (int h : {hEphi, hEtheta, hPoynting})
+        if (h >= 0) FileClose(h);
+    return ok ? csv.Finish() : csv.Abandon(kMsgRecords);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The ";"-separated summary of a run, one row per frequency: the input
+// impedance of the first source with its reflection coefficient, VSWR and
+// S11 against RefImpedance, and with the far field the directivity, gain,
+// efficiency, direction of the maximum and the front-to-rear and
+// front-to-back ratios of the two cuts through it.
+//
+// Lines end with CR LF; every cell ends with ";". Numbers are formatted in
+// the process's numeric locale, so they carry the user's decimal separator.
+// Nothing is written for a run excited by an incident wave or without a
+// source. A failure to create or write the file, or a record that does not
+// fit the model, prints an "Error: ..." line, waits for Enter and leaves no
+// CSV behind; the writers then return false.
+#include <string>
+
+#include "engine/PatternGrid.h"
+#include "platform/Complex.h"
+#include "platform/Types.h"
+
+class WireList;
+class ConnectList;
+class GNDConnectList;
+class TransLineList;
+
+// Impedance columns only. Opens and closes CurrentFile (the currents records) itself.
+bool ExportInputImpedance(const std::string& CurrentFile, const std::string& OutputFile, WireList* wirelist,
+                          ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist);
+
+// All columns, from the four record files open for reading; the handles stay open.
+bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting,
+                   const std::string& OutputFile, WireList* wirelist, ConnectList* connectlist,
+                   GNDConnectList* gndconnectlist, TransLineList* translinelist);
+
+// The row number, the frequency and the far-field columns, from the three
+// far-field record files named by path.
+bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile, const std::string& PoyntingFile,
+                    const std::string& OutputFile, TransLineList* translinelist);
+
+// The cells of one row, each ending with ";" (exposed for the tests).
+// Rin, Xin, Re(Rho), Im(Rho), VSWR, S11 of the impedance Z against R0.
+std::string ImpedanceCells(const dComplex& Z, const double& R0);
+// Dir., Gain, Eff., Theta(max), Phi(max), F/R H, F/B H, F/R V, F/B V from one
+// power-figure record and the two cuts' ratios (front-to-rear real, front-to-back
+// imaginary). The radiated power follows the configuration's ground.
+std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMax, double Win, double Wloss,
+                          const dComplex& ratiosH, const dComplex& ratiosV, bool lossyLines);

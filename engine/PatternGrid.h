@@ -1,0 +1,38 @@
+#pragma once
+// Positions on the far-field pattern grid. The far-field computation sizes
+// its pattern records with GridCount and the CSV summary finds the cut
+// through the maximum with GridIndex, so both must agree on every angle.
+//
+// Angles reach here as start + k step computed in floating point (and stops
+// as start + (N - 1) step), so a grid angle may lie a rounding below its
+// exact value. A tolerance of 1e-9 of a step keeps such an angle at its own
+// index instead of the one below it, and keeps the last point of the grid.
+#include <cmath>
+
+#include "engine/Configuration.h"
+#include "platform/Types.h"
+
+constexpr double GRID_TOLERANCE = 1e-9;
+
+// Index of the grid point at or below `angle` on the grid start + k step.
+// Angles before the start (and a grid without a positive step) give 0; an
+// index beyond the 16-bit range gives 65535.
+inline WORD GridIndex(double angle, double start, double step) {
+    if (!(step > 0)) return 0;
+    const double k = std::floor((angle - start) / step + GRID_TOLERANCE);
+    if (!(k > 0)) return 0;
+    if (k >= 65535.0) return 65535;
+    return static_cast<WORD>(k);
+}
+
+// Number of grid points from start to stop with the given step: at least 1.
+inline WORD GridCount(double start, double stop, double step) {
+    const WORD last = GridIndex(stop, start, step);
+    return last == 65535 ? WORD{65535} : static_cast<WORD>(last + 1);
+}
+
+// Azimuths and polar angles of the configuration's pattern grid.
+inline WORD PatternPhiCount(const Configuration& c) { return GridCount(c.PhiStart, c.PhiStop, c.PhiStep); }
+inline WORD PatternThetaCount(const Configuration& c) {
+    return GridCount(c.ThetaStart, c.ThetaStop, c.ThetaStep);
+}

@@ -1,0 +1,374 @@
+// The CSV summaries: cell formats against closed forms, the file layout, the
+// shared pattern-grid count, and the refusals that leave no CSV behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Configuration.h"
+#include "engine/CsvSummary.h"
+#include "engine/PatternGrid.h"
+#include "engine/RecordFiles.h"
+#include "model/TransLine.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+#include "platform/FileIO.h"
+#include "platform/NumPack.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDeg = kPi / 180;
+
+const std::string kImpedanceHeader = "No.;Freq.;Rin;Xin;Re(Rho);Im(Rho);VSWR;S11;";
+const std::string kImpedanceUnits = "---;MHz;Ohm;Ohm;---;---;---;dB;";
+const std::string kFarFieldHeader = "Dir.;Gain;Eff.;Theta(max);Phi(max);F/R H;F/B H;F/R V;F/B V;";
+const std::string kFarFieldUnits = "dBi;dBi;%;deg;deg;dB;dB;dB;dB;";
+
+// Cells of a line without the line end, split at ";".
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t from = 0;
+    for (std::size_t at; (at = line.find(';', from)) != std::string::npos; from = at + 1)
+        cells.push_back(line.substr(from, at - from));
+    return cells;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        lines.push_back(text.substr(from, at - from));
+    EXPECT_EQ(from, text.size()) << "text after the last CR LF";
+    return lines;
+}
+
+// ---- Impedance cells: reflection against the reference, in closed form ----
+
+struct ImpedanceCase {
+    const char* name;
+    dComplex Z;
+    double R0;
+    const char* cells;
+};
+
+class Impedance : public ::testing::TestWithParam<ImpedanceCase> {};
+
+TEST_P(Impedance, Cells) {
+    SetConfigDefaults();
+    EXPECT_EQ(ImpedanceCells(GetParam().Z, GetParam().R0), GetParam().cells);
+}
+
+// rho = (Z - R0) / (Z + R0); VSWR = (1 + |rho|) / (1 - |rho|); S11 = 20 log10 |rho|.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Impedance,
+    ::testing::Values(
+        // Matched: rho 0, VSWR 1, S11 has no finite value.
+        ImpedanceCase{"Matched", {50, 0}, 50, "50;0;0;0;1;INF;"},
+        ImpedanceCase{"MatchedTo75", {75, 0}, 75, "75;0;0;0;1;INF;"},
+        // 100 ohm: rho 1/3, VSWR 2, S11 = 20 log10(1/3).
+        ImpedanceCase{"Double", {100, 0}, 50, "100;0;0.333333;0;2;-9.54243;"},
+        // 50 + j50: rho = 0.2 + j0.4, |rho| = 1/sqrt(5), VSWR = golden ratio squared.
+        ImpedanceCase{"Reactive", {50, 50}, 50, "50;50;0.2;0.4;2.61803;-6.9897;"},
+        // A short: total reflection, VSWR infinite, S11 0 dB.
+        ImpedanceCase{"Short", {0, 0}, 50, "0;0;-1;0;INF;0;"},
+        // A source without current is reported as 1e308 ohm: an open circuit.
+        ImpedanceCase{"Open", {1e308, 0}, 50, "1E+308;0;1;0;INF;0;"},
+        // A pure reactance reflects everything too.
+        ImpedanceCase{"PureReactance", {0, 50}, 50, "0;50;0;1;INF;0;"}),
+    [](const ::testing::TestParamInfo<ImpedanceCase>& i) { return i.param.name; });
+
+// ---- Far-field cells: power budget in closed form ----
+
+struct FarFieldCase {
+    const char* name;
+    TGround ground;
+    bool lossyLines;
+    double distance, Pmax, Pav, Win, Wloss;
+    const char* dirGainEff;
+};
+
+class FarField : public ::testing::TestWithParam<FarFieldCase> {};
+
+TEST_P(FarField, DirectivityGainEfficiency) {
+    const FarFieldCase& k = GetParam();
+    SetConfigDefaults();
+    EMSetup::Config.tground = k.ground;
+    EMSetup::Config.Distance = k.distance;
+    const std::string cells =
+        FarFieldCells(k.Pmax, k.Pav, 45 * kDeg, 90 * kDeg, k.Win, k.Wloss, {12.5, 20}, {0, -3}, k.lossyLines);
+    EXPECT_EQ(cells, std::string(k.dirGainEff) + "90;45;12.5;20;0;-3;");
+}
+
+constexpr double kArea1 = 4 * kPi;  // sphere of radius 1 m
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FarField,
+    ::testing::Values(
+        // An isotropic radiator without loss: 0 dBi, 100 %.
+        FarFieldCase{"Isotropic", NONEGND, false, 1, 100 / kArea1, 100 / kArea1, 100, 0, "0;0;100;"},
+        // Pmax/Pav = 1.64 (a half-wave dipole): 2.14844 dBi; 20 % lost: gain 1.23 dB lower.
+        FarFieldCase{"LossyDipole", NONEGND, false, 1, 1.64 * 80 / kArea1, 80 / kArea1, 100, 20,
+                     "2.14844;1.17934;80;"},
+        // The sphere's area scales with Distance^2: densities at 2 m, same result.
+        FarFieldCase{"FarSphere", PECGND, false, 2, 1.64 * 80 / (4 * kArea1), 80 / (4 * kArea1), 100, 20,
+                     "2.14844;1.17934;80;"},
+        // Over a lossy ground only the pattern integral counts as radiated (50 W of 100).
+        FarFieldCase{"RealGround", REALGND, false, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20,
+                     "3.0103;0;50;"},
+        // Lossy lines: the pattern integral as well, whatever Win - Wloss says.
+        FarFieldCase{"LossyLines", NONEGND, true, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20, "3.0103;0;50;"},
+        // Zero radiated power and zero input power have no ratio.
+        FarFieldCase{"NothingRadiated", NONEGND, false, 1, 0, 0, 10, 10, "INF;-INF;0;"},
+        FarFieldCase{"NoInputPower", NONEGND, false, 1, 1, 1, 0, 0, "INF;INF;NAN;"}),
+    [](const ::testing::TestParamInfo<FarFieldCase>& i) { return i.param.name; });
+
+// ---- The one grid count of the pattern records and the CSV's cut index ----
+
+TEST(PatternGrid, CountsOfTheUsualGrids) {
+    const double step = 5 * kDeg;
+    struct Case {
+        double start, stop, step;
+        WORD count;
+    } cases[] = {
+        {0, 2 * kPi, step, 73}, {0, kPi, step, 37}, {0, kPi / 2, step, 19},
+        {0, 0, step, 1},         // one direction
+        {0, kPi, 0, 1},          // no step
+        {10 * kDeg, 0, step, 1}, // stop before start
+        // A stop built as start + (N - 1) step lies a rounding off its grid value.
+        {0.1, 0.1 + 36 * (kPi / 36), kPi / 36, 37},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GridCount(c.start, c.stop, c.step), c.count) << c.stop;
+}
+
+TEST(PatternGrid, AngleJustBelowItsGridValueKeepsItsIndex) {
+    // Ten additions of 0.1 give 0.9999999999999999: still index 10, not 9.
+    double angle = 0;
+    for (int k = 0; k < 10; ++k) angle += 0.1;
+    ASSERT_LT(angle, 1.0);
+    EXPECT_EQ(GridIndex(angle, 0, 0.1), 10);
+    EXPECT_EQ(GridCount(0, angle, 0.1), 11);
+    // Half a step below stays with the lower index.
+    EXPECT_EQ(GridIndex(0.95, 0, 0.1), 9);
+    EXPECT_EQ(GridIndex(-0.05, 0, 0.1), 0);
+    SetConfigDefaults();
+    EXPECT_EQ(PatternPhiCount(EMSetup::Config), 73);
+    EXPECT_EQ(PatternThetaCount(EMSetup::Config), 37);
+}
+
+// ---- Whole files from records written by the test ----
+
+// A straight wire of three unknowns with a 1 V source on its middle node, and
+// currents records for which the source sees a chosen impedance.
+class CsvRun : public ::testing::Test {
+protected:
+    zt::TempDir dir;
+    std::string currents = (dir / "current.tmp").string();
+    std::string csv = (dir / "ant_Results.csv").string();
+    WireList wirelist;
+    ConnectList connectlist;
+    GNDConnectList gndconnectlist;
+    TransLineList translinelist;
+
+    void SetUp() override {
+        std::freopen("/dev/null", "r", stdin);  // error messages wait for Enter
+        SetConfigDefaults();
+        wirelist.connectlist = &connectlist;
+        auto* w = new Linear;
+        w->Put(3, CIRCULAR, 0.001, 0.001, 0, 1, 1, 0);
+        w->Put_0(0, 0, -0.25, 0, 0, 0.25, true);
+        ASSERT_TRUE(wirelist.AddWire(w));
+        auto* s = new Source{IMPEDANCE, 0, 0, VOLTAGE, 1.0, 0.0, {0, 0}, 1, nullptr};
+        w->PutSource(s, 1);
+    }
+    void Frequencies(std::vector<double> f) {
+        double* list = ReplaceFreqList(static_cast<WORD>(f.size()));
+        for (std::size_t i = 0; i < f.size(); ++i) list[i] = f[i];
+    }
+    // One currents record per impedance: the source node carries 1 V / Z.
+    void WriteCurrents(const std::vector<dComplex>& Z, WORD rows = 3) {
+        const int h = FileCreate(currents);
+        for (std::size_t i = 0; i < Z.size(); ++i) {
+            std::vector<dComplex> I(rows, dComplex{1e-3, 0});
+            I[1] = 1.0 / Z[i];
+            ASSERT_TRUE(SaveCvector(h, rows, EMSetup::Config.FreqList[i], I.data(), 0, nullptr));
+        }
+        FileClose(h);
+    }
+};
+
+TEST_F(CsvRun, ImpedanceSummaryLayout) {
+    Frequencies({14e6, 14.15e6, 299.8e6});
+    WriteCurrents({{50, 0}, {100, 0}, {50, 50}});
+    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    const std::string text = zt::ReadFile(csv);
+    const auto lines = Lines(text);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "SEP=;");
+    EXPECT_EQ(lines[1], kImpedanceHeader);
+    EXPECT_EQ(lines[2], kImpedanceUnits);
+    EXPECT_EQ(lines[3], "1;14;50;0;0;0;1;INF;");
+    EXPECT_EQ(lines[4], "2;14.15;100;0;0.333333;0;2;-9.54243;");
+    EXPECT_EQ(lines[5], "3;299.8;50;50;0.2;0.4;2.61803;-6.9897;");
+}
+
+TEST_F(CsvRun, FrequencyCellKeepsUpToFifteenDigits) {
+    Frequencies({123.456789012345e6, 0.05e6});
+    WriteCurrents({{50, 0}, {50, 0}});
+    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    const auto lines = Lines(zt::ReadFile(csv));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(Split(lines[3])[1], "123.456789012345");
+    EXPECT_EQ(Split(lines[4])[1], "0.05");
+}
+
+TEST_F(CsvRun, OnlyTheFirstSourceIsReported) {
+    auto* w2 = new Linear;
+    w2->Put(3, CIRCULAR, 0.001, 0.001, 0, 1, 1, 0);
+    w2->Put_0(1, 0, -0.25, 1, 0, 0.25, true);
+    ASSERT_TRUE(wirelist.AddWire(w2));
+    w2->PutSource(new Source{IMPEDANCE, 0, 0, VOLTAGE, 1.0, 0.0, {0, 0}, 1, nullptr}, 1);
+    Frequencies({10e6});
+    const int h = FileCreate(currents);
+    std::vector<dComplex> I = {{0, 0}, 1.0 / dComplex{100, 0}, {0, 0}, {0, 0}, 1.0 / dComplex{25, 0}, {0, 0}};
+    ASSERT_TRUE(SaveCvector(h, 6, 10e6, I.data(), 0, nullptr));
+    FileClose(h);
+    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    const auto lines = Lines(zt::ReadFile(csv));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(Split(lines[3])[2], "100");
+}
+
+TEST_F(CsvRun, NothingIsWrittenWithoutSourcesOrWithAnIncidentWave) {
+    Frequencies({10e6});
+    WriteCurrents({{50, 0}});
+    zt::WriteFile(csv, "earlier run");
+    EMSetup::Config.IncWave = true;
+    EXPECT_FALSE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    EXPECT_EQ(zt::ReadFile(csv), "earlier run");
+    EMSetup::Config.IncWave = false;
+    wirelist.location->FreeLoadsAndSources();
+    EXPECT_FALSE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    EXPECT_EQ(zt::ReadFile(csv), "earlier run");
+}
+
+TEST_F(CsvRun, UncreatableFileIsReported) {
+    Frequencies({10e6});
+    WriteCurrents({{50, 0}});
+    std::filesystem::create_directory(csv);  // a directory in the CSV's place
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Unable to save CSV file with input impedance results. Check if the file is currently "
+              "open.\nPress Enter to close...\n");
+    EXPECT_TRUE(std::filesystem::is_directory(csv));
+}
+
+TEST_F(CsvRun, RecordsThatDoNotFitTheModelLeaveNoCsv) {
+    struct Case {
+        const char* what;
+        WORD rows;
+        int records;
+    } cases[] = {{"a record longer than the model", 4, 2}, {"a record shorter than the model", 2, 2},
+                 {"a missing record", 3, 1}};
+    for (const Case& k : cases) {
+        Frequencies({10e6, 20e6});
+        const int h = FileCreate(currents);
+        std::vector<dComplex> I(k.rows, dComplex{0.02, 0});
+        for (int r = 0; r < k.records; ++r) ASSERT_TRUE(SaveCvector(h, k.rows, 10e6, I.data(), 0, nullptr));
+        FileClose(h);
+        zt::WriteFile(csv, "earlier run");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist))
+            << k.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error: ", 0), 0u) << k.what;
+        EXPECT_FALSE(std::filesystem::exists(csv)) << k.what;
+    }
+}
+
+// All columns: the pattern and power records come from the test. The grid
+// has four azimuths (0, 90, 180, 270 degrees) and five polar angles (0 to 180).
+class FullCsvRun : public CsvRun {
+protected:
+    std::string ephi = (dir / "Ephi.tmp").string();
+    std::string etheta = (dir / "Etheta.tmp").string();
+    std::string poynting = (dir / "Poynting.tmp").string();
+    static constexpr WORD Nphi = 4, Ntheta = 5;
+
+    void SetUp() override {
+        CsvRun::SetUp();
+        Configuration& c = EMSetup::Config;
+        c.PhiStart = 0, c.PhiStep = 90 * kDeg, c.PhiStop = 3 * c.PhiStep;
+        c.ThetaStart = 0, c.ThetaStep = 45 * kDeg, c.ThetaStop = 4 * c.ThetaStep;
+    }
+    // One frequency: in the horizontal plane (polar index 2) the power is 100
+    // towards +x, 1 towards -x and 0.25 sideways; elsewhere 0.01. ThetaMax is
+    // the horizon a rounding below pi/2, as a computed grid angle may be.
+    bool Write(TFarField kind) {
+        EMSetup::Config.tfarfield = kind;
+        Frequencies({7e6});
+        WriteCurrents({{50, 0}});
+        dComplex** E = MCD_matrix(Nphi, Ntheta);
+        dComplex** Z = MCD_matrix(Nphi, Ntheta);
+        const double horizontal[Nphi] = {10, 0.5, 1, 0.5};
+        for (int i = 0; i < Nphi; ++i)
+            for (int j = 0; j < Ntheta; ++j) {
+                E[i][j] = {j == 2 ? horizontal[i] : 0.1, 0};
+                Z[i][j] = {0, 0};
+            }
+        int h = FileCreate(ephi);
+        SaveCmatrix(h, Nphi, Ntheta, 7e6, E);
+        FileClose(h);
+        h = FileCreate(etheta);
+        SaveCmatrix(h, Nphi, Ntheta, 7e6, Z);
+        FileClose(h);
+        Mfree(E);
+        Mfree(Z);
+        const double thetaMax = std::nextafter(2 * EMSetup::Config.ThetaStep, 0.0);
+        h = FileCreate(poynting);
+        SavePoynting(h, 7e6, 1.64 * 80 / (4 * kPi), 80 / (4 * kPi), 0, thetaMax, 100, 20);
+        FileClose(h);
+        int hc = FileOpen(currents, fmOpenRead), he = FileOpen(ephi, fmOpenRead);
+        int ht = FileOpen(etheta, fmOpenRead), hp = FileOpen(poynting, fmOpenRead);
+        const bool ok = ExportResults(hc, he, ht, hp, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist);
+        for (int x : {hc, he, ht, hp}) FileClose(x);
+        return ok;
+    }
+};
+
+TEST_F(FullCsvRun, AllColumns) {
+    ASSERT_TRUE(Write(HORIZONTAL));
+    const auto lines = Lines(zt::ReadFile(csv));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], kImpedanceHeader + kFarFieldHeader);
+    EXPECT_EQ(lines[2], kImpedanceUnits + kFarFieldUnits);
+    // Front 100 against back 1 and rear 1 in the horizontal cut: 20 dB each.
+    EXPECT_EQ(lines[3], "1;7;50;0;0;0;1;INF;2.14844;1.17934;80;90;0;20;20;0;0;");
+}
+
+TEST_F(FullCsvRun, CutsFollowThePatternKind) {
+    struct Case {
+        TFarField kind;
+        bool horizontal, vertical;
+    } cases[] = {{HORIZONTAL, true, false}, {VERTICAL, false, true}, {FULL3D, true, true}, {CUSTOM, false, false}};
+    for (const Case& k : cases) {
+        ASSERT_TRUE(Write(k.kind));
+        const auto cells = Split(Lines(zt::ReadFile(csv)).at(3));
+        ASSERT_EQ(cells.size(), 17u);
+        EXPECT_EQ(cells[13] != "0" || cells[14] != "0", k.horizontal) << k.kind;
+        EXPECT_EQ(cells[15] != "0" || cells[16] != "0", k.vertical) << k.kind;
+    }
+}
+
+TEST_F(FullCsvRun, PatternRecordOfAnotherGridIsRefused) {
+    EMSetup::Config.PhiStop = 2 * EMSetup::Config.PhiStep;  // three azimuths, records hold four
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Write(HORIZONTAL));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error: ", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(csv));
+}
+
+}  // namespace
