@@ -1,0 +1,125 @@
+#include "solver/Loads.h"
+
+#include <cmath>
+
+#include "EMMath64/Geometry.h"
+#include "EMMath64/SpecialFunctions.h"
+#include "model/Wire.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kEps0 = 8.85418781762e-12;
+constexpr double kMu0 = 1.256637061435917e-06;
+// Reactance standing for an open circuit (a missing capacitor): large but finite,
+// so that it can be added to a matrix entry and still be divided by.
+constexpr double kOpen = 1e308;
+
+// sqrt(2 pi mu0): q = a sqrt(w mu0 / rho) = this * a * sqrt(f / rho).
+constexpr double kSkinArgument = 0.002809925892416291;
+// sqrt(mu0 / (2 pi)): rho q / (2 pi a^2) = this * sqrt(f rho) / a.
+constexpr double kSkinScale = 0.000447213595499958;
+// Above this Kelvin argument the ratio takes its asymptotic value (1 - j)/sqrt 2.
+constexpr double kKelvinLimit = 1000.0;
+constexpr double kInvSqrt2 = 0.7071067811865475;
+
+}  // namespace
+
+dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L, const double& C) {
+    const double w = kTwoPi * freq;
+    switch (Type) {
+        case INDUCTIVE:
+            return {R, w * L};
+        case CAPACITIVE:
+            // L carries the capacitance.
+            if (L == 0.0) return {R, -kOpen};
+            return {R, -1.0 / (w * L)};
+        case IMPEDANCE:
+            // L carries the reactance in ohm.
+            return {R, L};
+        case RLC_SERIES:
+            if (C == 0.0) return {R, -kOpen};
+            return {R, w * L - 1.0 / (w * C)};
+        case RLC_PARALLEL:
+            // A zero resistance or inductance shorts the parallel circuit.
+            if (R == 0.0 || L == 0.0) return {0.0, 0.0};
+            return 1.0 / dComplex{1.0 / R, w * C - 1.0 / (w * L)};
+        case RLC_TRAP: {
+            if (R == 0.0 && L == 0.0) return {0.0, 0.0};
+            const dComplex Y = 1.0 / dComplex{R, w * L} + dComplex{0.0, w * C};
+            // A lossless trap exactly at its resonance is an open circuit.
+            if (Y.Re == 0.0 && Y.Im == 0.0) return {0.0, kOpen};
+            return 1.0 / Y;
+        }
+        default:
+            // PORT stands for a line end, not an impedance; 6 to 10 name no kind.
+            return {0.0, 0.0};
+    }
+}
+
+// Z = j (rho q / (2 pi a^2)) (ber q + j bei q) / (ber' q + j bei' q), the exact
+// solution for a round conductor (Ramo, Whinnery and Van Duzer, skin effect in
+// round wires). DC limit rho/(pi a^2); for large q, (1 + j) Rs/(2 pi a) with the
+// surface resistance Rs = sqrt(pi f mu0 rho).
+dComplex InternalImpedance(const double& freq, const double& Res, const double& radius) {
+    if (Res == 0.0) return {0.0, 0.0};
+    const double q = kSkinArgument * std::sqrt(freq / Res) * radius;
+    const double y = kSkinScale * std::sqrt(freq * Res) / radius;
+    dComplex ratio;
+    if (q <= kKelvinLimit) {
+        ratio = BerBei(q) / DBerBei(q);
+    } else {
+        ratio = dComplex{kInvSqrt2, -kInvSqrt2};
+    }
+    return Cj(ratio) * y;
+}
+
+// The coating is a short radial line of impedance Z0 = eta / (2 pi a) per metre
+// and electrical length beta d, terminated by the conductor's Zw; its input
+// impedance is referred to the outer radius by the factor a / (a + d).
+dComplex CoatedImpedance(const double& freq, const dComplex& Zw, const double& eps, const double& mu,
+                         const double& Thickness, const double& InnerRadius) {
+    const double a = InnerRadius;
+    const double d = Thickness;
+    if (d == 0.0) return Zw;
+    const double t = std::tan(kTwoPi * freq * std::sqrt(eps * kEps0 * mu * kMu0) * d);
+    const double eta = std::sqrt(mu * kMu0 / (eps * kEps0));
+    if (Zw.Re == 0.0 && Zw.Im == 0.0) return dComplex{0.0, eta * t / (kTwoPi * (a + d))};
+    const double Z0 = eta / (kTwoPi * a);
+    const dComplex num = Zw + dComplex{0.0, Z0 * t};
+    const dComplex den = dComplex{Z0, 0.0} - Cj(Zw) * t;
+    return num / den * (Z0 * a / (a + d));
+}
+
+double RLCloss(const BYTE& Type, const dComplex& I, const double& freq, const double& R, const double& Lx) {
+    const double I2 = cnorm(I);
+    switch (Type) {
+        case INDUCTIVE:
+        case CAPACITIVE:
+        case IMPEDANCE:
+        case RLC_SERIES:
+            // One series resistance carries the whole current.
+            return I2 * R;
+        case RLC_PARALLEL: {
+            if (R == 0.0) return 0.0;
+            float L = 0.0f;
+            float C = 0.0f;
+            unpackFloats(Lx, L, C);
+            const dComplex Z = RLCimpedance(Type, freq, R, static_cast<double>(L), static_cast<double>(C));
+            // The voltage I Z lies across the parallel resistance.
+            return I2 * cnorm(Z) / R;
+        }
+        case RLC_TRAP: {
+            if (R == 0.0) return 0.0;
+            float L = 0.0f;
+            float C = 0.0f;
+            unpackFloats(Lx, L, C);
+            const double Ld = static_cast<double>(L);
+            const dComplex Z = RLCimpedance(Type, freq, R, Ld, static_cast<double>(C));
+            // Share of the current in the resistive-inductive branch: I Z / (R + j w L).
+            return I2 * cnorm(Z / dComplex{R, kTwoPi * freq * Ld}) * R;
+        }
+        default:
+            return 0.0;
+    }
+}

@@ -1,0 +1,172 @@
+// Load, surface-impedance and load-loss formulas against circuit theory and
+// the classical limits of the skin effect.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "EMMath64/Geometry.h"
+#include "model/Wire.h"
+#include "solver/Loads.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double kPi = 3.141592653589793;
+constexpr double kMu0 = 1.256637061435917e-06;
+
+void ExpectNear(const dComplex& got, const cplx& want, double rel) {
+    EXPECT_NEAR(got.Re, want.real(), rel * std::abs(want)) << "imag " << got.Im << " want " << want;
+    EXPECT_NEAR(got.Im, want.imag(), rel * std::abs(want)) << "real " << got.Re << " want " << want;
+}
+
+struct RlcCase {
+    TLoad kind;
+    double R, L, C;
+};
+
+// Each kind against the impedance of its circuit built from its elements.
+TEST(RLCimpedance, MatchesItsCircuit) {
+    const double f = 7.1e6;
+    const double w = 2 * kPi * f;
+    const RlcCase cases[] = {
+        {INDUCTIVE, 3.0, 2e-6, 0.0},       {CAPACITIVE, 1.5, 47e-12, 0.0}, {IMPEDANCE, 12.0, -35.0, 0.0},
+        {RLC_SERIES, 5.0, 1e-6, 100e-12},  {RLC_PARALLEL, 1e3, 1e-6, 100e-12},
+        {RLC_TRAP, 2.0, 1e-6, 100e-12},
+    };
+    for (const RlcCase& c : cases) {
+        const cplx jw(0.0, w);
+        cplx want;
+        switch (c.kind) {
+            case INDUCTIVE: want = c.R + jw * c.L; break;
+            case CAPACITIVE: want = c.R + 1.0 / (jw * c.L); break;
+            case IMPEDANCE: want = cplx(c.R, c.L); break;
+            case RLC_SERIES: want = c.R + jw * c.L + 1.0 / (jw * c.C); break;
+            case RLC_PARALLEL: want = 1.0 / (1.0 / c.R + 1.0 / (jw * c.L) + jw * c.C); break;
+            case RLC_TRAP: want = 1.0 / (1.0 / (c.R + jw * c.L) + jw * c.C); break;
+            default: break;
+        }
+        SCOPED_TRACE(c.kind);
+        ExpectNear(RLCimpedance(static_cast<BYTE>(c.kind), f, c.R, c.L, c.C), want, 1e-12);
+    }
+}
+
+TEST(RLCimpedance, OpenAndShortConventions) {
+    const double f = 1e6;
+    // A missing capacitor is an open circuit: a finite, huge negative reactance.
+    EXPECT_EQ(RLCimpedance(CAPACITIVE, f, 4.0, 0.0, 0.0), (dComplex{4.0, -1e308}));
+    EXPECT_EQ(RLCimpedance(RLC_SERIES, f, 4.0, 1e-6, 0.0), (dComplex{4.0, -1e308}));
+    // A zero resistance or inductance shorts a parallel circuit.
+    EXPECT_EQ(RLCimpedance(RLC_PARALLEL, f, 0.0, 1e-6, 1e-12), (dComplex{0.0, 0.0}));
+    EXPECT_EQ(RLCimpedance(RLC_PARALLEL, f, 50.0, 0.0, 1e-12), (dComplex{0.0, 0.0}));
+    EXPECT_EQ(RLCimpedance(RLC_TRAP, f, 0.0, 0.0, 1e-12), (dComplex{0.0, 0.0}));
+    // PORT is not an impedance.
+    EXPECT_EQ(RLCimpedance(PORT, f, 7.0, 7.0, 7.0), (dComplex{0.0, 0.0}));
+}
+
+TEST(RLCimpedance, LosslessTrapAtResonanceIsOpenNotNaN) {
+    // w C = 1/(w L) exactly for w = 1, L = C = 1.
+    const double f = 1.0 / 6.283185307179586;
+    const dComplex z = RLCimpedance(RLC_TRAP, f, 0.0, 1.0, 1.0);
+    EXPECT_TRUE(cfinite(z));
+    EXPECT_GE(cabs(z), 1e300);
+}
+
+// At DC the current fills the cross-section: R = rho / (pi a^2), and the
+// internal inductance of a round wire is mu0 / (8 pi) per metre.
+TEST(InternalImpedance, LowFrequencyLimit) {
+    const double rho = 1.72e-8;  // copper
+    const double a = 1e-3;
+    const double f = 200.0;  // skin depth about 4.7 mm, well beyond the radius (q about 0.3)
+    const dComplex z = InternalImpedance(f, rho, a);
+    EXPECT_NEAR(z.Re, rho / (kPi * a * a), 1e-4 * rho / (kPi * a * a));
+    const double Xint = 2 * kPi * f * kMu0 / (8 * kPi);
+    EXPECT_NEAR(z.Im, Xint, 1e-3 * Xint);
+}
+
+// Far above the skin frequency, R = X = Rs / (2 pi a) with Rs = sqrt(pi f mu0 rho),
+// up to the curvature term of relative order 1/q.
+TEST(InternalImpedance, HighFrequencyLimit) {
+    const double rho = 1.72e-8;
+    const double a = 1e-3;
+    for (const double f : {1e8, 1e9, 1e11, 1e13}) {
+        const double q = a * std::sqrt(2 * kPi * f * kMu0 / rho);
+        const double Rhf = std::sqrt(kPi * f * kMu0 * rho) / (2 * kPi * a);
+        const dComplex z = InternalImpedance(f, rho, a);
+        SCOPED_TRACE(q);
+        EXPECT_NEAR(z.Re, Rhf, 2.0 / q * Rhf);
+        EXPECT_NEAR(z.Im, Rhf, 2.0 / q * Rhf);
+        if (q <= 1000.0) {
+            EXPECT_GT(z.Re, z.Im);  // the curvature term adds to R only
+        }
+    }
+}
+
+TEST(InternalImpedance, PerfectConductorAndNonFiniteResistivity) {
+    EXPECT_EQ(InternalImpedance(1e6, 0.0, 1e-3), (dComplex{0.0, 0.0}));
+    EXPECT_FALSE(cfinite(InternalImpedance(1e6, INFINITY, 1e-3)));
+    EXPECT_FALSE(cfinite(InternalImpedance(1e6, NAN, 1e-3)));
+}
+
+// A thin coating on a perfect conductor is the inductance of the coaxial gap,
+// mu mu0 ln((a + d)/a) / (2 pi) per metre, to first order in d/a.
+TEST(CoatedImpedance, ThinCoatingIsCoaxialGapInductance) {
+    const double f = 1e7;
+    const double a = 1e-3;
+    const double d = 1e-5;
+    const double mu = 3.0;
+    const dComplex z = CoatedImpedance(f, dComplex{0.0, 0.0}, 2.5, mu, d, a);
+    const double X = 2 * kPi * f * mu * kMu0 * std::log((a + d) / a) / (2 * kPi);
+    EXPECT_EQ(z.Re, 0.0);
+    EXPECT_NEAR(z.Im, X, 2 * d / a * X);
+}
+
+TEST(CoatedImpedance, ZeroThicknessAndConductorLimit) {
+    const dComplex Zw{0.3, 0.2};
+    EXPECT_EQ(CoatedImpedance(1e7, Zw, 3.0, 1.0, 0.0, 1e-3), Zw);
+    // A vanishing conductor impedance joins the zero-Zw branch continuously.
+    const dComplex z0 = CoatedImpedance(1e7, dComplex{0.0, 0.0}, 3.0, 1.0, 1e-4, 1e-3);
+    const dComplex z1 = CoatedImpedance(1e7, dComplex{1e-12, 0.0}, 3.0, 1.0, 1e-4, 1e-3);
+    EXPECT_NEAR(z1.Im, z0.Im, 1e-9 * std::fabs(z0.Im));
+    // A thin lossless coating adds its reactance to the conductor's own impedance.
+    const dComplex z2 = CoatedImpedance(1e7, Zw, 3.0, 1.0, 1e-6, 1e-3);
+    const dComplex gap = CoatedImpedance(1e7, dComplex{0.0, 0.0}, 3.0, 1.0, 1e-6, 1e-3);
+    EXPECT_NEAR(z2.Re, Zw.Re, 2e-3 * Zw.Re);
+    EXPECT_NEAR(z2.Im, Zw.Im + gap.Im, 2e-3 * cabs(Zw));
+}
+
+// Power balance: the power dissipated in a load is |I|^2 Re Z of the whole
+// load, since its inductances and capacitances are lossless.
+TEST(RLCloss, EqualsCurrentSquaredTimesResistivePart) {
+    const double f = 3.5e6;
+    const dComplex I{0.7, -0.4};
+    const float L = 2.2e-6f;
+    const float Cf = 82e-12f;
+    const double packed = packFloats(L, Cf);
+    const RlcCase cases[] = {
+        {INDUCTIVE, 3.0, 2e-6, 0.0},  {CAPACITIVE, 1.5, 47e-12, 0.0}, {IMPEDANCE, 12.0, -35.0, 0.0},
+        {RLC_SERIES, 5.0, packed, 0}, {RLC_PARALLEL, 800.0, packed, 0}, {RLC_TRAP, 4.0, packed, 0},
+    };
+    for (const RlcCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        dComplex Z;
+        if (c.kind >= RLC_SERIES) {
+            Z = RLCimpedance(static_cast<BYTE>(c.kind), f, c.R, static_cast<double>(L), static_cast<double>(Cf));
+        } else {
+            Z = RLCimpedance(static_cast<BYTE>(c.kind), f, c.R, c.L, 0.0);
+        }
+        const double want = cnorm(I) * Z.Re;
+        EXPECT_NEAR(RLCloss(static_cast<BYTE>(c.kind), I, f, c.R, c.L), want, 1e-9 * want);
+    }
+}
+
+TEST(RLCloss, LosslessCases) {
+    const dComplex I{1.0, 1.0};
+    const double packed = packFloats(1e-6f, 1e-12f);
+    EXPECT_EQ(RLCloss(RLC_PARALLEL, I, 1e6, 0.0, packed), 0.0);
+    EXPECT_EQ(RLCloss(RLC_PARALLEL, I, 1e6, 50.0, packFloats(0.0f, 1e-12f)), 0.0);
+    EXPECT_EQ(RLCloss(RLC_TRAP, I, 1e6, 0.0, packed), 0.0);
+    EXPECT_EQ(RLCloss(IMPEDANCE, I, 1e6, 0.0, 300.0), 0.0);
+}
+
+}  // namespace
