@@ -1,0 +1,200 @@
+#pragma once
+// The piece integral: one source half integrated against one observation point
+// of a test unknown. Every impedance-matrix entry is a sum of such integrals:
+// four observation points of the test unknown (the centres of its two pieces
+// and its node, seen from each half) times its source halves, directly and,
+// over a ground, against the mirror image of the source.
+//
+// Read as fields, an entry is minus the line integral of the electric field of
+// the source current (1 at its node) along the test path from the centre of
+// the first test piece through the node to the centre of the second: the
+// vector potential by the trapezoidal rule on each half of the path (centre
+// point and node point), the scalar potential as the difference of the
+// potentials at the two centre points.
+//
+// Internal to the solver: included by the interaction routines only.
+#include <cmath>
+
+#include "EMMath64/Geometry.h"
+#include "EMMath64/Quadrature.h"
+#include "engine/Configuration.h"
+#include "solver/Calculation.h"
+
+namespace piece {
+
+// Settings of one interaction, taken from the configuration once per entry.
+struct Rule {
+    double beta2;  // 0.25 Beta^2 (1/m^2)
+    double Dist;   // squared near-interaction distance, (InteractDist lambda)^2 (m^2)
+    double tol;    // relative tolerance of the adaptive rule
+};
+
+inline Rule CurrentRule() {
+    const Configuration& config = EMSetup::Config;
+    Rule rule;
+    rule.beta2 = 0.25 * (config.Beta * config.Beta);
+    rule.Dist = SQR(config.InteractDist * 3.141592653589793) / rule.beta2;
+    rule.tol = config.QuadTol;
+    return rule;
+}
+
+// Which observation point of the test unknown: the centre of the first or of
+// the second test piece (where the scalar potential is taken, with opposite
+// signs) or a node point (vector potential only).
+enum class Point { CENTRE_FIRST, CENTRE_SECOND, NODE_FIRST, NODE_SECOND };
+
+// An observation point on a test half, with the values that its piece
+// integrals need.
+struct Observation {
+    Wire* wire;     // test wire
+    WORD piece;     // test piece index
+    double S;       // parameter of the point counted from 0 (same-piece rule)
+    double sigma;   // direction sign of the test half
+    double T2;      // |dr/ds|^2 at the point
+    double charge;  // +1 at the first centre, -1 at the second, 0 at node points
+    bool centre;
+};
+
+// Direction sign of a half: +1 when its reference direction runs along
+// increasing s (a first half ending at its node, a second half starting at it).
+inline double FirstSign(TConnection end) { return end == END ? 1.0 : -1.0; }
+inline double SecondSign(TConnection end) { return end == START ? 1.0 : -1.0; }
+
+// Places the observation point on the test half (wire, end, p) and sets the
+// point statics of the integrand: P, the test vector D and Radius2.
+inline Observation Observe(Point point, Wire* w, TConnection end, WORD p) {
+    Observation o;
+    o.wire = w;
+    o.piece = p;
+    const double Ds = w->Ds;
+    double t;  // parameter counted from 0, in pieces
+    switch (point) {
+        case Point::CENTRE_FIRST:
+            t = p + 0.5;
+            o.sigma = FirstSign(end);
+            o.charge = 1.0;
+            o.centre = true;
+            break;
+        case Point::CENTRE_SECOND:
+            t = p + 0.5;
+            o.sigma = SecondSign(end);
+            o.charge = -1.0;
+            o.centre = true;
+            break;
+        case Point::NODE_FIRST:
+            t = end == END ? p + 1.0 : static_cast<double>(p);
+            o.sigma = FirstSign(end);
+            o.charge = 0.0;
+            o.centre = false;
+            break;
+        case Point::NODE_SECOND:
+        default:
+            t = end == START ? static_cast<double>(p) : p + 1.0;
+            o.sigma = SecondSign(end);
+            o.charge = 0.0;
+            o.centre = false;
+            break;
+    }
+    o.S = t * Ds;
+    double x, y, z, dx, dy, dz;
+    w->CurveXYZ(w->Smin + t * Ds, x, y, z, dx, dy, dz);
+    o.T2 = dx * dx + dy * dy + dz * dz;
+    Integrand::X = x;
+    Integrand::Y = y;
+    Integrand::Z = z;
+    const double scale = o.sigma * Ds;
+    Integrand::DX = scale * dx;
+    Integrand::DY = scale * dy;
+    Integrand::DZ = scale * dz;
+    Integrand::Radius2 = w->radius * w->radius;
+    return o;
+}
+
+// A source half with the direction sign that its role (first or second half
+// of the source unknown) gives it.
+struct SourceHalf {
+    Wire* wire;
+    TConnection end;
+    WORD piece;
+    double sign;
+};
+
+inline SourceHalf FirstHalf(Wire* w, TConnection end, WORD p) { return SourceHalf{w, end, p, FirstSign(end)}; }
+inline SourceHalf SecondHalf(Wire* w, TConnection end, WORD p) { return SourceHalf{w, end, p, SecondSign(end)}; }
+
+// Sets the source statics: the wire, the current ramp C1 s + C2 (times
+// 0.25 Beta^2; 1 at the node end of the piece, 0 at the other) and the charge
+// term C3 = -dI/ds at a centre point, taken with the sign of that centre and
+// reversed for the image.
+inline void SetSource(const Rule& rule, const Observation& o, const SourceHalf& src, double chargeSign) {
+    const double Ds = src.wire->Ds;
+    const double n = src.piece;
+    Integrand::wire = src.wire;
+    if (src.end == END) {
+        Integrand::C1 = rule.beta2 / Ds;
+        Integrand::C2 = -rule.beta2 * n;
+        Integrand::C3 = -o.charge * chargeSign / Ds;
+    } else {
+        Integrand::C1 = -rule.beta2 / Ds;
+        Integrand::C2 = rule.beta2 * (n + 1.0);
+        Integrand::C3 = o.charge * chargeSign / Ds;
+    }
+}
+
+// Squared distance from the observation point to the centre of the source
+// piece, or to its mirror image in the ground plane.
+inline double CentreDistance2(const SourceHalf& src, bool image) {
+    const Wire* w = src.wire;
+    double x, y, z, dx, dy, dz;
+    w->CurveXYZ(w->Smin + (src.piece + 0.5) * w->Ds, x, y, z, dx, dy, dz);
+    const double dz2 = image ? Integrand::Z + z - Integrand::Zhx2 : Integrand::Z - z;
+    return SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(dz2);
+}
+
+// Direct piece integral of the source half at the observation point. On the
+// test half's own piece the static part of the kernel is taken off the
+// quadrature and added back in closed form (ThinWireSing), on either side of
+// the observation point; elsewhere a near piece takes the adaptive rule and a
+// far one (or a NaN distance) the two-point Gauss rule.
+inline dComplex Direct(const Rule& rule, const Observation& o, const SourceHalf& src) {
+    SetSource(rule, o, src, 1.0);
+    Wire* w = src.wire;
+    const double s0 = w->Smin + src.piece * w->Ds;
+    const double s1 = s0 + w->Ds;
+    dComplex I;
+    if (w == o.wire && src.piece == o.piece) {
+        const double DsT = o.wire->Ds;
+        const double aux = std::sqrt(o.T2);
+        const double a = o.wire->radius;
+        Integrand::T2 = o.T2;
+        Integrand::S = o.S;
+        if (o.centre) {
+            Integrand::C4 = o.sigma * 0.5 * rule.beta2 * DsT * o.T2 + Integrand::C3;
+            I = EMQuad(Integrand::FuncMutualSing, s0, s1, rule.tol);
+            I.Re += 2.0 * Integrand::C4 * ThinWireSing(0.5 * aux * DsT / a) / aux;
+        } else {
+            Integrand::C4 = o.sigma * rule.beta2 * DsT * o.T2;
+            I = EMQuad(Integrand::FuncMutualSing, s0, s1, rule.tol);
+            I.Re += Integrand::C4 * ThinWireSing(aux * DsT / a) / aux;
+        }
+    } else if (CentreDistance2(src, false) <= rule.Dist) {
+        I = EMQuad(Integrand::FuncMutual, s0, s1, rule.tol);
+    } else {
+        I = GaussQuad2(Integrand::FuncMutual, s0, s1);
+    }
+    return src.sign < 0.0 ? -I : I;
+}
+
+// Image piece integral: the source half mirrored in the ground plane, with the
+// opposite charge, by the given image kernel; no same-piece rule.
+inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& src, ComplexIntegrand func) {
+    SetSource(rule, o, src, -1.0);
+    Wire* w = src.wire;
+    const double s0 = w->Smin + src.piece * w->Ds;
+    const double s1 = s0 + w->Ds;
+    const dComplex I =
+        CentreDistance2(src, true) <= rule.Dist ? EMQuad(func, s0, s1, rule.tol) : GaussQuad2(func, s0, s1);
+    return src.sign < 0.0 ? -I : I;
+}
+
+}  // namespace piece

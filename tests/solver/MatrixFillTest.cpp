@@ -1,0 +1,263 @@
+// Impedance-matrix assembly: the Toeplitz shortcut, reciprocity, invariance
+// under rigid motions, junction signs, and the half-wave dipole that the
+// matrix yields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "FillModels.h"
+#include "platform/NumPack.h"
+
+namespace {
+
+using filltest::Matrix;
+using filltest::Model;
+
+constexpr double kPi = 3.141592653589793;
+
+class MatrixFillTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        filltest::ResetConfig();
+        filltest::SetFrequency(300e6);  // wavelength about 1 m
+    }
+};
+
+double MaxDiff(Matrix& A, Matrix& B) {
+    double d = 0.0;
+    for (std::size_t k = 0; k < A.block.size(); k++) d = std::fmax(d, cabs(A.block[k] - B.block[k]));
+    return d;
+}
+
+// Entry of node k against node p of the same wire, computed on its own.
+dComplex NodeEntry(Wire* w, WORD k, Wire* v, WORD p) {
+    return Zcnt_cnt(w, END, k, w, START, static_cast<WORD>(k + 1), v, END, p, v, START, static_cast<WORD>(p + 1));
+}
+
+TEST_F(MatrixFillTest, ToeplitzShortcutEqualsEntryByEntryFillOnStraightWire) {
+    Model m;
+    Linear* w = filltest::AddLine(m, {0.1, -0.2, 0.3}, {0.5, 0.4, 0.9}, 17, 0.002);
+    ASSERT_NE(w, nullptr);
+    Matrix fast = filltest::Fill(m);
+    Matrix slow(fast.n);
+    for (WORD k = 0; k < w->Segments; k++)
+        for (WORD p = 0; p < w->Segments; p++) slow.at(k, p) = NodeEntry(w, k, w, p);
+    EXPECT_LT(MaxDiff(fast, slow), 1e-9 * filltest::MaxAbs(slow));
+}
+
+// Reciprocity. On a straight wire each entry and its transpose are computed
+// independently and agree. At a sharp bend the testing scheme (the test
+// current sampled at the piece centres and the node, not the triangle itself)
+// makes single entries next to the junction differ from their transposes by
+// about one per cent; the physical statement of reciprocity, the transfer
+// admittance between two feed points, must still hold and improve as the
+// pieces shrink.
+TEST_F(MatrixFillTest, StraightWireEntriesAreReciprocal) {
+    Model m;
+    Linear* w = filltest::AddLine(m, {0, 0, 0}, {0.3, 0.2, 0.6}, 11, 0.001);
+    double worst = 0.0, scale = 0.0;
+    for (WORD k = 0; k < w->Segments; k++)
+        for (WORD p = 0; p < w->Segments; p++) {
+            const dComplex a = NodeEntry(w, k, w, p);
+            const dComplex b = NodeEntry(w, p, w, k);
+            worst = std::fmax(worst, cabs(a - b));
+            scale = std::fmax(scale, cabs(a));
+        }
+    EXPECT_LT(worst, 1e-9 * scale);
+}
+
+// Current at node b for 1 V at node a, from a fresh copy of the matrix.
+dComplex TransferAdmittance(Matrix& Z, std::size_t a, std::size_t b) {
+    std::vector<dComplex> A(Z.block);
+    std::vector<dComplex> U(Z.n, dComplex{0.0, 0.0});
+    U[a] = dComplex{1.0, 0.0};
+    std::vector<dComplex> buf(MCDb_solve_sizeBuf(Z.n));
+    EXPECT_EQ(MCDbsolve(U.data(), A.data(), U.data(), Z.n, buf.data()), 0);
+    return U[b];
+}
+
+TEST_F(MatrixFillTest, BentWireTransferAdmittanceIsReciprocal) {
+    double previous = 0.0;
+    for (WORD seg : {WORD{9}, WORD{19}, WORD{39}}) {
+        Model m;
+        filltest::AddLine(m, {0, 0, 0}, {0.25, 0, 0}, seg, 0.001);
+        filltest::AddLine(m, {0.25, 0, 0}, {0.25, 0.3, 0.1}, seg, 0.001);
+        ASSERT_EQ(m.connects.AllConnects, 1);
+        Matrix Z = filltest::Fill(m);
+        const std::size_t a = seg / 2, b = seg + seg / 2;  // middle of each arm
+        const dComplex yab = TransferAdmittance(Z, a, b);
+        const dComplex yba = TransferAdmittance(Z, b, a);
+        const double rel = cabs(yab - yba) / cabs(yab);
+        EXPECT_LT(rel, 1e-3) << "segments " << seg;
+        if (previous > 0.0) {
+            EXPECT_LT(rel, 0.5 * previous) << "segments " << seg;
+        }
+        previous = rel;
+    }
+}
+
+// A rigid motion of the whole model leaves every entry unchanged.
+struct Motion {
+    Point3Dd shift;
+    Point3Dd axis;  // unit rotation axis
+    double angle;
+};
+
+Point3Dd Move(const Motion& mo, Point3Dd p) {
+    // Rodrigues' rotation, then the shift.
+    const Point3Dd k = mo.axis;
+    const double c = std::cos(mo.angle), s = std::sin(mo.angle);
+    const Point3Dd r = p * c + Cross(k, p) * s + k * (Dot(k, p) * (1 - c));
+    return r + mo.shift;
+}
+
+void BuildBentDipole(Model& m, const Motion* mo) {
+    const Point3Dd pts[4] = {{0, 0, 0}, {0.2, 0.05, 0}, {0.35, 0.3, 0.1}, {0.2, 0.5, 0.3}};
+    Point3Dd q[4];
+    for (int i = 0; i < 4; i++) q[i] = mo ? Move(*mo, pts[i]) : pts[i];
+    filltest::AddLine(m, q[0], q[1], 5, 0.002);
+    filltest::AddLine(m, q[1], q[2], 7, 0.002);
+    filltest::AddLine(m, q[3], q[2], 6, 0.0015);
+}
+
+class RigidMotionTest : public MatrixFillTest, public ::testing::WithParamInterface<Motion> {};
+
+TEST_P(RigidMotionTest, MatrixIsInvariant) {
+    Model a, b;
+    BuildBentDipole(a, nullptr);
+    BuildBentDipole(b, &GetParam());
+    ASSERT_EQ(a.Unknowns(), b.Unknowns());
+    ASSERT_EQ(a.connects.AllConnects, 2);
+    Matrix Za = filltest::Fill(a);
+    Matrix Zb = filltest::Fill(b);
+    EXPECT_LT(MaxDiff(Za, Zb), 1e-9 * filltest::MaxAbs(Za));
+}
+
+INSTANTIATE_TEST_SUITE_P(Motions, RigidMotionTest,
+                         ::testing::Values(Motion{{3.0, -1.0, 2.5}, {0, 0, 1}, 0.0},
+                                           Motion{{0, 0, 0}, {0, 0, 1}, 0.7},
+                                           Motion{{-0.4, 10.0, 0.2}, {0.48, 0.6, 0.64}, 2.1}));
+
+// A straight wire split at a node into two collinear wires joined at a
+// junction: the junction unknown takes the place of the node, and every wire
+// node keeps its entries up to the sign of its reference direction. Covers the
+// junction halves in all four end orientations.
+struct SplitCase {
+    bool firstReversed;
+    bool secondReversed;
+};
+
+class SplitWireTest : public MatrixFillTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SplitWireTest, JunctionReproducesTheSingleWire) {
+    const SplitCase& sc = GetParam();
+    const WORD M = 4;
+    const Point3Dd A{0, 0, -0.25}, C{0.05, 0.02, 0.0}, B{0.1, 0.04, 0.25};
+    Model single;
+    filltest::AddLine(single, A, B, 2 * M + 1, 0.001);
+    Matrix Zs = filltest::Fill(single);
+
+    Model split;
+    Linear* w1 = sc.firstReversed ? filltest::AddLine(split, C, A, M, 0.001) : filltest::AddLine(split, A, C, M, 0.001);
+    Linear* w2 = sc.secondReversed ? filltest::AddLine(split, B, C, M, 0.001) : filltest::AddLine(split, C, B, M, 0.001);
+    ASSERT_EQ(split.connects.AllConnects, 1);
+    Matrix Zj = filltest::Fill(split);
+    ASSERT_EQ(Zj.n, Zs.n);
+
+    // Index of every split unknown in the single wire, with its direction sign.
+    std::vector<std::size_t> map;
+    std::vector<double> sign;
+    for (WORD k = 0; k < M; k++) {
+        map.push_back(sc.firstReversed ? M - 1 - k : k);
+        sign.push_back(sc.firstReversed ? -1.0 : 1.0);
+    }
+    for (WORD k = 0; k < M; k++) {
+        map.push_back(sc.secondReversed ? 2 * M - k : M + 1 + k);
+        sign.push_back(sc.secondReversed ? -1.0 : 1.0);
+    }
+    // The junction current flows out of the connection's first wire into its
+    // second: along A -> B when its first wire is the A side.
+    const Connection* c = split.connects.location;
+    map.push_back(M);
+    sign.push_back(c->wire1 == w1 ? 1.0 : -1.0);
+    ASSERT_TRUE(c->wire1 == w1 || c->wire1 == w2);
+
+    const double scale = filltest::MaxAbs(Zs);
+    for (std::size_t r = 0; r < Zj.n; r++)
+        for (std::size_t col = 0; col < Zj.n; col++) {
+            const dComplex expected = Zs.at(map[r], map[col]) * (sign[r] * sign[col]);
+            EXPECT_LT(cabs(Zj.at(r, col) - expected), 1e-9 * scale) << "row " << r << " column " << col;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, SplitWireTest,
+                         ::testing::Values(SplitCase{false, false}, SplitCase{true, false}, SplitCase{false, true},
+                                           SplitCase{true, true}));
+
+// Reversing the reference direction of the source unknown (its two halves
+// exchanged together with their node ends) negates the entry exactly.
+TEST_F(MatrixFillTest, ReversedSourceUnknownNegatesEntry) {
+    Model m;
+    Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0.1, 0.5}, 9, 0.001);
+    Linear* v = filltest::AddLine(m, {0.2, 0, 0}, {0.3, 0.4, 0.2}, 6, 0.001);
+    for (WORD k : {WORD{0}, WORD{4}})
+        for (WORD p : {WORD{0}, WORD{3}, WORD{4}, WORD{5}}) {
+            Wire* src = p < 5 ? static_cast<Wire*>(w) : static_cast<Wire*>(v);
+            const WORD q = p < 5 ? p : WORD{2};
+            const WORD q1 = static_cast<WORD>(q + 1);
+            const WORD k1 = static_cast<WORD>(k + 1);
+            const dComplex forward = Zcnt_cnt(w, END, k, w, START, k1, src, END, q, src, START, q1);
+            const dComplex reversed = Zcnt_cnt(w, END, k, w, START, k1, src, START, q1, src, END, q);
+            EXPECT_EQ(reversed.Re, -forward.Re);
+            EXPECT_EQ(reversed.Im, -forward.Im);
+        }
+}
+
+TEST_F(MatrixFillTest, WireWithoutUnknownsWritesNothing) {
+    Model m;
+    Linear* bare = filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.05}, 0, 0.001);
+    Linear* w = filltest::AddLine(m, {1, 0, 0}, {1, 0, 0.5}, 3, 0.001);
+    Matrix Z(3);
+    MSelf(bare, Z.Z(), 3, 0, 0);
+    MMutual(bare, w, Z.Z(), 3, 0, 0);
+    MMutual(w, bare, Z.Z(), 3, 0, 0);
+    for (const dComplex& z : Z.block) EXPECT_TRUE(std::isnan(z.Re) && std::isnan(z.Im));
+}
+
+// The matrix alone gives the centre-fed half-wave dipole: feed 1 V at the
+// centre node, solve, and take V / I there. Textbook values for a thin
+// half-wave dipole are about 73 + j42 ohm; a radius of 1/1000 wavelength
+// lowers the reactance a little, and resonance comes slightly below half a
+// wavelength. The change as the unknowns double must at least halve.
+dComplex DipoleImpedance(double lengthInWavelengths, WORD segments) {
+    filltest::SetFrequency(299792458.0);  // wavelength 1 m
+    Model m;
+    const double h = 0.5 * lengthInWavelengths;
+    filltest::AddLine(m, {0, 0, -h}, {0, 0, h}, segments, 0.001);
+    Matrix Z = filltest::Fill(m);
+    std::vector<dComplex> U(Z.n, dComplex{0.0, 0.0});
+    const std::size_t feed = segments / 2;
+    U[feed] = dComplex{1.0, 0.0};
+    std::vector<dComplex> buf(MCDb_solve_sizeBuf(Z.n));
+    EXPECT_EQ(MCDbsolve(U.data(), Z.block.data(), U.data(), Z.n, buf.data()), 0);
+    return 1.0 / U[feed];
+}
+
+TEST_F(MatrixFillTest, HalfWaveDipoleImpedanceConvergesToTextbookRange) {
+    const dComplex z1 = DipoleImpedance(0.5, 23);
+    const dComplex z2 = DipoleImpedance(0.5, 47);
+    const dComplex z3 = DipoleImpedance(0.5, 95);
+    EXPECT_GT(z3.Re, 70.0);
+    EXPECT_LT(z3.Re, 90.0);
+    EXPECT_GT(z3.Im, 25.0);
+    EXPECT_LT(z3.Im, 50.0);
+    EXPECT_LT(cabs(z3 - z2), 0.5 * cabs(z2 - z1));
+    // Resonance (zero reactance) lies a few per cent below half a wavelength.
+    const dComplex shortDipole = DipoleImpedance(0.46, 95);
+    EXPECT_LT(shortDipole.Im, 0.0);
+    EXPECT_GT(z3.Im, 0.0);
+}
+
+}  // namespace
