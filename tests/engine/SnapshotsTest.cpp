@@ -1,0 +1,226 @@
+// Settings and model snapshots: header, sizes and the field offsets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/Configuration.h"
+#include "engine/Snapshots.h"
+#include "model/TransLine.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+#include "platform/FileIO.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+template <typename T>
+T At(const std::string& bytes, std::size_t offset) {
+    T v;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+}
+
+// Writes the settings snapshot of the current configuration and returns its bytes.
+std::string ConfigSnapshot() {
+    zt::TempDir dir;
+    const std::string path = (dir / "run.emm").string();
+    const int h = FileCreate(path);
+    EXPECT_GE(h, 0);
+    EXPECT_TRUE(SaveConfig(h));
+    EXPECT_TRUE(FileClose(h));
+    return zt::ReadFile(path);
+}
+
+void ExpectHeader(const std::string& b) {
+    ASSERT_GE(b.size(), 8u);
+    EXPECT_EQ(b.substr(0, 6), "ZELNOR");
+    EXPECT_EQ(static_cast<unsigned char>(b[6]), 0x55);
+    EXPECT_EQ(static_cast<unsigned char>(b[7]), 0x00);
+}
+
+TEST(SettingsSnapshot, SizeFollowsTheFrequencyCount) {
+    struct Case {
+        WORD nFreq;
+        std::size_t bytes;
+    } cases[] = {{1, 775}, {11, 855}, {3, 791}};
+    for (const Case& k : cases) {
+        SetConfigDefaults();
+        double* list = ReplaceFreqList(k.nFreq);
+        for (WORD i = 0; i < k.nFreq; ++i) list[i] = 1e6 * (i + 1);
+        const std::string b = ConfigSnapshot();
+        EXPECT_EQ(b.size(), k.bytes) << k.nFreq;
+        EXPECT_EQ(ConfigSnapshotBytes(k.nFreq), k.bytes);
+        ExpectHeader(b);
+        EXPECT_EQ(At<WORD>(b, 12), k.nFreq);
+        EXPECT_EQ(At<double>(b, 14 + 8 * (k.nFreq - 1)), 1e6 * k.nFreq);
+    }
+}
+
+// Fields at their offsets after the frequency list (L = 14 + 8 NFreq), each
+// set to a value that no neighbour holds.
+TEST(SettingsSnapshot, FieldOffsets) {
+    SetConfigDefaults();
+    Configuration& c = EMSetup::Config;
+    c.tfreq = FSWEEP;
+    c.tsweep = LOG;
+    c.tground = REALGND;
+    c.trealground = RAD_SCREEN;
+    c.SlabType = 7;
+    c.RealGroundType = 0xBEEF;
+    c.IVComputed = true;
+    c.EFieldComputed = true;
+    c.Nz = 17;
+    c.SizeThreshold = 4000;
+    c.ZinPlotType = 0xAB;
+    c.TransmitMode = -5;
+    c.TransmitCycle = 42.5;
+    const std::string b = ConfigSnapshot();
+    const std::size_t L = 22;  // one frequency
+    EXPECT_EQ(At<std::int32_t>(b, 8), FSWEEP);
+    EXPECT_EQ(At<double>(b, 14), 3e8);
+    EXPECT_EQ(At<std::int32_t>(b, L + 0), LOG);
+    EXPECT_EQ(At<double>(b, L + 4), 1e8);         // FreqStart
+    EXPECT_EQ(At<double>(b, L + 20), 5e8);        // FreqStop
+    EXPECT_EQ(At<double>(b, L + 88), 1.0);        // Distance
+    EXPECT_EQ(At<double>(b, L + 136), 3.141592653589793);  // ThetaStop
+    EXPECT_EQ(At<WORD>(b, L + 248), 17);          // Nz
+    EXPECT_EQ(At<double>(b, L + 290), 1.5707963267948966);  // IncTheta
+    EXPECT_EQ(At<std::int32_t>(b, L + 298), REALGND);
+    EXPECT_EQ(At<double>(b, L + 310), 13.0);      // GDielr
+    EXPECT_EQ(At<std::int32_t>(b, L + 334), 0);   // IncWave
+    EXPECT_EQ(At<std::int32_t>(b, L + 338), 1);   // TakeLoads
+    EXPECT_EQ(At<double>(b, L + 354), 50.0);      // RefImpedance
+    EXPECT_EQ(At<WORD>(b, L + 378), 4000);        // SizeThreshold
+    EXPECT_EQ(At<std::int32_t>(b, L + 380), 1);   // IVComputed
+    EXPECT_EQ(At<std::int32_t>(b, L + 388), 0);   // FarFieldComputed
+    EXPECT_EQ(At<std::int32_t>(b, L + 392), 1);   // EFieldComputed
+    EXPECT_EQ(At<double>(b, L + 436), 1e6);       // AttFreq1
+    EXPECT_EQ(At<double>(b, L + 480), 1000.0);    // LineInputPower
+    EXPECT_EQ(At<std::int32_t>(b, L + 516), 1);   // bExactKernel
+    EXPECT_EQ(At<std::int32_t>(b, L + 532), RAD_SCREEN);
+    EXPECT_EQ(At<std::int32_t>(b, L + 536), 0xBEEF);  // widened, not sign-extended
+    EXPECT_EQ(At<double>(b, L + 544), 120.0);     // RadialsNumber
+    EXPECT_EQ(At<std::int32_t>(b, L + 568), 1);   // SlabType 7 stored as 1
+    EXPECT_EQ(At<std::int32_t>(b, L + 600), 1);   // TunerType
+    EXPECT_EQ(At<double>(b, L + 612), 250.0);     // InductorQ
+    EXPECT_EQ(At<double>(b, L + 692), 100.0);     // TunerRL
+    EXPECT_EQ(At<double>(b, L + 716), 50.0);      // LineBalunZ0
+    EXPECT_EQ(static_cast<unsigned char>(b[L + 732]), 0xAB);
+    EXPECT_EQ(At<std::int32_t>(b, L + 733), -5);
+    EXPECT_EQ(At<double>(b, L + 737), 100.0);     // DutyCycle
+    EXPECT_EQ(At<double>(b, L + 745), 42.5);      // TransmitCycle, the last field
+}
+
+TEST(SettingsSnapshot, SameSettingsGiveTheSameBytes) {
+    SetConfigDefaults();
+    const std::string a = ConfigSnapshot();
+    SetConfigDefaults();
+    EXPECT_EQ(ConfigSnapshot(), a);
+}
+
+TEST(SettingsSnapshot, UnwritableFileIsReported) {
+    SetConfigDefaults();
+    EXPECT_FALSE(SaveConfig(-1));
+    zt::TempDir dir;
+    const std::string path = (dir / "readonly.emm").string();
+    zt::WriteFile(path, "x");
+    const int h = FileOpen(path, fmOpenRead);
+    ASSERT_GE(h, 0);
+    EXPECT_FALSE(SaveConfig(h));
+    FileClose(h);
+}
+
+// ---- Model snapshot ----
+
+class ModelSnapshot : public ::testing::Test {
+protected:
+    WireList wirelist;
+    ConnectList connectlist;
+    TransLineList translinelist;
+    Linear* wire = nullptr;
+
+    void SetUp() override {
+        SetConfigDefaults();
+        wirelist.connectlist = &connectlist;
+        wire = new Linear;
+        wire->Put(5, CIRCULAR, 0.001, 0.001, 0, 1, 1, 0);
+        wire->Put_0(0, 0, -0.25, 0, 0, 0.25, true);
+        ASSERT_TRUE(wirelist.AddWire(wire));
+        wire->PutSource(new Source{IMPEDANCE, 50, 0.5, VOLTAGE, 1.5, 0.25, {3, -4}, 2, nullptr}, 2);
+    }
+    std::string Snapshot(bool bSaveTL) {
+        zt::TempDir dir;
+        const std::string path = (dir / "ant.wre").string();
+        const int h = FileCreate(path);
+        EXPECT_TRUE(SaveWires(h, &wirelist, &translinelist, bSaveTL));
+        FileClose(h);
+        return zt::ReadFile(path);
+    }
+};
+
+TEST_F(ModelSnapshot, OneStraightWireWithOneSource) {
+    const std::string b = Snapshot(true);
+    ASSERT_EQ(b.size(), 8u + 2 + 4 + 182 + 2 + 2 + 72 + 8);
+    ExpectHeader(b);
+    EXPECT_EQ(At<WORD>(b, 8), 1);             // wires
+    EXPECT_EQ(At<std::int32_t>(b, 10), LINE);  // kind
+    const std::size_t rec = 14;                // the straight wire's own record
+    EXPECT_EQ(At<double>(b, rec + 8), 1.0);    // Smax
+    EXPECT_EQ(At<double>(b, rec + 40 + 16), 0.25);  // p2.z
+    EXPECT_EQ(At<WORD>(b, rec + 64), 5);       // Segments
+    EXPECT_EQ(At<WORD>(b, rec + 182), 0);      // loads
+    EXPECT_EQ(At<WORD>(b, rec + 184), 1);      // sources
+    const std::size_t src = rec + 186;
+    EXPECT_EQ(At<std::int32_t>(b, src + 0), IMPEDANCE);
+    EXPECT_EQ(At<double>(b, src + 8), 50.0);
+    EXPECT_EQ(At<double>(b, src + 16), 0.5);
+    EXPECT_EQ(At<std::int32_t>(b, src + 24), VOLTAGE);
+    EXPECT_EQ(At<double>(b, src + 32), 1.5);
+    EXPECT_EQ(At<double>(b, src + 40), 0.25);
+    EXPECT_EQ(At<double>(b, src + 48), 3.0);
+    EXPECT_EQ(At<double>(b, src + 56), -4.0);
+    EXPECT_EQ(At<WORD>(b, src + 64), 2);
+    // Padding is zero, so equal models give equal files.
+    for (std::size_t p : {4, 5, 6, 7, 28, 29, 30, 31, 66, 67, 68, 69, 70, 71}) EXPECT_EQ(b[src + p], 0) << p;
+    const std::size_t block = src + 72;
+    EXPECT_EQ(At<WORD>(b, block), 0);          // lines
+    EXPECT_EQ(At<WORD>(b, block + 2), 0);      // source ports
+    EXPECT_EQ(At<std::int32_t>(b, block + 4), 0);  // lossy flag
+}
+
+TEST_F(ModelSnapshot, LoadsAndLines) {
+    auto* l1 = new Load{IMPEDANCE, 10, 20, 1, nullptr};
+    auto* l2 = new Load{PORT, 0, 2, 3, nullptr};
+    wire->PutLoad(l1, 1);
+    wire->PutLoad(l2, 3);
+    for (int k = 0; k < 2; ++k) {
+        auto* t = new TransLine;
+        t->Put({0, 0, 0}, {1, 0, 0}, true, k == 0, 0, 50, 0.66, 10, 0, 0, 0, 0, {0, 0}, {0, 0});
+        ASSERT_TRUE(translinelist.AddTransLine(t));
+    }
+    translinelist.SourcePorts = 1;
+    translinelist.LossyTLs = true;
+    const std::string b = Snapshot(true);
+    const std::size_t loads = 14 + 182;
+    ASSERT_EQ(b.size(), loads + 2 + 2 * 32 + 2 + 72 + 8 + 2 * 144);
+    EXPECT_EQ(At<WORD>(b, loads), 2);
+    EXPECT_EQ(At<std::int32_t>(b, loads + 2), IMPEDANCE);
+    EXPECT_EQ(At<double>(b, loads + 2 + 8), 10.0);
+    EXPECT_EQ(At<WORD>(b, loads + 2 + 24), 1);
+    EXPECT_EQ(At<std::int32_t>(b, loads + 2 + 32), PORT);
+    EXPECT_EQ(At<double>(b, loads + 2 + 32 + 16), 2.0);
+    EXPECT_EQ(At<WORD>(b, loads + 2 + 32 + 24), 3);
+    for (std::size_t p : {4, 5, 6, 7, 26, 27, 28, 29, 30, 31}) EXPECT_EQ(b[loads + 2 + p], 0) << p;
+    const std::size_t block = loads + 2 + 64 + 2 + 72;
+    EXPECT_EQ(At<WORD>(b, block), 2);
+    EXPECT_EQ(At<WORD>(b, block + 2), 1);
+    EXPECT_EQ(At<std::int32_t>(b, block + 4), 1);
+    EXPECT_EQ(static_cast<unsigned char>(b[block + 8 + 144 + 49]), 0);  // second line: end 2 not connected
+    // Without the lines the file ends after the last wire.
+    EXPECT_EQ(Snapshot(false).size(), block);
+}
+
+TEST_F(ModelSnapshot, UnwritableFileIsReported) { EXPECT_FALSE(SaveWires(-1, &wirelist, &translinelist, true)); }
+
+}  // namespace
