@@ -3,6 +3,7 @@
 // quadrature rules, special functions, microstrip and matching-network formulas.
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
+#include "EMMath64/MatchingNetworks.h"
 #include "EMMath64/Microstrip.h"
 #include "EMMath64/Point3D.h"
 #include "EMMath64/Quadrature.h"
