@@ -2,8 +2,10 @@
 // shared pattern-grid count, and the refusals that leave no CSV behind.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -225,6 +227,45 @@ TEST_F(CsvRun, FrequencyCellKeepsUpToFifteenDigits) {
     EXPECT_EQ(Split(lines[4])[1], "0.05");
 }
 
+// Switches the numeric locale to one with a decimal comma for the life of
+// the object, building it in the scratch folder when the system has none.
+class DecimalCommaLocale {
+public:
+    explicit DecimalCommaLocale(const std::filesystem::path& scratch) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+            if (std::setlocale(LC_NUMERIC, name)) {
+                active_ = true;
+                return;
+            }
+        }
+        const std::string cmd =
+            "localedef -i de_DE -f UTF-8 '" + (scratch / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return;
+        setenv("LOCPATH", scratch.c_str(), 1);
+        active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~DecimalCommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        unsetenv("LOCPATH");
+    }
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+};
+
+TEST_F(CsvRun, DecimalCommaLocaleKeepsTheCellSeparator) {
+    Frequencies({14.15e6});
+    WriteCurrents({{100, 0}});
+    DecimalCommaLocale locale(dir.path());
+    if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    const auto lines = Lines(zt::ReadFile(csv));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "SEP=;");
+    EXPECT_EQ(lines[3], "1;14,15;100;0;0,333333;0;2;-9,54243;");
+}
+
 TEST_F(CsvRun, OnlyTheFirstSourceIsReported) {
     auto* w2 = new Linear;
     w2->Put(3, CIRCULAR, 0.001, 0.001, 0, 1, 1, 0);
@@ -307,7 +348,7 @@ protected:
     // One frequency: in the horizontal plane (polar index 2) the power is 100
     // towards +x, 1 towards -x and 0.25 sideways; elsewhere 0.01. ThetaMax is
     // the horizon a rounding below pi/2, as a computed grid angle may be.
-    bool Write(TFarField kind) {
+    void WriteRecords(TFarField kind) {
         EMSetup::Config.tfarfield = kind;
         Frequencies({7e6});
         WriteCurrents({{50, 0}});
@@ -331,6 +372,9 @@ protected:
         h = FileCreate(poynting);
         SavePoynting(h, 7e6, 1.64 * 80 / (4 * kPi), 80 / (4 * kPi), 0, thetaMax, 100, 20);
         FileClose(h);
+    }
+    bool Write(TFarField kind) {
+        WriteRecords(kind);
         int hc = FileOpen(currents, fmOpenRead), he = FileOpen(ephi, fmOpenRead);
         int ht = FileOpen(etheta, fmOpenRead), hp = FileOpen(poynting, fmOpenRead);
         const bool ok = ExportResults(hc, he, ht, hp, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist);
@@ -361,6 +405,16 @@ TEST_F(FullCsvRun, CutsFollowThePatternKind) {
         EXPECT_EQ(cells[13] != "0" || cells[14] != "0", k.horizontal) << k.kind;
         EXPECT_EQ(cells[15] != "0" || cells[16] != "0", k.vertical) << k.kind;
     }
+}
+
+TEST_F(FullCsvRun, FarFieldColumnsAlone) {
+    WriteRecords(HORIZONTAL);
+    ASSERT_TRUE(ExportFarField(ephi, etheta, poynting, csv, &translinelist));
+    const auto lines = Lines(zt::ReadFile(csv));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "No.;Freq.;" + kFarFieldHeader);
+    EXPECT_EQ(lines[2], "---;MHz;" + kFarFieldUnits);
+    EXPECT_EQ(lines[3], "1;7;2.14844;1.17934;80;90;0;20;20;0;0;");
 }
 
 TEST_F(FullCsvRun, PatternRecordOfAnotherGridIsRefused) {
