@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <functional>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct HorizontalCase {
     double frontDeg;  // azimuth of the maximum
 };
 
+void PrintTo(const HorizontalCase& c, std::ostream* os) { *os << c.nphi << " azimuths, front " << c.frontDeg; }
+
 class HorizontalCardioid : public FrontToBackTest, public ::testing::WithParamInterface<HorizontalCase> {};
 
 TEST_P(HorizontalCardioid, RatiosOfKnownCardioid) {
@@ -92,6 +95,10 @@ struct VerticalCase {
     int nphi;
     double phiDeg, thetaDeg;  // direction of the maximum
 };
+
+void PrintTo(const VerticalCase& c, std::ostream* os) {
+    *os << c.nphi << " azimuths, front (" << c.phiDeg << ", " << c.thetaDeg << ")";
+}
 
 class VerticalCardioid : public FrontToBackTest, public ::testing::WithParamInterface<VerticalCase> {};
 

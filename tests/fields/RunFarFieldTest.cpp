@@ -1,0 +1,314 @@
+// The far-field run on prescribed currents: records, power balance against the
+// radiated power of a short dipole, the power check, the fixed power grid over
+// a real ground, and the lower half-space over a ground.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <ostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "EMMath64/Arrays.h"
+#include "EMMath64/Geometry.h"
+#include "engine/Configuration.h"
+#include "engine/RecordFiles.h"
+#include "fields/FarField.h"
+#include "platform/FileIO.h"
+#include "support/TestSupport.h"
+#include "tests/fields/FieldModels.h"
+
+namespace {
+
+using ft::PI;
+constexpr double DEG = 0.017453292519943295;
+constexpr double ETA0 = 376.73031346177066;
+
+struct PowerRecord {
+    double Pmax, Pav, PhiMax, ThetaMax, Win, Wloss;
+};
+
+struct RunOutput {
+    bool computed = false;
+    std::vector<PowerRecord> power;
+    std::vector<std::pair<int, int>> dims;  // pattern record sizes (Nphi, Ntheta)
+    std::string console;
+};
+
+// Writes one currents record per frequency, runs the far field on them and
+// reads every record back.
+RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents) {
+    zt::TempDir dir;
+    const std::string cur = (dir / "current.tmp").string();
+    int h = FileCreate(cur);
+    for (size_t k = 0; k < currents.size(); ++k) {
+        const WORD n = static_cast<WORD>(currents[k].size());
+        SaveCvector(h, n, EMSetup::Config.FreqList[k], currents[k].data(), 0, nullptr);
+    }
+    FileClose(h);
+    int iCur = FileOpen(cur, fmOpenRead);
+    int iPhi = FileCreate((dir / "Ephi.tmp").string());
+    int iThe = FileCreate((dir / "Etheta.tmp").string());
+    int iPwr = FileCreate((dir / "Poynting.tmp").string());
+    testing::internal::CaptureStdout();
+    RunFarField(iCur, iPhi, iThe, iPwr, &m.wires, &m.connects, &m.grounds, &m.lines);
+    RunOutput out;
+    out.console = testing::internal::GetCapturedStdout();
+    out.computed = EMSetup::Config.FarFieldComputed;
+
+    iPhi = FileOpen((dir / "Ephi.tmp").string(), fmOpenRead);
+    iThe = FileOpen((dir / "Etheta.tmp").string(), fmOpenRead);
+    iPwr = FileOpen((dir / "Poynting.tmp").string(), fmOpenRead);
+    dComplex** M = Cmatrix(0, 99, 0, 99);
+    for (WORD k = 0; k < EMSetup::Config.NFreq; ++k) {
+        PowerRecord r{};
+        if (ReadPoynting(iPwr, k, r.Pmax, r.Pav, r.PhiMax, r.ThetaMax, r.Win, r.Wloss)) out.power.push_back(r);
+        WORD n1 = 0, m1 = 0, n2 = 0, m2 = 0;
+        if (ReadCmatrix(iPhi, k, M, 100, 100, &n1, &m1) && ReadCmatrix(iThe, k, M, 100, 100, &n2, &m2) &&
+            n1 == n2 && m1 == m2)
+            out.dims.emplace_back(n1, m1);
+    }
+    free_Cmatrix(M, 0, 99, 0, 99);
+    FileClose(iPhi);
+    FileClose(iThe);
+    FileClose(iPwr);
+    return out;
+}
+
+// A short dipole along z, centre at height z0, with uniform node currents I0
+// and a voltage source on its middle node. Its radiated power in free space
+// is eta0 (beta M)^2 / (6 pi), M the current moment (RMS amplitudes).
+struct ShortDipole {
+    static constexpr double L = 0.01;  // wavelengths of 1 m
+    static constexpr WORD N = 9;
+    ft::Model m;
+    Source* src = nullptr;
+    explicit ShortDipole(double z0 = 0.0) {
+        Wire* w = m.AddStraight(0, 0, z0 - 0.5 * L, 0, 0, z0 + 0.5 * L, N);
+        src = new Source{};
+        src->tload = IMPEDANCE;
+        src->tsource = VOLTAGE;
+        src->Amplitude = 1.0;
+        w->PutSource(src, N / 2);
+    }
+    static double Moment(double I0) { return I0 * N * L / (N + 1); }
+    static double RadiatedPower(double freq, double I0) {
+        const double beta = 2.0 * PI * freq / ft::C0;
+        return ETA0 * SQR(beta * Moment(I0)) / (6.0 * PI);
+    }
+    static std::vector<dComplex> Currents(double I0) { return std::vector<dComplex>(N, dComplex{I0, 0.0}); }
+    // The source voltage that makes the input power Win for the current I0.
+    void DeliverPower(double Win, double I0) { src->Amplitude = Win / I0; }
+};
+
+class RunFarFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override { ReplaceFreqList(1)[0] = ft::C0; }
+    ft::ConfigGuard guard;
+};
+
+TEST_F(RunFarFieldTest, PowerBalanceOfShortDipoleInFreeSpace) {
+    ShortDipole d;
+    d.m.lines.LossyTLs = true;  // radiated power taken from the pattern integral
+    const double I0 = 0.3;
+    const double P = ShortDipole::RadiatedPower(ft::C0, I0);
+    d.DeliverPower(P, I0);
+    const RunOutput out = RunOn(d.m, {ShortDipole::Currents(I0)});
+    ASSERT_EQ(out.power.size(), 1u);
+    ASSERT_EQ(out.dims.size(), 1u);
+    EXPECT_EQ(out.dims[0], std::make_pair(73, 37));
+    const PowerRecord& r = out.power[0];
+    const double Area = 4.0 * PI;
+    EXPECT_NEAR(r.Win, P, 1e-12 * P);
+    EXPECT_EQ(r.Wloss, 0.0);
+    EXPECT_NEAR(Area * r.Pav, P, 0.01 * P);
+    // Directivity 1.5 (1.76 dBi), maximum broadside at the first azimuth.
+    EXPECT_NEAR(Area * r.Pmax / (Area * r.Pav), 1.5, 0.015);
+    EXPECT_NEAR(r.ThetaMax, 90.0 * DEG, 1e-12);
+    EXPECT_EQ(r.PhiMax, 0.0);
+    EXPECT_TRUE(out.computed);
+}
+
+// Each case breaks one rule of the power check; the last passes at the edge.
+struct CheckCase {
+    const char* name;
+    double winOverPrad;  // source set to deliver this multiple of the radiated power
+    double loadR;        // resistive load on the first node (0: none)
+    bool lossyLines;     // radiated power from the pattern integral
+    bool expected;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class PowerCheck : public RunFarFieldTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(PowerCheck, Verdict) {
+    const auto c = GetParam();
+    ShortDipole d;
+    d.m.lines.LossyTLs = c.lossyLines;
+    const double I0 = 1.0;
+    const double P = ShortDipole::RadiatedPower(ft::C0, I0);
+    d.DeliverPower(c.winOverPrad * P, I0);
+    if (c.loadR > 0.0) {
+        auto* l = new Load{};
+        l->tload = IMPEDANCE;
+        l->R = c.loadR;
+        d.m.wires.location->PutLoad(l, 0);
+    }
+    const RunOutput out = RunOn(d.m, {ShortDipole::Currents(I0)});
+    EXPECT_EQ(out.computed, c.expected) << c.name;
+    EXPECT_EQ(out.power.size(), 1u);
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PowerCheck,
+    ::testing::Values(CheckCase{"balanced", 1.0, 0.0, true, true},
+                      CheckCase{"radiating more than the input", 0.95, 0.0, true, false},
+                      CheckCase{"no input power", 0.0, 0.0, false, false},
+                      CheckCase{"negative input power", -1.0, 0.0, false, false},
+                      CheckCase{"input power not a number", kNaN, 0.0, false, false},
+                      CheckCase{"input power not a number, pattern power", kNaN, 0.0, true, false},
+                      CheckCase{"input power infinite", std::numeric_limits<double>::infinity(), 0.0, false, false},
+                      CheckCase{"loss above the input", 1.0, 1e6, false, false},
+                      CheckCase{"lossless, no lines", 1.0, 0.0, false, true}),
+    [](const auto& info) {
+        std::string s = info.param.name;
+        for (char& ch : s)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return s;
+    });
+
+// A failed frequency spoils the run for good, but every frequency keeps its records.
+TEST_F(RunFarFieldTest, FailureIsStickyAndEveryFrequencyIsWritten) {
+    double* f = ReplaceFreqList(3);
+    f[0] = 1e8;
+    f[1] = 2e8;
+    f[2] = 3e8;
+    ShortDipole d;
+    d.m.lines.LossyTLs = true;
+    d.DeliverPower(1.0, 1.0);
+    // Currents chosen so that each frequency radiates exactly the input power, but
+    // the first radiates four times as much.
+    std::vector<std::vector<dComplex>> I;
+    for (int k = 0; k < 3; ++k) {
+        const double I0 = 1.0 / ShortDipole::RadiatedPower(f[k], 1.0);  // P(I0) = Win = I0
+        I.push_back(ShortDipole::Currents(k == 0 ? 4.0 * I0 : I0));
+        // Win = V I0 = I0, radiated P(I0) = I0 for the passing frequencies.
+    }
+    d.DeliverPower(1.0, 1.0);
+    const RunOutput out = RunOn(d.m, I);
+    EXPECT_FALSE(out.computed);
+    EXPECT_EQ(out.power.size(), 3u);
+    EXPECT_EQ(out.dims.size(), 3u);
+    for (int k = 1; k < 3; ++k) EXPECT_NEAR(4.0 * PI * out.power[k].Pav, out.power[k].Win, 0.01 * out.power[k].Win);
+}
+
+// Over a real ground the radiated power is the pattern integral over the
+// upper half-space. The default full-sphere grid must give the same figure
+// (directions below the ground carry no field), and a vertical cut takes it
+// from the fixed power grid while its records hold the cut.
+TEST_F(RunFarFieldTest, RealGroundPowerComesFromTheUpperHalfSpace) {
+    Configuration& C = EMSetup::Config;
+    C.tground = REALGND;
+    C.trealground = REF_COEFF;
+    C.GDielr = 13.0;
+    C.GConduct = 0.005;
+    ShortDipole d(0.2);
+    const double I0 = 1.0;
+    const double P = ShortDipole::RadiatedPower(ft::C0, I0);
+    d.DeliverPower(10.0 * P, I0);
+
+    C.tfarfield = FULL3D;
+    C.ThetaStop = 90.0 * DEG;
+    const RunOutput upper = RunOn(d.m, {ShortDipole::Currents(I0)});
+    ASSERT_EQ(upper.power.size(), 1u);
+    EXPECT_EQ(upper.dims[0], std::make_pair(73, 19));
+    const double Pup = 4.0 * PI * upper.power[0].Pav;
+    // Over lossy ground a vertical dipole this close radiates a sizeable share of the free-space value.
+    EXPECT_GT(Pup, 0.2 * P);
+    EXPECT_LT(Pup, 2.0 * P);
+
+    C.ThetaStop = 180.0 * DEG;
+    const RunOutput full = RunOn(d.m, {ShortDipole::Currents(I0)});
+    EXPECT_EQ(full.dims[0], std::make_pair(73, 37));
+    EXPECT_NEAR(4.0 * PI * full.power[0].Pav, Pup, 1e-9 * Pup);
+    EXPECT_EQ(full.power[0].Pmax, upper.power[0].Pmax);
+
+    // The budget holds when the input just covers the upper-half power.
+    d.DeliverPower(1.005 * Pup, I0);
+    EXPECT_TRUE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
+    d.DeliverPower(0.99 * Pup, I0);
+    EXPECT_FALSE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
+
+    // Vertical cut at azimuth 30 degrees: the records hold the cut, the power
+    // comes from the fixed 5 x 2.5 degree grid of the upper half-space.
+    d.DeliverPower(10.0 * P, I0);
+    C.tfarfield = VERTICAL;
+    C.PhiStart = C.PhiStop = 30.0 * DEG;
+    C.PhiStep = 0.0;
+    C.ThetaStop = 90.0 * DEG;
+    const RunOutput cut = RunOn(d.m, {ShortDipole::Currents(I0)});
+    ASSERT_EQ(cut.dims.size(), 1u);
+    EXPECT_EQ(cut.dims[0], std::make_pair(1, 19));
+    EXPECT_NEAR(4.0 * PI * cut.power[0].Pav, Pup, 0.01 * Pup);
+    EXPECT_EQ(cut.power[0].PhiMax, 30.0 * DEG);
+    EXPECT_TRUE(cut.computed);
+}
+
+TEST_F(RunFarFieldTest, AllZeroPatternStillNamesTheFirstGridPoint) {
+    Configuration& C = EMSetup::Config;
+    C.IncWave = true;  // no power check
+    C.PhiStart = 10.0 * DEG;
+    C.ThetaStart = 20.0 * DEG;
+    C.PhiStop = 50.0 * DEG;
+    C.ThetaStop = 40.0 * DEG;
+    ShortDipole d;
+    const RunOutput out = RunOn(d.m, {ShortDipole::Currents(0.0)});
+    ASSERT_EQ(out.power.size(), 1u);
+    EXPECT_EQ(out.power[0].Pmax, 0.0);
+    EXPECT_EQ(out.power[0].PhiMax, 10.0 * DEG);
+    EXPECT_EQ(out.power[0].ThetaMax, 20.0 * DEG);
+    EXPECT_EQ(out.power[0].Win, 0.0);  // an incident wave counts no sources
+    EXPECT_TRUE(out.computed);
+}
+
+TEST_F(RunFarFieldTest, ProgressLineOfOneFrequency) {
+    ShortDipole d;
+    d.DeliverPower(ShortDipole::RadiatedPower(ft::C0, 1.0), 1.0);
+    const RunOutput out = RunOn(d.m, {ShortDipole::Currents(1.0)});
+    EXPECT_EQ(out.console, "\rProgress: 1e+02%   \rProgress: 100%   \n");
+}
+
+TEST_F(RunFarFieldTest, SubstrateGroundsFailClearly) {
+    for (BYTE slab : {0, 1}) {
+        EMSetup::Config.tground = SUBSTRATE;
+        EMSetup::Config.SlabType = slab;
+        ShortDipole d;
+        d.DeliverPower(ShortDipole::RadiatedPower(ft::C0, 1.0), 1.0);
+        const RunOutput out = RunOn(d.m, {ShortDipole::Currents(1.0)});
+        EXPECT_FALSE(out.computed);
+        EXPECT_NE(out.console.find("Error:"), std::string::npos);
+        EXPECT_TRUE(out.power.empty());
+    }
+}
+
+TEST(PatternGridCountTest, CountsFromStartStopAndStep) {
+    struct Case {
+        double start, stop, step;
+        int expected;
+    } cases[] = {
+        {0.0, 6.283185307179586, 0.08726646259971647, 73},
+        {0.0, 355.0 * DEG, 5.0 * DEG, 72},
+        {0.0, 1.5707963267948966, 0.04363323129985824, 37},
+        {0.3, 0.3, 0.0, 1},   // one angle with a zero step
+        {0.5, 0.1, 0.1, 1},   // stop before start
+        {0.0, kNaN, 0.1, 1},
+        {0.0, 1e9, 1e-3, 65535},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PatternGridCount(c.start, c.stop, c.step), c.expected) << c.stop;
+}
+
+}  // namespace
