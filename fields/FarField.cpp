@@ -6,6 +6,7 @@
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
 #include "engine/Configuration.h"
+#include "engine/PatternGrid.h"
 #include "engine/RecordFiles.h"
 #include "fields/InputPower.h"
 #include "fields/IntegrandFarField.h"
@@ -144,10 +145,8 @@ void CloseAll(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoy
 }  // namespace
 
 WORD PatternGridCount(const double& start, const double& stop, const double& step) {
-    const double q = std::floor((stop - start) / step) + 1.0;
-    if (!(q >= 1.0)) return 1;  // also a zero step (0/0) or a NaN bound: one angle
-    if (q > 65535.0) return 65535;
-    return static_cast<WORD>(q);
+    // The CSV summary finds its cuts on the same grid: one count for both.
+    return GridCount(start, stop, step);
 }
 
 bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,

@@ -26,9 +26,10 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
                    const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta);
 
-// Number of angles of a pattern axis: floor((stop - start) / step) + 1, kept
-// within 1 .. 65535 (a zero step or a NaN bound gives 1). The run and every
-// reader of the pattern records size the matrices with it.
+// Number of angles of a pattern axis, floor((stop - start) / step) + 1 with a
+// tolerance of 1e-9 step for the rounding of the stop angle, kept within
+// 1 .. 65535 (a zero step or a NaN bound gives 1): the count with which the
+// CSV summary reads the pattern records back.
 WORD PatternGridCount(const double& start, const double& stop, const double& step);
 
 // The power check of one frequency: the input power must be positive and

@@ -307,6 +307,7 @@ TEST(PatternGridCountTest, CountsFromStartStopAndStep) {
         {0.5, 0.1, 0.1, 1},   // stop before start
         {0.0, kNaN, 0.1, 1},
         {0.0, 1e9, 1e-3, 65535},
+        {0.0, 0.3, 0.1, 4},  // 0.3 / 0.1 rounds to just below 3: the last angle is kept
     };
     for (const auto& c : cases) EXPECT_EQ(PatternGridCount(c.start, c.stop, c.step), c.expected) << c.stop;
 }
