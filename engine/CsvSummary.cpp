@@ -43,11 +43,11 @@ struct Column {
     const char* unit;
 };
 constexpr Column kNumberColumns[2] = {{"No.;", "---;"}, {"Freq.;", "MHz;"}};
-constexpr Column kImpedanceColumns[6] = {{"Rin;", "Ohm;"},     {"Xin;", "Ohm;"}, {"Re(Rho);", "---;"},
+constexpr Column kImpedanceColumns[6] = {{"Rin;", "Ohm;"},     {"Xin;", "Ohm;"},  {"Re(Rho);", "---;"},
                                          {"Im(Rho);", "---;"}, {"VSWR;", "---;"}, {"S11;", "dB;"}};
-constexpr Column kFarFieldColumns[9] = {{"Dir.;", "dBi;"},      {"Gain;", "dBi;"},  {"Eff.;", "%;"},
+constexpr Column kFarFieldColumns[9] = {{"Dir.;", "dBi;"},       {"Gain;", "dBi;"},     {"Eff.;", "%;"},
                                         {"Theta(max);", "deg;"}, {"Phi(max);", "deg;"}, {"F/R H;", "dB;"},
-                                        {"F/B H;", "dB;"},       {"F/R V;", "dB;"},  {"F/B V;", "dB;"}};
+                                        {"F/B H;", "dB;"},       {"F/R V;", "dB;"},     {"F/B V;", "dB;"}};
 
 std::string Cell(double v) { return Rounded(v) + ";"; }
 
@@ -87,7 +87,8 @@ public:
     void Line(const std::string& cells) { text_ += cells + kEol; }
 
     bool Finish() {
-        const bool written = FileWrite(handle_, text_.data(), text_.size()) == static_cast<std::int64_t>(text_.size());
+        const bool written =
+            FileWrite(handle_, text_.data(), text_.size()) == static_cast<std::int64_t>(text_.size());
         const bool closed = FileClose(handle_);
         handle_ = -1;
         if (written && closed) return true;
@@ -232,14 +233,16 @@ std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMa
     if (c.tground == REALGND || (c.tground == SUBSTRATE && c.SlabType == 0)) Wrad = area * Pav;
 
     std::string s = Wrad == 0 ? std::string("INF;") : Cell(10 * std::log10(area * Pmax / Wrad));
-    s += Win == 0 ? std::string("INF;NAN;") : Cell(10 * std::log10(area * Pmax / Win)) + Cell(100 * Wrad / Win);
+    s += Win == 0 ? std::string("INF;NAN;")
+                  : Cell(10 * std::log10(area * Pmax / Win)) + Cell(100 * Wrad / Win);
     s += Cell(ThetaMax * kRadToDeg) + Cell(PhiMax * kRadToDeg);
     s += Cell(ratiosH.Re) + Cell(ratiosH.Im) + Cell(ratiosV.Re) + Cell(ratiosV.Im);
     return s;
 }
 
 bool ExportInputImpedance(const std::string& CurrentFile, const std::string& OutputFile, WireList* wirelist,
-                          ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+                          ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                          TransLineList* translinelist) {
     const std::size_t sources = CountSources(wirelist);
     if (sources == 0 || EMSetup::Config.IncWave) return false;
     CsvFile csv(OutputFile, kMsgImpedance);
@@ -280,8 +283,9 @@ bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFi
     return ok ? csv.Finish() : csv.Abandon(kMsgRecords);
 }
 
-bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile, const std::string& PoyntingFile,
-                    const std::string& OutputFile, TransLineList* translinelist) {
+bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
+                    const std::string& PoyntingFile, const std::string& OutputFile,
+                    TransLineList* translinelist) {
     if (EMSetup::Config.IncWave) return false;
     CsvFile csv(OutputFile, kMsgFarField);
     if (!csv.Open()) return false;

@@ -24,7 +24,8 @@ class TransLineList;
 
 // Impedance columns only. Opens and closes CurrentFile (the currents records) itself.
 bool ExportInputImpedance(const std::string& CurrentFile, const std::string& OutputFile, WireList* wirelist,
-                          ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist);
+                          ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                          TransLineList* translinelist);
 
 // All columns, from the four record files open for reading; the handles stay open.
 bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting,
@@ -33,8 +34,9 @@ bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFi
 
 // The row number, the frequency and the far-field columns, from the three
 // far-field record files named by path.
-bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile, const std::string& PoyntingFile,
-                    const std::string& OutputFile, TransLineList* translinelist);
+bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
+                    const std::string& PoyntingFile, const std::string& OutputFile,
+                    TransLineList* translinelist);
 
 // The cells of one row, each ending with ";" (exposed for the tests).
 // Rin, Xin, Re(Rho), Im(Rho), VSWR, S11 of the impedance Z against R0.

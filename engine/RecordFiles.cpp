@@ -17,7 +17,9 @@ constexpr std::uint64_t kComplexBytes = sizeof(dComplex);
 
 // Sizes of the record kinds, always in 64 bits: 16 n m or 48 N overflow
 // 32 bits long before the 16-bit counts do.
-constexpr std::uint64_t CvectorBytes(std::uint64_t rows, std::uint64_t cols) { return 12 + kComplexBytes * rows * cols; }
+constexpr std::uint64_t CvectorBytes(std::uint64_t rows, std::uint64_t cols) {
+    return 12 + kComplexBytes * rows * cols;
+}
 constexpr std::uint64_t CmatrixBytes(std::uint64_t n, std::uint64_t m) { return 12 + kComplexBytes * n * m; }
 constexpr std::uint64_t C3tensorsBytes(std::uint64_t N) { return 14 + 3 * kComplexBytes * N; }
 constexpr std::uint64_t NGFBytes(std::uint64_t n) { return 10 + kComplexBytes * n * n + sizeof(UINT64) * n; }
@@ -64,7 +66,8 @@ bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], Record
     std::uint64_t offset = 0;
     for (unsigned k = 0;; ++k) {
         if (offset + headBytes > fileBytes) return false;
-        if (FileSeek(handle, static_cast<std::int64_t>(offset), SEEK_FROM_START) != static_cast<std::int64_t>(offset))
+        if (FileSeek(handle, static_cast<std::int64_t>(offset), SEEK_FROM_START) !=
+            static_cast<std::int64_t>(offset))
             return false;
         if (!ReadAll(handle, head, headBytes)) return false;
         const std::uint64_t bytes = recordBytes(head);
@@ -103,7 +106,8 @@ bool ReadCvector(const int& iFileHandle, const WORD& index, dComplex* V, std::si
     const WORD c = WordAt(head + 2);
     if (c != 1 || r > capacity) return false;
     double freq = 0;
-    if (!ReadAll(iFileHandle, &freq, sizeof freq) || !ReadAll(iFileHandle, V, kComplexBytes * r)) return false;
+    if (!ReadAll(iFileHandle, &freq, sizeof freq) || !ReadAll(iFileHandle, V, kComplexBytes * r))
+        return false;
     if (rows) *rows = r;
     return true;
 }
@@ -179,7 +183,8 @@ bool ReadPoynting(const int& iFileHandle, const WORD& index, double& Pmax, doubl
     const std::uint64_t offset = kPoyntingBytes * index;
     const std::int64_t length = FileLength(iFileHandle);
     if (length < 0 || offset + kPoyntingBytes > static_cast<std::uint64_t>(length)) return false;
-    if (FileSeek(iFileHandle, static_cast<std::int64_t>(offset), SEEK_FROM_START) != static_cast<std::int64_t>(offset))
+    if (FileSeek(iFileHandle, static_cast<std::int64_t>(offset), SEEK_FROM_START) !=
+        static_cast<std::int64_t>(offset))
         return false;
     double record[7];
     if (!ReadAll(iFileHandle, record, sizeof record)) return false;

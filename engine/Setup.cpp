@@ -85,10 +85,10 @@ void PatternGrid(double polarLimit, double& RP, double& Ntheta, double& Nphi, do
 
 }  // namespace
 
-void ApplySetup(double& FreqType, double& FreqSteps, double& Freq, double& FreqInc, double& GE, double& GNtype,
-                double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength, double& RadialsRadius,
-                double& RP, double& Ntheta, double& Nphi, double& Theta0, double& Phi0, double& ThetaInc,
-                double& PhiInc, double& Rdist) {
+void ApplySetup(double& FreqType, double& FreqSteps, double& Freq, double& FreqInc, double& GE,
+                double& GNtype, double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength,
+                double& RadialsRadius, double& RP, double& Ntheta, double& Nphi, double& Theta0, double& Phi0,
+                double& ThetaInc, double& PhiInc, double& Rdist) {
     Configuration& c = EMSetup::Config;
 
     FrequencyList(FreqType, FreqSteps, Freq, FreqInc);

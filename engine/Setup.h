@@ -9,7 +9,7 @@
 // Writes back into Ntheta, Nphi and Rdist: with RP mode 0 a zero becomes 1.
 // A sweep of more steps than a 16-bit frequency count can hold is cut to the
 // first 65535 frequencies.
-void ApplySetup(double& FreqType, double& FreqSteps, double& Freq, double& FreqInc, double& GE, double& GNtype,
-                double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength, double& RadialsRadius,
-                double& RP, double& Ntheta, double& Nphi, double& Theta0, double& Phi0, double& ThetaInc,
-                double& PhiInc, double& Rdist);
+void ApplySetup(double& FreqType, double& FreqSteps, double& Freq, double& FreqInc, double& GE,
+                double& GNtype, double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength,
+                double& RadialsRadius, double& RP, double& Ntheta, double& Nphi, double& Theta0, double& Phi0,
+                double& ThetaInc, double& PhiInc, double& Rdist);

@@ -103,7 +103,8 @@ bool SaveConfig(const int& iFileHandle) {
     return b.WriteTo(iFileHandle);
 }
 
-bool SaveWires(const int& iFileHandle, WireList* wirelist, TransLineList* translinelist, const bool& bSaveTL) {
+bool SaveWires(const int& iFileHandle, WireList* wirelist, TransLineList* translinelist,
+               const bool& bSaveTL) {
     WORD wires = 0;
     for (const Wire* w = wirelist ? wirelist->location : nullptr; w; w = w->Next) ++wires;
     Bytes head;

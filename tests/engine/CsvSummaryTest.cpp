@@ -66,23 +66,22 @@ TEST_P(Impedance, Cells) {
 }
 
 // rho = (Z - R0) / (Z + R0); VSWR = (1 + |rho|) / (1 - |rho|); S11 = 20 log10 |rho|.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Impedance,
-    ::testing::Values(
-        // Matched: rho 0, VSWR 1, S11 has no finite value.
-        ImpedanceCase{"Matched", {50, 0}, 50, "50;0;0;0;1;INF;"},
-        ImpedanceCase{"MatchedTo75", {75, 0}, 75, "75;0;0;0;1;INF;"},
-        // 100 ohm: rho 1/3, VSWR 2, S11 = 20 log10(1/3).
-        ImpedanceCase{"Double", {100, 0}, 50, "100;0;0.333333;0;2;-9.54243;"},
-        // 50 + j50: rho = 0.2 + j0.4, |rho| = 1/sqrt(5), VSWR = golden ratio squared.
-        ImpedanceCase{"Reactive", {50, 50}, 50, "50;50;0.2;0.4;2.61803;-6.9897;"},
-        // A short: total reflection, VSWR infinite, S11 0 dB.
-        ImpedanceCase{"Short", {0, 0}, 50, "0;0;-1;0;INF;0;"},
-        // A source without current is reported as 1e308 ohm: an open circuit.
-        ImpedanceCase{"Open", {1e308, 0}, 50, "1E+308;0;1;0;INF;0;"},
-        // A pure reactance reflects everything too.
-        ImpedanceCase{"PureReactance", {0, 50}, 50, "0;50;0;1;INF;0;"}),
-    [](const ::testing::TestParamInfo<ImpedanceCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Impedance,
+                         ::testing::Values(
+                             // Matched: rho 0, VSWR 1, S11 has no finite value.
+                             ImpedanceCase{"Matched", {50, 0}, 50, "50;0;0;0;1;INF;"},
+                             ImpedanceCase{"MatchedTo75", {75, 0}, 75, "75;0;0;0;1;INF;"},
+                             // 100 ohm: rho 1/3, VSWR 2, S11 = 20 log10(1/3).
+                             ImpedanceCase{"Double", {100, 0}, 50, "100;0;0.333333;0;2;-9.54243;"},
+                             // 50 + j50: rho = 0.2 + j0.4, |rho| = 1/sqrt(5), VSWR = golden ratio squared.
+                             ImpedanceCase{"Reactive", {50, 50}, 50, "50;50;0.2;0.4;2.61803;-6.9897;"},
+                             // A short: total reflection, VSWR infinite, S11 0 dB.
+                             ImpedanceCase{"Short", {0, 0}, 50, "0;0;-1;0;INF;0;"},
+                             // A source without current is reported as 1e308 ohm: an open circuit.
+                             ImpedanceCase{"Open", {1e308, 0}, 50, "1E+308;0;1;0;INF;0;"},
+                             // A pure reactance reflects everything too.
+                             ImpedanceCase{"PureReactance", {0, 50}, 50, "0;50;0;1;INF;0;"}),
+                         [](const ::testing::TestParamInfo<ImpedanceCase>& i) { return i.param.name; });
 
 // ---- Far-field cells: power budget in closed form ----
 
@@ -119,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         FarFieldCase{"FarSphere", PECGND, false, 2, 1.64 * 80 / (4 * kArea1), 80 / (4 * kArea1), 100, 20,
                      "2.14844;1.17934;80;"},
         // Over a lossy ground only the pattern integral counts as radiated (50 W of 100).
-        FarFieldCase{"RealGround", REALGND, false, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20,
-                     "3.0103;0;50;"},
+        FarFieldCase{"RealGround", REALGND, false, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20, "3.0103;0;50;"},
         // Lossy lines: the pattern integral as well, whatever Win - Wloss says.
         FarFieldCase{"LossyLines", NONEGND, true, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20, "3.0103;0;50;"},
         // Zero radiated power and zero input power have no ratio.
@@ -136,10 +134,12 @@ TEST(PatternGrid, CountsOfTheUsualGrids) {
         double start, stop, step;
         WORD count;
     } cases[] = {
-        {0, 2 * kPi, step, 73}, {0, kPi, step, 37}, {0, kPi / 2, step, 19},
-        {0, 0, step, 1},         // one direction
-        {0, kPi, 0, 1},          // no step
-        {10 * kDeg, 0, step, 1}, // stop before start
+        {0, 2 * kPi, step, 73},
+        {0, kPi, step, 37},
+        {0, kPi / 2, step, 19},
+        {0, 0, step, 1},          // one direction
+        {0, kPi, 0, 1},           // no step
+        {10 * kDeg, 0, step, 1},  // stop before start
         // A stop built as start + (N - 1) step lies a rounding off its grid value.
         {0.1, 0.1 + 36 * (kPi / 36), kPi / 36, 37},
     };
@@ -205,7 +205,8 @@ protected:
 TEST_F(CsvRun, ImpedanceSummaryLayout) {
     Frequencies({14e6, 14.15e6, 299.8e6});
     WriteCurrents({{50, 0}, {100, 0}, {50, 50}});
-    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    ASSERT_TRUE(
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
     const std::string text = zt::ReadFile(csv);
     const auto lines = Lines(text);
     ASSERT_EQ(lines.size(), 6u);
@@ -220,7 +221,8 @@ TEST_F(CsvRun, ImpedanceSummaryLayout) {
 TEST_F(CsvRun, FrequencyCellKeepsUpToFifteenDigits) {
     Frequencies({123.456789012345e6, 0.05e6});
     WriteCurrents({{50, 0}, {50, 0}});
-    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    ASSERT_TRUE(
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
     const auto lines = Lines(zt::ReadFile(csv));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(Split(lines[3])[1], "123.456789012345");
@@ -259,7 +261,8 @@ TEST_F(CsvRun, DecimalCommaLocaleKeepsTheCellSeparator) {
     WriteCurrents({{100, 0}});
     DecimalCommaLocale locale(dir.path());
     if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma";
-    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    ASSERT_TRUE(
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
     const auto lines = Lines(zt::ReadFile(csv));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "SEP=;");
@@ -277,7 +280,8 @@ TEST_F(CsvRun, OnlyTheFirstSourceIsReported) {
     std::vector<dComplex> I = {{0, 0}, 1.0 / dComplex{100, 0}, {0, 0}, {0, 0}, 1.0 / dComplex{25, 0}, {0, 0}};
     ASSERT_TRUE(SaveCvector(h, 6, 10e6, I.data(), 0, nullptr));
     FileClose(h);
-    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    ASSERT_TRUE(
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
     const auto lines = Lines(zt::ReadFile(csv));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(Split(lines[3])[2], "100");
@@ -288,11 +292,13 @@ TEST_F(CsvRun, NothingIsWrittenWithoutSourcesOrWithAnIncidentWave) {
     WriteCurrents({{50, 0}});
     zt::WriteFile(csv, "earlier run");
     EMSetup::Config.IncWave = true;
-    EXPECT_FALSE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    EXPECT_FALSE(
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
     EXPECT_EQ(zt::ReadFile(csv), "earlier run");
     EMSetup::Config.IncWave = false;
     wirelist.location->FreeLoadsAndSources();
-    EXPECT_FALSE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    EXPECT_FALSE(
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
     EXPECT_EQ(zt::ReadFile(csv), "earlier run");
 }
 
@@ -301,7 +307,8 @@ TEST_F(CsvRun, UncreatableFileIsReported) {
     WriteCurrents({{50, 0}});
     std::filesystem::create_directory(csv);  // a directory in the CSV's place
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    EXPECT_FALSE(
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: Unable to save CSV file with input impedance results. Check if the file is currently "
               "open.\nPress Enter to close...\n");
@@ -313,7 +320,8 @@ TEST_F(CsvRun, RecordsThatDoNotFitTheModelLeaveNoCsv) {
         const char* what;
         WORD rows;
         int records;
-    } cases[] = {{"a record longer than the model", 4, 2}, {"a record shorter than the model", 2, 2},
+    } cases[] = {{"a record longer than the model", 4, 2},
+                 {"a record shorter than the model", 2, 2},
                  {"a missing record", 3, 1}};
     for (const Case& k : cases) {
         Frequencies({10e6, 20e6});
@@ -323,7 +331,8 @@ TEST_F(CsvRun, RecordsThatDoNotFitTheModelLeaveNoCsv) {
         FileClose(h);
         zt::WriteFile(csv, "earlier run");
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist))
+        EXPECT_FALSE(
+            ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist))
             << k.what;
         EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error: ", 0), 0u) << k.what;
         EXPECT_FALSE(std::filesystem::exists(csv)) << k.what;
@@ -377,7 +386,8 @@ protected:
         WriteRecords(kind);
         int hc = FileOpen(currents, fmOpenRead), he = FileOpen(ephi, fmOpenRead);
         int ht = FileOpen(etheta, fmOpenRead), hp = FileOpen(poynting, fmOpenRead);
-        const bool ok = ExportResults(hc, he, ht, hp, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist);
+        const bool ok =
+            ExportResults(hc, he, ht, hp, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist);
         for (int x : {hc, he, ht, hp}) FileClose(x);
         return ok;
     }
@@ -397,7 +407,8 @@ TEST_F(FullCsvRun, CutsFollowThePatternKind) {
     struct Case {
         TFarField kind;
         bool horizontal, vertical;
-    } cases[] = {{HORIZONTAL, true, false}, {VERTICAL, false, true}, {FULL3D, true, true}, {CUSTOM, false, false}};
+    } cases[] = {
+        {HORIZONTAL, true, false}, {VERTICAL, false, true}, {FULL3D, true, true}, {CUSTOM, false, false}};
     for (const Case& k : cases) {
         ASSERT_TRUE(Write(k.kind));
         const auto cells = Split(Lines(zt::ReadFile(csv)).at(3));

@@ -132,7 +132,8 @@ TEST_F(RecordFile, NearFieldRecordBlocksInFileOrder) {
         }
     }
     for (int r = 0; r < 2; ++r)
-        ASSERT_TRUE(SaveC3tensors(handle, Ni, Nj, Nk, 3e6, planes[0].data(), planes[1].data(), planes[2].data()));
+        ASSERT_TRUE(
+            SaveC3tensors(handle, Ni, Nj, Nk, 3e6, planes[0].data(), planes[1].data(), planes[2].data()));
     EXPECT_EQ(Size(), 2u * (14u + 48u * N));
     Reopen();
     std::vector<complexd> V[3];
@@ -144,7 +145,8 @@ TEST_F(RecordFile, NearFieldRecordBlocksInFileOrder) {
 
 TEST_F(RecordFile, PowerFiguresFixedLengthRecords) {
     for (int r = 0; r < 3; ++r)
-        ASSERT_TRUE(SavePoynting(handle, 1e6 * r, 10.0 + r, 20.0 + r, 0.5 + r, 1.5 + r, 100.0 + r, 1.0 / (r + 3)));
+        ASSERT_TRUE(
+            SavePoynting(handle, 1e6 * r, 10.0 + r, 20.0 + r, 0.5 + r, 1.5 + r, 100.0 + r, 1.0 / (r + 3)));
     EXPECT_EQ(Size(), 168u);
     EXPECT_EQ(At<double>(Bytes(), 112), 2e6);  // index 2 starts at byte 112 with its frequency
     Reopen();

@@ -17,7 +17,8 @@ constexpr double kC0 = 299792458.0;  // speed of light, m/s
 // values without a preset are filled with junk that setup must not read.
 struct Deck {
     double FreqType = 1234, FreqSteps = 1234, Freq = 0, FreqInc = 1234;
-    double GE = -2, GNtype = -2, GNscreen = 77, Epsilon = 77, Sigma = 77, RadialsLength = 77, RadialsRadius = 77;
+    double GE = -2, GNtype = -2, GNscreen = 77, Epsilon = 77, Sigma = 77, RadialsLength = 77,
+           RadialsRadius = 77;
     double RP = -1, Ntheta = 99, Nphi = 99, Theta0 = 99, Phi0 = 99, ThetaInc = 99, PhiInc = 99, Rdist = 99;
 
     Deck& FR(double type, double steps, double f, double inc) {
@@ -36,7 +37,9 @@ struct Deck {
     }
 };
 
-std::vector<double> List(const Configuration& c) { return std::vector<double>(c.FreqList, c.FreqList + c.NFreq); }
+std::vector<double> List(const Configuration& c) {
+    return std::vector<double>(c.FreqList, c.FreqList + c.NFreq);
+}
 
 struct FreqCase {
     const char* name;
@@ -59,16 +62,20 @@ TEST_P(FrequencyList, FromFrequencyCard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrequencyList,
-    ::testing::Values(
-        FreqCase{"NoCard", 0, 0, 0, 0, FSINGLE, {299800000.0}},
-        FreqCase{"ZeroIncrement", 0, 5, 14, 0, FSINGLE, {14e6}},
-        FreqCase{"NegativeIncrement", 0, 5, 14, -1, FSINGLE, {14e6}},
-        FreqCase{"LinearTenSteps", 0, 10, 10, 1, FSWEEP,
-                 {10e6, 11e6, 12e6, 13e6, 14e6, 15e6, 16e6, 17e6, 18e6, 19e6, 20e6}},
-        FreqCase{"MultiplicativeTwoSteps", 1, 2, 1, 2, FSWEEP, {1e6, 2e6, 4e6}},
-        FreqCase{"MultiplicativeFalling", 5, 3, 8, 0.5, FSWEEP, {8e6, 4e6, 2e6, 1e6}},
-        FreqCase{"FractionalSteps", 0, 2.7, 100, 10, FSWEEP, {100e6, 110e6, 120e6}},
-        FreqCase{"ZeroSteps", 0, 0, 7, 1, FSWEEP, {7e6}}),
+    ::testing::Values(FreqCase{"NoCard", 0, 0, 0, 0, FSINGLE, {299800000.0}},
+                      FreqCase{"ZeroIncrement", 0, 5, 14, 0, FSINGLE, {14e6}},
+                      FreqCase{"NegativeIncrement", 0, 5, 14, -1, FSINGLE, {14e6}},
+                      FreqCase{"LinearTenSteps",
+                               0,
+                               10,
+                               10,
+                               1,
+                               FSWEEP,
+                               {10e6, 11e6, 12e6, 13e6, 14e6, 15e6, 16e6, 17e6, 18e6, 19e6, 20e6}},
+                      FreqCase{"MultiplicativeTwoSteps", 1, 2, 1, 2, FSWEEP, {1e6, 2e6, 4e6}},
+                      FreqCase{"MultiplicativeFalling", 5, 3, 8, 0.5, FSWEEP, {8e6, 4e6, 2e6, 1e6}},
+                      FreqCase{"FractionalSteps", 0, 2.7, 100, 10, FSWEEP, {100e6, 110e6, 120e6}},
+                      FreqCase{"ZeroSteps", 0, 0, 7, 1, FSWEEP, {7e6}}),
     [](const ::testing::TestParamInfo<FreqCase>& i) { return i.param.name; });
 
 TEST(Setup, SweepDescription) {
@@ -236,8 +243,8 @@ TEST(Setup, FixedSolverSettings) {
     c.bNGF = true, c.TakeLoads = false, c.RefImpedance = 75, c.QuadTol = 1, c.SizeThreshold = 1, c.X0 = 3;
     Deck d;
     ApplySetup(d.FreqType, d.FreqSteps, d.Freq, d.FreqInc, d.GE, d.GNtype, d.GNscreen, d.Epsilon, d.Sigma,
-               d.RadialsLength, d.RadialsRadius, d.RP, d.Ntheta, d.Nphi, d.Theta0, d.Phi0, d.ThetaInc, d.PhiInc,
-               d.Rdist);
+               d.RadialsLength, d.RadialsRadius, d.RP, d.Ntheta, d.Nphi, d.Theta0, d.Phi0, d.ThetaInc,
+               d.PhiInc, d.Rdist);
     EXPECT_FALSE(c.bNGF);
     EXPECT_TRUE(c.TakeLoads && c.TakeResistivity && c.TakeCoating && c.bExactKernel);
     EXPECT_FALSE(c.bSetInputPower);

@@ -80,36 +80,36 @@ TEST(SettingsSnapshot, FieldOffsets) {
     EXPECT_EQ(At<std::int32_t>(b, 8), FSWEEP);
     EXPECT_EQ(At<double>(b, 14), 3e8);
     EXPECT_EQ(At<std::int32_t>(b, L + 0), LOG);
-    EXPECT_EQ(At<double>(b, L + 4), 1e8);         // FreqStart
-    EXPECT_EQ(At<double>(b, L + 20), 5e8);        // FreqStop
-    EXPECT_EQ(At<double>(b, L + 88), 1.0);        // Distance
-    EXPECT_EQ(At<double>(b, L + 136), 3.141592653589793);  // ThetaStop
-    EXPECT_EQ(At<WORD>(b, L + 248), 17);          // Nz
+    EXPECT_EQ(At<double>(b, L + 4), 1e8);                   // FreqStart
+    EXPECT_EQ(At<double>(b, L + 20), 5e8);                  // FreqStop
+    EXPECT_EQ(At<double>(b, L + 88), 1.0);                  // Distance
+    EXPECT_EQ(At<double>(b, L + 136), 3.141592653589793);   // ThetaStop
+    EXPECT_EQ(At<WORD>(b, L + 248), 17);                    // Nz
     EXPECT_EQ(At<double>(b, L + 290), 1.5707963267948966);  // IncTheta
     EXPECT_EQ(At<std::int32_t>(b, L + 298), REALGND);
-    EXPECT_EQ(At<double>(b, L + 310), 13.0);      // GDielr
-    EXPECT_EQ(At<std::int32_t>(b, L + 334), 0);   // IncWave
-    EXPECT_EQ(At<std::int32_t>(b, L + 338), 1);   // TakeLoads
-    EXPECT_EQ(At<double>(b, L + 354), 50.0);      // RefImpedance
-    EXPECT_EQ(At<WORD>(b, L + 378), 4000);        // SizeThreshold
-    EXPECT_EQ(At<std::int32_t>(b, L + 380), 1);   // IVComputed
-    EXPECT_EQ(At<std::int32_t>(b, L + 388), 0);   // FarFieldComputed
-    EXPECT_EQ(At<std::int32_t>(b, L + 392), 1);   // EFieldComputed
-    EXPECT_EQ(At<double>(b, L + 436), 1e6);       // AttFreq1
-    EXPECT_EQ(At<double>(b, L + 480), 1000.0);    // LineInputPower
-    EXPECT_EQ(At<std::int32_t>(b, L + 516), 1);   // bExactKernel
+    EXPECT_EQ(At<double>(b, L + 310), 13.0);     // GDielr
+    EXPECT_EQ(At<std::int32_t>(b, L + 334), 0);  // IncWave
+    EXPECT_EQ(At<std::int32_t>(b, L + 338), 1);  // TakeLoads
+    EXPECT_EQ(At<double>(b, L + 354), 50.0);     // RefImpedance
+    EXPECT_EQ(At<WORD>(b, L + 378), 4000);       // SizeThreshold
+    EXPECT_EQ(At<std::int32_t>(b, L + 380), 1);  // IVComputed
+    EXPECT_EQ(At<std::int32_t>(b, L + 388), 0);  // FarFieldComputed
+    EXPECT_EQ(At<std::int32_t>(b, L + 392), 1);  // EFieldComputed
+    EXPECT_EQ(At<double>(b, L + 436), 1e6);      // AttFreq1
+    EXPECT_EQ(At<double>(b, L + 480), 1000.0);   // LineInputPower
+    EXPECT_EQ(At<std::int32_t>(b, L + 516), 1);  // bExactKernel
     EXPECT_EQ(At<std::int32_t>(b, L + 532), RAD_SCREEN);
     EXPECT_EQ(At<std::int32_t>(b, L + 536), 0xBEEF);  // widened, not sign-extended
-    EXPECT_EQ(At<double>(b, L + 544), 120.0);     // RadialsNumber
-    EXPECT_EQ(At<std::int32_t>(b, L + 568), 1);   // SlabType 7 stored as 1
-    EXPECT_EQ(At<std::int32_t>(b, L + 600), 1);   // TunerType
-    EXPECT_EQ(At<double>(b, L + 612), 250.0);     // InductorQ
-    EXPECT_EQ(At<double>(b, L + 692), 100.0);     // TunerRL
-    EXPECT_EQ(At<double>(b, L + 716), 50.0);      // LineBalunZ0
+    EXPECT_EQ(At<double>(b, L + 544), 120.0);         // RadialsNumber
+    EXPECT_EQ(At<std::int32_t>(b, L + 568), 1);       // SlabType 7 stored as 1
+    EXPECT_EQ(At<std::int32_t>(b, L + 600), 1);       // TunerType
+    EXPECT_EQ(At<double>(b, L + 612), 250.0);         // InductorQ
+    EXPECT_EQ(At<double>(b, L + 692), 100.0);         // TunerRL
+    EXPECT_EQ(At<double>(b, L + 716), 50.0);          // LineBalunZ0
     EXPECT_EQ(static_cast<unsigned char>(b[L + 732]), 0xAB);
     EXPECT_EQ(At<std::int32_t>(b, L + 733), -5);
-    EXPECT_EQ(At<double>(b, L + 737), 100.0);     // DutyCycle
-    EXPECT_EQ(At<double>(b, L + 745), 42.5);      // TransmitCycle, the last field
+    EXPECT_EQ(At<double>(b, L + 737), 100.0);  // DutyCycle
+    EXPECT_EQ(At<double>(b, L + 745), 42.5);   // TransmitCycle, the last field
 }
 
 TEST(SettingsSnapshot, SameSettingsGiveTheSameBytes) {
@@ -163,14 +163,14 @@ TEST_F(ModelSnapshot, OneStraightWireWithOneSource) {
     const std::string b = Snapshot(true);
     ASSERT_EQ(b.size(), 8u + 2 + 4 + 182 + 2 + 2 + 72 + 8);
     ExpectHeader(b);
-    EXPECT_EQ(At<WORD>(b, 8), 1);             // wires
-    EXPECT_EQ(At<std::int32_t>(b, 10), LINE);  // kind
-    const std::size_t rec = 14;                // the straight wire's own record
-    EXPECT_EQ(At<double>(b, rec + 8), 1.0);    // Smax
+    EXPECT_EQ(At<WORD>(b, 8), 1);                   // wires
+    EXPECT_EQ(At<std::int32_t>(b, 10), LINE);       // kind
+    const std::size_t rec = 14;                     // the straight wire's own record
+    EXPECT_EQ(At<double>(b, rec + 8), 1.0);         // Smax
     EXPECT_EQ(At<double>(b, rec + 40 + 16), 0.25);  // p2.z
-    EXPECT_EQ(At<WORD>(b, rec + 64), 5);       // Segments
-    EXPECT_EQ(At<WORD>(b, rec + 182), 0);      // loads
-    EXPECT_EQ(At<WORD>(b, rec + 184), 1);      // sources
+    EXPECT_EQ(At<WORD>(b, rec + 64), 5);            // Segments
+    EXPECT_EQ(At<WORD>(b, rec + 182), 0);           // loads
+    EXPECT_EQ(At<WORD>(b, rec + 184), 1);           // sources
     const std::size_t src = rec + 186;
     EXPECT_EQ(At<std::int32_t>(b, src + 0), IMPEDANCE);
     EXPECT_EQ(At<double>(b, src + 8), 50.0);
@@ -184,8 +184,8 @@ TEST_F(ModelSnapshot, OneStraightWireWithOneSource) {
     // Padding is zero, so equal models give equal files.
     for (std::size_t p : {4, 5, 6, 7, 28, 29, 30, 31, 66, 67, 68, 69, 70, 71}) EXPECT_EQ(b[src + p], 0) << p;
     const std::size_t block = src + 72;
-    EXPECT_EQ(At<WORD>(b, block), 0);          // lines
-    EXPECT_EQ(At<WORD>(b, block + 2), 0);      // source ports
+    EXPECT_EQ(At<WORD>(b, block), 0);              // lines
+    EXPECT_EQ(At<WORD>(b, block + 2), 0);          // source ports
     EXPECT_EQ(At<std::int32_t>(b, block + 4), 0);  // lossy flag
 }
 
@@ -221,6 +221,8 @@ TEST_F(ModelSnapshot, LoadsAndLines) {
     EXPECT_EQ(Snapshot(false).size(), block);
 }
 
-TEST_F(ModelSnapshot, UnwritableFileIsReported) { EXPECT_FALSE(SaveWires(-1, &wirelist, &translinelist, true)); }
+TEST_F(ModelSnapshot, UnwritableFileIsReported) {
+    EXPECT_FALSE(SaveWires(-1, &wirelist, &translinelist, true));
+}
 
 }  // namespace
