@@ -1,0 +1,231 @@
+// The solver run: records per frequency, the progress line, the run-time
+// changes to the model, and every failure ending with IVComputed false.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/NumPack.h"
+#include "solver/Calculation.h"
+#include "solver/Loads.h"
+#include "solver/SolverModel.h"
+
+namespace {
+
+constexpr double kF = 299.792458e6;  // wavelength 1 m
+
+struct HalfWave : st::Model {
+    Linear* wire;
+    explicit HalfWave(WORD nodes = 9) {
+        wire = AddLine({0, 0, -0.25}, {0, 0, 0.25}, nodes, 1e-3);
+        st::AddSource(wire, static_cast<WORD>(nodes / 2), VOLTAGE);
+    }
+};
+
+bool AllZero(const std::vector<dComplex>& v) {
+    for (const dComplex& z : v)
+        if (!(z == dComplex{0.0, 0.0})) return false;
+    return true;
+}
+
+TEST(RunCurrents, OneRecordPerFrequencyInOrder) {
+    HalfWave m;
+    st::Model& model = m;
+    // A bent second wire joined at the top end adds a junction unknown.
+    model.AddLine({0, 0, 0.25}, {0.2, 0, 0.4}, 3, 1e-3);
+    ASSERT_EQ(model.connects.AllConnects, 1);
+    const std::vector<double> freqs{200e6, 300e6, 450e6};
+    st::SetRun(freqs);
+    const st::RunOutput out = st::Run(model);
+    EXPECT_TRUE(out.computed);
+    ASSERT_EQ(out.records.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(out.rows[k], 9 + 3 + 1);
+        EXPECT_FALSE(AllZero(out.records[k]));
+        // Each record belongs to its frequency: its impedance equals a single-frequency run's.
+        HalfWave single;
+        single.AddLine({0, 0, 0.25}, {0.2, 0, 0.4}, 3, 1e-3);
+        const dComplex z1 = st::SolveZin(single, freqs[k]);
+        const dComplex z = st::Impedances(model, out.records[k], freqs[k])[0];
+        EXPECT_NEAR(z.Re, z1.Re, 1e-9 * cabs(z1));
+        EXPECT_NEAR(z.Im, z1.Im, 1e-9 * cabs(z1));
+    }
+    EXPECT_EQ(EMSetup::Config.Frequency, 450e6);
+    EXPECT_EQ(m.lines.SourcePorts, 0);
+}
+
+TEST(RunCurrents, ProgressLineShowsPercentSign) {
+    HalfWave m;
+    st::SetRun({kF});
+    testing::internal::CaptureStdout();
+    st::Run(m);
+    const std::string out = testing::internal::GetCapturedStdout();
+    // One frequency: the shown values 1, 21, 27, 35, 43, 73 and 98, then 100.
+    for (const char* shown : {"\rProgress: 1%   ", "\rProgress: 21%   ", "\rProgress: 27%   ",
+                              "\rProgress: 35%   ", "\rProgress: 43%   ", "\rProgress: 73%   ",
+                              "\rProgress: 98%   "})
+        EXPECT_NE(out.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(out.substr(out.size() - 19), "\rProgress: 100%   \n");
+}
+
+TEST(RunCurrents, CoatingWidensRadiiOnlyDuringTheRun) {
+    HalfWave m;
+    m.wire->CoatingThickness = 3.3e-4;
+    m.wire->Permittivity = 3.0;
+    const double radius = m.wire->radius;
+    st::SetRun({kF});
+    EMSetup::Config.TakeCoating = true;
+    const dComplex coated = st::Impedances(m, st::Run(m).records.at(0), kF)[0];
+    EXPECT_EQ(m.wire->radius, radius);
+    // The insulation lowers the resonance: the reactance of the half-wave dipole rises.
+    st::SetRun({kF});
+    EMSetup::Config.TakeCoating = false;
+    const dComplex bare = st::Impedances(m, st::Run(m).records.at(0), kF)[0];
+    EXPECT_GT(coated.Im, bare.Im + 1.0);
+}
+
+// Power balance of a resistive wire: the input power Re(Zin) |I_feed|^2 is
+// the radiated power I^H Re(Z0) I of the perfect wire's matrix Z0 plus the
+// ohmic loss sum |I_k|^2 R' dl over the nodes.
+TEST(RunCurrents, ConductorLossBalancesInputPower) {
+    const double rho = 1e-5;  // very lossy, to stand out
+    HalfWave lossy;
+    lossy.wire->Resistivity = rho;
+    st::SetRun({kF});
+    const st::RunOutput out = st::Run(lossy);
+    ASSERT_TRUE(out.computed);
+    const std::vector<dComplex>& I = out.records[0];
+    const dComplex z = st::Impedances(lossy, I, kF)[0];
+
+    // The run leaves the constants of its frequency for the fill.
+    dComplex** Z0 = MCD_matrix(9, 9);
+    MSelf(lossy.wire, Z0, 9, 0, 0);
+    double radiated = 0.0;
+    for (std::size_t r = 0; r < 9; ++r)
+        for (std::size_t c = 0; c < 9; ++c) radiated += (conj(I[r]) * Z0[r][c].Re * I[c]).Re;
+    Mfree(Z0);
+    const double Rnode = InternalImpedance(kF, rho, 1e-3).Re * (0.5 / 10);
+    double loss = 0.0;
+    for (const dComplex& i : I) loss += cnorm(i) * Rnode;
+
+    const double input = z.Re * cnorm(I[4]);
+    EXPECT_GT(loss, 0.05 * input);
+    EXPECT_NEAR(input, radiated + loss, 1e-9 * input);
+}
+
+// A one-unknown system whose matrix entry a load cancels exactly is singular.
+// The load is a fixed reactance, so it cancels at the first frequency only.
+class SingularRun : public testing::TestWithParam<bool> {};
+
+TEST_P(SingularRun, FailureAtAnyFrequencyIsReported) {
+    const bool ngf = GetParam();
+    st::Model m;
+    Linear* w = m.AddLine({0, 0, -0.05}, {0, 0, 0.05}, 1, 1e-3);
+    st::AddSource(w, 0, VOLTAGE);
+    // The run sets the per-frequency constants that the fill reads.
+    st::SetRun({kF});
+    st::Run(m);
+    dComplex** Z = MCD_matrix(1, 1);
+    MSelf(w, Z, 1, 0, 0);
+    const dComplex z11 = Z[0][0];
+    Mfree(Z);
+    st::AddLoad(w, 0, IMPEDANCE, -z11.Re, -z11.Im);
+
+    st::SetRun({kF, 1.3 * kF});
+    EMSetup::Config.bNGF = ngf;
+    EMSetup::Config.NGFComputed = false;
+    const st::RunOutput out = st::Run(m);
+    EXPECT_FALSE(out.computed);
+    EXPECT_FALSE(EMSetup::Config.NGFComputed);
+    ASSERT_EQ(out.records.size(), 2u);
+    EXPECT_TRUE(AllZero(out.records[0]));
+    EXPECT_FALSE(AllZero(out.records[1]));
+    for (const dComplex& v : out.records[1]) EXPECT_TRUE(cfinite(v));
+}
+
+INSTANTIATE_TEST_SUITE_P(SolvePaths, SingularRun, testing::Values(false, true));
+
+TEST(RunCurrents, NonFiniteConductivityIsReported) {
+    for (const double rho : {std::nan(""), HUGE_VAL, -1.0}) {
+        HalfWave m;
+        m.wire->Resistivity = rho;
+        st::SetRun({kF, 2 * kF});
+        const st::RunOutput out = st::Run(m);
+        SCOPED_TRACE(rho);
+        EXPECT_FALSE(out.computed);
+        ASSERT_EQ(out.records.size(), 2u);
+        EXPECT_TRUE(AllZero(out.records[0]));
+        EXPECT_TRUE(AllZero(out.records[1]));
+    }
+}
+
+TEST(RunCurrents, ModelsBeyondSixteenBitUnknownsAreRefused) {
+    // 65000 + 535 wire nodes and one junction: 65536 unknowns.
+    st::Model m;
+    Linear* a = m.AddLine({0, 0, 0}, {0, 0, 100}, 65000, 1e-4);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(m.AddLine({0, 0, 100}, {0, 0, 101}, 535, 1e-4), nullptr);
+    ASSERT_EQ(m.connects.AllConnects, 1);
+    st::AddSource(a, 100, VOLTAGE);
+    st::SetRun({kF});
+    EMSetup::Config.IVComputed = true;
+    testing::internal::CaptureStdout();
+    const st::RunOutput out = st::Run(m);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(out.computed);
+    EXPECT_TRUE(out.records.empty());
+}
+
+TEST(RunCurrents, NGFRecordsWrittenAndFlagSet) {
+    HalfWave m;
+    st::SetRun({kF, 2 * kF});
+    EMSetup::Config.bNGF = true;
+    zt::TempDir dir;
+    int iFileCurrent = FileCreate((dir / "current.tmp").string());
+    int iFileNGF = FileCreate((dir / "ngf.tmp").string());
+    RunCurrents(iFileCurrent, iFileNGF, &m.wires, &m.connects, &m.grounds, &m.lines);
+    EXPECT_TRUE(EMSetup::Config.IVComputed);
+    EXPECT_TRUE(EMSetup::Config.NGFComputed);
+    const int h = FileOpen((dir / "ngf.tmp").string(), fmOpenRead);
+    dComplex** LU = MCD_matrix(9, 9);
+    UINT64 ind[9];
+    EXPECT_TRUE(ReadNGF(h, 1, LU, ind, 9));
+    FileClose(h);
+    Mfree(LU);
+    // The factorising path gives the same currents as the plain solve.
+    const st::RunOutput viaLU = [&] {
+        st::SetRun({kF});
+        EMSetup::Config.bNGF = true;
+        return st::Run(m);
+    }();
+    st::SetRun({kF});
+    const st::RunOutput plain = st::Run(m);
+    for (std::size_t k = 0; k < 9; ++k) {
+        EXPECT_NEAR(viaLU.records[0][k].Re, plain.records[0][k].Re, 1e-12);
+        EXPECT_NEAR(viaLU.records[0][k].Im, plain.records[0][k].Im, 1e-12);
+    }
+}
+
+TEST(RunCurrents, IncidentWaveAndConnectedLinesAreRefused) {
+    {
+        HalfWave m;
+        st::SetRun({kF});
+        EMSetup::Config.IncWave = true;
+        testing::internal::CaptureStdout();
+        const st::RunOutput out = st::Run(m);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(out.computed);
+    }
+    {
+        HalfWave m;
+        m.lines.ConnectedTLs = 1;
+        st::SetRun({kF});
+        testing::internal::CaptureStdout();
+        const st::RunOutput out = st::Run(m);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(out.computed);
+    }
+}
+
+}  // namespace
