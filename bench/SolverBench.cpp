@@ -1,0 +1,171 @@
+// One frequency of the solver on models of about 1000 and 2000 unknowns: the
+// impedance-matrix fill and the dense LU solve timed separately, with the
+// matrix memory as a counter.
+//
+//   cmake -S . -B build-bench -DZELNOR_BENCH=ON -DZELNOR_TESTS=OFF && cmake --build build-bench --target zelnor_bench
+//   OPENBLAS_NUM_THREADS=1 build-bench/zelnor_bench
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/Configuration.h"
+#include "model/CurvedWires.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+#include "platform/NumPack.h"
+#include "solver/Calculation.h"
+
+namespace {
+
+constexpr double kFrequency = 299792458.0;  // wavelength 1 m
+
+struct Model {
+    WireList wires;
+    ConnectList connects;
+    GNDConnectList grounds;
+    Model() { wires.connectlist = &connects; }
+    std::size_t Unknowns() const { return std::size_t{wires.AllSeg} + connects.AllConnects + grounds.AllGND; }
+};
+
+void SetFrequency(double f) {
+    Configuration& c = EMSetup::Config;
+    c.Diel_eff = c.Dielr;
+    c.Frequency = f;
+    c.Beta = (f * 6.283185307179586) * std::sqrt(c.Diel_eff * 8.85418781762e-12 * c.Magr * 1.256637061435917e-06);
+    c.ConstantZ = dComplex{0.0, 1430413293.254107 / (f * c.Diel_eff)};
+    c.Z_R = dComplex{0.0, 0.0};
+}
+
+void AddLine(Model& m, Point3Dd a, Point3Dd b, WORD segments, double radius) {
+    auto* w = new Linear();
+    w->Put(segments, CIRCULAR, radius, radius, 0.0, 1.0, 1.0, 0.0);
+    w->Put_0(a.x, a.y, a.z, b.x, b.y, b.z, true);
+    if (!m.wires.AddWire(w)) w->Delete();
+}
+
+// A planar array of parallel half-wave dipoles, 0.6 wavelength apart.
+std::unique_ptr<Model> DipoleArray(int dipoles, WORD segments) {
+    auto m = std::make_unique<Model>();
+    const int columns = static_cast<int>(std::ceil(std::sqrt(dipoles)));
+    for (int d = 0; d < dipoles; d++) {
+        const double x = 0.6 * (d % columns), y = 0.6 * (d / columns);
+        AddLine(*m, {x, y, -0.24}, {x, y, 0.24}, segments, 0.001);
+    }
+    return m;
+}
+
+// A long axial-mode helix: circumference about one wavelength, pitch a
+// quarter wavelength, fed by a short straight wire from its start.
+std::unique_ptr<Model> LongHelix(WORD segments, double turns) {
+    auto m = std::make_unique<Model>();
+    auto* h = new Helix();
+    h->Put(segments, CIRCULAR, 0.002, 0.002, 0.0, 1.0, 1.0, 0.0);
+    if (!h->Put_0(0.16, 0.0, 0.05, 0.16, 0.25, turns, 0.0, 0.0, 0.0, true) || !m->wires.AddWire(h)) h->Delete();
+    return m;
+}
+
+// The nine blocks in the order of the solver run.
+void Fill(Model& m, dComplex** Z) {
+    const WORD n = static_cast<WORD>(m.Unknowns());
+    const WORD Nw = m.wires.AllSeg;
+    WORD i = 0;
+    for (Wire* w1 = m.wires.location; w1; w1 = w1->Next) {
+        WORD j = 0;
+        for (Wire* w2 = m.wires.location; w2; w2 = w2->Next) {
+            if (w1 == w2)
+                MSelf(w1, Z, n, i, j);
+            else
+                MMutual(w1, w2, Z, n, i, j);
+            j = static_cast<WORD>(j + w2->Segments);
+        }
+        i = static_cast<WORD>(i + w1->Segments);
+    }
+    WORD a = 0;
+    for (Connection* c1 = m.connects.location; c1; c1 = c1->Next, a++) {
+        WORD b = 0;
+        for (Connection* c2 = m.connects.location; c2; c2 = c2->Next, b++)
+            MMutual(c1, c2, Z, n, static_cast<WORD>(Nw + a), static_cast<WORD>(Nw + b));
+    }
+    i = 0;
+    for (Wire* w = m.wires.location; w; w = w->Next) {
+        WORD b = 0;
+        for (Connection* c = m.connects.location; c; c = c->Next, b++) {
+            MMutual(w, c, Z, n, i, static_cast<WORD>(Nw + b));
+            MMutual(c, w, Z, n, static_cast<WORD>(Nw + b), i);
+        }
+        i = static_cast<WORD>(i + w->Segments);
+    }
+}
+
+std::unique_ptr<Model> Build(int which) {
+    switch (which) {
+        case 0: return DipoleArray(40, 25);     // 1000 unknowns
+        case 1: return DipoleArray(80, 25);     // 2000 unknowns
+        default: return LongHelix(2000, 20.0);  // 2000 unknowns on one helix
+    }
+}
+
+const char* Name(int which) {
+    switch (which) {
+        case 0: return "dipole array";
+        case 1: return "dipole array";
+        default: return "helix";
+    }
+}
+
+void Setup(int which, std::unique_ptr<Model>& m, dComplex**& Z) {
+    SetConfigDefaults();
+    SetFrequency(kFrequency);
+    m = Build(which);
+    Z = MCD_matrix(m->Unknowns(), m->Unknowns());
+}
+
+void BM_Fill(benchmark::State& state) {
+    std::unique_ptr<Model> m;
+    dComplex** Z = nullptr;
+    Setup(static_cast<int>(state.range(0)), m, Z);
+    const std::size_t n = m->Unknowns();
+    for (auto _ : state) {
+        Fill(*m, Z);
+        benchmark::DoNotOptimize(Z[0]);
+    }
+    state.SetLabel(Name(static_cast<int>(state.range(0))));
+    state.counters["n"] = static_cast<double>(n);
+    state.counters["matrix_MB"] = static_cast<double>(n * n * sizeof(dComplex)) / 1048576.0;
+    Mfree(Z);
+}
+
+void BM_Solve(benchmark::State& state) {
+    std::unique_ptr<Model> m;
+    dComplex** Z = nullptr;
+    Setup(static_cast<int>(state.range(0)), m, Z);
+    const std::size_t n = m->Unknowns();
+    Fill(*m, Z);
+    std::vector<dComplex> filled(Z[0], Z[0] + n * n);
+    std::vector<dComplex> U(n);
+    std::vector<dComplex> Buf(MCDb_solve_sizeBuf(n));
+    int result = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(Z[0], filled.data(), n * n * sizeof(dComplex));
+        for (auto& u : U) u = dComplex{0.0, 0.0};
+        U[n / 2] = dComplex{1.0, 0.0};
+        state.ResumeTiming();
+        result |= MCDbsolve(U.data(), Z[0], U.data(), n, Buf.data());
+        benchmark::DoNotOptimize(U.data());
+    }
+    if (result != 0) state.SkipWithError("singular matrix");
+    state.SetLabel(Name(static_cast<int>(state.range(0))));
+    state.counters["n"] = static_cast<double>(n);
+    state.counters["matrix_MB"] = static_cast<double>(n * n * sizeof(dComplex)) / 1048576.0;
+    Mfree(Z);
+}
+
+BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Solve)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
