@@ -1,15 +1,259 @@
-// The control cards: frequency, incident wave, ground, pattern, near field
-// and run selector.
+// The control cards: frequency, incident wave, ground plane, ground,
+// pattern, near field and run selector. Each card of a kind rewrites what the
+// ones above it wrote, so the last card of a kind decides.
+#include <cmath>
+
+#include "engine/Configuration.h"
 #include "import/NecImporter.h"
 
 namespace nec {
 
-void NecImporter::PassFrequency() {}
-void NecImporter::PassIncidentWave() {}
-void NecImporter::PassGroundPlane() {}
-void NecImporter::PassGround() {}
-void NecImporter::PassPattern() {}
-void NecImporter::PassNearField() {}
-void NecImporter::PassRun() {}
+namespace {
+
+// The largest sweep whose frequency count (steps + 1) still fits 16 bits.
+constexpr double MAX_FREQ_STEPS = 65534.0;
+
+// Points of one near-field axis from start to stop in steps of step: a single
+// point when start equals stop; false when the steps never reach the stop or
+// the count does not fit 16 bits.
+bool AxisPoints(double start, double step, double stop, WORD& n) {
+    if (step == 0.0) {
+        if (start != stop) return false;
+        n = 1;
+        return true;
+    }
+    const double q = (stop - start) / step;
+    if (!(q >= 0.0) || !std::isfinite(q)) return false;
+    const double count = std::floor(q) + 1.0;
+    if (count > 65535.0) return false;
+    n = static_cast<WORD>(count);
+    return true;
+}
+
+}  // namespace
+
+void NecImporter::PassFrequency() {
+    ForEachCard(deck_, "FR", iLine_, FlagOk_, [&](FieldReader& r) {
+        double& FreqType = *values_.FreqType;
+        double& FreqSteps = *values_.FreqSteps;
+        double& Freq = *values_.Freq;
+        double& FreqInc = *values_.FreqInc;
+        const double before[4] = {FreqType, FreqSteps, Freq, FreqInc};
+        ReadLocale(r.Next(), FreqType);
+        ReadLocale(r.Next(), FreqSteps);
+        r.Next();  // fields 3 and 4 are not used
+        r.Next();
+        FreqInc = 0.0;
+        double v = 0.0;
+        const bool freqOk = ConvertToDouble(r.Next(), v);
+        if (freqOk)
+            Freq = v;
+        else
+            FlagOk_ = false;
+        if (r.AtLineEnd()) {
+            // No sixth field: -1 stands for it.
+            if (freqOk) FreqInc = -1.0;
+        } else if (ConvertToDouble(r.Next(), v)) {
+            FreqInc = v;
+        } else {
+            FlagOk_ = false;
+        }
+        // A step count outside 0 to 65534 would wrap the 16-bit count of
+        // frequencies: such a card changes nothing.
+        const bool stepsOutOfRange = FreqSteps < 0.0 || FreqSteps > MAX_FREQ_STEPS;
+        if (!FlagOk_)
+            AddError("Line %d: incomplete FR command");
+        else if (Freq <= 0.0)
+            AddError("Line %d: invalid frequency in FR");
+        else if (FreqInc < 0.0 && FreqInc != -1.0)
+            AddError("Line %d: invalid frequency increment in FR");
+        else if (stepsOutOfRange || (FreqSteps <= 0.0 && FreqInc != 0.0))
+            AddError("Line %d: invalid number of frequency steps in FR");
+        else if (FreqType != 0.0 && FreqInc <= 0.0)
+            AddError("Line %d: invalid frequency multiplication factor in FR");
+        if (stepsOutOfRange) {
+            FreqType = before[0];
+            FreqSteps = before[1];
+            Freq = before[2];
+            FreqInc = before[3];
+        }
+    });
+}
+
+void NecImporter::PassIncidentWave() {
+    ForEachCard(deck_, "IW", iLine_, FlagOk_, [&](FieldReader& r) {
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 5; ++i) ReadLocale(r.Next(), v[i]);
+        ReadToDouble(r.Next(), v[5]);
+        if (!FlagOk_) {
+            AddError("Line %d: incomplete IW command");
+            return;
+        }
+        Configuration& c = EMSetup::Config;
+        c.IncWave = true;
+        c.Emajor = v[0];
+        c.AxialRatio = v[1];
+        c.DeltaRef = v[2] * DEG_TO_RAD;
+        c.Gamma = v[3] * DEG_TO_RAD;
+        c.IncTheta = v[4] * DEG_TO_RAD;
+        c.IncPhi = v[5] * DEG_TO_RAD;
+    });
+}
+
+void NecImporter::PassGroundPlane() {
+    ForEachCard(deck_, "GE", iLine_, FlagOk_, [&](FieldReader& r) {
+        double& GE = *values_.GE;
+        double v = 0.0;
+        if (!ConvertLocale(r.Next(), v)) {
+            GE = 0.0;  // a bare GE card means free space
+            return;
+        }
+        GE = v;
+        if (GE != -1.0 && GE != 0.0 && GE != 1.0) AddError("Line %d: type in GE must be -1, 0 or 1");
+    });
+}
+
+void NecImporter::PassGround() {
+    ForEachCard(deck_, "GN", iLine_, FlagOk_, [&](FieldReader& r) {
+        double& GNtype = *values_.GNtype;
+        double& GNscreen = *values_.GNscreen;
+        double& Epsilon = *values_.Epsilon;
+        double& Sigma = *values_.Sigma;
+        double& RadialsLength = *values_.RadialsLength;
+        double& RadialsRadius = *values_.RadialsRadius;
+        double* const ground[6] = {&GNtype, &GNscreen, &Epsilon, &Sigma, &RadialsLength, &RadialsRadius};
+        double before[6];
+        for (int i = 0; i < 6; ++i) before[i] = *ground[i];
+        auto zeros = [&] { GNscreen = Epsilon = Sigma = RadialsLength = RadialsRadius = 0.0; };
+
+        ReadLocale(r.Next(), GNtype);
+        if (FlagOk_ && r.AtLineEnd()) {
+            // The one-field forms: -1 free space, 1 a perfect ground plane.
+            if (GNtype == -1.0 || GNtype == 1.0) {
+                *values_.GE = GNtype == 1.0 ? 1.0 : 0.0;
+                zeros();
+                return;
+            }
+            FlagOk_ = false;
+        }
+        if (FlagOk_ && (GNtype == -1.0 || GNtype == 1.0)) {
+            zeros();
+            return;
+        }
+        if (FlagOk_) {
+            ReadLocale(r.Next(), GNscreen);
+            if (r.Next().missing) FlagOk_ = false;  // fields 3 and 4 are not used but must be there
+            if (r.Next().missing) FlagOk_ = false;
+            ReadToDouble(r.Next(), Epsilon);
+            ReadToDouble(r.Next(), Sigma);
+            if (!r.AtLineEnd()) {
+                ReadToDouble(r.Next(), RadialsLength);
+                ReadToDouble(r.Next(), RadialsRadius);
+            }
+        }
+        if (!FlagOk_) {
+            AddError("Line %d: incomplete GN command");
+            GNtype = 1.0;
+            zeros();
+            return;
+        }
+        const bool lossy = GNtype == 0.0 || GNtype == 2.0 || GNscreen > 0.0;
+        const char* failed = nullptr;
+        if (GNtype != -1.0 && GNtype != 0.0 && GNtype != 1.0 && GNtype != 2.0)
+            failed = "Line %d: invalid type of ground in GN";
+        else if (GNscreen < 0.0)
+            failed = "Line %d: invalid number of radials in GN";
+        else if (lossy && Epsilon <= 0.0)
+            failed = "Line %d: invalid relative permittivity in GN";
+        else if (lossy && Sigma <= 0.0)
+            failed = "Line %d: invalid conductivity in GN";
+        else if (GNscreen > 0.0 && RadialsLength <= 0.0)
+            failed = "Line %d: invalid radials length in GN";
+        else if (GNscreen > 0.0 && RadialsRadius <= 0.0)
+            failed = "Line %d: invalid radial wire radius in GN";
+        if (failed != nullptr) {
+            // A ground that failed its checks is not applied at all.
+            AddError(failed);
+            for (int i = 0; i < 6; ++i) *ground[i] = before[i];
+            return;
+        }
+        if (GNscreen > 0.0) GNtype = 3.0;  // a lossy ground under a radial screen
+    });
+}
+
+void NecImporter::PassPattern() {
+    ForEachCard(deck_, "RP", iLine_, FlagOk_, [&](FieldReader& r) {
+        ReadLocale(r.Next(), *values_.RP);
+        ReadLocale(r.Next(), *values_.Ntheta);
+        ReadLocale(r.Next(), *values_.Nphi);
+        if (r.Next().missing) FlagOk_ = false;  // not used, but must be there
+        ReadToDouble(r.Next(), *values_.Theta0);
+        ReadToDouble(r.Next(), *values_.Phi0);
+        ReadToDouble(r.Next(), *values_.ThetaInc);
+        ReadToDouble(r.Next(), *values_.PhiInc);
+        ReadToDouble(r.Next(), *values_.Rdist);
+        if (!FlagOk_) {
+            AddError("Line %d: incomplete RP command");
+            *values_.RP = -1.0;  // the far field takes the default grid
+            return;
+        }
+        // A zero step means the default step of 5 degrees.
+        if (*values_.ThetaInc == 0.0) *values_.ThetaInc = 5.0;
+        if (*values_.PhiInc == 0.0) *values_.PhiInc = 5.0;
+    });
+}
+
+void NecImporter::PassNearField() {
+    ForEachCard(deck_, "NF", iLine_, FlagOk_, [&](FieldReader& r) {
+        double v[13] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 12; ++i) ReadLocale(r.Next(), v[i]);
+        ReadToDouble(r.Next(), v[12]);
+        if (!FlagOk_) {
+            AddError("Line %d: incomplete NF command");
+            return;
+        }
+        const double type = std::trunc(v[0]);
+        const double start[3] = {v[4], v[5], v[6]};
+        const double step[3] = {v[7], v[8], v[9]};
+        const double stop[3] = {v[10], v[11], v[12]};
+        WORD n[3] = {0, 0, 0};
+        bool ok = type >= 0.0 && type <= 2.0;
+        for (int k = 0; k < 3 && ok; ++k) ok = AxisPoints(start[k], step[k], stop[k], n[k]);
+        if (!ok) {
+            // A grid of no points, of too many, or of an unknown kind asks for nothing.
+            AddError("Line %d: invalid near-field grid in NF");
+            return;
+        }
+        Configuration& c = EMSetup::Config;
+        c.tnearfield = static_cast<TNearField>(static_cast<int>(type));
+        c.Xf = v[1];
+        c.Yf = v[2];
+        c.Zf = v[3];
+        c.Nx = n[0];
+        c.Ny = n[1];
+        c.Nz = n[2];
+        // Angles are degrees on the card: the azimuth of a cylindrical grid,
+        // the polar angle and azimuth of a spherical one.
+        const double yScale = type == 0.0 ? 1.0 : DEG_TO_RAD;
+        const double zScale = type == 2.0 ? DEG_TO_RAD : 1.0;
+        c.Xstart = start[0];
+        c.Xstep = step[0];
+        c.Xstop = stop[0];
+        c.Ystart = start[1] * yScale;
+        c.Ystep = step[1] * yScale;
+        c.Ystop = stop[1] * yScale;
+        c.Zstart = start[2] * zScale;
+        c.Zstep = step[2] * zScale;
+        c.Zstop = stop[2] * zScale;
+    });
+}
+
+void NecImporter::PassRun() {
+    ForEachCard(deck_, "XQ", iLine_, FlagOk_, [&](FieldReader& r) {
+        double v = 0.0;
+        // A bare or unreadable XQ card selects neither field.
+        *values_.XQ = ConvertLocale(r.Next(), v) ? v : 0.0;
+    });
+}
 
 }  // namespace nec

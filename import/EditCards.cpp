@@ -1,10 +1,128 @@
-// The move, rotate, copy and scale cards.
+// The move, rotate, copy and scale cards: they act on the wires built above
+// them and on the end points of the line table.
+#include <cmath>
+
+#include "EMMath64/Geometry.h"
+#include "engine/Configuration.h"
 #include "import/NecImporter.h"
+#include "model/Transforms.h"
+#include "model/WireList.h"
 
 namespace nec {
 
-void NecImporter::CardMove(FieldReader&) {}
-void NecImporter::CardScale(FieldReader&) {}
-void NecImporter::RebuildJunctions() {}
+namespace {
+
+// Axis directions as polar angle and azimuth.
+struct Axis {
+    double theta;
+    double phi;
+};
+constexpr Axis X_AXIS{PI_D / 2.0, 0.0};
+constexpr Axis Y_AXIS{PI_D / 2.0, PI_D / 2.0};
+constexpr Axis Z_AXIS{0.0, 0.0};
+
+// P turned by angle (radians) about the axis through the origin.
+void TurnPoint(Point3Dd& P, const Axis& axis, double angle) {
+    const Point3Dd from = P;  // RotatePoint must not write into its own input
+    RotatePoint(from.x, from.y, from.z, 0.0, 0.0, 0.0, axis.theta, axis.phi, angle, P.x, P.y, P.z);
+}
+
+}  // namespace
+
+void NecImporter::RebuildJunctions(const char* card) {
+    connectlist_->Clear();
+    if (!connectlist_->AddAllConnect(wirelist_))
+        AddError(card[1] == 'M' ? "Line %d: too many wire junctions in GM" : "Line %d: too many wire junctions in GS");
+}
+
+void NecImporter::CardMove(FieldReader& r) {
+    double copy = 0.0, ax = 0.0, ay = 0.0, az = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+    r.Next();  // not used
+    ReadLocale(r.Next(), copy);
+    ReadToDouble(r.Next(), ax);
+    ReadToDouble(r.Next(), ay);
+    ReadToDouble(r.Next(), az);
+    ReadToDouble(r.Next(), dx);
+    ReadToDouble(r.Next(), dy);
+    ReadToDouble(r.Next(), dz);
+    // The rest of the line is not used.
+    if (!FlagOk_) {
+        AddError("Line %d: incomplete GM command");
+        return;
+    }
+    if (wirelist_->location == nullptr) return;
+    const bool anyTurn = ax != 0.0 || ay != 0.0 || az != 0.0;
+    const bool anyShift = dx != 0.0 || dy != 0.0 || dz != 0.0;
+    const double rx = ax * DEG_TO_RAD, ry = ay * DEG_TO_RAD, rz = az * DEG_TO_RAD;
+
+    if (copy == 0.0) {
+        // Turn about x, then y, then z, then shift: p -> Rz Ry Rx p + t.
+        for (Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
+            WireList::SelectedWire = w;
+            if (ax != 0.0) RotateSelectedWire(rx, X_AXIS.theta, X_AXIS.phi, 0.0, 0.0, 0.0);
+            if (ay != 0.0) RotateSelectedWire(ry, Y_AXIS.theta, Y_AXIS.phi, 0.0, 0.0, 0.0);
+            if (az != 0.0) RotateSelectedWire(rz, Z_AXIS.theta, Z_AXIS.phi, 0.0, 0.0, 0.0);
+            if (anyShift) MoveSelectedWire(dx, dy, dz);
+        }
+        // The line ends follow the wires they sit on.
+        for (LineEntry& e : tl_) {
+            for (Point3Dd* P : {&e.TLP1, &e.TLP2}) {
+                if (ax != 0.0) TurnPoint(*P, X_AXIS, rx);
+                if (ay != 0.0) TurnPoint(*P, Y_AXIS, ry);
+                if (az != 0.0) TurnPoint(*P, Z_AXIS, rz);
+                if (anyShift) *P = *P + Point3Dd{dx, dy, dz};
+            }
+        }
+    } else {
+        // One shifted copy of every wire listed now; copies made here are
+        // not copied again.
+        std::size_t n = 0;
+        for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) ++n;
+        if (!ModelHasRoom("GM", static_cast<double>(wirelist_->AllSeg), n)) {
+            WireList::SelectedWire = nullptr;
+            return;
+        }
+        Wire* w = wirelist_->location;
+        for (std::size_t i = 0; i < n && w != nullptr; ++i) {
+            Wire* next = w->Next;
+            WireList::SelectedWire = w;
+            if (!CopySelectedWire(wirelist_, dx, dy, dz, 0.0, 0.0, 0.0)) {
+                AddError("Line %d: too many wire junctions in GM");
+                break;
+            }
+            ++wireCount_;
+            w = next;
+        }
+    }
+    if (anyTurn || anyShift) RebuildJunctions("GM");
+    WireList::SelectedWire = nullptr;
+}
+
+void NecImporter::CardScale(FieldReader& r) {
+    double factor = 0.0;
+    r.Next();  // not used
+    r.Next();
+    ReadToDouble(r.Rest(), factor);
+    if (!FlagOk_) {
+        AddError("Line %d: incomplete GS command");
+        return;
+    }
+    if (wirelist_->location == nullptr || factor == 0.0) return;
+    if (factor < 0.0) {
+        // A mirror image through the origin is no scaling of the model.
+        AddError("Line %d: scale factor must be greater than zero in GS");
+        return;
+    }
+    for (Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
+        WireList::SelectedWire = w;
+        ScaleSelectedWire(0, factor, true, true, 1.0, 1.0, 1.0);
+    }
+    RebuildJunctions("GS");
+    WireList::SelectedWire = nullptr;
+    for (LineEntry& e : tl_) {
+        e.TLP1 = e.TLP1 * factor;
+        e.TLP2 = e.TLP2 * factor;
+    }
+}
 
 }  // namespace nec

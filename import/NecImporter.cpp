@@ -129,21 +129,6 @@ void NecImporter::PassComments() {
 // ---------------------------------------------------------------------------
 // EX, LD, IS: the source, load and insulation tables
 
-namespace {
-
-// Runs card on every line of the deck that is a card of the given name.
-template <class Card>
-void ForEachCard(const DeckText& deck, const char* name, long long& iLine, bool& FlagOk, Card card) {
-    for (std::size_t n = 1; n <= deck.LineCount(); ++n) {
-        if (!deck.IsCard(n, name)) continue;
-        iLine = static_cast<long long>(n);
-        FlagOk = true;
-        FieldReader r(deck.Line(n));
-        card(r);
-    }
-}
-
-}  // namespace
 
 void NecImporter::PassSources() {
     std::size_t count = 0;

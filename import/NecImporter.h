@@ -94,6 +94,19 @@ struct ControlValues {
     double* XQ;
 };
 
+// Runs card on every line of the deck that is a card of the given name, in
+// deck order, with the card's line number and a fresh ok flag.
+template <class Card>
+void ForEachCard(const DeckText& deck, const char* name, long long& iLine, bool& FlagOk, Card card) {
+    for (std::size_t n = 1; n <= deck.LineCount(); ++n) {
+        if (!deck.IsCard(n, name)) continue;
+        iLine = static_cast<long long>(n);
+        FlagOk = true;
+        FieldReader r(deck.Line(n));
+        card(r);
+    }
+}
+
 class NecImporter {
 public:
     NecImporter(WireList* wirelist, ConnectList* connectlist, TransLineList* translinelist, AnsiString& CMlines,
@@ -149,16 +162,22 @@ private:
     // The wire-building tail. countGiven is the card's segment count field,
     // autoCount the unrounded automatic count used when that field is not
     // above zero. create makes the bare wire, shape gives it its geometry
-    // after Wire::Put. Reports and builds nothing when the count or the model
-    // size is out of range.
+    // after Wire::Put and says whether that geometry is a curve at all;
+    // shapeError is the message when it is not. Reports and builds nothing
+    // when the count, the geometry or the model size is out of range.
     void BuildWire(const char* card, double tag, double countGiven, double autoCount, double radius,
-                   const std::function<Wire*()>& create, const std::function<void(Wire*)>& shape);
+                   const std::function<Wire*()>& create, const std::function<bool(Wire*)>& shape,
+                   const char* shapeError);
+    // Whether the model can take n more wires of count unknowns in all,
+    // reporting on behalf of card when it cannot.
+    bool ModelHasRoom(const char* card, double count, std::size_t n);
     double WireResistivity(double tag) const;
     void WireCoating(double tag, double radius, double& eps, double& ths) const;
     void AttachSources(Wire* w, double tag);
     void AttachLoads(Wire* w, double tag);
     void AttachLineEnds(Wire* w, double tag);
-    void RebuildJunctions();
+    // Empties the junction list and refills it from the whole wire list.
+    void RebuildJunctions(const char* card);
     void BuildLines();
 
     WireList* wirelist_;

@@ -77,11 +77,16 @@ void NecImporter::CardStraightWire(FieldReader& r) {
     const double autoCount = ((L * 5.0) * EMSetup::Config.BetaMax) / PI_D;
     BuildWire(
         "GW", tag, segs, autoCount, radius, [] { return static_cast<Wire*>(new Linear()); },
-        [&](Wire* w) { static_cast<Linear*>(w)->Put_0(X1, Y1, Z1, X2, Y2, Z2, true); });
+        [&](Wire* w) {
+            static_cast<Linear*>(w)->Put_0(X1, Y1, Z1, X2, Y2, Z2, true);
+            return true;
+        },
+        "Line %d: equal wire ends in GW");
 }
 
 void NecImporter::BuildWire(const char* card, double tag, double countGiven, double autoCount, double radius,
-                            const std::function<Wire*()>& create, const std::function<void(Wire*)>& shape) {
+                            const std::function<Wire*()>& create, const std::function<bool(Wire*)>& shape,
+                            const char* shapeError) {
     // The count is checked as a double, before it becomes a 16-bit integer.
     const double count = countGiven > 0.0 ? std::trunc(countGiven) : std::ceil(autoCount);
     if (!(count <= MAX_COUNT)) {
@@ -94,16 +99,7 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
         return;
     }
     const WORD SegNum = static_cast<WORD>(count);
-    if (wirelist_->AllSeg + static_cast<double>(SegNum) > MAX_COUNT) {
-        AddError(CardMessage("Line %d: too many unknowns in %s", card).c_str());
-        return;
-    }
-    // Every wire may put both ends on the ground; keep the ground junctions
-    // countable too.
-    if (2.0 * static_cast<double>(wireCount_ + 1) > MAX_COUNT) {
-        AddError(CardMessage("Line %d: too many wire junctions in %s", card).c_str());
-        return;
-    }
+    if (!ModelHasRoom(card, count, 1)) return;
 
     const double Res = WireResistivity(tag);
     double Eps = 1.0;
@@ -112,7 +108,11 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
 
     Wire* w = create();
     w->Put(SegNum, CIRCULAR, radius, 0.0, Res, Eps, 1.0, Ths);
-    shape(w);
+    if (!shape(w)) {
+        w->Delete();
+        AddError(shapeError);
+        return;
+    }
     w->AutoScale();
     if (!wirelist_->AddWire(w)) {
         w->Delete();
@@ -125,6 +125,20 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     AttachSources(w, tag);
     AttachLoads(w, tag);
     AttachLineEnds(w, tag);
+}
+
+bool NecImporter::ModelHasRoom(const char* card, double count, std::size_t n) {
+    if (wirelist_->AllSeg + count > MAX_COUNT) {
+        AddError(CardMessage("Line %d: too many unknowns in %s", card).c_str());
+        return false;
+    }
+    // Every wire may put both ends on the ground; keep the ground junctions
+    // countable too.
+    if (2.0 * static_cast<double>(wireCount_ + n) > MAX_COUNT) {
+        AddError(CardMessage("Line %d: too many wire junctions in %s", card).c_str());
+        return false;
+    }
+    return true;
 }
 
 double NecImporter::WireResistivity(double tag) const {
