@@ -75,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FreqCase{"MultiplicativeTwoSteps", 1, 2, 1, 2, FSWEEP, {1e6, 2e6, 4e6}},
                       FreqCase{"MultiplicativeFalling", 5, 3, 8, 0.5, FSWEEP, {8e6, 4e6, 2e6, 1e6}},
                       FreqCase{"FractionalSteps", 0, 2.7, 100, 10, FSWEEP, {100e6, 110e6, 120e6}},
-                      FreqCase{"ZeroSteps", 0, 0, 7, 1, FSWEEP, {7e6}}),
+                      FreqCase{"ZeroSteps", 0, 0, 7, 1, FSWEEP, {7e6}},
+                      // A frequency that is no number is not greater than 0: the default.
+                      FreqCase{"FrequencyNotANumber", 0, 3, std::nan(""), 1, FSINGLE, {299800000.0}}),
     [](const ::testing::TestParamInfo<FreqCase>& i) { return i.param.name; });
 
 TEST(Setup, SweepDescription) {
@@ -202,20 +204,23 @@ class PatternCard : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(PatternCard, KindAndAngles) {
     const GridCase& k = GetParam();
-    Deck d;
-    d.GE = 0;
-    d.RP0(k.ntheta, k.nphi, 10, 20, 5, 2.5, 0);
-    const Configuration& c = d.Apply();
-    EXPECT_EQ(c.tfarfield, k.kind);
-    const double nth = k.ntheta == 0 ? 1 : k.ntheta, nph = k.nphi == 0 ? 1 : k.nphi;
-    EXPECT_EQ(d.Ntheta, nth);
-    EXPECT_EQ(d.Nphi, nph);
-    EXPECT_EQ(d.Rdist, 1);
-    EXPECT_EQ(c.Distance, 1);
-    EXPECT_DOUBLE_EQ(c.ThetaStart, 10 * kPi / 180);
-    EXPECT_DOUBLE_EQ(c.ThetaStop, (10 + (nth - 1) * 5) * kPi / 180);
-    EXPECT_DOUBLE_EQ(c.PhiStart, 20 * kPi / 180);
-    EXPECT_DOUBLE_EQ(c.PhiStop, (20 + (nph - 1) * 2.5) * kPi / 180);
+    // The pattern card counts with any ground card, whatever ground it names.
+    for (double GE : {0.0, 1.0, -1.0}) {
+        Deck d;
+        d.GE = GE;
+        d.RP0(k.ntheta, k.nphi, 10, 20, 5, 2.5, 0);
+        const Configuration& c = d.Apply();
+        EXPECT_EQ(c.tfarfield, k.kind) << GE;
+        const double nth = k.ntheta == 0 ? 1 : k.ntheta, nph = k.nphi == 0 ? 1 : k.nphi;
+        EXPECT_EQ(d.Ntheta, nth);
+        EXPECT_EQ(d.Nphi, nph);
+        EXPECT_EQ(d.Rdist, 1);
+        EXPECT_EQ(c.Distance, 1);
+        EXPECT_DOUBLE_EQ(c.ThetaStart, 10 * kPi / 180);
+        EXPECT_DOUBLE_EQ(c.ThetaStop, (10 + (nth - 1) * 5) * kPi / 180);
+        EXPECT_DOUBLE_EQ(c.PhiStart, 20 * kPi / 180);
+        EXPECT_DOUBLE_EQ(c.PhiStop, (20 + (nph - 1) * 2.5) * kPi / 180);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatternCard,
