@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FillModels.h"
+#include "model/CurvedWires.h"
 #include "platform/NumPack.h"
 
 namespace {
@@ -47,6 +48,80 @@ TEST_F(MatrixFillTest, ToeplitzShortcutEqualsEntryByEntryFillOnStraightWire) {
     EXPECT_LT(MaxDiff(fast, slow), 1e-9 * filltest::MaxAbs(slow));
 }
 
+// The shortcut holds for every kind whose equal parameter steps are congruent
+// pieces: a circular arc, a closed circle and a uniform helix.
+enum class CurvedKind { ARC_KIND, CIRCLE_KIND, HELIX_KIND };
+
+Wire* AddCurved(Model& m, CurvedKind kind, WORD segments) {
+    Wire* w = nullptr;
+    bool ok = false;
+    switch (kind) {
+        case CurvedKind::ARC_KIND: {
+            auto* a = new ArcCurve();
+            a->Put(segments, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+            ok = a->Put_0(0.3, 0.0, 0.1, 0.0, 0.3, 0.1, -0.3, 0.0, 0.1, true);
+            w = a;
+            break;
+        }
+        case CurvedKind::CIRCLE_KIND: {
+            auto* c = new Circle();
+            c->Put(segments, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+            ok = c->Put_0(0.1, -0.2, 0.05, 0.16, 0.4, 0.9, 0.3, true);
+            w = c;
+            break;
+        }
+        case CurvedKind::HELIX_KIND: {
+            auto* h = new Helix();
+            h->Put(segments, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+            ok = h->Put_0(0.0, 0.0, 0.0, 0.08, 0.12, 2.5, 0.3, 0.2, 0.0, true);
+            w = h;
+            break;
+        }
+    }
+    if (!ok || !m.wires.AddWire(w)) {
+        w->Delete();
+        return nullptr;
+    }
+    return w;
+}
+
+class CurvedToeplitzTest : public MatrixFillTest, public ::testing::WithParamInterface<CurvedKind> {};
+
+TEST_P(CurvedToeplitzTest, ShortcutEqualsEntryByEntryFill) {
+    Model m;
+    Wire* w = AddCurved(m, GetParam(), 16);
+    ASSERT_NE(w, nullptr);
+    Matrix fast = filltest::Fill(m);
+    Matrix slow(fast.n);
+    for (WORD k = 0; k < w->Segments; k++)
+        for (WORD p = 0; p < w->Segments; p++) slow.at(k, p) = NodeEntry(w, k, w, p);
+    EXPECT_LT(MaxDiff(fast, slow), 1e-9 * filltest::MaxAbs(slow));
+}
+
+INSTANTIATE_TEST_SUITE_P(UniformKinds, CurvedToeplitzTest,
+                         ::testing::Values(CurvedKind::ARC_KIND, CurvedKind::CIRCLE_KIND, CurvedKind::HELIX_KIND));
+
+// A parabolic wire has no such symmetry: its self block is computed entry by
+// entry and is not constant along its diagonals.
+TEST_F(MatrixFillTest, ParabolicWireIsFilledEntryByEntry) {
+    Model m;
+    auto* q = new Quadratic();
+    q->Put(9, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(q->Put_0(0.0, 0.0, 0.0, 0.2, 0.05, 0.0, 0.3, 0.3, 0.0, true));
+    ASSERT_TRUE(m.wires.AddWire(q));
+    Matrix Z = filltest::Fill(m);
+    double spread = 0.0;
+    for (WORD k = 0; k < q->Segments; k++) {
+        for (WORD p = 0; p < q->Segments; p++) {
+            const dComplex e = NodeEntry(q, k, q, p);
+            EXPECT_EQ(Z.at(k, p).Re, e.Re);
+            EXPECT_EQ(Z.at(k, p).Im, e.Im);
+        }
+        spread = std::fmax(spread, cabs(Z.at(k, k) - Z.at(0, 0)));
+    }
+    EXPECT_GT(spread, 1e-3 * cabs(Z.at(0, 0)));
+}
+
 // Reciprocity. On a straight wire each entry and its transpose are computed
 // independently and agree. At a sharp bend the testing scheme (the test
 // current sampled at the piece centres and the node, not the triangle itself)
@@ -57,6 +132,23 @@ TEST_F(MatrixFillTest, ToeplitzShortcutEqualsEntryByEntryFillOnStraightWire) {
 TEST_F(MatrixFillTest, StraightWireEntriesAreReciprocal) {
     Model m;
     Linear* w = filltest::AddLine(m, {0, 0, 0}, {0.3, 0.2, 0.6}, 11, 0.001);
+    double worst = 0.0, scale = 0.0;
+    for (WORD k = 0; k < w->Segments; k++)
+        for (WORD p = 0; p < w->Segments; p++) {
+            const dComplex a = NodeEntry(w, k, w, p);
+            const dComplex b = NodeEntry(w, p, w, k);
+            worst = std::fmax(worst, cabs(a - b));
+            scale = std::fmax(scale, cabs(a));
+        }
+    EXPECT_LT(worst, 1e-9 * scale);
+}
+
+// A smoothly bent wire: on a circular arc each entry and its transpose are
+// computed independently (the arc's mirror symmetry makes them equal).
+TEST_F(MatrixFillTest, ArcEntriesAreReciprocal) {
+    Model m;
+    Wire* w = AddCurved(m, CurvedKind::ARC_KIND, 12);
+    ASSERT_NE(w, nullptr);
     double worst = 0.0, scale = 0.0;
     for (WORD k = 0; k < w->Segments; k++)
         for (WORD p = 0; p < w->Segments; p++) {
