@@ -1,0 +1,202 @@
+// Decks run through the engine: the far-field records and the CSV summary of
+// a dipole, a loaded dipole, a monopole on a perfect ground and a dipole over
+// a real ground, checked against power balance, known directivities and the
+// figures recomputed from the power records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double AREA = 4.0 * PI;  // Distance 1 m
+
+struct PowerRecord {
+    double freq, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss;
+};
+
+std::vector<PowerRecord> ReadPower(const std::filesystem::path& p) {
+    const std::string bytes = zt::ReadFile(p);
+    std::vector<PowerRecord> out(bytes.size() / sizeof(PowerRecord));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(PowerRecord));
+    return out;
+}
+
+// Counts (n, m) of every pattern record of a .phi or .the file.
+std::vector<std::pair<int, int>> PatternDims(const std::filesystem::path& p) {
+    const std::string b = zt::ReadFile(p);
+    std::vector<std::pair<int, int>> dims;
+    size_t pos = 0;
+    while (pos + 12 <= b.size()) {
+        std::uint16_t n, m;
+        std::memcpy(&n, b.data() + pos, 2);
+        std::memcpy(&m, b.data() + pos + 2, 2);
+        dims.emplace_back(n, m);
+        pos += 12 + size_t(n) * m * 16;
+    }
+    return dims;
+}
+
+// Data rows of the CSV summary, each split into its cells.
+std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& p) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(zt::ReadFile(p));
+    std::string line;
+    int k = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (k++ < 3) continue;
+        std::vector<std::string> cells;
+        size_t start = 0, semi;
+        while ((semi = line.find(';', start)) != std::string::npos) {
+            cells.push_back(line.substr(start, semi - start));
+            start = semi + 1;
+        }
+        EXPECT_EQ(start, line.size()) << "every cell ends with ';'";
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+enum Col { NO, FREQ, RIN, XIN, RERHO, IMRHO, VSWR, S11, DIR, GAIN, EFF, THETAMAX, PHIMAX, FRH, FBH, FRV, FBV, NCOLS };
+
+struct DeckRun {
+    zt::RunResult result;
+    std::vector<PowerRecord> power;
+    std::vector<std::pair<int, int>> dims;
+    std::vector<std::vector<std::string>> csv;
+};
+
+DeckRun RunDeck(const std::string& deck) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.nec", deck);
+    DeckRun r;
+    r.result = zt::RunEngine(dir.path());
+    r.power = ReadPower(dir / "ant.pwr");
+    r.dims = PatternDims(dir / "ant.phi");
+    r.csv = CsvRows(dir / "ant_Results.csv");
+    return r;
+}
+
+double Cell(const std::vector<std::string>& row, Col c) { return std::stod(row.at(c)); }
+
+// Directivity, gain and efficiency as the summary forms them from a power
+// record, with the radiated power of a free-space or perfect-ground run
+// (Win - Wloss) or of a real ground (the pattern integral).
+void ExpectCsvMatchesRecord(const std::vector<std::string>& row, const PowerRecord& p, double Wrad) {
+    ASSERT_EQ(row.size(), size_t(NCOLS));
+    EXPECT_NEAR(Cell(row, FREQ), p.freq * 1e-6, 1e-9);
+    EXPECT_NEAR(Cell(row, DIR), 10.0 * std::log10(AREA * p.Pmax / Wrad), 1e-4);
+    EXPECT_NEAR(Cell(row, GAIN), 10.0 * std::log10(AREA * p.Pmax / p.Win), 1e-4);
+    EXPECT_NEAR(Cell(row, EFF), 100.0 * Wrad / p.Win, 1e-3);
+    EXPECT_NEAR(Cell(row, THETAMAX), p.ThetaMax * 180.0 / PI, 1e-4);
+    EXPECT_NEAR(Cell(row, PHIMAX), p.PhiMax * 180.0 / PI, 1e-4);
+}
+
+const char* kDipole =
+    "CM half-wave dipole in free space\n"
+    "GW 1 21 0 0 -0.25 0 0 0.25 0.001\n"
+    "GE 0\n"
+    "EX 0 1 11 0 1 0\n"
+    "FR 0 2 0 0 290 10\n"
+    "RP 0 37 73 1000 0 0 5 5 1\n"
+    "EN\n";
+
+TEST(EndToEndTest, DipolePowerBalanceDirectivityAndCsv) {
+    const DeckRun r = RunDeck(kDipole);
+    EXPECT_EQ(r.result.exitCode, 0);
+    EXPECT_NE(r.result.out.find("Completed: The far-field has been successfully calculated."), std::string::npos);
+    ASSERT_EQ(r.power.size(), 3u);
+    ASSERT_EQ(r.dims.size(), 3u);
+    ASSERT_EQ(r.csv.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const PowerRecord& p = r.power[k];
+        EXPECT_EQ(r.dims[k], std::make_pair(73, 37));
+        EXPECT_EQ(p.Wloss, 0.0);
+        // Lossless in free space: the pattern integral carries the input power.
+        EXPECT_NEAR(AREA * p.Pav, p.Win, 0.01 * p.Win) << p.freq;
+        // A half-wave dipole: 1.64 (2.15 dBi), broadside.
+        EXPECT_NEAR(p.Pmax / p.Pav, 1.64, 0.02 * 1.64) << p.freq;
+        EXPECT_NEAR(p.ThetaMax, PI / 2, 1e-9);
+        ExpectCsvMatchesRecord(r.csv[k], p, std::fabs(p.Win - p.Wloss));
+        EXPECT_EQ(Cell(r.csv[k], NO), double(k + 1));
+        EXPECT_NEAR(Cell(r.csv[k], EFF), 100.0, 1e-9);
+        // Round pattern in azimuth, symmetric about the broadside plane.
+        EXPECT_NEAR(Cell(r.csv[k], FRH), 0.0, 1e-6);
+        EXPECT_NEAR(Cell(r.csv[k], FBV), 0.0, 1e-6);
+    }
+}
+
+// A resistive load on the wire: the input power is the radiated power plus the load loss.
+TEST(EndToEndTest, LoadedDipolePowerBudget) {
+    const DeckRun r = RunDeck(
+        "CM dipole with a 50 ohm load off centre\n"
+        "GW 1 21 0 0 -0.25 0 0 0.25 0.001\n"
+        "GE 0\n"
+        "EX 0 1 11 0 1 0\n"
+        "LD 0 1 6 6 50 0 0\n"
+        "FR 0 1 0 0 300 0\n"
+        "RP 0 37 73 1000 0 0 5 5 1\n"
+        "EN\n");
+    ASSERT_EQ(r.power.size(), 1u);
+    const PowerRecord& p = r.power[0];
+    EXPECT_GT(p.Wloss, 0.05 * p.Win);
+    EXPECT_NEAR(AREA * p.Pav + p.Wloss, p.Win, 0.01 * p.Win);
+    ASSERT_EQ(r.csv.size(), 1u);
+    ExpectCsvMatchesRecord(r.csv[0], p, std::fabs(p.Win - p.Wloss));
+    EXPECT_NEAR(Cell(r.csv[0], EFF), 100.0 * AREA * p.Pav / p.Win, 1.0);
+}
+
+// A quarter-wave monopole on a perfect ground: half the dipole's input
+// impedance and twice its directivity (+3 dB), all power in the upper half-space.
+TEST(EndToEndTest, MonopoleOnPerfectGround) {
+    const DeckRun dipole = RunDeck(
+        "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 300 0\nRP 0 37 73 1000 0 0 5 5 1\nEN\n");
+    const DeckRun mono = RunDeck("GW 1 10 0 0 0 0 0 0.25 0.001\nGE 1\nEX 0 1 1 0 1 0\nFR 0 1 0 0 300 0\nEN\n");
+    ASSERT_EQ(dipole.csv.size(), 1u);
+    ASSERT_EQ(mono.csv.size(), 1u);
+    ASSERT_EQ(mono.power.size(), 1u);
+    EXPECT_EQ(mono.dims[0], std::make_pair(73, 19));
+    const PowerRecord& p = mono.power[0];
+    EXPECT_NEAR(AREA * p.Pav, p.Win, 0.01 * p.Win);
+    EXPECT_NEAR(Cell(mono.csv[0], DIR) - Cell(dipole.csv[0], DIR), 3.01, 0.1);
+    EXPECT_NEAR(Cell(mono.csv[0], RIN) / Cell(dipole.csv[0], RIN), 0.5, 0.05);
+    ExpectCsvMatchesRecord(mono.csv[0], p, std::fabs(p.Win - p.Wloss));
+    // Over a ground the vertical cut is a half circle: no front-to-back figure.
+    EXPECT_EQ(Cell(mono.csv[0], FBV), 0.0);
+}
+
+// Over a real ground the pattern integral gives the radiated power; the
+// default full-sphere grid must give the same figure as the upper half and
+// pass the power check (the lower half-space carries no field).
+TEST(EndToEndTest, RealGroundFullSphereAndUpperHalfAgree) {
+    const std::string body =
+        "GW 1 21 -0.25 0 0.3 0.25 0 0.3 0.001\n"
+        "GE 1\n"
+        "GN 0 0 0 0 13 0.005\n"
+        "EX 0 1 11 0 1 0\n"
+        "FR 0 1 0 0 300 0\n";
+    const DeckRun full = RunDeck(body + "RP 0 37 73 1000 0 0 5 5 1\nEN\n");
+    const DeckRun upper = RunDeck(body + "RP 0 19 73 1000 0 0 5 5 1\nEN\n");
+    ASSERT_EQ(full.power.size(), 1u);
+    ASSERT_EQ(upper.power.size(), 1u);
+    EXPECT_EQ(full.dims[0], std::make_pair(73, 37));
+    EXPECT_EQ(upper.dims[0], std::make_pair(73, 19));
+    EXPECT_NEAR(full.power[0].Pav, upper.power[0].Pav, 1e-9 * upper.power[0].Pav);
+    EXPECT_EQ(full.result.out.find("Model error"), std::string::npos);
+    ASSERT_EQ(full.csv.size(), 1u);
+    const PowerRecord& p = full.power[0];
+    // The ground absorbs part of the input: efficiency below 100 %.
+    EXPECT_LT(AREA * p.Pav, p.Win);
+    EXPECT_GT(AREA * p.Pav, 0.3 * p.Win);
+    ExpectCsvMatchesRecord(full.csv[0], p, AREA * p.Pav);
+}
+
+}  // namespace
