@@ -1,0 +1,222 @@
+// FR, IW, GE, GN, RP, NF and XQ cards: control values and run settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ImportTestSupport.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+struct FrCase {
+    const char* deck;
+    double type, steps, freq, inc;
+    const char* errors;
+};
+
+class FrequencyCard : public ::testing::TestWithParam<FrCase> {};
+
+TEST_P(FrequencyCard, ValuesAndMessages) {
+    const FrCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), c.errors) << c.deck;
+    EXPECT_EQ(imp.m.values.FreqType, c.type) << c.deck;
+    EXPECT_EQ(imp.m.values.FreqSteps, c.steps) << c.deck;
+    EXPECT_EQ(imp.m.values.Freq, c.freq) << c.deck;
+    EXPECT_EQ(imp.m.values.FreqInc, c.inc) << c.deck;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, FrequencyCard,
+    ::testing::Values(
+        FrCase{"", 0, 0, 0, 0, ""}, FrCase{"FR 0 1 0 0 14.2\n", 0, 1, 14.2, -1, ""},
+        FrCase{"FR 0 1 0 0 14.2 0\n", 0, 1, 14.2, 0, ""},
+        FrCase{"FR 0 0 0 0 14.2\n", 0, 0, 14.2, -1, "Line 1: invalid number of frequency steps in FR\r\n"},
+        FrCase{"FR 0 0 0 0 14.2 0\n", 0, 0, 14.2, 0, ""},
+        FrCase{"FR 1 1 0 0 14.2\n", 1, 1, 14.2, -1, "Line 1: invalid frequency multiplication factor in FR\r\n"},
+        FrCase{"FR 0 5 0 0 -3 1\n", 0, 5, -3, 1, "Line 1: invalid frequency in FR\r\n"},
+        FrCase{"FR 0 5 0 0 14 -0.5\n", 0, 5, 14, -0.5, "Line 1: invalid frequency increment in FR\r\n"},
+        FrCase{"FR 0 5 0 0 14 -1\n", 0, 5, 14, -1, ""},
+        FrCase{"FR 0 10 0 0 14 0.1 more text\n", 0, 10, 14, 0.1, ""},
+        FrCase{"FR 1 3 0 0 10 2\n", 1, 3, 10, 2, ""},
+        FrCase{"FR 0 10 0 0 14 0.1\nFR 0 1 0 0 x\n", 0, 1, 14, 0, "Line 2: incomplete FR command\r\n"},
+        FrCase{"FR 0 1 0 0 7\nFR 0 3 0 0 21 1\n", 0, 3, 21, 1, ""},
+        FrCase{"FR 0 1 0 0 14.2 \n", 0, 1, 14.2, 0, "Line 1: incomplete FR command\r\n"},
+        // a step count that would wrap the 16-bit frequency count changes nothing
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 70000 0 0 14 0.001\n", 0, 2, 7, 1,
+               "Line 2: invalid number of frequency steps in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 0\n", 0, 2, 7, 1, "Line 2: invalid number of frequency steps in FR\r\n"},
+        FrCase{"FR 0 65534 0 0 1 0.001\n", 0, 65534, 1, 0.001, ""}));
+
+TEST(IncidentWaveCard, WritesTheConfigurationOnlyWhenComplete) {
+    {
+        it::Import none("");
+        EXPECT_FALSE(EMSetup::Config.IncWave);
+        EXPECT_EQ(EMSetup::Config.IncTheta, PI / 2);
+    }
+    it::Import imp("IW 2 0.5 45 90 60 30\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const Configuration& c = EMSetup::Config;
+    EXPECT_TRUE(c.IncWave);
+    EXPECT_EQ(c.Emajor, 2);
+    EXPECT_EQ(c.AxialRatio, 0.5);
+    EXPECT_DOUBLE_EQ(c.DeltaRef, PI / 4);
+    EXPECT_DOUBLE_EQ(c.Gamma, PI / 2);
+    EXPECT_DOUBLE_EQ(c.IncTheta, PI / 3);
+    EXPECT_DOUBLE_EQ(c.IncPhi, PI / 6);
+    for (const char* bad : {"IW 2 0.5 45 90 x 30\n", "IW 2 0.5 45 90 60\n"}) {
+        it::Import b(std::string("IW 3 0 0 0 90 0\n") + bad);
+        EXPECT_EQ(b.Errors(), "Line 2: incomplete IW command\r\n") << bad;
+        EXPECT_EQ(EMSetup::Config.Emajor, 3) << bad;
+        EXPECT_DOUBLE_EQ(EMSetup::Config.IncTheta, PI / 2) << bad;
+    }
+}
+
+struct GroundCase {
+    const char* deck;
+    double GE, GNtype, GNscreen, Epsilon, Sigma, RadialsLength, RadialsRadius;
+    const char* errors;
+};
+
+class GroundCards : public ::testing::TestWithParam<GroundCase> {};
+
+TEST_P(GroundCards, ValuesAndMessages) {
+    const GroundCase& c = GetParam();
+    it::Import imp(c.deck);
+    const it::Controls& v = imp.m.values;
+    EXPECT_EQ(imp.Errors(), c.errors) << c.deck;
+    EXPECT_EQ(v.GE, c.GE) << c.deck;
+    EXPECT_EQ(v.GNtype, c.GNtype) << c.deck;
+    EXPECT_EQ(v.GNscreen, c.GNscreen) << c.deck;
+    EXPECT_EQ(v.Epsilon, c.Epsilon) << c.deck;
+    EXPECT_EQ(v.Sigma, c.Sigma) << c.deck;
+    EXPECT_EQ(v.RadialsLength, c.RadialsLength) << c.deck;
+    EXPECT_EQ(v.RadialsRadius, c.RadialsRadius) << c.deck;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, GroundCards,
+    ::testing::Values(
+        GroundCase{"", -2, -2, 0, 0, 0, 0, 0, ""}, GroundCase{"GE\n", 0, -2, 0, 0, 0, 0, 0, ""},
+        GroundCase{"GE x\n", 0, -2, 0, 0, 0, 0, 0, ""}, GroundCase{"GE 1 0 0\n", 1, -2, 0, 0, 0, 0, 0, ""},
+        GroundCase{"GE 0.5\n", 0.5, -2, 0, 0, 0, 0, 0, "Line 1: type in GE must be -1, 0 or 1\r\n"},
+        GroundCase{"GE 2\n", 2, -2, 0, 0, 0, 0, 0, "Line 1: type in GE must be -1, 0 or 1\r\n"},
+        // the one-field GN forms override the GE cards
+        GroundCase{"GE 1\nGN -1\n", 0, -1, 0, 0, 0, 0, 0, ""},
+        GroundCase{"GN 1\nGE 0\n", 1, 1, 0, 0, 0, 0, 0, ""},
+        GroundCase{"GE -1\nGN 1 0 0 0 0 0\n", -1, 1, 0, 0, 0, 0, 0, ""},
+        GroundCase{"GE 1\nGN 2\n", 1, 1, 0, 0, 0, 0, 0, "Line 2: incomplete GN command\r\n"},
+        GroundCase{"GE 1\nGN 2 0 0 0 13 0.005\n", 1, 2, 0, 13, 0.005, 0, 0, ""},
+        GroundCase{"GE 1\nGN 0 0 0 0 13 0.005\n", 1, 0, 0, 13, 0.005, 0, 0, ""},
+        GroundCase{"GE 1\nGN 2 120 0 0 13 0.005 10 0.001\n", 1, 3, 120, 13, 0.005, 10, 0.001, ""},
+        GroundCase{"GN 2 0 0 0 13 0.005 \n", -2, 1, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
+        GroundCase{"GN 2 0 0 0 13\n", -2, 1, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
+        // a card that fails a check leaves the ground of the card before it
+        GroundCase{"GN 2 0 0 0 13 0.005\nGN 2 0 0 0 13 0\n", -2, 2, 0, 13, 0.005, 0, 0,
+                   "Line 2: invalid conductivity in GN\r\n"},
+        GroundCase{"GN 0 4 0 0 -1 -1 0 0\n", -2, -2, 0, 0, 0, 0, 0,
+                   "Line 1: invalid relative permittivity in GN\r\n"},
+        GroundCase{"GN 2 120 0 0 13 0.005 10 0\n", -2, -2, 0, 0, 0, 0, 0,
+                   "Line 1: invalid radial wire radius in GN\r\n"},
+        GroundCase{"GN 2 120 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: invalid radials length in GN\r\n"},
+        GroundCase{"GN 2 -1 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: invalid number of radials in GN\r\n"},
+        GroundCase{"GN 5 0 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: invalid type of ground in GN\r\n"},
+        GroundCase{"GN 2 0 0 0 13 0.005\nGN 3 0 0 0 13 0.005\n", -2, 2, 0, 13, 0.005, 0, 0,
+                   "Line 2: invalid type of ground in GN\r\n"},
+        // the radial pair of an earlier card stays when the line ends after the conductivity
+        GroundCase{"GN 2 8 0 0 13 0.005 5 0.002\nGN 2 16 0 0 10 0.01\n", -2, 3, 16, 10, 0.01, 5, 0.002, ""}));
+
+TEST(PatternCard, ValuesStepsAndIncompleteCards) {
+    it::Import imp("RP 0 19 37 x 0 0 0 0 100\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const it::Controls& v = imp.m.values;
+    EXPECT_EQ(v.RP, 0);
+    EXPECT_EQ(v.Ntheta, 19);
+    EXPECT_EQ(v.Nphi, 37);
+    EXPECT_EQ(v.ThetaInc, 5);
+    EXPECT_EQ(v.PhiInc, 5);
+    EXPECT_EQ(v.Rdist, 100);
+    it::Import two("RP 0 19 37 0 0 0 10 10 0\nRP 0 3 4 0 10 20 30 40 50\n");
+    EXPECT_EQ(two.m.values.Ntheta, 3);
+    EXPECT_EQ(two.m.values.Phi0, 20);
+    EXPECT_EQ(two.m.values.PhiInc, 40);
+    for (const char* bad : {"RP 0 19 37 0 0 0 10 10\n", "RP 0 19 37\n", "RP 0 19 37 0 0 0 10 10 y\n"}) {
+        it::Import b(std::string("RP 0 19 37 0 0 0 10 10 0\n") + bad);
+        EXPECT_EQ(b.Errors(), "Line 2: incomplete RP command\r\n") << bad;
+        EXPECT_EQ(b.m.values.RP, -1) << bad;
+    }
+}
+
+TEST(NearFieldCard, SphericalGridOfTheWorkedExample) {
+    it::Import imp("NF 2 0 0 0 1 0 0 1 10 15 5 90 345\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const Configuration& c = EMSetup::Config;
+    EXPECT_EQ(c.tnearfield, SPHERICAL);
+    EXPECT_EQ(c.Nx, 5);
+    EXPECT_EQ(c.Ny, 10);
+    EXPECT_EQ(c.Nz, 24);
+    EXPECT_EQ(c.Xstart, 1);
+    EXPECT_EQ(c.Xstop, 5);
+    EXPECT_DOUBLE_EQ(c.Ystep, PI / 18);
+    EXPECT_DOUBLE_EQ(c.Ystop, PI / 2);
+    EXPECT_DOUBLE_EQ(c.Zstep, 15 * PI / 180);
+}
+
+TEST(NearFieldCard, CountsAndGridKinds) {
+    struct Case {
+        const char* card;
+        int type;
+        int nx, ny, nz;
+        double ystep;
+    };
+    for (const Case& c : {Case{"NF 0 1 2 3 0 0 0 2 1 1 5 0 0", 0, 3, 1, 1, 1},
+                          Case{"NF 0 1 2 3 0 0 0 2 1 1 6 0 0", 0, 4, 1, 1, 1},
+                          Case{"NF 1 0 0 0 1 0 0 1 90 1 3 270 0", 1, 3, 4, 1, PI / 2},
+                          Case{"NF 1.7 0 0 0 1 0 0 1 90 1 3 270 0", 1, 3, 4, 1, PI / 2},
+                          Case{"NF 0 0 0 0 5 0 0 -1 0 0 1 0 0", 0, 5, 1, 1, 0},
+                          Case{"NF 0 0 0 0 0 0 0 0 0 0 0 0 0", 0, 1, 1, 1, 0}}) {
+        it::Import imp(std::string(c.card) + "\n");
+        ASSERT_EQ(imp.Errors(), "") << c.card;
+        const Configuration& cf = EMSetup::Config;
+        EXPECT_EQ(cf.tnearfield, c.type) << c.card;
+        EXPECT_EQ(cf.Nx, c.nx) << c.card;
+        EXPECT_EQ(cf.Ny, c.ny) << c.card;
+        EXPECT_EQ(cf.Nz, c.nz) << c.card;
+        EXPECT_DOUBLE_EQ(cf.Ystep, c.ystep) << c.card;
+        EXPECT_EQ(cf.Xf, c.type == 0 && c.card[5] == '1' ? 1 : 0) << c.card;
+    }
+}
+
+TEST(NearFieldCard, BadGridsChangeNothing) {
+    for (const char* bad : {"NF 0 0 0 0 0 0 0 0 1 1 5 1 1",        // a zero step that never arrives
+                            "NF 0 0 0 0 5 0 0 1 1 1 0 1 1",        // a stop before the start
+                            "NF 0 0 0 0 0 0 0 1e-5 1 1 1 1 1",     // more than 65535 points
+                            "NF 3 0 0 0 0 0 0 1 1 1 1 1 1",        // no such grid
+                            "NF -1 0 0 0 0 0 0 1 1 1 1 1 1",
+                            "NF 1e300 0 0 0 0 0 0 1 1 1 1 1 1"}) {
+        it::Import imp(std::string("NF 0 7 0 0 0 0 0 1 1 1 2 2 2\n") + bad + "\n");
+        EXPECT_EQ(imp.Errors(), "Line 2: invalid near-field grid in NF\r\n") << bad;
+        EXPECT_EQ(EMSetup::Config.Xf, 7) << bad;
+        EXPECT_EQ(EMSetup::Config.Nx, 3) << bad;
+    }
+    it::Import twelve("NF 0 7 0 0 0 0 0 1 1 1 2 2 2\nNF 0 0 0 0 0 0 0 1 1 1 2 2\n");
+    EXPECT_EQ(twelve.Errors(), "Line 2: incomplete NF command\r\n");
+    EXPECT_EQ(EMSetup::Config.Xf, 7);
+}
+
+TEST(RunCard, SelectorValues) {
+    struct Case {
+        const char* deck;
+        double xq;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"XQ\n", 0}, Case{"XQ x\n", 0}, Case{"XQ 2\n", 2}, Case{"XQ 3\n", 3},
+                          Case{"XQ 2\nXQ 1\n", 1}}) {
+        it::Import imp(c.deck);
+        EXPECT_EQ(imp.Errors(), "") << c.deck;
+        EXPECT_EQ(imp.m.values.XQ, c.xq) << c.deck;
+    }
+}
+
+}  // namespace

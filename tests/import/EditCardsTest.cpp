@@ -1,0 +1,173 @@
+// GM and GS cards: turning, shifting, copying and scaling the wires above
+// them together with the line end points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ImportTestSupport.h"
+#include "model/CurvedWires.h"
+
+namespace {
+
+void ExpectNear(const Point3Dd& a, const Point3Dd& b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 1e-12) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-12) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-12) << what;
+}
+
+TEST(MoveCard, ActsOnlyOnTheWiresAboveIt) {
+    it::Import imp("GM 0 0 0 0 90 0 0 0\nGW 1 5 1 0 0 2 0 0 0.001\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const Wire* w = imp.m.WireVector().at(0);
+    ExpectNear(w->p1, {1, 0, 0}, "start");
+    ExpectNear(w->p2, {2, 0, 0}, "end");
+}
+
+TEST(MoveCard, TurnsAboutZThenShifts) {
+    struct Case {
+        const char* gm;
+        Point3Dd p1, p2;
+    };
+    for (const Case& c : {Case{"GM 0 0 0 0 90 0 0 0", {0, 1, 0}, {0, 2, 0}},
+                          Case{"GM 0 0 0 0 90 0 0 0.5", {0, 1, 0.5}, {0, 2, 0.5}},
+                          Case{"GM 0 0 0 0 0 0 0 0", {1, 0, 0}, {2, 0, 0}},
+                          Case{"GM text 0 0 0 90 0 0 0 more text", {0, 1, 0}, {0, 2, 0}},
+                          Case{"GM 0 0 180 0 0 -1 0 0", {0, 0, 0}, {1, 0, 0}}}) {
+        it::Import imp(std::string("GW 1 5 1 0 0 2 0 0 0.001\n") + c.gm + "\n");
+        ASSERT_EQ(imp.Errors(), "") << c.gm;
+        const Wire* w = imp.m.WireVector().at(0);
+        ExpectNear(w->p1, c.p1, c.gm);
+        ExpectNear(w->p2, c.p2, c.gm);
+    }
+}
+
+TEST(MoveCard, XThenYRotationMovesWireEndsAndLineEndsAlike) {
+    // The node of segment 1 lies at (0, 1, 0); x then y by 90 degrees take it to (1, 0, 0).
+    it::Import imp(
+        "TL 1 1 2 1 50 0\n"
+        "GW 1 1 0 1 -1 0 1 1 0.001\n"
+        "GM 0 0 90 90 0 0 0 0\n"
+        "GW 2 1 5 5 4 5 5 6 0.001\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const auto w = imp.m.WireVector();
+    ExpectNear(w[0]->p1, {1, 1, 0}, "start");
+    ExpectNear(w[0]->p2, {1, -1, 0}, "end");
+    const TransLine* l = imp.m.LineVector().at(0);
+    ExpectNear(l->P1, {1, 0, 0}, "line end on the turned wire");
+    ExpectNear(l->P2, {5, 5, 5}, "line end on the wire below the card");
+    EXPECT_NEAR(l->Length, std::sqrt(66.0), 1e-12);
+}
+
+TEST(MoveCard, TurnsAndShiftsAHelixAsAWhole) {
+    it::Import imp("GH 1 0 0.1 1 0.05 0 0 0 0.001\nGM 0 0 0 90 0 0 0 2\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const Wire* w = imp.m.WireVector().at(0);
+    // about y by 90 degrees: (0.05, 0, 0) -> (0, 0, -0.05), (0.05, 0, 1) -> (1, 0, -0.05); then up 2
+    ExpectNear(w->p1, {0, 0, 1.95}, "start");
+    ExpectNear(w->p2, {1, 0, 1.95}, "end");
+    EXPECT_EQ(w->Segments, 33);
+}
+
+TEST(MoveCard, CopiesEveryWireOnceWithoutLoadsAndSources) {
+    it::Import imp(
+        "EX 0 1 1 0 1\nLD 0 2 1 0 10 1e-6\n"
+        "GW 1 3 0 0 0 1 0 0 0.001\nGW 2 3 0 1 0 1 1 0 0.001\n"
+        "GW 3 3 0 2 0 1 2 0 0.001\nGW 4 3 0 3 0 1 3 0 0.001\n"
+        "GM 0 3 0 0 0 0 0 1\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const auto w = imp.m.WireVector();
+    ASSERT_EQ(w.size(), 8u);
+    EXPECT_EQ(imp.m.wires.AllSeg, 24);
+    for (int i = 0; i < 4; ++i) {
+        ExpectNear(w[i]->p1, {0, static_cast<double>(i), 0}, "original");
+        ExpectNear(w[4 + i]->p1, {0, static_cast<double>(i), 1}, "copy");
+        ExpectNear(w[4 + i]->p2, {1, static_cast<double>(i), 1}, "copy");
+        EXPECT_EQ(w[4 + i]->Segments, 3);
+        EXPECT_EQ(w[4 + i]->radius, 0.001);
+        EXPECT_EQ(w[4 + i]->Source1, nullptr);
+        EXPECT_EQ(w[4 + i]->Load1, nullptr);
+    }
+    EXPECT_NE(w[0]->Source1, nullptr);
+    EXPECT_NE(w[1]->Load1, nullptr);
+}
+
+TEST(MoveCard, CopyWithARotationOnlyLiesOnTheOriginalAndRejoins) {
+    it::Import imp("GW 1 3 0 0 0 1 0 0 0.001\nGM 0 1 0 0 45 0 0 0\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const auto w = imp.m.WireVector();
+    ASSERT_EQ(w.size(), 2u);
+    ExpectNear(w[1]->p1, w[0]->p1, "unturned copy");
+    ExpectNear(w[1]->p2, w[0]->p2, "unturned copy");
+    // the copy's two ends touch the original's: the rebuilt list holds both junctions
+    EXPECT_EQ(imp.m.connects.AllConnects, 2);
+}
+
+TEST(MoveCard, CopyThatWouldOverflowTheModelIsRefused) {
+    it::Import imp("GW 1 40000 0 0 0 1 0 0 0.001\nGM 0 1 0 0 0 0 0 1\n");
+    EXPECT_EQ(imp.Errors(), "Line 2: too many unknowns in GM\r\n");
+    EXPECT_EQ(imp.m.WireVector().size(), 1u);
+}
+
+TEST(MoveCard, IncompleteCardChangesNothing) {
+    for (const char* gm : {"GM 0 0 0 0 90 0 0", "GM 0 0 0 0 90 0 x 0", "GM"}) {
+        it::Import imp(std::string("GW 1 5 1 0 0 2 0 0 0.001\n") + gm + "\n");
+        EXPECT_EQ(imp.Errors(), "Line 2: incomplete GM command\r\n") << gm;
+        ExpectNear(imp.m.WireVector().at(0)->p1, {1, 0, 0}, gm);
+    }
+}
+
+TEST(ScaleCard, ScalesPointsRadiiCoatingsAndLineEnds) {
+    it::Import imp(
+        "IS 0 1 0 0 3 0 0.002\nTL 1 1 1 3 50 0\n"
+        "GW 1 3 0 0 1 0 0 2 0.001\n"
+        "GS 0 0 2\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const Wire* w = imp.m.WireVector().at(0);
+    ExpectNear(w->p1, {0, 0, 2}, "start");
+    ExpectNear(w->p2, {0, 0, 4}, "end");
+    EXPECT_DOUBLE_EQ(w->radius, 0.002);
+    EXPECT_DOUBLE_EQ(w->CoatingThickness, 0.002);
+    const TransLine* l = imp.m.LineVector().at(0);
+    ExpectNear(l->P1, {0, 0, 2.5}, "doubled end");
+    ExpectNear(l->P2, {0, 0, 3.5}, "doubled end");
+}
+
+TEST(ScaleCard, TwoFactorsThatCancelLeaveTheModel) {
+    it::Import imp("GW 1 3 0 0 1 0 0 2 0.001\nGS 0 0 2\nGS 0 0 0.5\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const Wire* w = imp.m.WireVector().at(0);
+    ExpectNear(w->p1, {0, 0, 1}, "start");
+    EXPECT_DOUBLE_EQ(w->radius, 0.001);
+}
+
+TEST(ScaleCard, MillimetreDeckScaledToMetres) {
+    it::Import imp("GW 1 0 0 0 0 0 0 500 1\nGW 2 0 0 0 500 0 0 1000 1\nGS 0 0 0.001\nEX 0 1 1 0 1\n");
+    ASSERT_EQ(imp.Errors(), "");
+    const auto w = imp.m.WireVector();
+    ExpectNear(w[1]->p2, {0, 0, 1}, "one metre up");
+    EXPECT_DOUBLE_EQ(w[0]->radius, 0.001);
+    EXPECT_EQ(imp.m.connects.AllConnects, 1);
+    // the count came from the lengths as written, before the scaling
+    const double wavelength = 2 * 3.141592653589793 / EMSetup::Config.BetaMax;
+    EXPECT_EQ(w[0]->Segments, std::ceil(10 * 500 / wavelength));
+}
+
+TEST(ScaleCard, BadFactors) {
+    struct Case {
+        const char* gs;
+        const char* errors;
+        double z2;
+    };
+    for (const Case& c : {Case{"GS 0 0 2 more", "Line 2: incomplete GS command\r\n", 2},
+                          Case{"GS 0 0", "Line 2: incomplete GS command\r\n", 2},
+                          Case{"GS 0 0 0", "", 2},
+                          Case{"GS 0 0 -1", "Line 2: scale factor must be greater than zero in GS\r\n", 2}}) {
+        it::Import imp(std::string("GW 1 3 0 0 1 0 0 2 0.001\n") + c.gs + "\n");
+        EXPECT_EQ(imp.Errors(), c.errors) << c.gs;
+        EXPECT_EQ(imp.m.WireVector().at(0)->p2.z, c.z2) << c.gs;
+        EXPECT_GT(imp.m.WireVector().at(0)->radius, 0.0) << c.gs;
+    }
+}
+
+}  // namespace
