@@ -60,15 +60,15 @@ void AddWireSurfaceImpedance(WireList* wirelist, dComplex** Z, const WORD& n) {
             const double inner = w->radius - w->CoatingThickness;
             const dComplex Zi = cfg.TakeResistivity ? InternalImpedance(cfg.Frequency, w->Resistivity, inner)
                                                     : dComplex{0.0, 0.0};
-            Zw = CoatedImpedance(cfg.Frequency, Zi, w->Permittivity, w->Permeability, w->CoatingThickness, inner);
+            Zw = CoatedImpedance(cfg.Frequency, Zi, w->Permittivity, w->Permeability, w->CoatingThickness,
+                                 inner);
         }
         const bool uniform = UniformSteps(w);
         const double step = uniform ? w->WireLength(w->Smin, w->Smin + w->Ds) : 0.0;
         for (std::size_t k = 0; k < segments && first + k < n; ++k) {
-            const double length =
-                uniform ? step
-                        : w->WireLength(w->Smin + (static_cast<double>(k) + 0.5) * w->Ds,
-                                        w->Smin + (static_cast<double>(k) + 1.5) * w->Ds);
+            const double length = uniform ? step
+                                          : w->WireLength(w->Smin + (static_cast<double>(k) + 0.5) * w->Ds,
+                                                          w->Smin + (static_cast<double>(k) + 1.5) * w->Ds);
             Z[first + k][first + k] += Zw * length;
         }
         first += segments;

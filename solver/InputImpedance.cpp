@@ -29,7 +29,8 @@ void InputImpedances(WireList* wirelist, const WORD& n, dComplex* Iv, const doub
             if (onSourcePort) {
                 // The port number is stored as a double; only a whole, in-range number names a current.
                 const double number = L->R;
-                if (number >= 0.0 && number + n <= kMaxRecordIndex) I = Iv[n + static_cast<std::size_t>(number)];
+                if (number >= 0.0 && number + n <= kMaxRecordIndex)
+                    I = Iv[n + static_cast<std::size_t>(number)];
             } else if (s->Pos < w->Segments && first + s->Pos < n) {
                 I = Iv[first + s->Pos];
             }

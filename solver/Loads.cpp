@@ -25,7 +25,8 @@ constexpr double kInvSqrt2 = 0.7071067811865475;
 
 }  // namespace
 
-dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L, const double& C) {
+dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L,
+                      const double& C) {
     const double w = kTwoPi * freq;
     switch (Type) {
         case INDUCTIVE:

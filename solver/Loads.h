@@ -16,7 +16,8 @@
 // RLC kinds. An open capacitor (C, or L for CAPACITIVE, exactly 0) gives the
 // finite reactance -1e308; RLC_PARALLEL with R or L zero and RLC_TRAP with R
 // and L zero are short circuits (0). PORT and the unnamed kinds give 0.
-dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L, const double& C);
+dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L,
+                      const double& C);
 
 // Internal impedance per metre (ohm/m) of a round conductor of resistivity Res
 // and radius radius, with the skin effect (Kelvin-function solution). A perfect

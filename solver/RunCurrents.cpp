@@ -113,14 +113,16 @@ void FillMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gn
     WORD a = Nw;
     for (Connection* C1 = connectlist->location; C1 != nullptr; C1 = C1->Next, ++a) {
         WORD b = Nw;
-        for (Connection* C2 = connectlist->location; C2 != nullptr; C2 = C2->Next, ++b) MMutual(C1, C2, Z, n, a, b);
+        for (Connection* C2 = connectlist->location; C2 != nullptr; C2 = C2->Next, ++b)
+            MMutual(C1, C2, Z, n, a, b);
     }
     progress.Add(6, true);
 
     WORD off = 0;
     for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
         WORD b = Nw;
-        for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++b) MMutual(W, C, Z, n, off, b);
+        for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++b)
+            MMutual(W, C, Z, n, off, b);
         off = static_cast<WORD>(off + W->Segments);
     }
     progress.Add(8, true);
@@ -147,7 +149,8 @@ void FillMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gn
     off = 0;
     for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
         WORD b = Ng0;
-        for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++b) MMutual(W, G, Z, n, off, b);
+        for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++b)
+            MMutual(W, G, Z, n, off, b);
         off = static_cast<WORD>(off + W->Segments);
     }
     progress.Add(3, false);
@@ -155,7 +158,8 @@ void FillMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gn
     a = Nw;
     for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++a) {
         WORD b = Ng0;
-        for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++b) MMutual(C, G, Z, n, a, b);
+        for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++b)
+            MMutual(C, G, Z, n, a, b);
     }
     progress.Add(2, false);
 
@@ -299,7 +303,8 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
 
     if (cfg.TakeCoating) {
         std::size_t k = 0;
-        for (Wire* w = wirelist->location; w != nullptr && k < bareRadius.size(); w = w->Next) w->radius = bareRadius[k++];
+        for (Wire* w = wirelist->location; w != nullptr && k < bareRadius.size(); w = w->Next)
+            w->radius = bareRadius[k++];
     }
 
     cfg.IVComputed = allSolved;

@@ -161,8 +161,8 @@ struct FeedLoadCase {
 TEST(Loads, LoadAtFeedAddsToInputImpedance) {
     Dipole plain(0.5, 0.001, 15);
     const dComplex z0 = st::SolveZin(plain, kF);
-    const FeedLoadCase cases[] = {{INDUCTIVE, 0.0, 1e-7}, {INDUCTIVE, 25.0, 0.0}, {CAPACITIVE, 3.0, 2e-12},
-                                  {IMPEDANCE, 10.0, -40.0}};
+    const FeedLoadCase cases[] = {
+        {INDUCTIVE, 0.0, 1e-7}, {INDUCTIVE, 25.0, 0.0}, {CAPACITIVE, 3.0, 2e-12}, {IMPEDANCE, 10.0, -40.0}};
     for (const FeedLoadCase& c : cases) {
         Dipole d(0.5, 0.001, 15);
         st::AddLoad(d.wire, 7, c.kind, c.R, c.Lx);

@@ -84,7 +84,7 @@ TEST(FillUVector, SourceOffItsWireWritesNothing) {
     TwoWires m;
     st::AddSource(m.a, 3, CURRENT, 1.0, 0.0, 50.0);  // wire a has nodes 0..2 only
     st::AddLoad(m.a, 5, INDUCTIVE, 10.0, 1e-6);
-    st::AddLoad(m.b, 4, IMPEDANCE, 10.0, 5.0);       // wire b has nodes 0..3 only
+    st::AddLoad(m.b, 4, IMPEDANCE, 10.0, 5.0);  // wire b has nodes 0..3 only
     System sys(7);
     FillUVector(&m.wires, &m.connects, &m.grounds, 7, sys.Z, sys.U.data(), true);
     AddLumpedLoads(&m.wires, sys.Z, 7);
@@ -111,7 +111,8 @@ TEST(AddLumpedLoads, EachLoadOnItsOwnNodeAndPortsSkipped) {
     System sys(7);
     AddLumpedLoads(&m.wires, sys.Z, 7);
     EXPECT_EQ(sys.Z[0][0], RLCimpedance(INDUCTIVE, 2e7, 1.0, 1e-6, 0.0));
-    EXPECT_EQ(sys.Z[4][4], RLCimpedance(RLC_SERIES, 2e7, 2.0, static_cast<double>(L), static_cast<double>(C)));
+    EXPECT_EQ(sys.Z[4][4],
+              RLCimpedance(RLC_SERIES, 2e7, 2.0, static_cast<double>(L), static_cast<double>(C)));
     EXPECT_EQ(sys.NonZeroEntries(), 2);
 
     EMSetup::Config.TakeLoads = false;
@@ -126,8 +127,8 @@ TEST(AddWireSurfaceImpedance, StraightWireNodesGetTheirShare) {
     EMSetup::Config.Frequency = 1e7;
     EMSetup::Config.TakeCoating = false;
     st::Model m;
-    m.AddLine({0, 0, 0}, {0, 0, 2.0}, 3, 1e-3, 1.72e-8);   // 4 pieces of 0.5 m
-    m.AddLine({1, 0, 0}, {1, 0, 1.0}, 1, 1e-3, 0.0);       // perfect conductor
+    m.AddLine({0, 0, 0}, {0, 0, 2.0}, 3, 1e-3, 1.72e-8);  // 4 pieces of 0.5 m
+    m.AddLine({1, 0, 0}, {1, 0, 1.0}, 1, 1e-3, 0.0);      // perfect conductor
     System sys(4);
     AddWireSurfaceImpedance(&m.wires, sys.Z, 4);
     const dComplex want = InternalImpedance(1e7, 1.72e-8, 1e-3) * 0.5;

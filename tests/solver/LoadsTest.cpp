@@ -30,21 +30,33 @@ TEST(RLCimpedance, MatchesItsCircuit) {
     const double f = 7.1e6;
     const double w = 2 * kPi * f;
     const RlcCase cases[] = {
-        {INDUCTIVE, 3.0, 2e-6, 0.0},       {CAPACITIVE, 1.5, 47e-12, 0.0}, {IMPEDANCE, 12.0, -35.0, 0.0},
-        {RLC_SERIES, 5.0, 1e-6, 100e-12},  {RLC_PARALLEL, 1e3, 1e-6, 100e-12},
-        {RLC_TRAP, 2.0, 1e-6, 100e-12},
+        {INDUCTIVE, 3.0, 2e-6, 0.0},      {CAPACITIVE, 1.5, 47e-12, 0.0},     {IMPEDANCE, 12.0, -35.0, 0.0},
+        {RLC_SERIES, 5.0, 1e-6, 100e-12}, {RLC_PARALLEL, 1e3, 1e-6, 100e-12}, {RLC_TRAP, 2.0, 1e-6, 100e-12},
     };
     for (const RlcCase& c : cases) {
         const cplx jw(0.0, w);
         cplx want;
         switch (c.kind) {
-            case INDUCTIVE: want = c.R + jw * c.L; break;
-            case CAPACITIVE: want = c.R + 1.0 / (jw * c.L); break;
-            case IMPEDANCE: want = cplx(c.R, c.L); break;
-            case RLC_SERIES: want = c.R + jw * c.L + 1.0 / (jw * c.C); break;
-            case RLC_PARALLEL: want = 1.0 / (1.0 / c.R + 1.0 / (jw * c.L) + jw * c.C); break;
-            case RLC_TRAP: want = 1.0 / (1.0 / (c.R + jw * c.L) + jw * c.C); break;
-            default: break;
+            case INDUCTIVE:
+                want = c.R + jw * c.L;
+                break;
+            case CAPACITIVE:
+                want = c.R + 1.0 / (jw * c.L);
+                break;
+            case IMPEDANCE:
+                want = cplx(c.R, c.L);
+                break;
+            case RLC_SERIES:
+                want = c.R + jw * c.L + 1.0 / (jw * c.C);
+                break;
+            case RLC_PARALLEL:
+                want = 1.0 / (1.0 / c.R + 1.0 / (jw * c.L) + jw * c.C);
+                break;
+            case RLC_TRAP:
+                want = 1.0 / (1.0 / (c.R + jw * c.L) + jw * c.C);
+                break;
+            default:
+                break;
         }
         SCOPED_TRACE(c.kind);
         ExpectNear(RLCimpedance(static_cast<BYTE>(c.kind), f, c.R, c.L, c.C), want, 1e-12);
@@ -144,14 +156,15 @@ TEST(RLCloss, EqualsCurrentSquaredTimesResistivePart) {
     const float Cf = 82e-12f;
     const double packed = packFloats(L, Cf);
     const RlcCase cases[] = {
-        {INDUCTIVE, 3.0, 2e-6, 0.0},  {CAPACITIVE, 1.5, 47e-12, 0.0}, {IMPEDANCE, 12.0, -35.0, 0.0},
+        {INDUCTIVE, 3.0, 2e-6, 0.0},  {CAPACITIVE, 1.5, 47e-12, 0.0},   {IMPEDANCE, 12.0, -35.0, 0.0},
         {RLC_SERIES, 5.0, packed, 0}, {RLC_PARALLEL, 800.0, packed, 0}, {RLC_TRAP, 4.0, packed, 0},
     };
     for (const RlcCase& c : cases) {
         SCOPED_TRACE(c.kind);
         dComplex Z;
         if (c.kind >= RLC_SERIES) {
-            Z = RLCimpedance(static_cast<BYTE>(c.kind), f, c.R, static_cast<double>(L), static_cast<double>(Cf));
+            Z = RLCimpedance(static_cast<BYTE>(c.kind), f, c.R, static_cast<double>(L),
+                             static_cast<double>(Cf));
         } else {
             Z = RLCimpedance(static_cast<BYTE>(c.kind), f, c.R, c.L, 0.0);
         }

@@ -29,7 +29,7 @@ TEST(UpdateTLPorts, EndsWithoutPortLoseTheirFlagAndStrayPortsGo) {
     Load* pa = st::AddLoad(m.a, 1, PORT, 3.0, 2.0);  // at (0.5, 0, 0), stale run state
     st::AddLoad(m.b, 0, PORT, 0.0, 0.0);             // at (0.25, 1, 0): no line end there
     st::AddLoad(m.b, 2, INDUCTIVE, 1.0, 1e-6);
-    st::AddLoad(m.a, 7, PORT, 0.0, 0.0);             // not a node of its wire
+    st::AddLoad(m.a, 7, PORT, 0.0, 0.0);  // not a node of its wire
     TransLine* good = m.AddTL({0.5, 0, 0}, {0.5, 0, 0});
     TransLine* half = m.AddTL({0.75, 1, 0}, {0.5, 0, 0});  // end 1 meets no port load
     UpdateTLPorts(&m.wires, &m.lines);
@@ -54,8 +54,8 @@ struct LossCase {
 
 TEST(UpdateTLPorts, LossyLinesByLossModel) {
     const LossCase cases[] = {
-        {2, 0, 0.1, 0, true}, {0, 0, 0.1, 0, false}, {9, 0, 0, 0.1, true}, {0, 0.2, 0, 0, true},
-        {5, 0, 0, 0.3, true}, {12, 0, 0, 0, false},
+        {2, 0, 0.1, 0, true}, {0, 0, 0.1, 0, false}, {9, 0, 0, 0.1, true},
+        {0, 0.2, 0, 0, true}, {5, 0, 0, 0.3, true},  {12, 0, 0, 0, false},
     };
     for (const LossCase& c : cases) {
         st::SetRun({1e7});

@@ -62,9 +62,9 @@ TEST(RunCurrents, ProgressLineShowsPercentSign) {
     st::Run(m);
     const std::string out = testing::internal::GetCapturedStdout();
     // One frequency: the shown values 1, 21, 27, 35, 43, 73 and 98, then 100.
-    for (const char* shown : {"\rProgress: 1%   ", "\rProgress: 21%   ", "\rProgress: 27%   ",
-                              "\rProgress: 35%   ", "\rProgress: 43%   ", "\rProgress: 73%   ",
-                              "\rProgress: 98%   "})
+    for (const char* shown :
+         {"\rProgress: 1%   ", "\rProgress: 21%   ", "\rProgress: 27%   ", "\rProgress: 35%   ",
+          "\rProgress: 43%   ", "\rProgress: 73%   ", "\rProgress: 98%   "})
         EXPECT_NE(out.find(shown), std::string::npos) << shown;
     EXPECT_EQ(out.substr(out.size() - 19), "\rProgress: 100%   \n");
 }

@@ -27,7 +27,8 @@ struct Model {
     Model() { wires.connectlist = &connects; }
 
     // A straight round perfect wire from a to b with the given number of nodes.
-    Linear* AddLine(const Point3Dd& a, const Point3Dd& b, WORD segments, double radius, double resistivity = 0.0) {
+    Linear* AddLine(const Point3Dd& a, const Point3Dd& b, WORD segments, double radius,
+                    double resistivity = 0.0) {
         auto* w = new Linear();
         w->Put(segments, CIRCULAR, radius, 0.0, resistivity, 1.0, 1.0, 0.0);
         w->Put_0(a.x, a.y, a.z, b.x, b.y, b.z, true);
