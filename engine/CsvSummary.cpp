@@ -33,6 +33,10 @@ const char* const kMsgRecords =
 
 const char* const kEol = "\r\n";
 
+std::string UnopenedMessage(const std::string& path) {
+    return "Error: Unable to open '" + path + "', so no CSV file was written.\nPress Enter to close...";
+}
+
 // Area of the far-field sphere is 4 pi Distance^2.
 constexpr double kFourPi = 12.566370614359172;
 constexpr double kRadToDeg = 57.29577951308232;
@@ -67,7 +71,7 @@ public:
         if (handle_ < 0) Fail(failMessage_);
     }
     ~CsvFile() {
-        if (handle_ >= 0) Abandon(nullptr);
+        if (handle_ >= 0) Abandon("");
     }
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
@@ -98,16 +102,16 @@ public:
     }
 
     // Gives up the file (nothing of it stays) and reports why.
-    bool Abandon(const char* message) {
+    bool Abandon(const std::string& message) {
         FileClose(handle_);
         handle_ = -1;
         DeleteFileW(path_);
-        if (message) Fail(message);
+        if (!message.empty()) Fail(message);
         return false;
     }
 
 private:
-    static void Fail(const char* message) {
+    static void Fail(const std::string& message) {
         ConsoleLine(message);
         WaitForEnter();
     }
@@ -250,7 +254,7 @@ bool ExportInputImpedance(const std::string& CurrentFile, const std::string& Out
     csv.Header(true, false);
 
     const int iFileCurrent = FileOpen(CurrentFile, fmOpenRead);
-    if (iFileCurrent < 0) return csv.Abandon(kMsgRecords);
+    if (iFileCurrent < 0) return csv.Abandon(UnopenedMessage(CurrentFile));
     ImpedanceRows impedance(wirelist, connectlist, gndconnectlist, translinelist, sources);
     bool ok = true;
     for (WORD i = 0; ok && i < EMSetup::Config.NFreq; ++i) {
@@ -291,19 +295,24 @@ bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
     if (!csv.Open()) return false;
     csv.Header(false, true);
 
-    const int hEphi = FileOpen(EphiFile, fmOpenRead);
-    const int hEtheta = FileOpen(EthetaFile, fmOpenRead);
-    const int hPoynting = FileOpen(PoyntingFile, fmOpenRead);
-    bool ok = hEphi >= 0 && hEtheta >= 0 && hPoynting >= 0;
+    const std::string* paths[3] = {&EphiFile, &EthetaFile, &PoyntingFile};
+    int h[3] = {-1, -1, -1};
+    std::string unopened;
+    for (int k = 0; k < 3 && unopened.empty(); ++k) {
+        h[k] = FileOpen(*paths[k], fmOpenRead);
+        if (h[k] < 0) unopened = UnopenedMessage(*paths[k]);
+    }
+    bool ok = unopened.empty();
     if (ok) {
         FarFieldRows farField(translinelist);
         for (WORD i = 0; ok && i < EMSetup::Config.NFreq; ++i) {
             std::string line = NumberCells(i);
-            ok = farField.Cells(hEphi, hEtheta, hPoynting, i, line);
+            ok = farField.Cells(h[0], h[1], h[2], i, line);
             csv.Line(line);
         }
     }
-    for (int h : {hEphi, hEtheta, hPoynting})
-        if (h >= 0) FileClose(h);
+    for (int handle : h)
+        if (handle >= 0) FileClose(handle);
+    if (!unopened.empty()) return csv.Abandon(unopened);
     return ok ? csv.Finish() : csv.Abandon(kMsgRecords);
 }

@@ -315,6 +315,22 @@ TEST_F(CsvRun, UncreatableFileIsReported) {
     EXPECT_TRUE(std::filesystem::is_directory(csv));
 }
 
+TEST_F(CsvRun, MissingRecordFilesLeaveNoCsv) {
+    Frequencies({10e6});
+    zt::WriteFile(csv, "earlier run");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        "Error: Unable to open '" + currents + "', so no CSV file was written.\nPress Enter to close...\n");
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ExportFarField(currents, currents, currents, csv, &translinelist));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error: Unable to open '", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(csv));
+}
+
 TEST_F(CsvRun, RecordsThatDoNotFitTheModelLeaveNoCsv) {
     struct Case {
         const char* what;
