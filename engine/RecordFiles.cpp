@@ -87,6 +87,8 @@ WORD WordAt(const unsigned char* p) {
 
 bool SaveCvector(const int& iFileHandle, const WORD& n, const double& freq, const dComplex* U, const WORD& Ng,
                  const dComplex* Ig) {
+    // A missing array would leave a record cut short: write nothing at all.
+    if ((n > 0 && U == nullptr) || (Ng > 0 && Ig == nullptr)) return false;
     // The row count is the 16-bit sum of ordinary unknowns and source-port currents.
     const WORD rows = static_cast<WORD>(n + Ng);
     const WORD cols = 1;

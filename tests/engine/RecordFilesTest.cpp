@@ -265,6 +265,9 @@ TEST_F(RecordFile, WritesToAnInvalidHandleReportFailure) {
     std::vector<dComplex> U(2, Value(0, 0));
     EXPECT_FALSE(SaveCvector(-1, 2, 1e6, U.data(), 0, nullptr));
     EXPECT_FALSE(SavePoynting(-1, 1, 2, 3, 4, 5, 6, 7));
+    // Port currents announced but not given: no partial record.
+    EXPECT_FALSE(SaveCvector(handle, 2, 1e6, U.data(), 1, nullptr));
+    EXPECT_EQ(Size(), 0u);
     double v[6] = {};
     EXPECT_FALSE(ReadPoynting(-1, 0, v[0], v[1], v[2], v[3], v[4], v[5]));
 }
