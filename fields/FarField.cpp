@@ -22,10 +22,11 @@ namespace {
 constexpr double FOUR_PI = 12.566370614359172;
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double HALF_PI = 1.5707963267948966;
+constexpr double PI = 3.141592653589793;
 
 // The fixed grid on which the radiated power is integrated when the pattern
-// itself does not cover the upper half-space: 5 degrees in azimuth over the
-// full turn, 2.5 degrees in polar angle from the zenith to the horizon.
+// itself may not cover the radiating directions: 5 degrees in azimuth over the
+// full turn, 2.5 degrees in polar angle from the zenith.
 constexpr double POWER_PHI_STEP = 0.08726646259971647;
 constexpr double POWER_THETA_STEP = 0.04363323129985824;
 
@@ -249,9 +250,13 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     }
     const bool separatePowerPass = powerFromPattern && C.tfarfield != FULL3D;
 
+    // Over a ground nothing radiates below the plane, so the power grid ends at
+    // the horizon; in free space it must cover the whole sphere, or a cut
+    // pattern would report half the radiated power.
+    const double powerThetaStop = C.tground == NONEGND ? PI : HALF_PI;
     const Grid powerGrid{0.0, POWER_PHI_STEP, 0.0, POWER_THETA_STEP,
                          PatternGridCount(0.0, TWO_PI, POWER_PHI_STEP),
-                         PatternGridCount(0.0, HALF_PI, POWER_THETA_STEP)};
+                         PatternGridCount(0.0, powerThetaStop, POWER_THETA_STEP)};
     const Grid patternGrid{C.PhiStart, C.PhiStep, C.ThetaStart, C.ThetaStep,
                            PatternGridCount(C.PhiStart, C.PhiStop, C.PhiStep),
                            PatternGridCount(C.ThetaStart, C.ThetaStop, C.ThetaStep)};

@@ -258,6 +258,24 @@ TEST_F(RunFarFieldTest, RealGroundPowerComesFromTheUpperHalfSpace) {
     EXPECT_TRUE(cut.computed);
 }
 
+// In free space with the radiated power taken from the pattern integral, a
+// cut pattern takes it from the fixed grid, which must span the whole sphere.
+TEST_F(RunFarFieldTest, FreeSpacePowerGridCoversTheWholeSphere) {
+    Configuration& C = EMSetup::Config;
+    C.tfarfield = VERTICAL;
+    C.PhiStart = C.PhiStop = 0.0;
+    C.PhiStep = 0.0;
+    ShortDipole d;
+    d.m.lines.LossyTLs = true;
+    const double P = ShortDipole::RadiatedPower(ft::C0, 1.0);
+    d.DeliverPower(P, 1.0);
+    const RunOutput out = RunOn(d.m, {ShortDipole::Currents(1.0)});
+    ASSERT_EQ(out.power.size(), 1u);
+    EXPECT_EQ(out.dims[0], std::make_pair(1, 37));
+    EXPECT_NEAR(4.0 * PI * out.power[0].Pav, P, 0.01 * P);
+    EXPECT_TRUE(out.computed);
+}
+
 TEST_F(RunFarFieldTest, AllZeroPatternStillNamesTheFirstGridPoint) {
     Configuration& C = EMSetup::Config;
     C.IncWave = true;  // no power check
