@@ -38,7 +38,11 @@ void InputPower(WireList* wirelist, const WORD& n, dComplex* Iv, const double& f
         if (!C.IncWave) {
             for (Source* src = w->Source1; src != nullptr; src = src->Next) {
                 const Load* port = SourcePortLoad(*w, *src);
-                const dComplex I = port ? Iv[n + static_cast<int>(port->R)] : Iv[static_cast<WORD>(ii + src->Pos)];
+                dComplex I{0.0, 0.0};
+                if (!port)
+                    I = Iv[static_cast<WORD>(ii + src->Pos)];
+                else if (port->R >= 0.0 && port->R < 65536.0)  // a port index the solver can have written
+                    I = Iv[n + static_cast<int>(port->R)];
                 const dComplex Zs = RLCimpedance(static_cast<BYTE>(src->tload), freq, src->R, src->Lx, 0.0);
                 const dComplex E = Cexpj(src->Phase) * src->Amplitude;
                 dComplex VS;
