@@ -99,7 +99,8 @@ void WireList::Clear() {
 }
 
 bool WireList::AddWire(Wire* node) {
-    if (node == nullptr) return false;
+    // Without a junction list the wire's junctions would be lost.
+    if (node == nullptr || connectlist == nullptr) return false;
     unsigned wires = 0;
     Wire* tail = nullptr;
     for (Wire* w = location; w != nullptr; w = w->Next) {
@@ -112,7 +113,7 @@ bool WireList::AddWire(Wire* node) {
 
     Connection* found[2] = {nullptr, nullptr};
     const int n = FindJunctions(*node, location, nullptr, found);
-    if (n > 0 && (connectlist == nullptr || unsigned(connectlist->AllConnects) + n > kMaxCount)) {
+    if (unsigned(connectlist->AllConnects) + n > kMaxCount) {
         FreeFound(found, n);
         return false;
     }

@@ -54,8 +54,9 @@ public:
 
     // Records the junctions of the new wire's ends into connectlist, then
     // appends it and adds its Segments to AllSeg. Returns false, and changes
-    // nothing (the caller keeps the wire), when the wire would push AllSeg,
-    // the junction count or the number of wires past 65535.
+    // nothing (the caller keeps the wire), when connectlist is not set, when
+    // the wire is null or already listed, or when it would push AllSeg, the
+    // junction count or the number of wires past 65535.
     bool AddWire(Wire* node);
     // Deletes SelectedWire (with its loads and sources) when it is listed,
     // clears SelectedWire and rebuilds the given junction list. False only

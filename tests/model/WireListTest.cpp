@@ -347,6 +347,13 @@ TEST_F(WireListTest, RefusedAndRepeatedWiresAreNotTaken) {
     EXPECT_FALSE(wires.AddWire(nullptr));
     EXPECT_EQ(a->Next, nullptr);
     EXPECT_EQ(wires.AllSeg, 3);
+    // Without a junction list a wire's junctions would be lost: refused.
+    WireList unlinked;
+    Linear* lone = Line({5, 0, 0}, {6, 0, 0});
+    EXPECT_FALSE(unlinked.AddWire(lone));
+    EXPECT_EQ(unlinked.location, nullptr);
+    EXPECT_EQ(unlinked.AllSeg, 0);
+    lone->Delete();
 }
 
 TEST_F(WireListTest, AnteriorWrapsAroundAndIgnoresStrangers) {
