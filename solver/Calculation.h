@@ -38,21 +38,21 @@ public:
     // ConstantZ, _beta = -Beta, Zhx2 = 2 Zheight and Z_R from the configuration.
     Integrand();
 
-    static thread_local Wire* wire;  // source wire: the kernels evaluate its curve
+    static thread_local constinit Wire* wire;  // source wire: the kernels evaluate its curve
     // Observation point P (m) and observation vector D: dr/ds of the test wire
     // times its Ds, reversed where the test half runs against the parameter.
-    static thread_local double X, Y, Z;
-    static thread_local double DX, DY, DZ;
+    static thread_local constinit double X, Y, Z;
+    static thread_local constinit double DX, DY, DZ;
     // Source current I(s) = C1 s + C2 (0.25 beta^2 times the ramp of the source
     // half) and charge term C3 (+-1/Ds, 0 for the vector part only).
-    static thread_local double C1, C2, C3;
+    static thread_local constinit double C1, C2, C3;
     // Static part C4 / sqrt(T2 (S - s)^2 + Radius2) removed by FuncMutualSing:
     // T2 = |dr/ds|^2 at the observation point, S its parameter.
-    static thread_local double C4, T2, S;
-    static thread_local double Radius2;  // test wire radius squared (m^2)
-    static thread_local double _beta;    // -Beta (1/m)
-    static thread_local double Zhx2;     // twice the height of the ground plane (m)
-    static thread_local dComplex Z_R;    // normalised surface impedance of a lossy ground
+    static thread_local constinit double C4, T2, S;
+    static thread_local constinit double Radius2;  // test wire radius squared (m^2)
+    static thread_local constinit double _beta;    // -Beta (1/m)
+    static thread_local constinit double Zhx2;     // twice the height of the ground plane (m)
+    static thread_local constinit dComplex Z_R;    // normalised surface impedance of a lossy ground
 
     // Free-space reduced thin-wire kernel at the source parameter s:
     // e^(-j beta R) (I(s) D.r'(s) + C3) / R, R = sqrt(|P - r(s)|^2 + Radius2).

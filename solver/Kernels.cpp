@@ -10,24 +10,25 @@
 #include "EMMath64/Geometry.h"
 #include "engine/Configuration.h"
 #include "solver/Calculation.h"
+#include "solver/PieceIntegral.h"
 
-thread_local Wire* Integrand::wire = nullptr;
-thread_local double Integrand::X = 0.0;
-thread_local double Integrand::Y = 0.0;
-thread_local double Integrand::Z = 0.0;
-thread_local double Integrand::DX = 0.0;
-thread_local double Integrand::DY = 0.0;
-thread_local double Integrand::DZ = 0.0;
-thread_local double Integrand::C1 = 0.0;
-thread_local double Integrand::C2 = 0.0;
-thread_local double Integrand::C3 = 0.0;
-thread_local double Integrand::C4 = 0.0;
-thread_local double Integrand::T2 = 0.0;
-thread_local double Integrand::S = 0.0;
-thread_local double Integrand::Radius2 = 0.0;
-thread_local double Integrand::_beta = 0.0;
-thread_local double Integrand::Zhx2 = 0.0;
-thread_local dComplex Integrand::Z_R = {0.0, 0.0};
+constinit thread_local Wire* Integrand::wire = nullptr;
+constinit thread_local double Integrand::X = 0.0;
+constinit thread_local double Integrand::Y = 0.0;
+constinit thread_local double Integrand::Z = 0.0;
+constinit thread_local double Integrand::DX = 0.0;
+constinit thread_local double Integrand::DY = 0.0;
+constinit thread_local double Integrand::DZ = 0.0;
+constinit thread_local double Integrand::C1 = 0.0;
+constinit thread_local double Integrand::C2 = 0.0;
+constinit thread_local double Integrand::C3 = 0.0;
+constinit thread_local double Integrand::C4 = 0.0;
+constinit thread_local double Integrand::T2 = 0.0;
+constinit thread_local double Integrand::S = 0.0;
+constinit thread_local double Integrand::Radius2 = 0.0;
+constinit thread_local double Integrand::_beta = 0.0;
+constinit thread_local double Integrand::Zhx2 = 0.0;
+constinit thread_local dComplex Integrand::Z_R = {0.0, 0.0};
 
 Integrand::Integrand() {
     const Configuration& config = EMSetup::Config;
@@ -37,15 +38,71 @@ Integrand::Integrand() {
     Z_R = config.Z_R;
 }
 
-dComplex Integrand::FuncMutual(double s) {
+namespace {
+
+// The parts of the free-space kernel that do not depend on the source ramp:
+// the distance, the retarded phase factor and the product of the test vector
+// with the source tangent.
+struct MutualSample {
+    double Ra;
+    dComplex phase;
+    double dot;
+};
+
+inline MutualSample SampleMutual(double s) {
     double x, y, z, Dx, Dy, Dz;
-    wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
-    const double Ra = std::sqrt(SQR(X - x) + SQR(Y - y) + SQR(Z - z) + Radius2);
-    // Vector potential (current along the source tangent, tested along D) plus
-    // the scalar potential of the piece's charge.
-    const double weight = ((C1 * s + C2) * (DX * Dx + DY * Dy + DZ * Dz) + C3) / Ra;
-    return Cexpj(_beta * Ra) * weight;
+    Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
+    MutualSample m;
+    m.Ra = std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
+    m.phase = Cexpj(Integrand::_beta * m.Ra);
+    m.dot = Integrand::DX * Dx + Integrand::DY * Dy + Integrand::DZ * Dz;
+    return m;
 }
+
+// Vector potential (current along the source tangent, tested along D) plus the
+// scalar potential of the piece's charge.
+inline dComplex MutualValue(double s, const MutualSample& m) {
+    const double weight = ((Integrand::C1 * s + Integrand::C2) * m.dot + Integrand::C3) / m.Ra;
+    return m.phase * weight;
+}
+
+// Samples of the last recorded quadrature, replayed for another ramp over the
+// same piece at the same observation point.
+constexpr int kRecordSize = 4;
+struct SampleRecord {
+    int count = 0;
+    int next = 0;
+    double s[kRecordSize];
+    MutualSample sample[kRecordSize];
+};
+thread_local SampleRecord record;
+
+}  // namespace
+
+dComplex Integrand::FuncMutual(double s) { return MutualValue(s, SampleMutual(s)); }
+
+dComplex piece::FuncMutualRecord(double s) {
+    const MutualSample m = SampleMutual(s);
+    if (record.count < kRecordSize) {
+        record.s[record.count] = s;
+        record.sample[record.count] = m;
+        record.count++;
+    }
+    return MutualValue(s, m);
+}
+
+dComplex piece::FuncMutualReplay(double s) {
+    const int k = record.next++;
+    if (k < record.count && record.s[k] == s) return MutualValue(s, record.sample[k]);
+    return MutualValue(s, SampleMutual(s));
+}
+
+void piece::StartRecord() {
+    record.count = 0;
+    record.next = 0;
+}
+
+void piece::StartReplay() { record.next = 0; }
 
 dComplex Integrand::FuncMutualSing(double s) {
     dComplex value = FuncMutual(s);

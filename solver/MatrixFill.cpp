@@ -4,9 +4,11 @@
 // from the interaction routine of that pair. Indices are formed in size_t so
 // that a block offset plus an index never wraps.
 #include <cstddef>
+#include <vector>
 
 #include "engine/Configuration.h"
 #include "solver/Calculation.h"
+#include "solver/PieceIntegral.h"
 
 namespace {
 
@@ -76,9 +78,18 @@ void MSelf(Wire* wire1, dComplex** Z, const WORD& /*n*/, const WORD& i, const WO
 void MMutual(Wire* wire1, Wire* wire2, dComplex** Z, const WORD& /*n*/, const WORD& i, const WORD& j) {
     const std::size_t Nm = wire1->Segments;
     const std::size_t Nn = wire2->Segments;
-    for (std::size_t k = 0; k < Nm; k++)
-        for (std::size_t p = 0; p < Nn; p++)
-            Z[i + k][j + p] = NodeNode(wire1, static_cast<WORD>(k), wire2, static_cast<WORD>(p));
+    if (Nm == 0 || Nn == 0) return;
+    if (wire1 != wire2) {
+        // Row by row, sharing the piece integrals that neighbouring entries
+        // have in common; every entry is the value Zcnt_cnt gives for it.
+        std::vector<dComplex> scratch(6 * (Nn + 1));
+        for (std::size_t k = 0; k < Nm; k++)
+            piece::NodeRowAgainstWire(wire1, static_cast<WORD>(k), wire2, Z[i + k] + j, scratch.data());
+    } else {
+        for (std::size_t k = 0; k < Nm; k++)
+            for (std::size_t p = 0; p < Nn; p++)
+                Z[i + k][j + p] = NodeNode(wire1, static_cast<WORD>(k), wire2, static_cast<WORD>(p));
+    }
     if (HasGround()) {
         for (std::size_t k = 0; k < Nm; k++)
             for (std::size_t p = 0; p < Nn; p++)

@@ -185,6 +185,46 @@ inline dComplex Direct(const Rule& rule, const Observation& o, const SourceHalf&
     return src.sign < 0.0 ? -I : I;
 }
 
+// Kernel sample sharing. The two ramps of one piece (the halves of the two
+// nodes beside it) see the same distances and phases at an observation point;
+// FuncMutualRecord evaluates the free-space kernel and keeps its samples,
+// FuncMutualReplay gives the kernel for the ramp now set in the statics from
+// those samples (or afresh where an abscissa differs). The values are bit for
+// bit those of Integrand::FuncMutual.
+dComplex FuncMutualRecord(double s);
+dComplex FuncMutualReplay(double s);
+void StartRecord();
+void StartReplay();
+
+// Direct piece integrals of both halves on piece q of the source wire: the one
+// whose node is the piece's end (as the first half of node q) and the one
+// whose node is its start (as the second half of node q - 1). A far piece
+// takes the two-point rule once and replays its samples for the second ramp.
+inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, dComplex& Iend,
+                       dComplex& Istart) {
+    const SourceHalf e = FirstHalf(w, END, q);
+    const SourceHalf st = SecondHalf(w, START, q);
+    if ((w == o.wire && q == o.piece) || CentreDistance2(e, false) <= rule.Dist) {
+        Iend = Direct(rule, o, e);
+        Istart = Direct(rule, o, st);
+        return;
+    }
+    const double s0 = w->Smin + q * w->Ds;
+    const double s1 = s0 + w->Ds;
+    SetSource(rule, o, e, 1.0);
+    StartRecord();
+    Iend = GaussQuad2(FuncMutualRecord, s0, s1);
+    SetSource(rule, o, st, 1.0);
+    StartReplay();
+    Istart = GaussQuad2(FuncMutualReplay, s0, s1);
+}
+
+// Entries of test node k of wire wm against every node of another wire wn,
+// written to row[0 .. wn->Segments - 1]: bit for bit the values of Zcnt_cnt,
+// with the piece integrals that neighbouring entries share computed once.
+// scratch holds 6 (wn->Segments + 1) values. wm and wn must differ.
+void NodeRowAgainstWire(Wire* wm, WORD k, Wire* wn, dComplex* row, dComplex* scratch);
+
 // Image piece integral: the source half mirrored in the ground plane, with the
 // opposite charge, by the given image kernel; no same-piece rule.
 inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& src, ComplexIntegrand func) {

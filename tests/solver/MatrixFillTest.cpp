@@ -3,6 +3,7 @@
 // matrix yields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -120,6 +121,34 @@ TEST_F(MatrixFillTest, ParabolicWireIsFilledEntryByEntry) {
         spread = std::fmax(spread, cabs(Z.at(k, k) - Z.at(0, 0)));
     }
     EXPECT_GT(spread, 1e-3 * cabs(Z.at(0, 0)));
+}
+
+// The block of two different wires is filled row by row with the piece
+// integrals that neighbouring entries share computed once; every entry must
+// still be exactly what the interaction routine gives for it alone, near
+// pieces (adaptive rule) and far pieces (two-point rule) alike.
+TEST_F(MatrixFillTest, MutualBlockEqualsEntryByEntryInteraction) {
+    Model m;
+    Wire* a = filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.5}, 9, 0.001);
+    Wire* b = filltest::AddLine(m, {0.02, 0, 0.1}, {0.05, 0.01, 0.9}, 12, 0.0015);  // close beside a
+    Wire* c = AddCurved(m, CurvedKind::HELIX_KIND, 14);
+    Wire* d = AddCurved(m, CurvedKind::CIRCLE_KIND, 7);
+    Wire* e = filltest::AddLine(m, {2, 0, 0}, {2, 0, 0.3}, 1, 0.001);
+    Wire* wires[5] = {a, b, c, d, e};
+    for (Wire* w1 : wires)
+        for (Wire* w2 : wires) {
+            if (w1 == w2) continue;
+            ASSERT_NE(w1, nullptr);
+            ASSERT_NE(w2, nullptr);
+            Matrix Z(std::max(w1->Segments, w2->Segments));
+            MMutual(w1, w2, Z.Z(), static_cast<WORD>(Z.n), 0, 0);
+            for (WORD k = 0; k < w1->Segments; k++)
+                for (WORD p = 0; p < w2->Segments; p++) {
+                    const dComplex z = NodeEntry(w1, k, w2, p);
+                    ASSERT_EQ(Z.at(k, p).Re, z.Re) << "node " << k << " against " << p;
+                    ASSERT_EQ(Z.at(k, p).Im, z.Im) << "node " << k << " against " << p;
+                }
+        }
 }
 
 // Reciprocity. On a straight wire each entry and its transpose are computed
