@@ -217,18 +217,20 @@ void FastQuadEnd(TwoValueIntegrand func, double a, double b, dComplex& Q1, dComp
 
 namespace {
 
-// Trapezoidal rule over the grid: row(i, j) gives the integrand without
-// sin(theta) at phi index i and theta index j. Counts are taken as signed so
+// Trapezoidal rule over the grid: edge(j, last) gives the half-weighted sum of
+// the first and last phi rows at theta index j, inner(i, j) the integrand at
+// an inner phi index (both without sin(theta)). Counts are taken as signed so
 // that a single row or column (last index 0) leaves the inner sums empty.
-template <class Row>
-double SphereTrapezoid(Row row, int Nphi, int Ntheta, double PhiStep, double ThetaStart, double ThetaStep) {
+template <class Edge, class Inner>
+double SphereTrapezoid(Edge edge, Inner inner, int Nphi, int Ntheta, double PhiStep, double ThetaStart,
+                       double ThetaStep) {
     if (Nphi < 1 || Ntheta < 1) return 0.0;
     const int Nphi_1 = Nphi - 1;
     const int Ntheta_1 = Ntheta - 1;
     double* V = dvector(0, Ntheta_1);
     for (int j = 0; j < Ntheta; j++) {
-        double s = 0.5 * (row(0, j) + row(Nphi_1, j));
-        for (int i = 1; i < Nphi_1; i++) s += row(i, j);
+        double s = edge(j, Nphi_1);
+        for (int i = 1; i < Nphi_1; i++) s += inner(i, j);
         V[j] = s * std::sin(ThetaStart + j * ThetaStep);
     }
     double s = 0.5 * (V[0] + V[Ntheta_1]);
@@ -241,12 +243,16 @@ double SphereTrapezoid(Row row, int Nphi, int Ntheta, double PhiStep, double The
 
 double QuadFarField(dComplex** Ephi, dComplex** Etheta, const WORD& Nphi, const WORD& Ntheta,
                     const double& PhiStep, const double& ThetaStart, const double& ThetaStep) {
-    auto power = [Ephi, Etheta](int i, int j) { return cnorm(Ephi[i][j]) + cnorm(Etheta[i][j]); };
-    return SphereTrapezoid(power, Nphi, Ntheta, PhiStep, ThetaStart, ThetaStep);
+    auto edge = [Ephi, Etheta](int j, int last) {
+        return 0.5 * (cnorm(Ephi[0][j]) + cnorm(Etheta[0][j]) + cnorm(Ephi[last][j]) + cnorm(Etheta[last][j]));
+    };
+    auto inner = [Ephi, Etheta](int i, int j) { return cnorm(Ephi[i][j]) + cnorm(Etheta[i][j]); };
+    return SphereTrapezoid(edge, inner, Nphi, Ntheta, PhiStep, ThetaStart, ThetaStep);
 }
 
 double QuadPoynting(double** PM, const WORD& Nphi, const WORD& Ntheta, const double& PhiStep,
                     const double& ThetaStart, const double& ThetaStep) {
-    auto value = [PM](int i, int j) { return PM[i][j]; };
-    return SphereTrapezoid(value, Nphi, Ntheta, PhiStep, ThetaStart, ThetaStep);
+    auto edge = [PM](int j, int last) { return 0.5 * (PM[0][j] + PM[last][j]); };
+    auto inner = [PM](int i, int j) { return PM[i][j]; };
+    return SphereTrapezoid(edge, inner, Nphi, Ntheta, PhiStep, ThetaStart, ThetaStep);
 }

@@ -401,6 +401,28 @@ INSTANTIATE_TEST_SUITE_P(Grids, FarFieldGrid,
                          ::testing::Values(Grid{2, 2}, Grid{3, 3}, Grid{5, 19}, Grid{37, 19}, Grid{73, 181},
                                            Grid{361, 91}));
 
+TEST(QuadFarField, ShortDipolePatternVaryingInPhi) {
+    // |E|^2 = sin^2(theta) (1 + 0.5 cos phi): the cos phi part sums to 0 over a
+    // full period, and with sin^3 = (3 sin x - sin 3x)/4 the theta sum is
+    // (3h cot(h/2) - h cot(3h/2))/4, so the rule gives 2 pi times that.
+    for (const Grid g : {Grid{37, 19}, Grid{73, 91}, Grid{13, 181}}) {
+        dComplex** Ephi = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
+        dComplex** Etheta = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
+        const double PhiStep = 2.0 * Pi / (g.Nphi - 1);
+        const double h = Pi / (g.Ntheta - 1);
+        for (int i = 0; i < g.Nphi; i++)
+            for (int j = 0; j < g.Ntheta; j++) {
+                const double a = std::sqrt(1.0 + 0.5 * std::cos(i * PhiStep)) * std::sin(j * h);
+                Ephi[i][j] = {0.0, 0.0};
+                Etheta[i][j] = {a * std::cos(0.3 * j), a * std::sin(0.3 * j)};
+            }
+        const double exact = 2.0 * Pi * (3.0 * h / std::tan(0.5 * h) - h / std::tan(1.5 * h)) / 4.0;
+        EXPECT_NEAR(QuadFarField(Ephi, Etheta, g.Nphi, g.Ntheta, PhiStep, 0.0, h), exact, 1e-12 * exact);
+        free_Cmatrix(Ephi, 0, g.Nphi - 1, 0, g.Ntheta - 1);
+        free_Cmatrix(Etheta, 0, g.Nphi - 1, 0, g.Ntheta - 1);
+    }
+}
+
 TEST(QuadFarField, SingleRowAndColumnCountFully) {
     // One phi row: weight 0.5 + 0.5, so the row is used once.
     const WORD Ntheta = 7;
