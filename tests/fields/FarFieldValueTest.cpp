@@ -12,6 +12,7 @@
 #include "engine/Configuration.h"
 #include "fields/FarField.h"
 #include "fields/IntegrandFarField.h"
+#include "model/CurvedWires.h"
 #include "tests/fields/FieldModels.h"
 
 namespace {
@@ -23,7 +24,8 @@ constexpr double ETA0 = 376.73031346177066;  // sqrt(mu0 / eps0)
 
 void UseIntegrandOfGround() {
     switch (EMSetup::Config.tground) {
-        case PECGND: IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField; break;
+        case PECGND:
+        case SUBSTRATE: IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField; break;
         case REALGND: IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField; break;
         default: IntegrandFarField::FuncPtr = IntegrandFarField::FarField; break;
     }
@@ -305,6 +307,61 @@ TEST_F(FarFieldValueTest, RealGroundLimits) {
             const double s = cabs(pec[q].Etheta) + cabs(pec[q].Ephi);
             EXPECT_NEAR(cabs(f.Etheta - pec[q].Etheta) + cabs(f.Ephi - pec[q].Ephi), 0.0, 1e-3 * s);
         }
+    }
+}
+
+// A small closed loop with a uniform current is a magnetic dipole:
+// |E_phi| = eta beta^2 I (pi a^2) sin(theta) / (4 pi r), E_theta = 0, and
+// directivity 1.5. The last node's triangle wraps past the end of the circle.
+TEST_F(FarFieldValueTest, SmallLoopIsAMagneticDipole) {
+    ft::SetFrequency(1.0);
+    UseIntegrandOfGround();
+    ft::Model m;
+    const double a = 0.01;
+    const WORD n = 12;
+    auto* loop = new Circle();
+    loop->Put(n, CIRCULAR, 1e-4, 1e-4, 0.0, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(loop->Put_0(0.0, 0.0, 0.0, a, 0.0, 0.0, 0.0, true));
+    ASSERT_TRUE(m.wires.AddWire(loop));
+    std::vector<dComplex> I(n, dComplex{0.5, 0.0});
+    const double beta = EMSetup::Config.Beta;
+    for (double t : {0.3, 1.0, PI / 2, 2.5})
+        for (double p : {0.0, 1.0, 4.0}) {
+            const Field f = ValueAt(m, I, p, t);
+            const double expected = ETA0 * beta * beta * 0.5 * PI * a * a * std::sin(t) / (4.0 * PI);
+            EXPECT_NEAR(cabs(f.Ephi), expected, 0.01 * expected) << t << " " << p;
+            EXPECT_LT(cabs(f.Etheta), 1e-6 * expected);
+        }
+    EXPECT_NEAR(Directivity(m, I), 1.5, 0.015);
+}
+
+// Over a grounded substrate of infinite extent only wires lying on it (z = 0
+// at both ends) add the charge term, and only when the substrate is a dielectric.
+TEST_F(FarFieldValueTest, SubstrateChargeTermOnlyForWiresOnTheSubstrate) {
+    ft::SetFrequency(1.0);
+    EMSetup::Config.Zheight = -0.0016;  // the ground under a 1.6 mm substrate
+    std::vector<dComplex> I{{1, 0}, {0.6, 0.2}, {0.2, 0.1}};
+    struct Case {
+        double z, dielr;
+        bool charge;
+    } cases[] = {{0.0, 1.0, false}, {0.001, 4.0, false}, {0.0, 4.0, true}};
+    for (const auto& c : cases) {
+        ft::Model m;
+        m.AddStraight(-0.1, 0.0, c.z, 0.2, 0.05, c.z, 3);
+        EMSetup::Config.tground = PECGND;
+        UseIntegrandOfGround();
+        const Field pec = ValueAt(m, I, 0.4, 0.9);
+        EMSetup::Config.tground = SUBSTRATE;
+        EMSetup::Config.SlabType = 0;
+        EMSetup::Config.Dielr = c.dielr;
+        UseIntegrandOfGround();
+        const Field sub = ValueAt(m, I, 0.4, 0.9);
+        EXPECT_EQ(sub.Ephi.Re, pec.Ephi.Re);
+        EXPECT_EQ(sub.Ephi.Im, pec.Ephi.Im);
+        if (c.charge)
+            EXPECT_GT(cabs(sub.Etheta - pec.Etheta), 1e-6 * cabs(pec.Etheta));
+        else
+            EXPECT_EQ(cabs(sub.Etheta - pec.Etheta), 0.0) << c.z << " " << c.dielr;
     }
 }
 
