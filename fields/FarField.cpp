@@ -48,8 +48,8 @@ struct PassResult {
 // Evaluates the pattern on the grid into EphiM/EthetaM and finds its maximum.
 // The first grid point is the maximum until a larger value is found, so an
 // all-zero pattern still names a direction.
-PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* IV,
-                       const Grid& g, dComplex** EphiM, dComplex** EthetaM) {
+PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                       dComplex* IV, const Grid& g, dComplex** EphiM, dComplex** EthetaM) {
     PassResult r;
     int iMax = 0, jMax = 0;
     for (int i = 0; i < g.Nphi; ++i) {
@@ -200,7 +200,8 @@ bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList*
     Ephi = ctx.ConstantE * Ephi;
     Etheta = ctx.ConstantE * Etheta;
 
-    if (substrate && C.Dielr != 1.0) Etheta += ctx.ConstantEtheta * SubstrateChargeSum(wirelist, connectlist, Iv);
+    if (substrate && C.Dielr != 1.0)
+        Etheta += ctx.ConstantEtheta * SubstrateChargeSum(wirelist, connectlist, Iv);
     return true;
 }
 
@@ -212,9 +213,9 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 
     const WORD sourcePorts = translinelist ? translinelist->SourcePorts : 0;
     const bool lossyTLs = translinelist ? translinelist->LossyTLs : false;
-    const WORD nOrdinary = static_cast<WORD>((wirelist ? wirelist->AllSeg : 0) +
-                                             (connectlist ? connectlist->AllConnects : 0) +
-                                             (gndconnectlist ? gndconnectlist->AllGND : 0));
+    const WORD nOrdinary =
+        static_cast<WORD>((wirelist ? wirelist->AllSeg : 0) + (connectlist ? connectlist->AllConnects : 0) +
+                          (gndconnectlist ? gndconnectlist->AllGND : 0));
     const WORD n = static_cast<WORD>(nOrdinary + sourcePorts);
 
     // Wave impedance of the field medium and area of the observation sphere.
@@ -242,8 +243,9 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             // Neither the currents nor the far field of a dielectric substrate
             // or a finite slab are computed by this engine yet: say so rather
             // than store a pattern that nothing defines.
-            ConsoleLine("Error: The far field over a dielectric substrate or a finite ground slab is not "
-                        "supported.");
+            ConsoleLine(
+                "Error: The far field over a dielectric substrate or a finite ground slab is not "
+                "supported.");
             CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
             C.FarFieldComputed = false;
             return;
@@ -254,10 +256,16 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     // the horizon; in free space it must cover the whole sphere, or a cut
     // pattern would report half the radiated power.
     const double powerThetaStop = C.tground == NONEGND ? PI : HALF_PI;
-    const Grid powerGrid{0.0, POWER_PHI_STEP, 0.0, POWER_THETA_STEP,
+    const Grid powerGrid{0.0,
+                         POWER_PHI_STEP,
+                         0.0,
+                         POWER_THETA_STEP,
                          PatternGridCount(0.0, TWO_PI, POWER_PHI_STEP),
                          PatternGridCount(0.0, powerThetaStop, POWER_THETA_STEP)};
-    const Grid patternGrid{C.PhiStart, C.PhiStep, C.ThetaStart, C.ThetaStep,
+    const Grid patternGrid{C.PhiStart,
+                           C.PhiStep,
+                           C.ThetaStart,
+                           C.ThetaStep,
                            PatternGridCount(C.PhiStart, C.PhiStop, C.PhiStep),
                            PatternGridCount(C.ThetaStart, C.ThetaStop, C.ThetaStep)};
 
@@ -283,7 +291,8 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         PassResult r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
         const double Pav =
-            QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart, g1.ThetaStep) / (FOUR_PI * Z0);
+            QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart, g1.ThetaStep) /
+            (FOUR_PI * Z0);
         if (!separatePowerPass) {
             SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM);
             SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
@@ -307,7 +316,8 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         InputPower(wirelist, static_cast<WORD>(n - sourcePorts), IV, C.Frequency, Win, Wloss);
         SavePoynting(iFilePoynting, C.Frequency, Pmax, Pav, r.PhiMax, r.ThetaMax, Win, Wloss);
 
-        if (!C.IncWave && !PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Area * Pav : std::fabs(Win - Wloss)))
+        if (!C.IncWave &&
+            !PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Area * Pav : std::fabs(Win - Wloss)))
             ErrorFlag = true;
 
         Percentage += 100.0f / static_cast<float>(NBar);

@@ -53,7 +53,8 @@ dComplex FrontToBack(dComplex** EphiM, dComplex** EthetaM, const WORD& Nphi, con
 
     // A horizontal cut always closes on itself; a vertical one does only when
     // there is no ground plane cutting it in half.
-    const bool fullCircle = bThetaConst || C.tground == NONEGND || (C.tground == SUBSTRATE && C.SlabType == 1);
+    const bool fullCircle =
+        bThetaConst || C.tground == NONEGND || (C.tground == SUBSTRATE && C.SlabType == 1);
     const bool fullPattern = C.tfarfield == FULL3D;
     const int nt = Ntheta;
 

@@ -27,7 +27,8 @@ dComplex WireSurfaceImpedance(const Wire& w, double freq, bool resistivity, bool
 
 }  // namespace
 
-void InputPower(WireList* wirelist, const WORD& n, dComplex* Iv, const double& freq, double& Win, double& Wloss) {
+void InputPower(WireList* wirelist, const WORD& n, dComplex* Iv, const double& freq, double& Win,
+                double& Wloss) {
     const Configuration& C = EMSetup::Config;
     Win = 0.0;
     Wloss = 0.0;
@@ -64,20 +65,23 @@ void InputPower(WireList* wirelist, const WORD& n, dComplex* Iv, const double& f
         if (C.TakeLoads) {
             for (const Load* L = w->Load1; L != nullptr; L = L->Next) {
                 if (L->tload == PORT) continue;
-                Wloss += RLCloss(static_cast<BYTE>(L->tload), Iv[static_cast<WORD>(ii + L->Pos)], freq, L->R, L->Lx);
+                Wloss += RLCloss(static_cast<BYTE>(L->tload), Iv[static_cast<WORD>(ii + L->Pos)], freq, L->R,
+                                 L->Lx);
             }
         }
 
         if (C.TakeResistivity || C.TakeCoating) {
             const dComplex Zw = WireSurfaceImpedance(*w, C.Frequency, C.TakeResistivity, C.TakeCoating);
-            const bool uniform = w->twire == LINE || w->twire == ARC || w->twire == CIRCLE || w->twire == HELIX;
+            const bool uniform =
+                w->twire == LINE || w->twire == ARC || w->twire == CIRCLE || w->twire == HELIX;
             // Each node carries its current over one piece length: half a piece
             // either side of it.
             const double Rpiece = uniform ? (Zw * w->WireLength(w->Smin, w->Smin + w->Ds)).Re : 0.0;
             for (WORD k = 0; k < w->Segments; ++k) {
-                const double R = uniform ? Rpiece
-                                         : (Zw * w->WireLength(w->Smin + (k + 0.5) * w->Ds,
-                                                               w->Smin + (k + 1.5) * w->Ds)).Re;
+                const double R =
+                    uniform
+                        ? Rpiece
+                        : (Zw * w->WireLength(w->Smin + (k + 0.5) * w->Ds, w->Smin + (k + 1.5) * w->Ds)).Re;
                 Wloss += cnorm(Iv[static_cast<WORD>(ii + k)]) * R;
             }
         }

@@ -10,4 +10,5 @@ class WireList;
 // impedance of the wires. n is the number of ordinary unknowns of Iv (the
 // source-port currents follow them). Refreshes every source's VS unless the
 // run is excited by an incident wave.
-void InputPower(WireList* wirelist, const WORD& n, dComplex* Iv, const double& freq, double& Win, double& Wloss);
+void InputPower(WireList* wirelist, const WORD& n, dComplex* Iv, const double& freq, double& Win,
+                double& Wloss);

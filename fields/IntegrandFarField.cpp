@@ -129,5 +129,6 @@ dComplex IntegrandFarField::PCBFarField(double s) {
     double x, y, z, Dx, Dy, Dz;
     w.CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     // Derivative of the triangle: +1/Ds on its rising half, -1/Ds on its falling half.
-    return Cexpj(beta * (x * CosPhi_SinTheta + y * SinPhi_SinTheta + z * CosTheta)) * (Sign(p * w.Ds - s) / w.Ds);
+    return Cexpj(beta * (x * CosPhi_SinTheta + y * SinPhi_SinTheta + z * CosTheta)) *
+           (Sign(p * w.Ds - s) / w.Ds);
 }

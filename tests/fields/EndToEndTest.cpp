@@ -65,7 +65,26 @@ std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& p) {
     return rows;
 }
 
-enum Col { NO, FREQ, RIN, XIN, RERHO, IMRHO, VSWR, S11, DIR, GAIN, EFF, THETAMAX, PHIMAX, FRH, FBH, FRV, FBV, NCOLS };
+enum Col {
+    NO,
+    FREQ,
+    RIN,
+    XIN,
+    RERHO,
+    IMRHO,
+    VSWR,
+    S11,
+    DIR,
+    GAIN,
+    EFF,
+    THETAMAX,
+    PHIMAX,
+    FRH,
+    FBH,
+    FRV,
+    FBV,
+    NCOLS
+};
 
 struct DeckRun {
     zt::RunResult result;
@@ -112,7 +131,8 @@ const char* kDipole =
 TEST(EndToEndTest, DipolePowerBalanceDirectivityAndCsv) {
     const DeckRun r = RunDeck(kDipole);
     EXPECT_EQ(r.result.exitCode, 0);
-    EXPECT_NE(r.result.out.find("Completed: The far-field has been successfully calculated."), std::string::npos);
+    EXPECT_NE(r.result.out.find("Completed: The far-field has been successfully calculated."),
+              std::string::npos);
     ASSERT_EQ(r.power.size(), 3u);
     ASSERT_EQ(r.dims.size(), 3u);
     ASSERT_EQ(r.csv.size(), 3u);
@@ -158,8 +178,10 @@ TEST(EndToEndTest, LoadedDipolePowerBudget) {
 // impedance and twice its directivity (+3 dB), all power in the upper half-space.
 TEST(EndToEndTest, MonopoleOnPerfectGround) {
     const DeckRun dipole = RunDeck(
-        "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 300 0\nRP 0 37 73 1000 0 0 5 5 1\nEN\n");
-    const DeckRun mono = RunDeck("GW 1 10 0 0 0 0 0 0.25 0.001\nGE 1\nEX 0 1 1 0 1 0\nFR 0 1 0 0 300 0\nEN\n");
+        "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 300 0\nRP 0 37 73 1000 0 0 5 5 "
+        "1\nEN\n");
+    const DeckRun mono =
+        RunDeck("GW 1 10 0 0 0 0 0 0.25 0.001\nGE 1\nEX 0 1 1 0 1 0\nFR 0 1 0 0 300 0\nEN\n");
     ASSERT_EQ(dipole.csv.size(), 1u);
     ASSERT_EQ(mono.csv.size(), 1u);
     ASSERT_EQ(mono.power.size(), 1u);

@@ -25,9 +25,15 @@ constexpr double ETA0 = 376.73031346177066;  // sqrt(mu0 / eps0)
 void UseIntegrandOfGround() {
     switch (EMSetup::Config.tground) {
         case PECGND:
-        case SUBSTRATE: IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField; break;
-        case REALGND: IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField; break;
-        default: IntegrandFarField::FuncPtr = IntegrandFarField::FarField; break;
+        case SUBSTRATE:
+            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
+            break;
+        case REALGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
+            break;
+        default:
+            IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
+            break;
     }
 }
 

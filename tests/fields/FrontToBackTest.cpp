@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "EMMath64/Arrays.h"
@@ -35,7 +35,8 @@ public:
         theta_[i][k] = dComplex{0.0, std::sqrt(0.75 * power)};
     }
     dComplex Cut(bool thetaConst, int index) const {
-        const WORD np = static_cast<WORD>(nphi_), nt = static_cast<WORD>(ntheta_), ix = static_cast<WORD>(index);
+        const WORD np = static_cast<WORD>(nphi_), nt = static_cast<WORD>(ntheta_),
+                   ix = static_cast<WORD>(index);
         return FrontToBack(phi_, theta_, np, nt, thetaConst, ix);
     }
 
@@ -64,11 +65,13 @@ double ExpectedFB(double a) { return 20.0 * std::log10((1.0 + a) / (1.0 - a)); }
 double ExpectedFR(double a) { return 20.0 * std::log10(1.0 + a); }
 
 struct HorizontalCase {
-    int nphi;        // 73: 0..360 closed; 72: 0..355
+    int nphi;         // 73: 0..360 closed; 72: 0..355
     double frontDeg;  // azimuth of the maximum
 };
 
-void PrintTo(const HorizontalCase& c, std::ostream* os) { *os << c.nphi << " azimuths, front " << c.frontDeg; }
+void PrintTo(const HorizontalCase& c, std::ostream* os) {
+    *os << c.nphi << " azimuths, front " << c.frontDeg;
+}
 
 class HorizontalCardioid : public FrontToBackTest, public ::testing::WithParamInterface<HorizontalCase> {};
 
@@ -113,7 +116,8 @@ TEST_P(VerticalCardioid, BackFoundInOppositeHalfPlane) {
     for (int i = 0; i < c.nphi; ++i)
         for (int k = 0; k < nt; ++k) {
             const double ph = i * 5.0 * DEG, th = k * 5.0 * DEG;
-            const double cosAngle = std::sin(th) * std::cos(ph) * ux + std::sin(th) * std::sin(ph) * uy + std::cos(th) * uz;
+            const double cosAngle =
+                std::sin(th) * std::cos(ph) * ux + std::sin(th) * std::sin(ph) * uy + std::cos(th) * uz;
             p.Set(i, k, Cardioid(a, cosAngle));
         }
     const dComplex r = p.Cut(false, static_cast<int>(std::lround(c.phiDeg / 5.0)));
@@ -199,8 +203,8 @@ TEST_F(FrontToBackTest, FullPatternOverPerfectGroundGivesOnlyFrontToRear) {
     Pattern p(72, nt);
     for (int i = 0; i < 72; ++i)
         for (int k = 0; k < nt; ++k) p.Set(i, k, 1.0);
-    p.Set(40, 10, 100.0);   // front in the half-plane of 200 degrees
-    p.Set(4, 10, 10.0);     // mirror direction in the 20-degree half-plane: rear, 10 dB
+    p.Set(40, 10, 100.0);  // front in the half-plane of 200 degrees
+    p.Set(4, 10, 10.0);    // mirror direction in the 20-degree half-plane: rear, 10 dB
     const dComplex r = p.Cut(false, 40);
     EXPECT_NEAR(r.Re, 10.0, 1e-12);
     EXPECT_EQ(r.Im, 0.0);

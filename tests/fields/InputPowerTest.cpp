@@ -47,8 +47,8 @@ protected:
     ft::ConfigGuard guard;
     double Win = -1.0, Wloss = -1.0;
     void Run(ft::Model& m, std::vector<dComplex>& I) {
-        InputPower(&m.wires, static_cast<WORD>(m.wires.AllSeg + m.connects.AllConnects + m.grounds.AllGND), I.data(),
-                   EMSetup::Config.Frequency, Win, Wloss);
+        InputPower(&m.wires, static_cast<WORD>(m.wires.AllSeg + m.connects.AllConnects + m.grounds.AllGND),
+                   I.data(), EMSetup::Config.Frequency, Win, Wloss);
     }
 };
 

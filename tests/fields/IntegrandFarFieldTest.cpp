@@ -55,7 +55,8 @@ struct GroundCase {
     double epsr, sigma;
 };
 
-class FresnelAgainstTextbook : public IntegrandFarFieldTest, public ::testing::WithParamInterface<GroundCase> {};
+class FresnelAgainstTextbook : public IntegrandFarFieldTest,
+                               public ::testing::WithParamInterface<GroundCase> {};
 
 TEST_P(FresnelAgainstTextbook, MatchesClosedFormAtEveryAngle) {
     const auto g = GetParam();
@@ -76,8 +77,9 @@ TEST_P(FresnelAgainstTextbook, MatchesClosedFormAtEveryAngle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grounds, FresnelAgainstTextbook,
-                         ::testing::Values(GroundCase{4.0, 0.0}, GroundCase{13.0, 0.005}, GroundCase{5.0, 0.001},
-                                           GroundCase{80.0, 5.0}, GroundCase{1.5, 0.0}));
+                         ::testing::Values(GroundCase{4.0, 0.0}, GroundCase{13.0, 0.005},
+                                           GroundCase{5.0, 0.001}, GroundCase{80.0, 5.0},
+                                           GroundCase{1.5, 0.0}));
 
 TEST_F(IntegrandFarFieldTest, NormalIncidenceGivesPlusMinusNMinusOneOverNPlusOne) {
     for (double epsr : {2.25, 4.0, 16.0}) {
@@ -162,7 +164,8 @@ TEST_F(IntegrandFarFieldTest, RadiationFactorAndDirection) {
     const double f = EMSetup::Config.Frequency;
     IntegrandFarField ctx;
     ctx.Constants(0.4, 1.1);
-    const cd expected = cd(0.0, 2.0 * PI * f * MU0 / (4.0 * PI * 7.0)) * std::exp(cd(0.0, -EMSetup::Config.Beta * 7.0));
+    const cd expected =
+        cd(0.0, 2.0 * PI * f * MU0 / (4.0 * PI * 7.0)) * std::exp(cd(0.0, -EMSetup::Config.Beta * 7.0));
     EXPECT_NEAR(std::abs(ToStd(ctx.ConstantE) - expected), 0.0, 1e-12 * std::abs(expected));
     EXPECT_DOUBLE_EQ(IntegrandFarField::CosPhi_SinTheta, std::cos(0.4) * std::sin(1.1));
     EXPECT_DOUBLE_EQ(IntegrandFarField::SinPhi_CosTheta, std::sin(0.4) * std::cos(1.1));

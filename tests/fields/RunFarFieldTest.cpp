@@ -5,8 +5,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <ostream>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,7 +63,8 @@ RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents
     dComplex** M = Cmatrix(0, 99, 0, 99);
     for (WORD k = 0; k < EMSetup::Config.NFreq; ++k) {
         PowerRecord r{};
-        if (ReadPoynting(iPwr, k, r.Pmax, r.Pav, r.PhiMax, r.ThetaMax, r.Win, r.Wloss)) out.power.push_back(r);
+        if (ReadPoynting(iPwr, k, r.Pmax, r.Pav, r.PhiMax, r.ThetaMax, r.Win, r.Wloss))
+            out.power.push_back(r);
         WORD n1 = 0, m1 = 0, n2 = 0, m2 = 0;
         if (ReadCmatrix(iPhi, k, M, 100, 100, &n1, &m1) && ReadCmatrix(iThe, k, M, 100, 100, &n2, &m2) &&
             n1 == n2 && m1 == m2)
@@ -171,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"negative input power", -1.0, 0.0, false, false},
                       CheckCase{"input power not a number", kNaN, 0.0, false, false},
                       CheckCase{"input power not a number, pattern power", kNaN, 0.0, true, false},
-                      CheckCase{"input power infinite", std::numeric_limits<double>::infinity(), 0.0, false, false},
+                      CheckCase{"input power infinite", std::numeric_limits<double>::infinity(), 0.0, false,
+                                false},
                       CheckCase{"loss above the input", 1.0, 1e6, false, false},
                       CheckCase{"lossless, no lines", 1.0, 0.0, false, true}),
     [](const auto& info) {
@@ -203,7 +205,8 @@ TEST_F(RunFarFieldTest, FailureIsStickyAndEveryFrequencyIsWritten) {
     EXPECT_FALSE(out.computed);
     EXPECT_EQ(out.power.size(), 3u);
     EXPECT_EQ(out.dims.size(), 3u);
-    for (int k = 1; k < 3; ++k) EXPECT_NEAR(4.0 * PI * out.power[k].Pav, out.power[k].Win, 0.01 * out.power[k].Win);
+    for (int k = 1; k < 3; ++k)
+        EXPECT_NEAR(4.0 * PI * out.power[k].Pav, out.power[k].Win, 0.01 * out.power[k].Win);
 }
 
 // Over a real ground the radiated power is the pattern integral over the
@@ -321,8 +324,8 @@ TEST(PatternGridCountTest, CountsFromStartStopAndStep) {
         {0.0, 6.283185307179586, 0.08726646259971647, 73},
         {0.0, 355.0 * DEG, 5.0 * DEG, 72},
         {0.0, 1.5707963267948966, 0.04363323129985824, 37},
-        {0.3, 0.3, 0.0, 1},   // one angle with a zero step
-        {0.5, 0.1, 0.1, 1},   // stop before start
+        {0.3, 0.3, 0.0, 1},  // one angle with a zero step
+        {0.5, 0.1, 0.1, 1},  // stop before start
         {0.0, kNaN, 0.1, 1},
         {0.0, 1e9, 1e-3, 65535},
         {0.0, 0.3, 0.1, 4},  // 0.3 / 0.1 rounds to just below 3: the last angle is kept
