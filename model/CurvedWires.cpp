@@ -83,8 +83,8 @@ double Expm1OverX(double x) { return x == 0.0 ? 1.0 : std::expm1(x) / x; }
 
 // Point and tangent of a plane curve at distance rho from the centre,
 // growing at drho per radian: O + rho (cos s I + sin s J).
-void PlanePolar(const Curve& c, double s, double rho, double drho, double& x, double& y, double& z, double& Dx,
-                double& Dy, double& Dz) {
+void PlanePolar(const Curve& c, double s, double rho, double drho, double& x, double& y, double& z,
+                double& Dx, double& Dy, double& Dz) {
     const double cs = std::cos(s);
     const double sn = std::sin(s);
     x = c.Ox + rho * (cs * c.Ix + sn * c.Jx);
@@ -96,7 +96,9 @@ void PlanePolar(const Curve& c, double s, double rho, double drho, double& x, do
 }
 
 // Open wires have Segments + 1 pieces, a closed circle Segments pieces.
-double OpenStep(double Smin, double Smax, WORD Segments) { return (Smax - Smin) / (static_cast<double>(Segments) + 1.0); }
+double OpenStep(double Smin, double Smax, WORD Segments) {
+    return (Smax - Smin) / (static_cast<double>(Segments) + 1.0);
+}
 
 }  // namespace
 
@@ -139,22 +141,31 @@ int WParameterCount(const Wire& wire) {
         }
         case CIRCLE:
             switch (static_cast<const Circle&>(wire).tcircle) {
-                case CENT_RAD_DIR: return 3;
-                case START_2P: return 6;
-                case CENT_RAD_DIRN: return 4;
+                case CENT_RAD_DIR:
+                    return 3;
+                case START_2P:
+                    return 6;
+                case CENT_RAD_DIRN:
+                    return 4;
             }
             return -1;
         case HELIX:
             switch (static_cast<const Helix&>(wire).thelix) {
-                case START_RAD_PITCH_DIR: return 3;
-                case START_END: return 1;
-                case START_RAD_PITCH_DIRN: return 4;
+                case START_RAD_PITCH_DIR:
+                    return 3;
+                case START_END:
+                    return 1;
+                case START_RAD_PITCH_DIRN:
+                    return 4;
             }
             return -1;
-        case QUADRATIC: return 0;
+        case QUADRATIC:
+            return 0;
         case ARCHSPIRAL:
-        case LOGSPIRAL: return 3;
-        default: return -1;
+        case LOGSPIRAL:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -196,7 +207,8 @@ ArcCurve::ArcCurve() {
 }
 
 bool ArcCurve::Put_0(const double& X1, const double& Y1, const double& Z1, const double& X2, const double& Y2,
-                     const double& Z2, const double& X3, const double& Y3, const double& Z3, const bool& NewWire) {
+                     const double& Z2, const double& X3, const double& Y3, const double& Z3,
+                     const bool& NewWire) {
     const Point3Dd P1{X1, Y1, Z1}, P2{X2, Y2, Z2}, P3{X3, Y3, Z3};
     CircleFrame f;
     if (!ThreePointCircle(P1, P2, P3, f)) return false;
@@ -221,7 +233,8 @@ bool ArcCurve::Put_0(const double& X1, const double& Y1, const double& Z1, const
 }
 
 bool ArcCurve::Put_1(const double& X1, const double& Y1, const double& Z1, const double& CX, const double& CY,
-                     const double& CZ, const double& X2, const double& Y2, const double& Z2, const bool& NewWire) {
+                     const double& CZ, const double& X2, const double& Y2, const double& Z2,
+                     const bool& NewWire) {
     const Point3Dd P1{X1, Y1, Z1}, C{CX, CY, CZ}, P2{X2, Y2, Z2};
     const double R = Norm(P1 - C);
     Point3Dd K;
@@ -326,7 +339,8 @@ bool Circle::Put_0(const double& CX, const double& CY, const double& CZ, const d
 }
 
 bool Circle::Put_1(const double& X1, const double& Y1, const double& Z1, const double& X2, const double& Y2,
-                   const double& Z2, const double& X3, const double& Y3, const double& Z3, const bool& NewWire) {
+                   const double& Z2, const double& X3, const double& Y3, const double& Z3,
+                   const bool& NewWire) {
     const Point3Dd P1{X1, Y1, Z1};
     CircleFrame f;
     if (!ThreePointCircle(P1, {X2, Y2, Z2}, {X3, Y3, Z3}, f)) return false;
@@ -433,8 +447,8 @@ bool Helix::Put_0(const double& X1, const double& Y1, const double& Z1, const do
 }
 
 bool Helix::Put_2(const double& X1, const double& Y1, const double& Z1, const double& R, const double& pitch,
-                  const double& turns, const double& Nx, const double& Ny, const double& Nz, const double& rotangle,
-                  const bool& NewWire) {
+                  const double& turns, const double& Nx, const double& Ny, const double& Nz,
+                  const double& rotangle, const bool& NewWire) {
     if (!(Nx != 0.0 || Ny != 0.0 || Nz != 0.0)) return false;  // no axis
     double phi = 0.0, theta = 0.0;
     SphericalCoord(Nx, Ny, Nz, phi, theta);
@@ -535,8 +549,9 @@ Quadratic::Quadratic() {
     color = EMSetup::Config.WireDefaultColor;
 }
 
-bool Quadratic::Put_0(const double& X1, const double& Y1, const double& Z1, const double& X2, const double& Y2,
-                      const double& Z2, const double& X3, const double& Y3, const double& Z3, const bool& NewWire) {
+bool Quadratic::Put_0(const double& X1, const double& Y1, const double& Z1, const double& X2,
+                      const double& Y2, const double& Z2, const double& X3, const double& Y3,
+                      const double& Z3, const bool& NewWire) {
     const Point3Dd P1{X1, Y1, Z1}, M{X2, Y2, Z2}, P3{X3, Y3, Z3};
     if (!Finite(P1) || !Finite(M) || !Finite(P3)) return false;
     // All three points in one place: a wire of no length.
@@ -564,7 +579,8 @@ void Quadratic::Delete() {
     delete this;
 }
 
-void Quadratic::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const {
+void Quadratic::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                         double& Dz) const {
     // Lagrange basis on the nodes 0, 1/2, 1 and its derivative.
     const double a = (2.0 * s - 1.0) * (s - 1.0), b = 4.0 * s * (1.0 - s), c = s * (2.0 * s - 1.0);
     const double da = 4.0 * s - 3.0, db = 4.0 - 8.0 * s, dc = 4.0 * s - 1.0;
@@ -619,8 +635,8 @@ int Quadratic::Belong(int, int, float, float, bool) { return 0; }
 namespace {
 // Common frame of both spirals: normal (phi, theta), start turned by
 // rotangle, centre one start radius behind P1.
-void SpiralFrame(const Point3Dd& P1, double R, double phi, double theta, double rotangle, Point3Dd& O, Point3Dd& I,
-                 Point3Dd& J, Point3Dd& K) {
+void SpiralFrame(const Point3Dd& P1, double R, double phi, double theta, double rotangle, Point3Dd& O,
+                 Point3Dd& I, Point3Dd& J, Point3Dd& K) {
     AngleFrame(phi, theta, rotangle, I, J, K);
     O = P1 - R * I;
 }
@@ -634,9 +650,9 @@ Archspiral::Archspiral() {
     color = EMSetup::Config.WireDefaultColor;
 }
 
-bool Archspiral::Put_0(const double& X1, const double& Y1, const double& Z1, const double& R, const double& pitch,
-                       const double& turns, const double& phi, const double& theta, const double& rotangle,
-                       const bool& NewWire) {
+bool Archspiral::Put_0(const double& X1, const double& Y1, const double& Z1, const double& R,
+                       const double& pitch, const double& turns, const double& phi, const double& theta,
+                       const double& rotangle, const bool& NewWire) {
     if (!std::isfinite(R) || !std::isfinite(pitch) || !std::isfinite(turns) || turns == 0.0 ||
         (R == 0.0 && pitch == 0.0))
         return false;
@@ -669,7 +685,8 @@ void Archspiral::Delete() {
     delete this;
 }
 
-void Archspiral::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const {
+void Archspiral::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                          double& Dz) const {
     PlanePolar(*this, s, Radius + Pitch2pi * s, Pitch2pi, x, y, z, Dx, Dy, Dz);
 }
 
@@ -705,9 +722,9 @@ Logspiral::Logspiral() {
     color = EMSetup::Config.WireDefaultColor;
 }
 
-bool Logspiral::Put_0(const double& X1, const double& Y1, const double& Z1, const double& R, const double& pitch,
-                      const double& turns, const double& phi, const double& theta, const double& rotangle,
-                      const bool& NewWire) {
+bool Logspiral::Put_0(const double& X1, const double& Y1, const double& Z1, const double& R,
+                      const double& pitch, const double& turns, const double& phi, const double& theta,
+                      const double& rotangle, const bool& NewWire) {
     // The growth rate is pitch per start radius: no radius, no spiral.
     if (!std::isfinite(R) || !std::isfinite(pitch) || !std::isfinite(turns) || turns == 0.0 || R == 0.0)
         return false;
@@ -719,7 +736,8 @@ bool Logspiral::Put_0(const double& X1, const double& Y1, const double& Z1, cons
     const double smax = NewWire ? TWO_PI * turns : Smax;
     const double ds = OpenStep(smin, smax, Segments);
     const double rEnd = R * std::exp(k * smax);
-    if (!std::isfinite(ds) || !std::isfinite(k) || !std::isfinite(rEnd) || !Finite(O) || !Finite(I) || !Finite(J))
+    if (!std::isfinite(ds) || !std::isfinite(k) || !std::isfinite(rEnd) || !Finite(O) || !Finite(I) ||
+        !Finite(J))
         return false;
     Radius = R;
     Pitch = pitch;
@@ -742,7 +760,8 @@ void Logspiral::Delete() {
     delete this;
 }
 
-void Logspiral::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const {
+void Logspiral::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                         double& Dz) const {
     const double rho = Radius * std::exp(Pitch2piR * s);
     PlanePolar(*this, s, rho, Pitch2piR * rho, x, y, z, Dx, Dy, Dz);
 }
@@ -764,7 +783,8 @@ void Logspiral::DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const {
 // circle's |Radius| (s2 - s1) as k goes to 0 without dividing by k.
 double Logspiral::WireLength(double s1, double s2) const {
     const double k = Pitch2piR;
-    return std::abs(Radius) * std::sqrt(1.0 + k * k) * std::exp(k * s1) * (s2 - s1) * Expm1OverX(k * (s2 - s1));
+    return std::abs(Radius) * std::sqrt(1.0 + k * k) * std::exp(k * s1) * (s2 - s1) *
+           Expm1OverX(k * (s2 - s1));
 }
 
 void Logspiral::AutoScale() {}

@@ -23,7 +23,8 @@ public:
     double Kx = 0.0, Ky = 0.0, Kz = 1.0;  // unit normal or axis
 
     void Delete() override = 0;
-    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const override = 0;
+    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                  double& Dz) const override = 0;
     void DrawCurveXYZ(float s, float& x, float& y, float& z) const override = 0;
     void DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const override = 0;
     double WireLength(double s1, double s2) const override = 0;
@@ -75,7 +76,8 @@ public:
                const double& CZ, const double& X2, const double& Y2, const double& Z2, const bool& NewWire);
 
     void Delete() override;
-    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const override;
+    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                  double& Dz) const override;
     void DrawCurveXYZ(float s, float& x, float& y, float& z) const override;
     void DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const override;
     double WireLength(double s1, double s2) const override;
@@ -109,7 +111,8 @@ public:
                const double& Ny, const double& Nz, const double& rotangle, const bool& NewWire);
 
     void Delete() override;
-    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const override;
+    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                  double& Dz) const override;
     void DrawCurveXYZ(float s, float& x, float& y, float& z) const override;
     void DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const override;
     double WireLength(double s1, double s2) const override;
@@ -127,10 +130,10 @@ public:
 class Helix final : public Curve {
 public:
     THelix thelix = START_RAD_PITCH_DIR;
-    double Radius = 0.0;    // metres
-    double Pitch = 0.0;     // axial advance per turn, metres
-    double Turns = 0.0;     // number of turns, fractional allowed
-    double Pitch2pi = 0.0;  // Pitch / (2 pi): advance per radian (derived)
+    double Radius = 0.0;                     // metres
+    double Pitch = 0.0;                      // axial advance per turn, metres
+    double Turns = 0.0;                      // number of turns, fractional allowed
+    double Pitch2pi = 0.0;                   // Pitch / (2 pi): advance per radian (derived)
     double PKx = 0.0, PKy = 0.0, PKz = 0.0;  // Pitch2pi K (derived)
 
     Helix();
@@ -142,14 +145,16 @@ public:
     // Advances from P1 towards P2 in the given number of turns; negative turns
     // wind the other way round. Smax = 2 pi |turns|.
     bool Put_1(const double& X1, const double& Y1, const double& Z1, const double& X2, const double& Y2,
-               const double& Z2, const double& R, const double& turns, const double& rotangle, const bool& NewWire);
+               const double& Z2, const double& R, const double& turns, const double& rotangle,
+               const bool& NewWire);
     // As Put_0 with the axis given as a vector.
     bool Put_2(const double& X1, const double& Y1, const double& Z1, const double& R, const double& pitch,
-               const double& turns, const double& Nx, const double& Ny, const double& Nz, const double& rotangle,
-               const bool& NewWire);
+               const double& turns, const double& Nx, const double& Ny, const double& Nz,
+               const double& rotangle, const bool& NewWire);
 
     void Delete() override;
-    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const override;
+    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                  double& Dz) const override;
     void DrawCurveXYZ(float s, float& x, float& y, float& z) const override;
     void DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const override;
     double WireLength(double s1, double s2) const override;
@@ -180,7 +185,8 @@ public:
                const double& Z2, const double& X3, const double& Y3, const double& Z3, const bool& NewWire);
 
     void Delete() override;
-    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const override;
+    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                  double& Dz) const override;
     void DrawCurveXYZ(float s, float& x, float& y, float& z) const override;
     void DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const override;
     double WireLength(double s1, double s2) const override;
@@ -196,7 +202,7 @@ public:
 // Radius + Pitch2pi s. WParameters: [phi, theta, rotangle].
 class Archspiral final : public Curve {
 public:
-    double Radius = 0.0;    // start radius, metres
+    double Radius = 0.0;  // start radius, metres
     double Turns = 0.0;
     double Pitch = 0.0;     // growth of the radius per turn, metres
     double Pitch2pi = 0.0;  // Pitch / (2 pi), growth per radian (derived)
@@ -210,7 +216,8 @@ public:
                const bool& NewWire);
 
     void Delete() override;
-    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const override;
+    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                  double& Dz) const override;
     void DrawCurveXYZ(float s, float& x, float& y, float& z) const override;
     void DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const override;
     double WireLength(double s1, double s2) const override;
@@ -226,7 +233,7 @@ public:
 // WParameters: [phi, theta, rotangle].
 class Logspiral final : public Curve {
 public:
-    double Radius = 0.0;     // start radius, metres
+    double Radius = 0.0;  // start radius, metres
     double Turns = 0.0;
     double Pitch = 0.0;      // growth parameter per turn, metres
     double Pitch2piR = 0.0;  // Pitch / (2 pi Radius), growth rate per radian (derived)
@@ -240,7 +247,8 @@ public:
                const bool& NewWire);
 
     void Delete() override;
-    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const override;
+    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                  double& Dz) const override;
     void DrawCurveXYZ(float s, float& x, float& y, float& z) const override;
     void DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const override;
     double WireLength(double s1, double s2) const override;

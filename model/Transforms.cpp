@@ -30,7 +30,9 @@ bool Extract(const Wire& w, Defining& d) {
     d.p1 = w.p1;
     d.p2 = w.p2;
     switch (w.twire) {
-        case LINE: d.mode = static_cast<const Linear&>(w).tlinear == TWO_POINTS ? 0 : 1; break;
+        case LINE:
+            d.mode = static_cast<const Linear&>(w).tlinear == TWO_POINTS ? 0 : 1;
+            break;
         case ARC: {
             const auto& a = static_cast<const ArcCurve&>(w);
             d.mode = a.tarccurve == THREE_POINTS ? 0 : 1;
@@ -69,9 +71,11 @@ bool Extract(const Wire& w, Defining& d) {
             d.Radius = s.Radius, d.Pitch = s.Pitch, d.Turns = s.Turns;
             break;
         }
-        default: return false;  // ELLIPSE has no class; unknown tags are left alone
+        default:
+            return false;  // ELLIPSE has no class; unknown tags are left alone
     }
-    static const int counts[8][3] = {{0, 3, 0}, {3, 3, 0}, {3, 6, 4}, {3, 1, 4}, {0, 0, 0}, {0, 0, 0}, {3, 0, 0}, {3, 0, 0}};
+    static const int counts[8][3] = {{0, 3, 0}, {3, 3, 0}, {3, 6, 4}, {3, 1, 4},
+                                     {0, 0, 0}, {0, 0, 0}, {3, 0, 0}, {3, 0, 0}};
     d.count = counts[d.kind][d.mode];
     if (d.count > 0) {
         if (w.WParameters == nullptr) return false;  // a mode that needs parameters but has none
@@ -96,7 +100,9 @@ double* DirAngles(Defining& d) {
 }
 
 // Normal or axis vector held in WP[0..2], or null.
-double* DirVector(Defining& d) { return ((d.kind == CIRCLE || d.kind == HELIX) && d.mode == 2) ? d.WP : nullptr; }
+double* DirVector(Defining& d) {
+    return ((d.kind == CIRCLE || d.kind == HELIX) && d.mode == 2) ? d.WP : nullptr;
+}
 
 // Start rotation about the normal or axis, or null.
 double* StartRotation(Defining& d) {
@@ -163,17 +169,19 @@ bool Build(Wire& wire, const Defining& d) {
             break;
         }
         case QUADRATIC:
-            ok = static_cast<Quadratic&>(wire).Put_0(a.x, a.y, a.z, d.M.x, d.M.y, d.M.z, b.x, b.y, b.z, fresh);
+            ok =
+                static_cast<Quadratic&>(wire).Put_0(a.x, a.y, a.z, d.M.x, d.M.y, d.M.z, b.x, b.y, b.z, fresh);
             break;
         case ARCHSPIRAL:
-            ok = static_cast<Archspiral&>(wire).Put_0(a.x, a.y, a.z, d.Radius, d.Pitch, d.Turns, WP[0], WP[1], WP[2],
-                                                      fresh);
+            ok = static_cast<Archspiral&>(wire).Put_0(a.x, a.y, a.z, d.Radius, d.Pitch, d.Turns, WP[0], WP[1],
+                                                      WP[2], fresh);
             break;
         case LOGSPIRAL:
-            ok = static_cast<Logspiral&>(wire).Put_0(a.x, a.y, a.z, d.Radius, d.Pitch, d.Turns, WP[0], WP[1], WP[2],
-                                                     fresh);
+            ok = static_cast<Logspiral&>(wire).Put_0(a.x, a.y, a.z, d.Radius, d.Pitch, d.Turns, WP[0], WP[1],
+                                                     WP[2], fresh);
             break;
-        default: return false;
+        default:
+            return false;
     }
     if (!ok) return false;
     if (d.count > 0) {
@@ -195,7 +203,8 @@ Point3Dd RotateAbout(const Point3Dd& P, const Point3Dd& C, double theta, double 
 // Turns the direction (phi, theta) stored in dir[0], dir[1] about an axis
 // through the origin and stores the new angles.
 void RotateDirection(double* dir, double theta, double phi, double angle) {
-    const Point3Dd u{std::cos(dir[0]) * std::sin(dir[1]), std::sin(dir[0]) * std::sin(dir[1]), std::cos(dir[1])};
+    const Point3Dd u{std::cos(dir[0]) * std::sin(dir[1]), std::sin(dir[0]) * std::sin(dir[1]),
+                     std::cos(dir[1])};
     const Point3Dd v = RotateAbout(u, {0.0, 0.0, 0.0}, theta, phi, angle);
     SphericalCoord(v.x, v.y, v.z, dir[0], dir[1]);
 }
@@ -208,20 +217,29 @@ void HalfTurn(double& rotangle) { rotangle = rotangle >= PI ? rotangle - PI : ro
 void MaterialsScaled(Wire& w, double f, bool coating) {
     const double a = std::abs(f);
     const double thickness = coating ? a * w.CoatingThickness : w.CoatingThickness;
-    w.Put(w.Segments, w.tsection, a * w.r1, a * w.r2, w.Resistivity, w.Permittivity, w.Permeability, thickness);
+    w.Put(w.Segments, w.tsection, a * w.r1, a * w.r2, w.Resistivity, w.Permittivity, w.Permeability,
+          thickness);
 }
 
 // A new, empty wire of the given kind.
 Wire* NewWireOfKind(TWire kind) {
     switch (kind) {
-        case LINE: return new Linear();
-        case ARC: return new ArcCurve();
-        case CIRCLE: return new Circle();
-        case HELIX: return new Helix();
-        case QUADRATIC: return new Quadratic();
-        case ARCHSPIRAL: return new Archspiral();
-        case LOGSPIRAL: return new Logspiral();
-        default: return nullptr;
+        case LINE:
+            return new Linear();
+        case ARC:
+            return new ArcCurve();
+        case CIRCLE:
+            return new Circle();
+        case HELIX:
+            return new Helix();
+        case QUADRATIC:
+            return new Quadratic();
+        case ARCHSPIRAL:
+            return new Archspiral();
+        case LOGSPIRAL:
+            return new Logspiral();
+        default:
+            return nullptr;
     }
 }
 
@@ -251,8 +269,8 @@ bool MoveSelectedWire(const double& DX, const double& DY, const double& DZ) {
     return Build(*w, d);
 }
 
-bool CopySelectedWire(WireList* wirelist, const double& DX, const double& DY, const double& DZ, const double& RotX,
-                      const double& RotY, const double& RotZ) {
+bool CopySelectedWire(WireList* wirelist, const double& DX, const double& DY, const double& DZ,
+                      const double& RotX, const double& RotY, const double& RotZ) {
     const Wire* w = WireList::SelectedWire;
     Defining d;
     if (w == nullptr || wirelist == nullptr || !Extract(*w, d)) return false;
@@ -263,7 +281,9 @@ bool CopySelectedWire(WireList* wirelist, const double& DX, const double& DY, co
         const double axes[3][3] = {{RotX, PI / 2, 0.0}, {RotY, PI / 2, PI / 2}, {RotZ, 0.0, 0.0}};
         for (const auto& ax : axes) {
             if (ax[0] == 0.0) continue;
-            MapPoints(d, [&](const Point3Dd& P) { return RotateAbout(P, {0.0, 0.0, 0.0}, ax[1], ax[2], ax[0]); });
+            MapPoints(d, [&](const Point3Dd& P) {
+                return RotateAbout(P, {0.0, 0.0, 0.0}, ax[1], ax[2], ax[0]);
+            });
             if (double* dir = DirAngles(d)) RotateDirection(dir, ax[1], ax[2], ax[0]);
         }
     }
@@ -284,7 +304,8 @@ bool CopySelectedWire(WireList* wirelist, const double& DX, const double& DY, co
 }
 
 bool ScaleSelectedWire(const BYTE& ScaleType, const double& ScaleFactor, const bool& bWireRadius,
-                       const bool& bWireCoating, const double& Xscale, const double& Yscale, const double& Zscale) {
+                       const bool& bWireCoating, const double& Xscale, const double& Yscale,
+                       const double& Zscale) {
     Wire* w = WireList::SelectedWire;
     Defining d;
     if (w == nullptr || !Extract(*w, d)) return false;
@@ -323,13 +344,16 @@ bool ScaleSelectedWire(const BYTE& ScaleType, const double& ScaleFactor, const b
             return Build(*w, d);
         }
         case 2: {
-            MapPoints(d, [&](const Point3Dd& P) { return Point3Dd{Xscale * P.x, Yscale * P.y, Zscale * P.z}; });
+            MapPoints(d, [&](const Point3Dd& P) {
+                return Point3Dd{Xscale * P.x, Yscale * P.y, Zscale * P.z};
+            });
             if (d.kind == LINE && d.mode == 1) {
                 d.mode = 0;
                 d.count = 0;
             }
             return Build(*w, d);
         }
-        default: return false;
+        default:
+            return false;
     }
 }

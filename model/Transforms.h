@@ -33,8 +33,8 @@ bool MoveSelectedWire(const double& DX, const double& DY, const double& DZ);
 // shift about the x, then y, then z axis through the origin by RotX, RotY,
 // RotZ (radians); other kinds are only shifted. The selection is unchanged.
 // False (nothing appended) when the list refuses the copy.
-bool CopySelectedWire(WireList* wirelist, const double& DX, const double& DY, const double& DZ, const double& RotX,
-                      const double& RotY, const double& RotZ);
+bool CopySelectedWire(WireList* wirelist, const double& DX, const double& DY, const double& DZ,
+                      const double& RotX, const double& RotY, const double& RotZ);
 
 // ScaleType 0: every point and length times ScaleFactor about the origin.
 //   With bWireRadius the cross-section dimensions (and with bWireCoating also
@@ -51,4 +51,5 @@ bool CopySelectedWire(WireList* wirelist, const double& DX, const double& DY, co
 //   direction and length becomes one given by its two end points.
 // Any other ScaleType changes nothing.
 bool ScaleSelectedWire(const BYTE& ScaleType, const double& ScaleFactor, const bool& bWireRadius,
-                       const bool& bWireCoating, const double& Xscale, const double& Yscale, const double& Zscale);
+                       const bool& bWireCoating, const double& Xscale, const double& Yscale,
+                       const double& Zscale);

@@ -94,8 +94,8 @@ struct BaseFields {
 };
 
 BaseFields BaseOf(const Wire& w) {
-    return {w.Smin, w.Smax, w.p1, w.p2, w.Segments, w.tsection, w.r1, w.r2, w.radius,
-            w.color, w.Resistivity, w.Permittivity, w.Permeability, w.CoatingThickness};
+    return {w.Smin, w.Smax,   w.p1,    w.p2,          w.Segments,     w.tsection,     w.r1,
+            w.r2,   w.radius, w.color, w.Resistivity, w.Permittivity, w.Permeability, w.CoatingThickness};
 }
 
 void SetBase(Wire& w, const BaseFields& b) {
@@ -194,12 +194,19 @@ struct KindFields {
 // produces that value.
 int ModeCount(TWire kind, std::int32_t mode) {
     switch (kind) {
-        case LINE: return mode == TWO_POINTS ? 0 : mode == START_DIR_LENGTH ? 3 : -1;
-        case ARC: return (mode == THREE_POINTS || mode == START_CENTER_END) ? 3 : -1;
-        case CIRCLE: return mode == CENT_RAD_DIR ? 3 : mode == START_2P ? 6 : mode == CENT_RAD_DIRN ? 4 : -1;
+        case LINE:
+            return mode == TWO_POINTS ? 0 : mode == START_DIR_LENGTH ? 3 : -1;
+        case ARC:
+            return (mode == THREE_POINTS || mode == START_CENTER_END) ? 3 : -1;
+        case CIRCLE:
+            return mode == CENT_RAD_DIR ? 3 : mode == START_2P ? 6 : mode == CENT_RAD_DIRN ? 4 : -1;
         case HELIX:
-            return mode == START_RAD_PITCH_DIR ? 3 : mode == START_END ? 1 : mode == START_RAD_PITCH_DIRN ? 4 : -1;
-        default: return -1;
+            return mode == START_RAD_PITCH_DIR    ? 3
+                   : mode == START_END            ? 1
+                   : mode == START_RAD_PITCH_DIRN ? 4
+                                                  : -1;
+        default:
+            return -1;
     }
 }
 
@@ -234,7 +241,8 @@ bool ReadKind(RecordReader& in, TWire kind, KindFields& k) {
             k.Turns = in.F64();
             k.count = 3;
             break;
-        default: return false;
+        default:
+            return false;
     }
     if (!in.ok()) return false;
     if (kind != ARCHSPIRAL && kind != LOGSPIRAL) k.count = ModeCount(kind, k.mode);
@@ -261,31 +269,37 @@ bool Rebuild(Wire& wire, const KindFields& k) {
         }
         case ARC: {
             auto& w = static_cast<ArcCurve&>(wire);
-            if (k.mode == THREE_POINTS) return w.Put_0(a.x, a.y, a.z, WP[0], WP[1], WP[2], b.x, b.y, b.z, keep);
+            if (k.mode == THREE_POINTS)
+                return w.Put_0(a.x, a.y, a.z, WP[0], WP[1], WP[2], b.x, b.y, b.z, keep);
             return w.Put_1(a.x, a.y, a.z, k.O.x, k.O.y, k.O.z, WP[0], WP[1], WP[2], keep);
         }
         case CIRCLE: {
             auto& w = static_cast<Circle&>(wire);
-            if (k.mode == CENT_RAD_DIR) return w.Put_0(k.O.x, k.O.y, k.O.z, k.Radius, WP[0], WP[1], WP[2], keep);
-            if (k.mode == START_2P) return w.Put_1(a.x, a.y, a.z, WP[0], WP[1], WP[2], WP[3], WP[4], WP[5], keep);
+            if (k.mode == CENT_RAD_DIR)
+                return w.Put_0(k.O.x, k.O.y, k.O.z, k.Radius, WP[0], WP[1], WP[2], keep);
+            if (k.mode == START_2P)
+                return w.Put_1(a.x, a.y, a.z, WP[0], WP[1], WP[2], WP[3], WP[4], WP[5], keep);
             return w.Put_2(k.O.x, k.O.y, k.O.z, k.Radius, WP[0], WP[1], WP[2], WP[3], keep);
         }
         case HELIX: {
             auto& w = static_cast<Helix&>(wire);
             if (k.mode == START_RAD_PITCH_DIR)
                 return w.Put_0(a.x, a.y, a.z, k.Radius, k.Pitch, k.Turns, WP[0], WP[1], WP[2], keep);
-            if (k.mode == START_END) return w.Put_1(a.x, a.y, a.z, b.x, b.y, b.z, k.Radius, k.Turns, WP[0], keep);
+            if (k.mode == START_END)
+                return w.Put_1(a.x, a.y, a.z, b.x, b.y, b.z, k.Radius, k.Turns, WP[0], keep);
             return w.Put_2(a.x, a.y, a.z, k.Radius, k.Pitch, k.Turns, WP[0], WP[1], WP[2], WP[3], keep);
         }
         case QUADRATIC:
-            return static_cast<Quadratic&>(wire).Put_0(a.x, a.y, a.z, k.M.x, k.M.y, k.M.z, b.x, b.y, b.z, keep);
+            return static_cast<Quadratic&>(wire).Put_0(a.x, a.y, a.z, k.M.x, k.M.y, k.M.z, b.x, b.y, b.z,
+                                                       keep);
         case ARCHSPIRAL:
-            return static_cast<Archspiral&>(wire).Put_0(a.x, a.y, a.z, k.Radius, k.Pitch, k.Turns, WP[0], WP[1],
-                                                        WP[2], keep);
+            return static_cast<Archspiral&>(wire).Put_0(a.x, a.y, a.z, k.Radius, k.Pitch, k.Turns, WP[0],
+                                                        WP[1], WP[2], keep);
         case LOGSPIRAL:
-            return static_cast<Logspiral&>(wire).Put_0(a.x, a.y, a.z, k.Radius, k.Pitch, k.Turns, WP[0], WP[1],
-                                                       WP[2], keep);
-        default: return false;
+            return static_cast<Logspiral&>(wire).Put_0(a.x, a.y, a.z, k.Radius, k.Pitch, k.Turns, WP[0],
+                                                       WP[1], WP[2], keep);
+        default:
+            return false;
     }
 }
 
@@ -467,10 +481,18 @@ void TransLine::SaveToFile(const int& iFileHandle) const {
 
 // ---------------------------------------------------------------- readers
 
-void Linear::ReadFromFile(const int& iFileHandle, const WORD& version) { ReadWireRecord(iFileHandle, version, *this); }
-void ArcCurve::ReadFromFile(const int& iFileHandle, const WORD& version) { ReadWireRecord(iFileHandle, version, *this); }
-void Circle::ReadFromFile(const int& iFileHandle, const WORD& version) { ReadWireRecord(iFileHandle, version, *this); }
-void Helix::ReadFromFile(const int& iFileHandle, const WORD& version) { ReadWireRecord(iFileHandle, version, *this); }
+void Linear::ReadFromFile(const int& iFileHandle, const WORD& version) {
+    ReadWireRecord(iFileHandle, version, *this);
+}
+void ArcCurve::ReadFromFile(const int& iFileHandle, const WORD& version) {
+    ReadWireRecord(iFileHandle, version, *this);
+}
+void Circle::ReadFromFile(const int& iFileHandle, const WORD& version) {
+    ReadWireRecord(iFileHandle, version, *this);
+}
+void Helix::ReadFromFile(const int& iFileHandle, const WORD& version) {
+    ReadWireRecord(iFileHandle, version, *this);
+}
 void Quadratic::ReadFromFile(const int& iFileHandle, const WORD& version) {
     ReadWireRecord(iFileHandle, version, *this);
 }

@@ -17,7 +17,7 @@
 constexpr WORD WIRE_RECORD_VERSION = 85;
 
 // Byte counts of the fixed records.
-constexpr int WIRE_BASE_RECORD_SIZE = 130;     // versions 26, 27, 30, 35 and 50 to 85
+constexpr int WIRE_BASE_RECORD_SIZE = 130;      // versions 26, 27, 30, 35 and 50 to 85
 constexpr int WIRE_BASE_RECORD_SIZE_OLD = 106;  // versions up to 25: no coating fields
 constexpr int TRANSLINE_RECORD_SIZE = 144;
 

@@ -93,7 +93,8 @@ class EveryCurve : public ::testing::TestWithParam<WireCase> {};
 TEST_P(EveryCurve, ClosedFormLengthEqualsIntegralOfSpeed) {
     const WirePtr w = GetParam().make();
     const double S0 = w->Smin, S1 = w->Smax;
-    const double intervals[][2] = {{S0, S1}, {S0 + 0.3 * (S1 - S0), S0 + 0.45 * (S1 - S0)}, {S1, S0}, {S0, S0}};
+    const double intervals[][2] = {
+        {S0, S1}, {S0 + 0.3 * (S1 - S0), S0 + 0.45 * (S1 - S0)}, {S1, S0}, {S0, S0}};
     for (const auto& iv : intervals) {
         const double expected = iv[0] == iv[1] ? 0.0 : NumericalLength(*w, iv[0], iv[1]);
         EXPECT_NEAR(w->WireLength(iv[0], iv[1]), expected, 1e-12 * std::abs(NumericalLength(*w, S0, S1)))
@@ -206,7 +207,8 @@ TEST(Helix, TurnsMakeTheKnownLength) {
     struct Case {
         double R, pitch, turns;
     };
-    for (const Case& c : {Case{1.0, 0.5, 2.0}, Case{0.05, 0.3, 7.5}, Case{0.2, 0.0, 1.25}, Case{0.0, 0.4, 3.0}}) {
+    for (const Case& c :
+         {Case{1.0, 0.5, 2.0}, Case{0.05, 0.3, 7.5}, Case{0.2, 0.0, 1.25}, Case{0.0, 0.4, 3.0}}) {
         auto w = Fresh<Helix>();
         ASSERT_TRUE(w->Put_0(0.1, 0.2, 0.3, c.R, c.pitch, c.turns, 0.7, 1.1, 0.2, true));
         const double expected = c.turns * std::hypot(2 * PI * c.R, c.pitch);
@@ -341,7 +343,9 @@ TEST(CurveLimits, NearlyStraightParabolaKeepsFullPrecision) {
         // The graph y = 4 bow x (1 - x): with w = 1 - 2x and k = 4 bow its
         // length from w = 0 to W, halved, is (W sqrt(1 + k^2 W^2) + asinh(k W)/k) / 4.
         const double k = 4 * bow;
-        auto half = [k](double W) { return 0.25 * (W * std::sqrt(1 + k * k * W * W) + std::asinh(k * W) / k); };
+        auto half = [k](double W) {
+            return 0.25 * (W * std::sqrt(1 + k * k * W * W) + std::asinh(k * W) / k);
+        };
         EXPECT_NEAR(w->WireLength(0, 1), 2 * half(1.0), 4e-16) << "bow " << bow;
         EXPECT_NEAR(w->WireLength(0.25, 0.5), half(0.5), 4e-16) << "bow " << bow;
         EXPECT_NEAR(w->WireLength(0.5, 0.75), half(0.5), 4e-16) << "bow " << bow;
@@ -351,7 +355,8 @@ TEST(CurveLimits, NearlyStraightParabolaKeepsFullPrecision) {
 TEST(CurveLimits, ArchimedeanSpiralThroughItsCentre) {
     auto w = Fresh<Archspiral>();
     ASSERT_TRUE(w->Put_0(1, 0, 0, 1, -1, 1.5, 0, 0, 0, true));  // the radius shrinks to 0 after one turn
-    EXPECT_NEAR(w->WireLength(0, w->Smax), NumericalLength(*w, 0, w->Smax), 1e-12 * w->WireLength(0, w->Smax));
+    EXPECT_NEAR(w->WireLength(0, w->Smax), NumericalLength(*w, 0, w->Smax),
+                1e-12 * w->WireLength(0, w->Smax));
 }
 
 // Integral of f over [0, b] on panels that shrink geometrically towards 0,
@@ -369,8 +374,8 @@ TEST(CurveLimits, MeanOfSqrtSumOfSquaresMatchesQuadrature) {
     struct Case {
         double t1, t2, h;
     };
-    const Case cases[] = {{1, 2, 0.5},   {-3, -1, 2},        {-1, 2, 0.3},       {-1, 2, 0},
-                          {2, -1, 0.3},  {0, 1, 1e-9},       {1e7, 1e7 + 1, 3e6}, {-1e6 - 2, -1e6, 1e-3},
+    const Case cases[] = {{1, 2, 0.5},   {-3, -1, 2},         {-1, 2, 0.3},        {-1, 2, 0},
+                          {2, -1, 0.3},  {0, 1, 1e-9},        {1e7, 1e7 + 1, 3e6}, {-1e6 - 2, -1e6, 1e-3},
                           {0.5, 0.5, 2}, {-0.25, 0.25, 1e-5}, {-2, 0, 1e-4}};
     for (const Case& c : cases) {
         auto f = [&](double t) { return std::hypot(t, c.h); };
@@ -431,20 +436,27 @@ TEST(CurveRefusals, UndefinedCurvesAreRefusedAndTheWireKeepsItsGeometry) {
     auto C = [](Wire& w) -> Circle& { return static_cast<Circle&>(w); };
     auto H = [](Wire& w) -> Helix& { return static_cast<Helix&>(w); };
     const Case cases[] = {
-        {"arc through collinear points", arc, [&](Wire& w) { return A(w).Put_0(0, 0, 0, 1, 1, 1, 2, 2, 2, true); }},
+        {"arc through collinear points", arc,
+         [&](Wire& w) { return A(w).Put_0(0, 0, 0, 1, 1, 1, 2, 2, 2, true); }},
         {"arc with its middle point on its start", arc,
          [&](Wire& w) { return A(w).Put_0(1, 0, 0, 1, 0, 0, 0, 1, 0, true); }},
-        {"arc ending on its start", arc, [&](Wire& w) { return A(w).Put_0(1, 0, 0, 0, 1, 0, 1, 0, 0, true); }},
-        {"arc starting on its centre", arc, [&](Wire& w) { return A(w).Put_1(0, 0, 0, 0, 0, 0, 0, 1, 0, true); }},
+        {"arc ending on its start", arc,
+         [&](Wire& w) { return A(w).Put_0(1, 0, 0, 0, 1, 0, 1, 0, 0, true); }},
+        {"arc starting on its centre", arc,
+         [&](Wire& w) { return A(w).Put_1(0, 0, 0, 0, 0, 0, 0, 1, 0, true); }},
         {"arc ending along its start radius", arc,
          [&](Wire& w) { return A(w).Put_1(1, 0, 0, 0, 0, 0, 3, 0, 0, true); }},
-        {"arc ending half a turn away", arc, [&](Wire& w) { return A(w).Put_1(1, 0, 0, 0, 0, 0, -2, 0, 0, true); }},
+        {"arc ending half a turn away", arc,
+         [&](Wire& w) { return A(w).Put_1(1, 0, 0, 0, 0, 0, -2, 0, 0, true); }},
         {"circle of radius 0", circle(4), [&](Wire& w) { return C(w).Put_0(0, 0, 0, 0, 0, 0, 0, true); }},
-        {"circle without unknowns", circle(0), [&](Wire& w) { return C(w).Put_0(0, 0, 0, 2, 0, 0, 0, true); }},
+        {"circle without unknowns", circle(0),
+         [&](Wire& w) { return C(w).Put_0(0, 0, 0, 2, 0, 0, 0, true); }},
         {"circle through collinear points", circle(4),
          [&](Wire& w) { return C(w).Put_1(0, 0, 0, 1, 0, 0, 3, 0, 0, true); }},
-        {"circle without a normal", circle(4), [&](Wire& w) { return C(w).Put_2(0, 0, 0, 1, 0, 0, 0, 0, true); }},
-        {"helix without turns", helix, [&](Wire& w) { return H(w).Put_0(0, 0, 0, 1, 0.5, 0, 0, 0, 0, true); }},
+        {"circle without a normal", circle(4),
+         [&](Wire& w) { return C(w).Put_2(0, 0, 0, 1, 0, 0, 0, 0, true); }},
+        {"helix without turns", helix,
+         [&](Wire& w) { return H(w).Put_0(0, 0, 0, 1, 0.5, 0, 0, 0, 0, true); }},
         {"helix without radius or pitch", helix,
          [&](Wire& w) { return H(w).Put_0(0, 0, 0, 0, 0, 3, 0, 0, 0, true); }},
         {"start-to-end helix without turns", helix,

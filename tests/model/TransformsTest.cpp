@@ -44,9 +44,12 @@ bool TurnsRigidly(const Wire& w) {
     switch (w.twire) {
         case LINE:
         case ARC:
-        case QUADRATIC: return true;
-        case CIRCLE: return static_cast<const Circle&>(w).tcircle == START_2P;
-        default: return false;
+        case QUADRATIC:
+            return true;
+        case CIRCLE:
+            return static_cast<const Circle&>(w).tcircle == START_2P;
+        default:
+            return false;
     }
 }
 
@@ -92,8 +95,8 @@ TEST_P(EveryTransform, RotationKeepsLengthAndDistances) {
         }
         const bool centred = w->twire == CIRCLE && static_cast<const Circle&>(*w).tcircle != START_2P;
         if (centred)
-            ExpectPointNear(static_cast<const Curve&>(*w).Origin(), Rot(O, ax.C, ax.theta, ax.phi, ax.angle), 1e-12,
-                            ax.name);
+            ExpectPointNear(static_cast<const Curve&>(*w).Origin(), Rot(O, ax.C, ax.theta, ax.phi, ax.angle),
+                            1e-12, ax.name);
         else
             ExpectPointNear(w->p1, Rot(p1, ax.C, ax.theta, ax.phi, ax.angle), 1e-12, ax.name);
         if (w->twire == HELIX && static_cast<const Helix&>(*w).thelix == START_END)
@@ -154,7 +157,8 @@ TEST_P(EveryTransform, CopyIsTheShiftedWireWithoutLoadsOrSources) {
         EXPECT_EQ(copy->CoatingThickness, w->CoatingThickness);
         EXPECT_EQ(copy->Permittivity, w->Permittivity);
         const std::vector<Point3Dd> copied = Samples(*copy);
-        for (std::size_t i = 0; i < before.size(); ++i) ExpectPointNear(copied[i], before[i] + D, 1e-12, "copy");
+        for (std::size_t i = 0; i < before.size(); ++i)
+            ExpectPointNear(copied[i], before[i] + D, 1e-12, "copy");
         const std::vector<Point3Dd> original = Samples(*w);
         for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(original[i] == before[i]);
         EXPECT_NE(w->Load1, nullptr);
@@ -170,7 +174,8 @@ TEST_P(EveryTransform, UniformScaleMapsEveryPointToFactorTimesIt) {
         double f;
         bool radius, coating;
     };
-    const Case cases[] = {{2.0, true, true}, {0.5, true, false}, {-1.5, true, true}, {3.0, false, true}, {-0.25, false, false}};
+    const Case cases[] = {
+        {2.0, true, true}, {0.5, true, false}, {-1.5, true, true}, {3.0, false, true}, {-0.25, false, false}};
     for (const Case& c : cases) {
         const WirePtr w = GetParam().make();
         const std::vector<Point3Dd> before = Samples(*w);
@@ -180,19 +185,32 @@ TEST_P(EveryTransform, UniformScaleMapsEveryPointToFactorTimesIt) {
         ASSERT_TRUE(ScaleSelectedWire(0, c.f, c.radius, c.coating, 1, 1, 1)) << c.f;
         const std::vector<Point3Dd> after = Samples(*w);
         for (std::size_t i = 0; i < before.size(); ++i)
-            ExpectPointNear(after[i], c.f * before[i], 1e-12 * (1 + std::abs(c.f) * Norm(before[i])), "scaled");
+            ExpectPointNear(after[i], c.f * before[i], 1e-12 * (1 + std::abs(c.f) * Norm(before[i])),
+                            "scaled");
         EXPECT_NEAR(w->WireLength(w->Smin, w->Smax), std::abs(c.f) * length, 1e-12 * length) << c.f;
         EXPECT_DOUBLE_EQ(w->r1, c.radius ? std::abs(c.f) * r1 : r1) << c.f;
         EXPECT_DOUBLE_EQ(w->radius, c.radius ? std::abs(c.f) * radius : radius) << c.f;
-        EXPECT_DOUBLE_EQ(w->CoatingThickness, c.radius && c.coating ? std::abs(c.f) * coating : coating) << c.f;
+        EXPECT_DOUBLE_EQ(w->CoatingThickness, c.radius && c.coating ? std::abs(c.f) * coating : coating)
+            << c.f;
         EXPECT_GT(w->radius, 0.0);
         switch (w->twire) {
-            case ARC: EXPECT_GT(static_cast<const ArcCurve&>(*w).Radius, 0.0); break;
-            case CIRCLE: EXPECT_GT(static_cast<const Circle&>(*w).Radius, 0.0); break;
-            case HELIX: EXPECT_GT(static_cast<const Helix&>(*w).Radius, 0.0); break;
-            case ARCHSPIRAL: EXPECT_GT(static_cast<const Archspiral&>(*w).Radius, 0.0); break;
-            case LOGSPIRAL: EXPECT_GT(static_cast<const Logspiral&>(*w).Radius, 0.0); break;
-            default: break;
+            case ARC:
+                EXPECT_GT(static_cast<const ArcCurve&>(*w).Radius, 0.0);
+                break;
+            case CIRCLE:
+                EXPECT_GT(static_cast<const Circle&>(*w).Radius, 0.0);
+                break;
+            case HELIX:
+                EXPECT_GT(static_cast<const Helix&>(*w).Radius, 0.0);
+                break;
+            case ARCHSPIRAL:
+                EXPECT_GT(static_cast<const Archspiral&>(*w).Radius, 0.0);
+                break;
+            case LOGSPIRAL:
+                EXPECT_GT(static_cast<const Logspiral&>(*w).Radius, 0.0);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -226,9 +244,10 @@ TEST_P(EveryTransform, PerAxisScaleMovesTheDefiningPoints) {
     EXPECT_EQ(w->r1, r1);
     const bool centred = w->twire == CIRCLE && static_cast<const Circle&>(*w).tcircle != START_2P;
     if (!centred) ExpectPointNear(w->p1, scaled(p1), 1e-12, "start");
-    const bool endDefining = w->twire == LINE || w->twire == QUADRATIC ||
-                             (w->twire == ARC && static_cast<const ArcCurve&>(*w).tarccurve == THREE_POINTS) ||
-                             (w->twire == HELIX && static_cast<const Helix&>(*w).thelix == START_END);
+    const bool endDefining =
+        w->twire == LINE || w->twire == QUADRATIC ||
+        (w->twire == ARC && static_cast<const ArcCurve&>(*w).tarccurve == THREE_POINTS) ||
+        (w->twire == HELIX && static_cast<const Helix&>(*w).thelix == START_END);
     if (endDefining) ExpectPointNear(w->p2, scaled(p2), 1e-12, "end");
     if (w->twire == LINE) {
         EXPECT_EQ(static_cast<const Linear&>(*w).tlinear, TWO_POINTS);
@@ -274,7 +293,8 @@ TEST_F(Transforms, LengthChangeOfAStraightWire) {
         double f;
         Point3Dd p1, p2;
     };
-    const Case cases[] = {{-0.5, {0, 0, 0.5}, {0, 0, 1}}, {2.0, {0, 0, 0}, {0, 0, 2}}, {0.25, {0, 0, 0}, {0, 0, 0.25}}};
+    const Case cases[] = {
+        {-0.5, {0, 0, 0.5}, {0, 0, 1}}, {2.0, {0, 0, 0}, {0, 0, 2}}, {0.25, {0, 0, 0}, {0, 0, 0.25}}};
     for (const Case& c : cases) {
         auto w = Fresh<Linear>();
         w->Put_0(0, 0, 0, 0, 0, 1, true);
@@ -346,7 +366,8 @@ TEST_F(Transforms, CopyOfAHelixIgnoresRotations) {
     WireList::SelectedWire = helix.get();
     ASSERT_TRUE(CopySelectedWire(&list, 0, 0, 2, 0.3, 0.4, 0.5));
     const std::vector<Point3Dd> copied = Samples(*list.location);
-    for (std::size_t i = 0; i < before.size(); ++i) ExpectPointNear(copied[i], before[i] + Point3Dd{0, 0, 2}, 1e-12);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        ExpectPointNear(copied[i], before[i] + Point3Dd{0, 0, 2}, 1e-12);
 }
 
 TEST_F(Transforms, MovedArcKeepsItsMiddlePointOnTheArc) {

@@ -22,6 +22,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
+// One scratch folder for the whole test program: the cut-record tests read
+// thousands of small files.
+const zt::TempDir& Scratch() {
+    static const zt::TempDir dir;
+    return dir;
+}
+
 Bytes Slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -33,8 +40,7 @@ void Spit(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 Bytes RecordOf(const Wire& w) {
-    zt::TempDir dir;
-    const auto path = dir / "wire.rec";
+    const auto path = Scratch() / "wire.rec";
     const int h = FileCreate(path.string());
     w.SaveToFile(h);
     FileClose(h);
@@ -42,8 +48,7 @@ Bytes RecordOf(const Wire& w) {
 }
 
 Bytes RecordOf(const TransLine& t) {
-    zt::TempDir dir;
-    const auto path = dir / "line.rec";
+    const auto path = Scratch() / "line.rec";
     const int h = FileCreate(path.string());
     t.SaveToFile(h);
     FileClose(h);
@@ -63,14 +68,22 @@ std::int32_t I32At(const Bytes& b, std::size_t offset) {
 
 WirePtr EmptyOfKind(TWire kind) {
     switch (kind) {
-        case LINE: return WirePtr(new Linear());
-        case ARC: return WirePtr(new ArcCurve());
-        case CIRCLE: return WirePtr(new Circle());
-        case HELIX: return WirePtr(new Helix());
-        case QUADRATIC: return WirePtr(new Quadratic());
-        case ARCHSPIRAL: return WirePtr(new Archspiral());
-        case LOGSPIRAL: return WirePtr(new Logspiral());
-        default: return nullptr;
+        case LINE:
+            return WirePtr(new Linear());
+        case ARC:
+            return WirePtr(new ArcCurve());
+        case CIRCLE:
+            return WirePtr(new Circle());
+        case HELIX:
+            return WirePtr(new Helix());
+        case QUADRATIC:
+            return WirePtr(new Quadratic());
+        case ARCHSPIRAL:
+            return WirePtr(new Archspiral());
+        case LOGSPIRAL:
+            return WirePtr(new Logspiral());
+        default:
+            return nullptr;
     }
 }
 
@@ -81,8 +94,7 @@ struct ReadOutcome {
     std::int64_t position;
 };
 ReadOutcome ReadBytes(const Bytes& bytes, WORD version, Wire& wire) {
-    zt::TempDir dir;
-    const auto path = dir / "in.rec";
+    const auto path = Scratch() / "in.rec";
     Spit(path, bytes);
     const int h = FileOpen(path.string(), fmOpenRead);
     const bool ok = ReadWireRecord(h, version, wire);
@@ -157,7 +169,8 @@ TEST_P(EveryRecord, TruncatedRecordIsRefused) {
     WirePtr target = EmptyOfKind(w->twire);
     const Bytes before = RecordOf(*target);
     for (std::size_t cut = 0; cut < full.size(); ++cut) {
-        const ReadOutcome r = ReadBytes(Bytes(full.begin(), full.begin() + cut), WIRE_RECORD_VERSION, *target);
+        const ReadOutcome r =
+            ReadBytes(Bytes(full.begin(), full.begin() + cut), WIRE_RECORD_VERSION, *target);
         EXPECT_FALSE(r.ok) << "cut at " << cut;
         EXPECT_EQ(r.position, 0) << "cut at " << cut;
     }
@@ -196,9 +209,9 @@ TEST(WireRecordVersions, KnownVersionsReadAndOthersAreRefused) {
         WORD version;
         bool read;
     };
-    const Case cases[] = {{26, true},  {27, true},  {30, true},  {35, true},  {50, true},   {85, true},
-                          {28, false}, {29, false}, {31, false}, {34, false}, {36, false},  {49, false},
-                          {86, false}, {200, false}, {65535, false}};
+    const Case cases[] = {{26, true},  {27, true},  {30, true},  {35, true},   {50, true},
+                          {85, true},  {28, false}, {29, false}, {31, false},  {34, false},
+                          {36, false}, {49, false}, {86, false}, {200, false}, {65535, false}};
     for (const Case& c : cases) {
         WirePtr target = EmptyOfKind(HELIX);
         const Bytes before = RecordOf(*target);
@@ -297,8 +310,8 @@ TEST(WireRecordLayout, RecordsFollowOneAnotherInAFile) {
 
 TransLine SampleLine() {
     TransLine t;
-    t.Put({0.1, 0.2, 0.3}, {-1.0, 2.0, 0.5}, true, false, 14, 400.0, 0.902, 12.5, 0.0082, 1.46e-6, 3.9e-11, 0.0,
-          Complex(0.01, -0.02), Complex(0.0, 0.003));
+    t.Put({0.1, 0.2, 0.3}, {-1.0, 2.0, 0.5}, true, false, 14, 400.0, 0.902, 12.5, 0.0082, 1.46e-6, 3.9e-11,
+          0.0, Complex(0.01, -0.02), Complex(0.0, 0.003));
     return t;
 }
 
