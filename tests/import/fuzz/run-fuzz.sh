@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Fuzzes the deck reader with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, seeded with the fixture decks.
+# Usage: tests/import/fuzz/run-fuzz.sh [seconds, default 60]
+set -euo pipefail
+cd "$(dirname "$0")/../../.."
+seconds=${1:-60}
+build=build-fuzz-import
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELNOR_SANITIZE=ON \
+    -DZELNOR_WERROR=OFF -DZELNOR_TESTS=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
+cmake --build "$build" -j4 --target zimport
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
+    tests/import/fuzz/FuzzImportWiresNEC.cpp \
+    "$build/libzimport.a" "$build/libzmodel.a" "$build/libzmath.a" "$build/libzcore.a" "$build/libzplatform.a" \
+    -lopenblas -o "$build/fuzz_import"
+corpus="$build/corpus"
+mkdir -p "$corpus"
+"$build/fuzz_import" -max_total_time="$seconds" -max_len=8192 -timeout=60 \
+    -dict=tests/import/fuzz/deck.dict "$corpus" tests/import/decks
