@@ -223,7 +223,7 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     const double Area = SQR(C.Distance) * FOUR_PI;
 
     // The integrand of the ground, and whether the radiated power of the power
-    // check comes from the pattern integral (then on the fixed upper-half grid
+    // check comes from the pattern integral (then on the fixed power grid
     // unless the pattern is the full sphere) or from Win - Wloss.
     bool powerFromPattern = false;
     switch (C.tground) {

@@ -22,7 +22,8 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 // unknowns. IntegrandFarField::FuncPtr must hold the integrand of the ground.
 // Over any ground, directions below the ground plane (theta > 90 degrees) get
 // zero field. Returns false, leaving Ephi and Etheta zero, for a ground the far
-// field does not cover (a finite slab).
+// field does not cover (a finite slab, an unknown ground kind) or when no
+// integrand was chosen.
 bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
                    const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta);
 
