@@ -78,6 +78,14 @@ bool ThreePointCircle(const Point3Dd& P1, const Point3Dd& P2, const Point3Dd& P3
     return std::isfinite(f.Radius) && f.Radius > 0.0 && Finite(f.O) && Finite(f.I) && Finite(f.J);
 }
 
+// Radius cos s and Radius sin s formed in double precision from a float
+// parameter, then rounded to float, for the single-precision curve points.
+void SinglePrecisionPolar(double Radius, float s, double& rc, double& rs) {
+    const double angle = s;
+    rc = static_cast<float>(Radius * std::cos(angle));
+    rs = static_cast<float>(Radius * std::sin(angle));
+}
+
 // expm1(x) / x, continuous at 0.
 double Expm1OverX(double x) { return x == 0.0 ? 1.0 : std::expm1(x) / x; }
 
@@ -276,15 +284,15 @@ void ArcCurve::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, d
 }
 
 void ArcCurve::DrawCurveXYZ(float s, float& x, float& y, float& z) const {
-    const double rc = static_cast<float>(Radius * std::cos(s));
-    const double rs = static_cast<float>(Radius * std::sin(s));
+    double rc, rs;
+    SinglePrecisionPolar(Radius, s, rc, rs);
     const Point3Dd p = InFrame(rc, rs);
     x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
 }
 
 void ArcCurve::DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const {
-    const double rc = static_cast<float>(Radius * std::cos(s));
-    const double rs = static_cast<float>(Radius * std::sin(s));
+    double rc, rs;
+    SinglePrecisionPolar(Radius, s, rc, rs);
     Tx = static_cast<float>(rc * Jx - rs * Ix);
     Ty = static_cast<float>(rc * Jy - rs * Iy);
     Tz = static_cast<float>(rc * Jz - rs * Iz);
@@ -382,15 +390,15 @@ void Circle::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, dou
 }
 
 void Circle::DrawCurveXYZ(float s, float& x, float& y, float& z) const {
-    const double rc = static_cast<float>(Radius * std::cos(s));
-    const double rs = static_cast<float>(Radius * std::sin(s));
+    double rc, rs;
+    SinglePrecisionPolar(Radius, s, rc, rs);
     const Point3Dd p = InFrame(rc, rs);
     x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
 }
 
 void Circle::DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const {
-    const double rc = static_cast<float>(Radius * std::cos(s));
-    const double rs = static_cast<float>(Radius * std::sin(s));
+    double rc, rs;
+    SinglePrecisionPolar(Radius, s, rc, rs);
     Tx = static_cast<float>(rc * Jx - rs * Ix);
     Ty = static_cast<float>(rc * Jy - rs * Iy);
     Tz = static_cast<float>(rc * Jz - rs * Iz);
@@ -516,8 +524,8 @@ void Helix::CurveXYZ(double s, double& x, double& y, double& z, double& Dx, doub
 }
 
 void Helix::DrawCurveXYZ(float s, float& x, float& y, float& z) const {
-    const double rc = static_cast<float>(Radius * std::cos(s));
-    const double rs = static_cast<float>(Radius * std::sin(s));
+    double rc, rs;
+    SinglePrecisionPolar(Radius, s, rc, rs);
     const Point3Dd p = InFrame(rc, rs);
     x = static_cast<float>(p.x + s * PKx);
     y = static_cast<float>(p.y + s * PKy);
@@ -525,8 +533,8 @@ void Helix::DrawCurveXYZ(float s, float& x, float& y, float& z) const {
 }
 
 void Helix::DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const {
-    const double rc = static_cast<float>(Radius * std::cos(s));
-    const double rs = static_cast<float>(Radius * std::sin(s));
+    double rc, rs;
+    SinglePrecisionPolar(Radius, s, rc, rs);
     Tx = static_cast<float>(rc * Jx - rs * Ix + PKx);
     Ty = static_cast<float>(rc * Jy - rs * Iy + PKy);
     Tz = static_cast<float>(rc * Jz - rs * Iz + PKz);
