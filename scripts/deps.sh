@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only when one is missing.
 set -euo pipefail
-packages=(cmake g++ make libopenblas-dev liblapack-dev libgtest-dev googletest libbenchmark-dev)
+# libcerf1 is only a reference for one special-function test.
+packages=(cmake g++ make libopenblas-dev liblapack-dev libgtest-dev googletest libbenchmark-dev libcerf1)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
