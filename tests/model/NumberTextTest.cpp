@@ -4,11 +4,14 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "engine/Configuration.h"
 #include "model/NumberText.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -18,7 +21,10 @@ protected:
         SetConfigDefaults();
         std::setlocale(LC_NUMERIC, "C");
     }
-    void TearDown() override { SetConfigDefaults(); }
+    void TearDown() override {
+        SetConfigDefaults();
+        std::setlocale(LC_NUMERIC, "C");
+    }
 };
 
 TEST_F(NumberTextTest, RoundedKeepsSixSignificantDigits) {
@@ -83,21 +89,32 @@ TEST_F(NumberTextTest, ToDoubleRejectsMalformedText) {
     }
 }
 
-TEST_F(NumberTextTest, ToDoubleIgnoresACommaLocale) {
-    // Whatever separator the process locale has, deck text uses ".".
-    const char* commaLocales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "nl_NL.UTF-8"};
-    bool switched = false;
-    for (const char* name : commaLocales)
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            switched = true;
-            break;
-        }
+// Switches LC_NUMERIC to a locale whose decimal separator is ",": an
+// installed one, or else one compiled into dir from the system's locale
+// sources. False when neither is possible.
+bool UseCommaLocale(const std::filesystem::path& dir) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
+        if (std::setlocale(LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',') return true;
+    const std::string cmd = "localedef -c -i de_DE -f ISO-8859-1 '" + (dir / "de_DE").string() + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == -1) return false;
+    setenv("LOCPATH", dir.c_str(), 1);
+    const bool ok = std::setlocale(LC_NUMERIC, "de_DE") != nullptr && std::localeconv()->decimal_point[0] == ',';
+    unsetenv("LOCPATH");
+    return ok;
+}
+
+TEST_F(NumberTextTest, CommaLocaleChangesTheOutputButNotTheDeckNumbers) {
+    zt::TempDir dir;
+    if (!UseCommaLocale(dir.path())) GTEST_SKIP() << "no comma locale available";
+    // Formatted numbers carry the user's separator ...
+    EXPECT_EQ(Rounded(1.5), "1,5");
+    EXPECT_EQ(Rounded(-2.5e-7), "-2,5E-07");
+    // ... while deck text keeps "." whatever the locale.
     AnsiString s = "1.5";
     EXPECT_EQ(To_Double(s), 1.5);
     AnsiString c = "1,5";
     EXPECT_THROW(To_Double(c), std::invalid_argument);
     std::setlocale(LC_NUMERIC, "C");
-    if (!switched) GTEST_SKIP() << "no comma locale installed";
 }
 
 TEST_F(NumberTextTest, CommaSwitchTurnsTheFirstPointIntoTheSeparator) {
