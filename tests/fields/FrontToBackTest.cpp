@@ -210,6 +210,31 @@ TEST_F(FrontToBackTest, FullPatternOverPerfectGroundGivesOnlyFrontToRear) {
     EXPECT_EQ(r.Im, 0.0);
 }
 
+// A vertical cut is a full circle in free space and over a substrate whose
+// slab kind is exactly 1; over any other ground it is a half circle.
+TEST_F(FrontToBackTest, VerticalCutClassificationByGround) {
+    EMSetup::Config.tfarfield = VERTICAL;
+    struct Case {
+        TGround ground;
+        BYTE slab;
+        bool fullCircle;
+    } cases[] = {{NONEGND, 0, true},    {SUBSTRATE, 1, true}, {SUBSTRATE, 2, false},
+                 {SUBSTRATE, 0, false}, {PECGND, 1, false},   {REALGND, 0, false}};
+    for (const auto& c : cases) {
+        EMSetup::Config.tground = c.ground;
+        EMSetup::Config.SlabType = c.slab;
+        Pattern p(1, 8);
+        for (int k = 0; k < 8; ++k) p.Set(0, k, 1.0);
+        p.Set(0, 1, 100.0);
+        p.Set(0, 5, 0.1);  // the back of entry 1 on a full circle of 8 (j = 2)
+        const dComplex r = p.Cut(false, 0);
+        if (c.fullCircle)
+            EXPECT_NEAR(r.Im, 30.0, 1e-12) << c.ground << " " << int(c.slab);
+        else
+            EXPECT_EQ(r.Im, 0.0) << c.ground << " " << int(c.slab);
+    }
+}
+
 TEST_F(FrontToBackTest, DegenerateCutsGiveZero) {
     {
         Pattern p(73, 3);  // all zero
