@@ -452,4 +452,36 @@ TEST_F(FullCsvRun, PatternRecordOfAnotherGridIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(csv));
 }
 
+// ---- After a run of the engine ----
+
+double Number(const std::string& cell) { return std::stod(cell); }
+
+// A half-wave dipole in free space: the summary's cells agree with each other
+// and with the dipole's textbook directivity of 2.15 dBi.
+TEST(CsvAfterARun, HalfWaveDipole) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.nec",
+                  "CM half-wave dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 6 0 1 0\n"
+                  "FR 0 1 0 0 299.8 0\nEN\n");
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto lines = Lines(zt::ReadFile(dir / "ant_Results.csv"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], kImpedanceHeader + kFarFieldHeader);
+    const auto cells = Split(lines[3]);
+    ASSERT_EQ(cells.size(), 17u);
+    EXPECT_EQ(cells[0], "1");
+    EXPECT_EQ(cells[1], "299.8");
+    const dComplex Z{Number(cells[2]), Number(cells[3])};
+    const dComplex rho = (Z - 50.0) / (Z + 50.0);
+    EXPECT_NEAR(Number(cells[4]), rho.Re, 1e-5);
+    EXPECT_NEAR(Number(cells[5]), rho.Im, 1e-5);
+    EXPECT_NEAR(Number(cells[6]), (1 + cabs(rho)) / (1 - cabs(rho)), 1e-4);
+    EXPECT_NEAR(Number(cells[7]), 20 * std::log10(cabs(rho)), 1e-4);
+    EXPECT_NEAR(Number(cells[8]), 2.15, 0.1);               // Dir.
+    EXPECT_NEAR(Number(cells[9]), Number(cells[8]), 0.05);  // a perfect conductor loses nothing
+    EXPECT_NEAR(Number(cells[10]), 100, 1);
+    EXPECT_EQ(cells[11], "90");  // broadside
+}
+
 }  // namespace

@@ -225,4 +225,38 @@ TEST_F(ModelSnapshot, UnwritableFileIsReported) {
     EXPECT_FALSE(SaveWires(-1, &wirelist, &translinelist, true));
 }
 
+// ---- After a run of the engine ----
+
+// A half-wave dipole with a three-frequency sweep near its resonance; every
+// snapshot is written after the computations, so it holds their flags.
+TEST(SnapshotsAfterARun, SettingsAndModelOfTheRun) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.NEC",
+                  "CM half-wave dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 6 0 1 0\n"
+                  "FR 0 2 0 0 290 5\nXQ 2\nEN\n");
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+
+    const std::string emm = zt::ReadFile(dir / "ant.emm");
+    ASSERT_EQ(emm.size(), ConfigSnapshotBytes(3));
+    ExpectHeader(emm);
+    EXPECT_EQ(At<std::int32_t>(emm, 8), FSWEEP);
+    EXPECT_EQ(At<WORD>(emm, 12), 3);
+    EXPECT_EQ(At<double>(emm, 14 + 16), 300e6);
+    const std::size_t L = 14 + 3 * 8;
+    EXPECT_EQ(At<double>(emm, L + 354), 50.0);     // RefImpedance
+    EXPECT_EQ(At<std::int32_t>(emm, L + 350), 0);  // bNGF
+    EXPECT_EQ(At<std::int32_t>(emm, L + 380), 1);  // IVComputed
+    EXPECT_EQ(At<std::int32_t>(emm, L + 388), 0);  // FarFieldComputed: the near field was asked for
+    EXPECT_EQ(At<std::int32_t>(emm, L + 600), 1);  // TunerType default
+
+    const std::string wre = zt::ReadFile(dir / "ant.wre");
+    ASSERT_EQ(wre.size(), 8u + 2 + 4 + 182 + 2 + 2 + 72 + 8);
+    ExpectHeader(wre);
+    EXPECT_EQ(At<WORD>(wre, 8), 1);
+    EXPECT_EQ(At<std::int32_t>(wre, 10), LINE);
+    EXPECT_EQ(At<WORD>(wre, 14 + 64), 11);  // segments of the GW card
+    EXPECT_EQ(At<WORD>(wre, 14 + 184), 1);  // one source
+}
+
 }  // namespace
