@@ -44,6 +44,9 @@ const char* const kMsgNoSources =
     "Press Enter to close...";
 const char* const kMsgPowerInconsistent = "Error: Model error leading to inaccurate power calculations.";
 const char* const kMsgNearFieldFailed = "Error: The near E-field calculation failed.";
+// The ground-junction count is 16-bit in the records; a model past it cannot be solved.
+const char* const kMsgTooManyGroundJunctions =
+    "Error: The model has more than 65535 ground junctions.\nPress Enter to close...";
 const char* const kMsgSingular = "Failure in Process: Matrix [Z] is singular.";
 
 void FailAndWait(const char* message) {
@@ -284,12 +287,15 @@ int RunEngineDriver() {
                v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc,
                v.Rdist);
 
+    bool groundJunctionsBuilt = true;
     if (EMSetup::Config.tground != NONEGND) {
         gndconnectlist->Clear();
-        wirelist->AddAllGNDConnect(gndconnectlist);
+        groundJunctionsBuilt = wirelist->AddAllGNDConnect(gndconnectlist);
     }
 
-    if (wirelist->location == nullptr)
+    if (!groundJunctionsBuilt)
+        FailAndWait(kMsgTooManyGroundJunctions);
+    else if (wirelist->location == nullptr)
         FailAndWait(kMsgNoWires);
     else if (!ModelIsExcited())
         FailAndWait(kMsgNoSources);
