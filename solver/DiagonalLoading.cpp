@@ -1,14 +1,21 @@
 #include "solver/DiagonalLoading.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "EMMath64/Geometry.h"
 #include "engine/Configuration.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "solver/GroundLoss.h"
 #include "solver/Loads.h"
 
 namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Curve parameter of a wire end.
+double EndParameter(const Wire* w, TConnection end) { return end == START ? w->Smin : w->Smax; }
 
 // Kinds whose equal parameter steps are congruent pieces: one step length serves every node.
 bool UniformSteps(const Wire* w) {
@@ -75,8 +82,52 @@ void AddWireSurfaceImpedance(WireList* wirelist, dComplex** Z, const WORD& n) {
     }
 }
 
-void AddGroundLossImpedance(WireList* /*wirelist*/, ConnectList* /*connectlist*/,
-                            GNDConnectList* /*gndconnectlist*/, dComplex** /*Z*/, const WORD& /*n*/) {
-    // The soil impedance and the Wait and radial-screen loss terms belong to the
-    // lossy ground; no ground adds a term yet.
+void AddGroundLossImpedance(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                            dComplex** Z, const WORD& n) {
+    const Configuration& cfg = EMSetup::Config;
+    if (cfg.tground != REALGND || cfg.trealground == REF_COEFF || cfg.bZeroOhmGNDs) return;
+    const double beta = cfg.Beta;
+    const dComplex Zs = SoilImpedance(beta, cfg.GConduct, cfg.GDielr);
+    // Only elements below half a wavelength drive a surface current worth
+    // counting in the ground disc under them.
+    const double halfWave = kPi / beta;
+    const bool screen = cfg.trealground == RAD_SCREEN;
+    if (!screen && cfg.trealground != SOM_WAIT) return;  // no loss formula for the other methods
+    // Loss of an element at (x0, y0, z) over the soil, or over the radial
+    // screen when its foot lies on the screen (the rim included).
+    auto loss = [&](double x0, double y0, double z, double Dz, double a) {
+        if (screen && x0 * x0 + y0 * y0 <= cfg.RadialsLength * cfg.RadialsLength)
+            return RadialsZgp(Zs, beta, z, Dz, a, cfg.RadialsNumber, cfg.RadialsLength, cfg.RadialsRadius);
+        return BareSoilZgp(Zs, beta, z, Dz, a);
+    };
+    std::size_t u = 0;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        for (std::size_t k = 0; k < w->Segments; ++k, ++u) {
+            double x0, y0, z0, dx, dy, dz;
+            w->CurveXYZ(w->Smin + (static_cast<double>(k) + 1.0) * w->Ds, x0, y0, z0, dx, dy, dz);
+            if (!(z0 > 0.0 && z0 < halfWave && dz != 0.0) || u >= n) continue;
+            Z[u][u] += loss(x0, y0, z0, std::fabs(dz) * w->Ds, w->radius);
+        }
+    }
+
+    for (Connection* c = connectlist->location; c != nullptr; c = c->Next, ++u) {
+        Wire* w1 = c->wire1;
+        Wire* w2 = c->wire2;
+        double x0, y0, z0, dx, dy, dz1, dz2;
+        w1->CurveXYZ(EndParameter(w1, c->WirePoint1), x0, y0, z0, dx, dy, dz1);
+        w2->CurveXYZ(EndParameter(w2, c->WirePoint2), x0, y0, z0, dx, dy, dz2);
+        if (!(z0 > 0.0 && z0 < halfWave && (dz1 != 0.0 || dz2 != 0.0)) || u >= n) continue;
+        const double Dz = 0.5 * (std::fabs(dz1) * w1->Ds + std::fabs(dz2) * w2->Ds);
+        const double a = 0.5 * (w1->radius + w2->radius);
+        Z[u][u] += loss(x0, y0, z0, Dz, a);
+    }
+
+    // A grounded end always loses into the soil at its foot.
+    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next, ++u) {
+        if (u >= n) continue;
+        Wire* w = g->wire;
+        double x0, y0, z0, dx, dy, dz;
+        w->CurveXYZ(EndParameter(w, g->WirePoint), x0, y0, z0, dx, dy, dz);
+        Z[u][u] += loss(x0, y0, 0.0, 0.0, w->radius);
+    }
 }

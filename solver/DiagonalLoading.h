@@ -24,8 +24,10 @@ void AddLumpedLoads(WireList* wirelist, dComplex** Z, const WORD& n);
 // outer radii of the insulation, as the solver run sets them.
 void AddWireSurfaceImpedance(WireList* wirelist, dComplex** Z, const WORD& n);
 
-// Hook for the loss impedance of a real ground under the wires (REALGND with
-// SOM_WAIT or RAD_SCREEN, bZeroOhmGNDs off). The ground-loss formulas come with
-// the lossy ground; until then this adds nothing for any ground.
+// Loss impedance of a real ground under the wires (REALGND with SOM_WAIT or
+// RAD_SCREEN, and bZeroOhmGNDs off; nothing otherwise): every wire-node and
+// junction unknown with a vertical extent whose node lies above the ground and
+// below half a wavelength, and every ground junction, gets the loss of bare
+// soil, or of the radial screen when its foot lies on the screen's disc.
 void AddGroundLossImpedance(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                             dComplex** Z, const WORD& n);
