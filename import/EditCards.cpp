@@ -55,6 +55,18 @@ void NecImporter::CardMove(FieldReader& r) {
     const bool anyShift = dx != 0.0 || dy != 0.0 || dz != 0.0;
     const double rx = ax * DEG_TO_RAD, ry = ay * DEG_TO_RAD, rz = az * DEG_TO_RAD;
 
+    // The whole motion of a point: turn about x, then y, then z, then shift.
+    auto motion = [&](const Point3Dd& from) {
+        Point3Dd P = from;
+        if (copy == 0.0) {
+            if (ax != 0.0) TurnPoint(P, X_AXIS, rx);
+            if (ay != 0.0) TurnPoint(P, Y_AXIS, ry);
+            if (az != 0.0) TurnPoint(P, Z_AXIS, rz);
+        }
+        return anyShift ? P + Point3Dd{dx, dy, dz} : P;
+    };
+    if (!ModelStaysFinite("GM", motion, 1.0)) return;
+
     if (copy == 0.0) {
         // Turn about x, then y, then z, then shift: p -> Rz Ry Rx p + t.
         for (Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
@@ -66,12 +78,8 @@ void NecImporter::CardMove(FieldReader& r) {
         }
         // The line ends follow the wires they sit on.
         for (LineEntry& e : tl_) {
-            for (Point3Dd* P : {&e.TLP1, &e.TLP2}) {
-                if (ax != 0.0) TurnPoint(*P, X_AXIS, rx);
-                if (ay != 0.0) TurnPoint(*P, Y_AXIS, ry);
-                if (az != 0.0) TurnPoint(*P, Z_AXIS, rz);
-                if (anyShift) *P = *P + Point3Dd{dx, dy, dz};
-            }
+            e.TLP1 = motion(e.TLP1);
+            e.TLP2 = motion(e.TLP2);
         }
     } else {
         // One shifted copy of every wire listed now; copies made here are
@@ -113,6 +121,7 @@ void NecImporter::CardScale(FieldReader& r) {
         AddError("Line %d: scale factor must be greater than zero in GS");
         return;
     }
+    if (!ModelStaysFinite("GS", [&](const Point3Dd& p) { return p * factor; }, factor)) return;
     for (Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         WireList::SelectedWire = w;
         ScaleSelectedWire(0, factor, true, true, 1.0, 1.0, 1.0);

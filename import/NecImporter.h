@@ -94,6 +94,9 @@ struct ControlValues {
     double* XQ;
 };
 
+// Whether the wire's ends and every node between them are finite points.
+bool FiniteNodes(const Wire* w);
+
 // Runs card on every line of the deck that is a card of the given name, in
 // deck order, with the card's line number and a fresh ok flag.
 template <class Card>
@@ -176,6 +179,11 @@ private:
     void AttachSources(Wire* w, double tag);
     void AttachLoads(Wire* w, double tag);
     void AttachLineEnds(Wire* w, double tag);
+    // Whether every node of every wire and every line end point stays a finite
+    // point under map, and every radius and coating under radiusFactor;
+    // reports on behalf of card when not.
+    bool ModelStaysFinite(const char* card, const std::function<Point3Dd(const Point3Dd&)>& map,
+                          double radiusFactor);
     // Empties the junction list and refills it from the whole wire list.
     void RebuildJunctions(const char* card);
     void BuildLines();

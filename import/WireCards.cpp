@@ -33,6 +33,23 @@ int SegmentPosition(double k, WORD segNum) {
     return static_cast<int>(k - 1.0);
 }
 
+bool Finite(const Point3Dd& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+// Whether the wire's ends and every node between them are finite points.
+bool FiniteNodes(const Wire* w) {
+    if (!std::isfinite(w->Ds) || !Finite(w->p1) || !Finite(w->p2)) return false;
+    Point3Dd p{}, d{};
+    for (int k = 0; k <= w->Segments + 1; ++k) {
+        w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
+        if (!Finite(p)) return false;
+    }
+    return true;
+}
+
+namespace {
+
 // A card's message with the card name put in place of "%s".
 std::string CardMessage(const char* pattern, const char* card) {
     std::string text(pattern);
@@ -113,6 +130,12 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
         AddError(shapeError);
         return;
     }
+    if (!FiniteNodes(w)) {
+        // Coordinates near the limit of a double can overflow in the curve.
+        w->Delete();
+        AddError(CardMessage("Line %d: coordinates out of range in %s", card).c_str());
+        return;
+    }
     w->AutoScale();
     if (!wirelist_->AddWire(w)) {
         w->Delete();
@@ -139,6 +162,23 @@ bool NecImporter::ModelHasRoom(const char* card, double count, std::size_t n) {
         return false;
     }
     return true;
+}
+
+bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3Dd(const Point3Dd&)>& map,
+                                   double radiusFactor) {
+    bool ok = true;
+    for (const Wire* w = wirelist_->location; w != nullptr && ok; w = w->Next) {
+        ok = std::isfinite(w->r1 * radiusFactor) && std::isfinite(w->r2 * radiusFactor) &&
+             std::isfinite(w->radius * radiusFactor) && std::isfinite(w->CoatingThickness * radiusFactor);
+        Point3Dd p{}, d{};
+        for (int k = 0; ok && k <= w->Segments + 1; ++k) {
+            w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
+            ok = Finite(map(p));
+        }
+    }
+    for (std::size_t i = 0; i < tl_.size() && ok; ++i) ok = Finite(map(tl_[i].TLP1)) && Finite(map(tl_[i].TLP2));
+    if (!ok) AddError(CardMessage("Line %d: coordinates out of range in %s", card).c_str());
+    return ok;
 }
 
 double NecImporter::WireResistivity(double tag) const {

@@ -170,4 +170,22 @@ TEST(ScaleCard, BadFactors) {
     }
 }
 
+TEST(EditCards, MotionsThatWouldOverflowACoordinateAreRefused) {
+    struct Case {
+        const char* card;
+        const char* errors;
+    };
+    for (const Case& c : {Case{"GS 0 0 10", "Line 2: coordinates out of range in GS\r\n"},
+                          Case{"GM 0 0 0 0 0 1e308 0 0", "Line 2: coordinates out of range in GM\r\n"},
+                          Case{"GM 0 1 0 0 0 1e308 0 0", "Line 2: coordinates out of range in GM\r\n"}}) {
+        it::Import imp(std::string("GW 1 3 1e308 0 0 1e308 0 1 0.001\n") + c.card + "\n");
+        EXPECT_EQ(imp.Errors(), c.errors) << c.card;
+        ASSERT_EQ(imp.m.WireVector().size(), 1u) << c.card;
+        EXPECT_EQ(imp.m.WireVector()[0]->p1.x, 1e308) << c.card;
+    }
+    it::Import wire("GW 1 3 -1e308 0 0 1e308 0 0 0.001\n");
+    EXPECT_EQ(wire.Errors(), "Line 1: coordinates out of range in GW\r\n");
+    EXPECT_TRUE(wire.m.WireVector().empty());
+}
+
 }  // namespace
