@@ -17,8 +17,11 @@ namespace wirecases {
 constexpr double PI = 3.141592653589793;
 
 struct WireDeleter {
+    // As the wire list does: loads and sources first, then the wire.
     void operator()(Wire* w) const {
-        if (w != nullptr) w->Delete();
+        if (w == nullptr) return;
+        w->FreeLoadsAndSources();
+        w->Delete();
     }
 };
 using WirePtr = std::unique_ptr<Wire, WireDeleter>;
