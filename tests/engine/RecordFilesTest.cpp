@@ -212,6 +212,33 @@ TEST_F(RecordFile, PatternRecordLargerThanCapacityIsRefused) {
     Mfree(V);
 }
 
+TEST_F(RecordFile, NearFieldAndLURecordsLargerThanCapacityAreRefused) {
+    // A near-field record of 2 x 2 x 2 points and an LU record of order 3.
+    const WORD two = 2;
+    std::vector<dComplex> cells(8, Value(0, 0));
+    dComplex* rows[4] = {&cells[0], &cells[2], &cells[4], &cells[6]};
+    dComplex** planes[2] = {&rows[0], &rows[2]};
+    ASSERT_TRUE(SaveC3tensors(handle, two, two, two, 1e6, planes, planes, planes));
+    Reopen();
+    std::vector<complexd> V(8, complexd{-1, -1});
+    EXPECT_FALSE(ReadC3tensors(handle, 0, V.data(), V.data(), V.data(), 7));
+    EXPECT_EQ(V[0].r, -1);
+    EXPECT_TRUE(ReadC3tensors(handle, 0, V.data(), V.data(), V.data(), 8));
+
+    FileClose(handle);
+    handle = FileCreate(path);
+    dComplex** LU = MCD_matrix(3, 3);
+    UINT64 Ind[3] = {0, 1, 2};
+    ASSERT_TRUE(SaveNGF(handle, 3, 1e6, LU, Ind));
+    Mfree(LU);
+    Reopen();
+    dComplex** W = MCD_matrix(2, 2);
+    UINT64 J[2] = {9, 9};
+    EXPECT_FALSE(ReadNGF(handle, 0, W, J, 2));
+    EXPECT_EQ(J[0], 9u);
+    Mfree(W);
+}
+
 TEST_F(RecordFile, TruncatedFileIsRefused) {
     std::vector<dComplex> U(5, Value(0, 3));
     for (int r = 0; r < 2; ++r) ASSERT_TRUE(SaveCvector(handle, 5, 1e6, U.data(), 0, nullptr));
