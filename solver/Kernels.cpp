@@ -40,29 +40,86 @@ Integrand::Integrand() {
 
 namespace {
 
-// The parts of the free-space kernel that do not depend on the source ramp:
-// the distance, the retarded phase factor and the product of the test vector
-// with the source tangent.
-struct MutualSample {
+// The parts of a kernel that do not depend on the source ramp (C1, C2, C3):
+// the distance, the retarded phase factor, the product of the test vector
+// with the source tangent (or its image) and, for the lossy image, the
+// reflection coefficients at the angle of the image ray.
+struct KernelSample {
     double Ra;
-    dComplex phase;
-    double dot;
+    dComplex phase;  // e(Ra); for the lossy image e(Ra)/Ra
+    double dot;      // D . r' or the image product (DZ Dz - DX Dx - DY Dy)
+    double normal;   // lossy image: (D . p)(r' . p), p normal to the plane of incidence
+    dComplex Rv;     // lossy image: vertical reflection coefficient
+    dComplex Rhv;    // lossy image: horizontal minus vertical coefficient
 };
 
-inline MutualSample SampleMutual(double s) {
+inline KernelSample SampleMutual(double s) {
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
-    MutualSample m;
+    KernelSample m;
     m.Ra = std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
     m.phase = Cexpj(Integrand::_beta * m.Ra);
     m.dot = Integrand::DX * Dx + Integrand::DY * Dy + Integrand::DZ * Dz;
     return m;
 }
 
+// Mirror image (x, y, Zhx2 - z) of the source point in a perfect plane; the
+// image current keeps its vertical component and reverses the horizontal ones.
+inline KernelSample SampleGND(double s) {
+    double x, y, z, Dx, Dy, Dz;
+    Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
+    KernelSample m;
+    m.Ra = std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z + z - Integrand::Zhx2) +
+                     Integrand::Radius2);
+    m.phase = Cexpj(Integrand::_beta * m.Ra);
+    m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
+    return m;
+}
+
 // Vector potential (current along the source tangent, tested along D) plus the
 // scalar potential of the piece's charge.
-inline dComplex MutualValue(double s, const MutualSample& m) {
+inline dComplex MutualValue(double s, const KernelSample& m) {
     const double weight = ((Integrand::C1 * s + Integrand::C2) * m.dot + Integrand::C3) / m.Ra;
+    return m.phase * weight;
+}
+
+// Image in a lossy ground at z = 0 weighted by the plane-wave reflection
+// coefficients of the surface impedance Z_R at the angle of the image ray.
+inline KernelSample SampleRealGND(double s) {
+    double x, y, z, Dx, Dy, Dz;
+    Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
+    // Horizontal unit vector normal to the plane of incidence of the image ray.
+    double px = Integrand::Y - y;
+    double py = x - Integrand::X;
+    const double rho2 = px * px + py * py;
+    double c = Integrand::Z + z;
+    KernelSample m;
+    m.Ra = std::sqrt(rho2 + c * c + Integrand::Radius2);
+    c = c / m.Ra;  // cosine of the image ray's angle from the vertical
+    const double r = std::sqrt(rho2);
+    if (r != 0.0) {
+        px = px / r;
+        py = py / r;
+    } else {
+        px = 1.0;
+        py = 0.0;
+    }
+    // Vertical polarisation Rv, and the horizontal one minus Rv as Rhv.
+    const dComplex Z_R = Integrand::Z_R;
+    const dComplex aux = csqrt(1.0 - Z_R * Z_R * (1.0 - c * c));
+    m.Rv = (c - Z_R * aux) / (c + Z_R * aux);
+    m.Rhv = (aux - Z_R * c) / (aux + Z_R * c) - m.Rv;
+    m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
+    m.normal = (Integrand::DX * px + Integrand::DY * py) * (Dx * px + Dy * py);
+    m.phase = Cexpj(Integrand::_beta * m.Ra) / m.Ra;
+    return m;
+}
+
+// The perfect-ground image product is reweighted along the normal to the plane
+// of incidence; the charge term carries Rv only.
+inline dComplex RealGNDValue(double s, const KernelSample& m) {
+    const double current = Integrand::C1 * s + Integrand::C2;
+    const dComplex weight = current * (m.Rv * m.dot - m.Rhv * m.normal) + m.Rv * Integrand::C3;
     return m.phase * weight;
 }
 
@@ -73,36 +130,31 @@ struct SampleRecord {
     int count = 0;
     int next = 0;
     double s[kRecordSize];
-    MutualSample sample[kRecordSize];
+    KernelSample sample[kRecordSize];
 };
 thread_local SampleRecord record;
 
-}  // namespace
-
-dComplex Integrand::FuncMutual(double s) { return MutualValue(s, SampleMutual(s)); }
-
-dComplex piece::FuncMutualRecord(double s) {
-    const MutualSample m = SampleMutual(s);
+template <KernelSample (*Sample)(double), dComplex (*Value)(double, const KernelSample&)>
+dComplex Record(double s) {
+    const KernelSample m = Sample(s);
     if (record.count < kRecordSize) {
         record.s[record.count] = s;
         record.sample[record.count] = m;
         record.count++;
     }
-    return MutualValue(s, m);
+    return Value(s, m);
 }
 
-dComplex piece::FuncMutualReplay(double s) {
+template <KernelSample (*Sample)(double), dComplex (*Value)(double, const KernelSample&)>
+dComplex Replay(double s) {
     const int k = record.next++;
-    if (k < record.count && record.s[k] == s) return MutualValue(s, record.sample[k]);
-    return MutualValue(s, SampleMutual(s));
+    if (k < record.count && record.s[k] == s) return Value(s, record.sample[k]);
+    return Value(s, Sample(s));
 }
 
-void piece::StartRecord() {
-    record.count = 0;
-    record.next = 0;
-}
+}  // namespace
 
-void piece::StartReplay() { record.next = 0; }
+dComplex Integrand::FuncMutual(double s) { return MutualValue(s, SampleMutual(s)); }
 
 dComplex Integrand::FuncMutualSing(double s) {
     dComplex value = FuncMutual(s);
@@ -111,45 +163,23 @@ dComplex Integrand::FuncMutualSing(double s) {
     return value;
 }
 
-dComplex Integrand::FuncGNDMutual(double s) {
-    double x, y, z, Dx, Dy, Dz;
-    wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
-    // Mirror image (x, y, Zhx2 - z) of the source point; the image current keeps
-    // its vertical component and reverses the horizontal ones.
-    const double Ra = std::sqrt(SQR(X - x) + SQR(Y - y) + SQR(Z + z - Zhx2) + Radius2);
-    const double weight = ((C1 * s + C2) * (DZ * Dz - DX * Dx - DY * Dy) + C3) / Ra;
-    return Cexpj(_beta * Ra) * weight;
+dComplex Integrand::FuncGNDMutual(double s) { return MutualValue(s, SampleGND(s)); }
+
+dComplex Integrand::FuncRealGNDMutual(double s) { return RealGNDValue(s, SampleRealGND(s)); }
+
+piece::SharedKernel piece::SharingOf(ComplexIntegrand func) {
+    if (func == Integrand::FuncGNDMutual) return {Record<SampleGND, MutualValue>, Replay<SampleGND, MutualValue>};
+    if (func == Integrand::FuncRealGNDMutual)
+        return {Record<SampleRealGND, RealGNDValue>, Replay<SampleRealGND, RealGNDValue>};
+    return {Record<SampleMutual, MutualValue>, Replay<SampleMutual, MutualValue>};
 }
 
-dComplex Integrand::FuncRealGNDMutual(double s) {
-    double x, y, z, Dx, Dy, Dz;
-    wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
-    // Horizontal unit vector normal to the plane of incidence of the image ray.
-    double px = Y - y;
-    double py = x - X;
-    const double rho2 = px * px + py * py;
-    double c = Z + z;
-    const double Ra = std::sqrt(rho2 + c * c + Radius2);
-    c = c / Ra;  // cosine of the image ray's angle from the vertical
-    const double r = std::sqrt(rho2);
-    if (r != 0.0) {
-        px = px / r;
-        py = py / r;
-    } else {
-        px = 1.0;
-        py = 0.0;
-    }
-    // Plane-wave reflection coefficients of the surface impedance Z_R: vertical
-    // polarisation Rv, and the horizontal one minus Rv as Rhv.
-    const dComplex aux = csqrt(1.0 - Z_R * Z_R * (1.0 - c * c));
-    const dComplex Rv = (c - Z_R * aux) / (c + Z_R * aux);
-    const dComplex Rhv = (aux - Z_R * c) / (aux + Z_R * c) - Rv;
-    const double current = C1 * s + C2;
-    const double image = DZ * Dz - DX * Dx - DY * Dy;
-    const double normal = (DX * px + DY * py) * (Dx * px + Dy * py);
-    const dComplex weight = current * (Rv * image - Rhv * normal) + Rv * C3;
-    return Cexpj(_beta * Ra) / Ra * weight;
+void piece::StartRecord() {
+    record.count = 0;
+    record.next = 0;
 }
+
+void piece::StartReplay() { record.next = 0; }
 
 namespace {
 

@@ -31,11 +31,6 @@ dComplex NodeNode(Wire* wm, WORD k, Wire* wn, WORD p) {
     return Zcnt_cnt(wm, END, k, wm, START, k1, wn, END, p, wn, START, p1);
 }
 
-dComplex NodeNodeImage(Wire* wm, WORD k, Wire* wn, WORD p) {
-    const WORD k1 = static_cast<WORD>(k + 1);
-    const WORD p1 = static_cast<WORD>(p + 1);
-    return Zcnt_cnti(wm, END, k, wm, START, k1, wn, END, p, wn, START, p1);
-}
 
 }  // namespace
 
@@ -69,9 +64,9 @@ void MSelf(Wire* wire1, dComplex** Z, const WORD& /*n*/, const WORD& i, const WO
     // Over a ground the image breaks the translation symmetry: every image term
     // is computed for its own entry.
     if (HasGround()) {
+        std::vector<dComplex> scratch(6 * (N + 1));
         for (std::size_t k = 0; k < N; k++)
-            for (std::size_t p = 0; p < N; p++)
-                Z[r0 + k][c0 + p] += NodeNodeImage(wire1, static_cast<WORD>(k), wire1, static_cast<WORD>(p));
+            piece::NodeRowImage(wire1, static_cast<WORD>(k), wire1, Z[r0 + k] + c0, scratch.data());
     }
 }
 
@@ -91,9 +86,9 @@ void MMutual(Wire* wire1, Wire* wire2, dComplex** Z, const WORD& /*n*/, const WO
                 Z[i + k][j + p] = NodeNode(wire1, static_cast<WORD>(k), wire2, static_cast<WORD>(p));
     }
     if (HasGround()) {
+        std::vector<dComplex> scratch(6 * (Nn + 1));
         for (std::size_t k = 0; k < Nm; k++)
-            for (std::size_t p = 0; p < Nn; p++)
-                Z[i + k][j + p] += NodeNodeImage(wire1, static_cast<WORD>(k), wire2, static_cast<WORD>(p));
+            piece::NodeRowImage(wire1, static_cast<WORD>(k), wire2, Z[i + k] + j, scratch.data());
     }
 }
 

@@ -186,13 +186,17 @@ inline dComplex Direct(const Rule& rule, const Observation& o, const SourceHalf&
 }
 
 // Kernel sample sharing. The two ramps of one piece (the halves of the two
-// nodes beside it) see the same distances and phases at an observation point;
-// FuncMutualRecord evaluates the free-space kernel and keeps its samples,
-// FuncMutualReplay gives the kernel for the ramp now set in the statics from
-// those samples (or afresh where an abscissa differs). The values are bit for
-// bit those of Integrand::FuncMutual.
-dComplex FuncMutualRecord(double s);
-dComplex FuncMutualReplay(double s);
+// nodes beside it) see the same distances, phases and reflection coefficients
+// at an observation point. The record form of a kernel evaluates it and keeps
+// its samples; the replay form gives the kernel for the ramp now set in the
+// statics from those samples (or afresh where an abscissa differs). The
+// values are bit for bit those of the kernel itself.
+struct SharedKernel {
+    ComplexIntegrand record;
+    ComplexIntegrand replay;
+};
+// For FuncMutual, FuncGNDMutual or FuncRealGNDMutual.
+SharedKernel SharingOf(ComplexIntegrand func);
 void StartRecord();
 void StartReplay();
 
@@ -211,12 +215,13 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
     }
     const double s0 = w->Smin + q * w->Ds;
     const double s1 = s0 + w->Ds;
+    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
     SetSource(rule, o, e, 1.0);
     StartRecord();
-    Iend = GaussQuad2(FuncMutualRecord, s0, s1);
+    Iend = GaussQuad2(shared.record, s0, s1);
     SetSource(rule, o, st, 1.0);
     StartReplay();
-    Istart = GaussQuad2(FuncMutualReplay, s0, s1);
+    Istart = GaussQuad2(shared.replay, s0, s1);
 }
 
 // Entries of test node k of wire wm against every node of another wire wn,
@@ -236,5 +241,31 @@ inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& 
         CentreDistance2(src, true) <= rule.Dist ? EMQuad(func, s0, s1, rule.tol) : GaussQuad2(func, s0, s1);
     return src.sign < 0.0 ? -I : I;
 }
+
+// Image piece integrals of both halves on piece q of the source wire, as
+// DirectPair, with the image kernel func and its sharing forms.
+inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, ComplexIntegrand func,
+                      const SharedKernel& shared, dComplex& Iend, dComplex& Istart) {
+    const SourceHalf e = FirstHalf(w, END, q);
+    const SourceHalf st = SecondHalf(w, START, q);
+    if (CentreDistance2(e, true) <= rule.Dist) {
+        Iend = Image(rule, o, e, func);
+        Istart = Image(rule, o, st, func);
+        return;
+    }
+    const double s0 = w->Smin + q * w->Ds;
+    const double s1 = s0 + w->Ds;
+    SetSource(rule, o, e, -1.0);
+    StartRecord();
+    Iend = GaussQuad2(shared.record, s0, s1);
+    SetSource(rule, o, st, -1.0);
+    StartReplay();
+    Istart = GaussQuad2(shared.replay, s0, s1);
+}
+
+// Adds the ground-image entries of test node k of wire wm against every node
+// of wire wn (the same wire allowed) to row[0 .. wn->Segments - 1]: bit for bit
+// what adding Zcnt_cnti entry by entry gives. scratch as for NodeRowAgainstWire.
+void NodeRowImage(Wire* wm, WORD k, Wire* wn, dComplex* row, dComplex* scratch);
 
 }  // namespace piece

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FillModels.h"
+#include "model/CurvedWires.h"
 #include "platform/NumPack.h"
 
 namespace {
@@ -98,5 +99,56 @@ TEST_F(GroundImageTest, HorizontalDipoleOverPerfectGroundIsAnAntiphasePair) {
         EXPECT_LT(cabs(y[N + k] + y[k]), 1e-8 * scale) << "node " << k;
     }
 }
+
+// The ground-image pass fills row by row with shared piece integrals and kernel
+// samples; every entry must be exactly the free-space entry plus Zcnt_cnti of
+// the same pair, for the perfect and for the reflection-coefficient image.
+struct GroundSetting {
+    TGround ground;
+    TRealGround method;
+};
+
+class ImagePassTest : public GroundImageTest, public ::testing::WithParamInterface<GroundSetting> {};
+
+TEST_P(ImagePassTest, BlocksEqualEntryByEntryImageSums) {
+    Model m;
+    Wire* a = filltest::AddLine(m, {0, 0, 0.02}, {0.1, 0, 0.5}, 9, 0.001);
+    Wire* b = filltest::AddLine(m, {0.3, 0.1, 0.05}, {-0.2, 0.4, 0.12}, 6, 0.0015);
+    auto* h = new Helix();
+    h->Put(11, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(h->Put_0(0.5, 0.0, 0.1, 0.08, 0.12, 1.5, 0.0, 0.0, 0.0, true));
+    ASSERT_TRUE(m.wires.AddWire(h));
+    Wire* wires[3] = {a, b, h};
+
+    Configuration& c = EMSetup::Config;
+    for (Wire* w1 : wires)
+        for (Wire* w2 : wires) {
+            c.tground = NONEGND;
+            Matrix direct(12);
+            if (w1 == w2)
+                MSelf(w1, direct.Z(), 12, 0, 0);
+            else
+                MMutual(w1, w2, direct.Z(), 12, 0, 0);
+            c.tground = GetParam().ground;
+            c.trealground = GetParam().method;
+            c.Z_R = c.trealground == REF_COEFF ? cinv(csqrt(dComplex{13.0, -40.0})) : dComplex{0.0, 0.0};
+            Matrix full(12);
+            if (w1 == w2)
+                MSelf(w1, full.Z(), 12, 0, 0);
+            else
+                MMutual(w1, w2, full.Z(), 12, 0, 0);
+            for (WORD k = 0; k < w1->Segments; k++)
+                for (WORD p = 0; p < w2->Segments; p++) {
+                    dComplex expected = direct.at(k, p);
+                    expected += Zcnt_cnti(w1, END, k, w1, START, static_cast<WORD>(k + 1), w2, END, p, w2, START,
+                                          static_cast<WORD>(p + 1));
+                    ASSERT_EQ(full.at(k, p).Re, expected.Re) << "node " << k << " against " << p;
+                    ASSERT_EQ(full.at(k, p).Im, expected.Im) << "node " << k << " against " << p;
+                }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, ImagePassTest,
+                         ::testing::Values(GroundSetting{PECGND, SOM_WAIT}, GroundSetting{REALGND, REF_COEFF}));
 
 }  // namespace
