@@ -209,7 +209,7 @@ void NecImporter::PassLoads() {
         else if (e.LoadType == 5.0 && !(e.Rvector > 0.0 && std::isfinite(1.0 / e.Rvector)))
             // A zero or negative conductivity has no resistivity, and one whose
             // reciprocal overflows would carry an infinity into the solver.
-            AddError("Line %d: conductivity must be greater than zero in LD");
+            AddError("Line %d: invalid conductivity in LD");
     });
 }
 

@@ -47,10 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"LD 6 1 1 0 1 1 1\n", "Line 1: load type must be 0, 4 or 5 in LD\r\n"},
                       MessageCase{"LD 4 1 0 0 50 10\n", "Line 1: invalid segment position in LD\r\n"},
                       MessageCase{"LD 5 1 0 0 1e6 0\n", ""},
-                      MessageCase{"LD 5 0 0 0 0\n", "Line 1: conductivity must be greater than zero in LD\r\n"},
-                      MessageCase{"LD 5 0 0 0 -3\n", "Line 1: conductivity must be greater than zero in LD\r\n"},
+                      MessageCase{"LD 5 0 0 0 0\n", "Line 1: invalid conductivity in LD\r\n"},
+                      MessageCase{"LD 5 0 0 0 -3\n", "Line 1: invalid conductivity in LD\r\n"},
                       MessageCase{"LD 5 0 0 0 4e-309\n",
-                                  "Line 1: conductivity must be greater than zero in LD\r\n"}));
+                                  "Line 1: invalid conductivity in LD\r\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Insulation, CardMessages,

@@ -108,7 +108,7 @@ TEST(StraightWire, RefusedConductivityGivesNoResistivity) {
     it::Import imp(
         "LD 5 3 0 0 0 0\n"
         "GW 3 5 0 0 0 0 0 1 0.001\n");
-    EXPECT_EQ(imp.Errors(), "Line 1: conductivity must be greater than zero in LD\r\n");
+    EXPECT_EQ(imp.Errors(), "Line 1: invalid conductivity in LD\r\n");
     ASSERT_EQ(imp.m.WireVector().size(), 1u);
     EXPECT_EQ(imp.m.WireVector()[0]->Resistivity, 0.0);
     it::Import both("LD 5 3 0 0 -1 0\nLD 5 0 0 0 5.8e7\nGW 3 5 0 0 0 0 0 1 0.001\n");
