@@ -35,21 +35,6 @@ int SegmentPosition(double k, WORD segNum) {
 
 bool Finite(const Point3Dd& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-}  // namespace
-
-// Whether the wire's ends and every node between them are finite points.
-bool FiniteNodes(const Wire* w) {
-    if (!std::isfinite(w->Ds) || !Finite(w->p1) || !Finite(w->p2)) return false;
-    Point3Dd p{}, d{};
-    for (int k = 0; k <= w->Segments + 1; ++k) {
-        w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
-        if (!Finite(p)) return false;
-    }
-    return true;
-}
-
-namespace {
-
 // A card's message with the card name put in place of "%s".
 std::string CardMessage(const char* pattern, const char* card) {
     std::string text(pattern);
@@ -59,6 +44,16 @@ std::string CardMessage(const char* pattern, const char* card) {
 }
 
 }  // namespace
+
+bool FiniteNodes(const Wire* w) {
+    if (!std::isfinite(w->Ds) || !Finite(w->p1) || !Finite(w->p2)) return false;
+    Point3Dd p{}, d{};
+    for (int k = 0; k <= w->Segments + 1; ++k) {
+        w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
+        if (!Finite(p)) return false;
+    }
+    return true;
+}
 
 void NecImporter::CardStraightWire(FieldReader& r) {
     double tag = 0.0;
