@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     StraightWires, CardMessages,
     ::testing::Values(MessageCase{"GW 1 5 0 0 0 0 0 1 0.001\n", ""}, MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 \n", ""},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1e-300 0.001\n", ""},
                       MessageCase{"GW 0 5 0 0 0 0 0 1 0\n", "Line 1: wire tag must be greater than zero in GW\r\n"},
                       MessageCase{"GW 0 5 0 0 0 0 x 0 0\n", "Line 1: incomplete GW command\r\n"},
                       MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 m\n", "Line 1: incomplete GW command\r\n"},

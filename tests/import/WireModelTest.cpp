@@ -214,6 +214,17 @@ TEST(StraightWire, SourcePositionsAndReplacement) {
     EXPECT_TRUE(Sources(w[3]).empty());
 }
 
+TEST(StraightWire, ReportedSourceAndLoadTypesStillAct) {
+    it::Import imp("EX 1 1 2 0 1\nLD 6 1 3 0 2 1e-6 1e-12\nGW 1 5 0 0 0 0 0 1 0.001\n");
+    EXPECT_EQ(imp.Errors(),
+              "Line 1: source type must be 0, 5 or 6 in EX\r\nLine 2: load type must be 0, 4 or 5 in LD\r\n");
+    const Wire* w = imp.m.WireVector().at(0);
+    ASSERT_NE(w->Source1, nullptr);
+    EXPECT_EQ(w->Source1->tsource, VOLTAGE);
+    ASSERT_NE(w->Load1, nullptr);
+    EXPECT_EQ(w->Load1->tload, RLC_TRAP);
+}
+
 TEST(StraightWire, IncompleteSourceCardLeavesAnEntryThatTheWireTakes) {
     // The second card's sixth field is no number: its entry is not taken but
     // keeps what converted, and the wire takes it like any other.
