@@ -222,6 +222,20 @@ dComplex ZinMonopole(const Ground& g, double radials = 120.0, double screenLengt
     return st::Impedances(m, o.records.at(0), kF).at(0);
 }
 
+// A monopole standing on the reflection-coefficient ground: its ground
+// junction sees the perfect image of its own wire, every other pair the
+// weighted one, and all of it tends to the perfect ground.
+TEST(GroundRun, MonopoleOnReflectionCoefficientGroundTendsToPerfectGround) {
+    const dComplex pec = ZinMonopole(Ground{PECGND});
+    double previous = INFINITY;
+    for (double sigma : {1e-2, 1.0, 1e2, 1e4, 1e6, 1e8}) {
+        const double gap = RelGap(ZinMonopole(Ground{REALGND, REF_COEFF, 13.0, sigma}), pec);
+        EXPECT_LT(gap, previous) << sigma;
+        previous = gap;
+    }
+    EXPECT_LT(previous, 1e-3);
+}
+
 TEST(GroundRun, ZeroOhmGroundsLeaveThePerfectGround) {
     const dComplex pec = ZinMonopole(Ground{PECGND});
     for (TRealGround method : {SOM_WAIT, RAD_SCREEN}) {
