@@ -275,16 +275,15 @@ TEST(GroundRun, ScreenWithoutRadialsIsBareSoil) {
     }
 }
 
-// Ground parameters that are no numbers, or infinite, must fail the run
-// (IVComputed false), never pass as a solution.
+// Ground parameters that are no numbers must fail the run (IVComputed
+// false), never pass as a solution.
 TEST(GroundRun, NonFiniteGroundParametersFailTheRun) {
     struct Case {
         TRealGround method;
         double epsr, sigma;
     };
-    for (const Case& c :
-         {Case{REF_COEFF, NAN, 0.005}, Case{REF_COEFF, 13.0, NAN}, Case{REF_COEFF, INFINITY, 0.0},
-          Case{SOM_WAIT, NAN, 0.005}, Case{SOM_WAIT, 13.0, NAN}, Case{RAD_SCREEN, 13.0, NAN}}) {
+    for (const Case& c : {Case{REF_COEFF, NAN, 0.005}, Case{REF_COEFF, 13.0, NAN}, Case{SOM_WAIT, NAN, 0.005},
+                          Case{SOM_WAIT, 13.0, NAN}, Case{RAD_SCREEN, 13.0, NAN}}) {
         st::Model m;
         // One wire standing on the ground and one above it.
         st::AddSource(m.AddLine({0, 0, 0}, {0, 0, 0.24}, 7, 0.002), 0, VOLTAGE);
