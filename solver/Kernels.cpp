@@ -104,11 +104,19 @@ inline KernelSample SampleRealGND(double s) {
         px = 1.0;
         py = 0.0;
     }
-    // Vertical polarisation Rv, and the horizontal one minus Rv as Rhv.
+    // Vertical polarisation Rv, and the horizontal one minus Rv as Rhv. With a
+    // finite ground (Z_R not 0) a denominator is exactly zero only at grazing
+    // incidence (c = 0) on a ground matched to the medium (Z_R = 1), which
+    // reflects nothing at any other angle: its coefficient is then 0, not 0/0.
     const dComplex Z_R = Integrand::Z_R;
+    const dComplex zero{0.0, 0.0};
+    const bool finiteGround = !Ceq(Z_R, zero);
     const dComplex aux = csqrt(1.0 - Z_R * Z_R * (1.0 - c * c));
-    m.Rv = (c - Z_R * aux) / (c + Z_R * aux);
-    m.Rhv = (aux - Z_R * c) / (aux + Z_R * c) - m.Rv;
+    const dComplex dv = c + Z_R * aux;
+    const dComplex dh = aux + Z_R * c;
+    m.Rv = finiteGround && Ceq(dv, zero) ? zero : (c - Z_R * aux) / dv;
+    const dComplex Rh = finiteGround && Ceq(dh, zero) ? zero : (aux - Z_R * c) / dh;
+    m.Rhv = Rh - m.Rv;
     m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
     m.normal = (Integrand::DX * px + Integrand::DY * py) * (Dx * px + Dy * py);
     m.phase = Cexpj(Integrand::_beta * m.Ra) / m.Ra;

@@ -237,4 +237,32 @@ TEST(LossyGroundKernel, PerfectAndMatchedGroundLimits) {
     }
 }
 
+// At grazing incidence (source and observation point both in the ground
+// plane) a ground matched to the medium still reflects nothing: the kernel is
+// zero, not 0/0.
+TEST(LossyGroundKernel, MatchedGroundAtGrazingIncidenceIsZero) {
+    filltest::ResetConfig();
+    filltest::SetFrequency(30e6);
+    Model m;
+    Linear* src = filltest::AddLine(m, {-0.5, 0.2, 0.0}, {0.7, -0.1, 0.0}, 5, 0.002);
+    EMSetup::Config.Z_R = dComplex{1.0, 0.0};
+    const Integrand matched;
+    Integrand::wire = src;
+    Integrand::X = 0.1;
+    Integrand::Y = 0.6;
+    Integrand::Z = 0.0;
+    Integrand::DX = 0.02;
+    Integrand::DY = -0.05;
+    Integrand::DZ = 0.0;
+    Integrand::Radius2 = 4e-6;
+    Integrand::C1 = 1.5;
+    Integrand::C2 = 0.25;
+    Integrand::C3 = -4.0;
+    for (double s : {0.05, 0.5, 0.95}) {
+        const dComplex k = Integrand::FuncRealGNDMutual(s);
+        EXPECT_EQ(k.Re, 0.0);
+        EXPECT_EQ(k.Im, 0.0);
+    }
+}
+
 }  // namespace
