@@ -2,8 +2,8 @@
 // impedance-matrix fill and the dense LU solve timed separately, with the
 // matrix memory as a counter.
 //
-//   cmake -S . -B build-bench -DZELNOR_BENCH=ON -DZELNOR_TESTS=OFF && cmake --build build-bench --target zelnor_bench
-//   OPENBLAS_NUM_THREADS=1 build-bench/zelnor_bench
+//   cmake -S . -B build-bench -DZELNOR_BENCH=ON -DZELNOR_TESTS=OFF && cmake --build build-bench --target
+//   zelnor_bench OPENBLAS_NUM_THREADS=1 build-bench/zelnor_bench
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,7 +35,8 @@ void SetFrequency(double f) {
     Configuration& c = EMSetup::Config;
     c.Diel_eff = c.Dielr;
     c.Frequency = f;
-    c.Beta = (f * 6.283185307179586) * std::sqrt(c.Diel_eff * 8.85418781762e-12 * c.Magr * 1.256637061435917e-06);
+    c.Beta =
+        (f * 6.283185307179586) * std::sqrt(c.Diel_eff * 8.85418781762e-12 * c.Magr * 1.256637061435917e-06);
     c.ConstantZ = dComplex{0.0, 1430413293.254107 / (f * c.Diel_eff)};
     c.Z_R = dComplex{0.0, 0.0};
 }
@@ -64,7 +65,8 @@ std::unique_ptr<Model> LongHelix(WORD segments, double turns) {
     auto m = std::make_unique<Model>();
     auto* h = new Helix();
     h->Put(segments, CIRCULAR, 0.002, 0.002, 0.0, 1.0, 1.0, 0.0);
-    if (!h->Put_0(0.16, 0.0, 0.05, 0.16, 0.25, turns, 0.0, 0.0, 0.0, true) || !m->wires.AddWire(h)) h->Delete();
+    if (!h->Put_0(0.16, 0.0, 0.05, 0.16, 0.25, turns, 0.0, 0.0, 0.0, true) || !m->wires.AddWire(h))
+        h->Delete();
     return m;
 }
 
@@ -103,17 +105,23 @@ void Fill(Model& m, dComplex** Z) {
 
 std::unique_ptr<Model> Build(int which) {
     switch (which) {
-        case 0: return DipoleArray(40, 25);     // 1000 unknowns
-        case 1: return DipoleArray(80, 25);     // 2000 unknowns
-        default: return LongHelix(2000, 20.0);  // 2000 unknowns on one helix
+        case 0:
+            return DipoleArray(40, 25);  // 1000 unknowns
+        case 1:
+            return DipoleArray(80, 25);  // 2000 unknowns
+        default:
+            return LongHelix(2000, 20.0);  // 2000 unknowns on one helix
     }
 }
 
 const char* Name(int which) {
     switch (which) {
-        case 0: return "dipole array";
-        case 1: return "dipole array";
-        default: return "helix";
+        case 0:
+            return "dipole array";
+        case 1:
+            return "dipole array";
+        default:
+            return "helix";
     }
 }
 

@@ -57,7 +57,8 @@ inline KernelSample SampleMutual(double s) {
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     KernelSample m;
-    m.Ra = std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
+    m.Ra =
+        std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
     m.phase = Cexpj(Integrand::_beta * m.Ra);
     m.dot = Integrand::DX * Dx + Integrand::DY * Dy + Integrand::DZ * Dz;
     return m;
@@ -176,7 +177,8 @@ dComplex Integrand::FuncGNDMutual(double s) { return MutualValue(s, SampleGND(s)
 dComplex Integrand::FuncRealGNDMutual(double s) { return RealGNDValue(s, SampleRealGND(s)); }
 
 piece::SharedKernel piece::SharingOf(ComplexIntegrand func) {
-    if (func == Integrand::FuncGNDMutual) return {Record<SampleGND, MutualValue>, Replay<SampleGND, MutualValue>};
+    if (func == Integrand::FuncGNDMutual)
+        return {Record<SampleGND, MutualValue>, Replay<SampleGND, MutualValue>};
     if (func == Integrand::FuncRealGNDMutual)
         return {Record<SampleRealGND, RealGNDValue>, Replay<SampleRealGND, RealGNDValue>};
     return {Record<SampleMutual, MutualValue>, Replay<SampleMutual, MutualValue>};

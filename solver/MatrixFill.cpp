@@ -31,7 +31,6 @@ dComplex NodeNode(Wire* wm, WORD k, Wire* wn, WORD p) {
     return Zcnt_cnt(wm, END, k, wm, START, k1, wn, END, p, wn, START, p1);
 }
 
-
 }  // namespace
 
 void MSelf(Wire* wire1, dComplex** Z, const WORD& /*n*/, const WORD& i, const WORD& j) {

@@ -119,8 +119,12 @@ struct SourceHalf {
     double sign;
 };
 
-inline SourceHalf FirstHalf(Wire* w, TConnection end, WORD p) { return SourceHalf{w, end, p, FirstSign(end)}; }
-inline SourceHalf SecondHalf(Wire* w, TConnection end, WORD p) { return SourceHalf{w, end, p, SecondSign(end)}; }
+inline SourceHalf FirstHalf(Wire* w, TConnection end, WORD p) {
+    return SourceHalf{w, end, p, FirstSign(end)};
+}
+inline SourceHalf SecondHalf(Wire* w, TConnection end, WORD p) {
+    return SourceHalf{w, end, p, SecondSign(end)};
+}
 
 // Sets the source statics: the wire, the current ramp C1 s + C2 (times
 // 0.25 Beta^2; 1 at the node end of the piece, 0 at the other) and the charge

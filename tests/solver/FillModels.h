@@ -23,9 +23,7 @@ struct Model {
     ConnectList connects;
     GNDConnectList grounds;
     Model() { wires.connectlist = &connects; }
-    std::size_t Unknowns() const {
-        return std::size_t{wires.AllSeg} + connects.AllConnects + grounds.AllGND;
-    }
+    std::size_t Unknowns() const { return std::size_t{wires.AllSeg} + connects.AllConnects + grounds.AllGND; }
 };
 
 inline Linear* AddLine(Model& m, Point3Dd a, Point3Dd b, WORD segments, double radius) {
@@ -44,7 +42,8 @@ inline void SetFrequency(double f) {
     Configuration& c = EMSetup::Config;
     c.Diel_eff = c.Dielr;
     c.Frequency = f;
-    c.Beta = (f * 6.283185307179586) * std::sqrt(c.Diel_eff * 8.85418781762e-12 * c.Magr * 1.256637061435917e-06);
+    c.Beta =
+        (f * 6.283185307179586) * std::sqrt(c.Diel_eff * 8.85418781762e-12 * c.Magr * 1.256637061435917e-06);
     c.ConstantZ = dComplex{0.0, 1430413293.254107 / (f * c.Diel_eff)};
     c.Z_R = dComplex{0.0, 0.0};
 }

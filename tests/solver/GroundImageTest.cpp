@@ -140,8 +140,8 @@ TEST_P(ImagePassTest, BlocksEqualEntryByEntryImageSums) {
             for (WORD k = 0; k < w1->Segments; k++)
                 for (WORD p = 0; p < w2->Segments; p++) {
                     dComplex expected = direct.at(k, p);
-                    expected += Zcnt_cnti(w1, END, k, w1, START, static_cast<WORD>(k + 1), w2, END, p, w2, START,
-                                          static_cast<WORD>(p + 1));
+                    expected += Zcnt_cnti(w1, END, k, w1, START, static_cast<WORD>(k + 1), w2, END, p, w2,
+                                          START, static_cast<WORD>(p + 1));
                     ASSERT_EQ(full.at(k, p).Re, expected.Re) << "node " << k << " against " << p;
                     ASSERT_EQ(full.at(k, p).Im, expected.Im) << "node " << k << " against " << p;
                 }
@@ -149,6 +149,7 @@ TEST_P(ImagePassTest, BlocksEqualEntryByEntryImageSums) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grounds, ImagePassTest,
-                         ::testing::Values(GroundSetting{PECGND, SOM_WAIT}, GroundSetting{REALGND, REF_COEFF}));
+                         ::testing::Values(GroundSetting{PECGND, SOM_WAIT},
+                                           GroundSetting{REALGND, REF_COEFF}));
 
 }  // namespace

@@ -21,8 +21,8 @@ constexpr double kPi = 3.141592653589793;
 double CircumferenceAverage(double d) {
     static const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
                                 0.9061798459386640};
-    static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
-                                0.2369268850561891};
+    static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                0.4786286704993665, 0.2369268850561891};
     const int panels = 400;
     double sum = 0.0;
     for (int k = 0; k < panels; k++) {
@@ -68,13 +68,14 @@ TEST_P(ThinWireSingTest, ReducedBranchApproachesExactForLongPieces) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PieceLengthsInRadii, ThinWireSingTest, ::testing::Values(0.5, 1.0, 2.0, 5.0, 20.0, 300.0));
+INSTANTIATE_TEST_SUITE_P(PieceLengthsInRadii, ThinWireSingTest,
+                         ::testing::Values(0.5, 1.0, 2.0, 5.0, 20.0, 300.0));
 
 // The static reduced kernel of a straight piece, 1/sqrt(rho^2 + a^2 + (z - z0)^2),
 // and its ramp-weighted form have closed forms in asinh and sqrt.
 struct StaticCase {
-    double rho;  // horizontal distance of the observation point from the axis (m)
-    double z0;   // height of the observation point (m)
+    double rho;     // horizontal distance of the observation point from the axis (m)
+    double z0;      // height of the observation point (m)
     double s0, s1;  // parameter interval of the piece
 };
 
@@ -89,8 +90,8 @@ protected:
 
 TEST_P(StaticKernelTest, ChargeAndCurrentTermsMatchClosedForms) {
     const StaticCase& tc = GetParam();
-    const double L = 2.0;     // wire along z from 0 to L: r(s) = (0, 0, L s)
-    const double a = 0.003;   // test radius
+    const double L = 2.0;    // wire along z from 0 to L: r(s) = (0, 0, L s)
+    const double a = 0.003;  // test radius
     Model m;
     Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0, L}, 9, a);
     ASSERT_NE(w, nullptr);
@@ -125,9 +126,9 @@ TEST_P(StaticKernelTest, ChargeAndCurrentTermsMatchClosedForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, StaticKernelTest,
-                         ::testing::Values(StaticCase{0.0, 0.1, 0.0, 0.1},      // on the axis, inside the piece
-                                           StaticCase{0.0, 0.3, 0.1, 0.2},      // on the axis, beyond the piece
-                                           StaticCase{0.05, 0.15, 0.1, 0.2},    // beside the piece
+                         ::testing::Values(StaticCase{0.0, 0.1, 0.0, 0.1},    // on the axis, inside the piece
+                                           StaticCase{0.0, 0.3, 0.1, 0.2},    // on the axis, beyond the piece
+                                           StaticCase{0.05, 0.15, 0.1, 0.2},  // beside the piece
                                            StaticCase{1.5, -0.7, 0.4, 0.5}));  // far off
 
 // The dynamic kernel carries the retarded phase e^(-j beta R) with the
@@ -201,9 +202,10 @@ TEST_P(ImageKernelTest, PerfectGroundImageIsTheMirroredSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Geometries, ImageKernelTest,
-    ::testing::Values(ImageCase{{0, 0, 0.5}, {0, 0, 1.5}, {0.3, 0.1, 2.0}, {0, 0, 0.1}, 0.0},     // vertical
-                      ImageCase{{-1, 0, 1}, {1, 0, 1}, {0.2, 0.4, 1.3}, {0.1, 0, 0}, 0.0},      // horizontal
-                      ImageCase{{0, 0, 3}, {1, 1, 4}, {0.5, -0.2, 2.5}, {0.05, 0.02, 0.1}, 2.0}));  // slanted, raised plane
+    ::testing::Values(
+        ImageCase{{0, 0, 0.5}, {0, 0, 1.5}, {0.3, 0.1, 2.0}, {0, 0, 0.1}, 0.0},       // vertical
+        ImageCase{{-1, 0, 1}, {1, 0, 1}, {0.2, 0.4, 1.3}, {0.1, 0, 0}, 0.0},          // horizontal
+        ImageCase{{0, 0, 3}, {1, 1, 4}, {0.5, -0.2, 2.5}, {0.05, 0.02, 0.1}, 2.0}));  // slanted, raised plane
 
 // The lossy-ground image with a vanishing surface impedance is the perfect
 // image; a ground with the impedance of free space (Z_R = 1) reflects nothing.

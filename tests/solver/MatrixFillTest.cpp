@@ -35,7 +35,8 @@ double MaxDiff(Matrix& A, Matrix& B) {
 
 // Entry of node k against node p of the same wire, computed on its own.
 dComplex NodeEntry(Wire* w, WORD k, Wire* v, WORD p) {
-    return Zcnt_cnt(w, END, k, w, START, static_cast<WORD>(k + 1), v, END, p, v, START, static_cast<WORD>(p + 1));
+    return Zcnt_cnt(w, END, k, w, START, static_cast<WORD>(k + 1), v, END, p, v, START,
+                    static_cast<WORD>(p + 1));
 }
 
 TEST_F(MatrixFillTest, ToeplitzShortcutEqualsEntryByEntryFillOnStraightWire) {
@@ -100,7 +101,8 @@ TEST_P(CurvedToeplitzTest, ShortcutEqualsEntryByEntryFill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UniformKinds, CurvedToeplitzTest,
-                         ::testing::Values(CurvedKind::ARC_KIND, CurvedKind::CIRCLE_KIND, CurvedKind::HELIX_KIND));
+                         ::testing::Values(CurvedKind::ARC_KIND, CurvedKind::CIRCLE_KIND,
+                                           CurvedKind::HELIX_KIND));
 
 // A parabolic wire has no such symmetry: its self block is computed entry by
 // entry and is not constant along its diagonals.
@@ -281,8 +283,10 @@ TEST_P(SplitWireTest, JunctionReproducesTheSingleWire) {
     Matrix Zs = filltest::Fill(single);
 
     Model split;
-    Linear* w1 = sc.firstReversed ? filltest::AddLine(split, C, A, M, 0.001) : filltest::AddLine(split, A, C, M, 0.001);
-    Linear* w2 = sc.secondReversed ? filltest::AddLine(split, B, C, M, 0.001) : filltest::AddLine(split, C, B, M, 0.001);
+    Linear* w1 = sc.firstReversed ? filltest::AddLine(split, C, A, M, 0.001)
+                                  : filltest::AddLine(split, A, C, M, 0.001);
+    Linear* w2 = sc.secondReversed ? filltest::AddLine(split, B, C, M, 0.001)
+                                   : filltest::AddLine(split, C, B, M, 0.001);
     ASSERT_EQ(split.connects.AllConnects, 1);
     Matrix Zj = filltest::Fill(split);
     ASSERT_EQ(Zj.n, Zs.n);
@@ -314,8 +318,8 @@ TEST_P(SplitWireTest, JunctionReproducesTheSingleWire) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, SplitWireTest,
-                         ::testing::Values(SplitCase{false, false}, SplitCase{true, false}, SplitCase{false, true},
-                                           SplitCase{true, true}));
+                         ::testing::Values(SplitCase{false, false}, SplitCase{true, false},
+                                           SplitCase{false, true}, SplitCase{true, true}));
 
 // Reversing the reference direction of the source unknown (its two halves
 // exchanged together with their node ends) negates the entry exactly.
