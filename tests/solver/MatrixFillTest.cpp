@@ -263,6 +263,26 @@ INSTANTIATE_TEST_SUITE_P(Motions, RigidMotionTest,
                                            Motion{{0, 0, 0}, {0, 0, 1}, 0.7},
                                            Motion{{-0.4, 10.0, 0.2}, {0.48, 0.6, 0.64}, 2.1}));
 
+// Electrical size is all that counts: the geometry and the radii scaled by a
+// factor and the frequency divided by it give the same matrix in ohms.
+TEST_F(MatrixFillTest, MatrixIsScaleInvariant) {
+    const double f = 300e6;
+    for (double scale : {0.01, 3.7}) {
+        filltest::SetFrequency(f);
+        Model a;
+        BuildBentDipole(a, nullptr);
+        Matrix Za = filltest::Fill(a);
+
+        filltest::SetFrequency(f / scale);
+        Model b;
+        for (Wire* w = a.wires.location; w != nullptr; w = w->Next)
+            filltest::AddLine(b, w->p1 * scale, w->p2 * scale, w->Segments, w->radius * scale);
+        ASSERT_EQ(b.Unknowns(), a.Unknowns());
+        Matrix Zb = filltest::Fill(b);
+        EXPECT_LT(MaxDiff(Za, Zb), 1e-9 * filltest::MaxAbs(Za)) << "scale " << scale;
+    }
+}
+
 // A straight wire split at a node into two collinear wires joined at a
 // junction: the junction unknown takes the place of the node, and every wire
 // node keeps its entries up to the sign of its reference direction. Covers the
