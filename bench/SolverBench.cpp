@@ -147,6 +147,34 @@ void BM_Fill(benchmark::State& state) {
     Mfree(Z);
 }
 
+// Reference for the fill: every wire-node entry from its own interaction call,
+// without the row-wise sharing of piece integrals and kernel samples (the
+// junction blocks are left out; the dipole arrays have none).
+void BM_FillEntryByEntry(benchmark::State& state) {
+    std::unique_ptr<Model> m;
+    dComplex** Z = nullptr;
+    Setup(static_cast<int>(state.range(0)), m, Z);
+    const std::size_t n = m->Unknowns();
+    for (auto _ : state) {
+        std::size_t i = 0;
+        for (Wire* w1 = m->wires.location; w1; w1 = w1->Next) {
+            std::size_t j = 0;
+            for (Wire* w2 = m->wires.location; w2; w2 = w2->Next) {
+                for (WORD k = 0; k < w1->Segments; k++)
+                    for (WORD p = 0; p < w2->Segments; p++)
+                        Z[i + k][j + p] = Zcnt_cnt(w1, END, k, w1, START, static_cast<WORD>(k + 1), w2, END,
+                                                   p, w2, START, static_cast<WORD>(p + 1));
+                j += w2->Segments;
+            }
+            i += w1->Segments;
+        }
+        benchmark::DoNotOptimize(Z[0]);
+    }
+    state.SetLabel(Name(static_cast<int>(state.range(0))));
+    state.counters["n"] = static_cast<double>(n);
+    Mfree(Z);
+}
+
 void BM_Solve(benchmark::State& state) {
     std::unique_ptr<Model> m;
     dComplex** Z = nullptr;
@@ -174,6 +202,7 @@ void BM_Solve(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FillEntryByEntry)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Solve)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
