@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -100,6 +101,25 @@ TEST(GroundDeck, MonopoleOverEveryGround) {
     // The reflection-coefficient ground fills another matrix and adds no
     // diagonal losses.
     EXPECT_NE(run["reflection coefficients"].X, pec.X);
+}
+
+// A conductivity so large that the soil's surface impedance overflows leaves
+// non-finite matrix entries: the run fails with the singular-matrix message
+// and keeps no currents, never reports a solution.
+TEST(GroundDeck, OverflowingGroundFailsTheRun) {
+    for (const char* cards : {"GE -1\nGN 2 0 0 0 13 1e308\n", "GE -1\nGN 0 0 0 0 13 1e308\n"}) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "mono.nec",
+                      std::string("GW 1 9 0 0 0 0 0 0.24 0.002\n") + cards +
+                          "EX 0 1 1 0 1 0\nFR 0 1 0 0 299.792458 0\nXQ 0\nEN\n");
+        const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("Failure in Process: Matrix [Z] is singular."), std::string::npos)
+            << cards << r.out;
+        EXPECT_EQ(r.out.find("successfully"), std::string::npos) << cards << r.out;
+        EXPECT_FALSE(std::filesystem::exists(dir / "mono.cur")) << cards;
+        EXPECT_FALSE(std::filesystem::exists(dir / "mono_Results.csv")) << cards;
+    }
 }
 
 }  // namespace
