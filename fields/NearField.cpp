@@ -1,12 +1,212 @@
 #include "fields/NearField.h"
 
+#include <cmath>
+#include <cstddef>
+
+#include "EMMath64/Arrays.h"
 #include "engine/Configuration.h"
+#include "engine/RecordFiles.h"
+#include "fields/EFieldValue.h"
+#include "fields/IntegrandEField.h"
+#include "model/TransLine.h"
+#include "model/WireList.h"
+#include "platform/AnsiString.h"
+#include "platform/Console.h"
 #include "platform/FileIO.h"
 
-void RunEField(int& iFileCurrent, int& iFileEField, WireList*, ConnectList*, GNDConnectList*, TransLineList*) {
+namespace {
+
+constexpr double TWO_PI = 6.283185307179586;
+
+// The three component tensors of one frequency, indexed [i][j][k] over the
+// three grid coordinates. An empty axis still gets one element, which is never
+// read or written.
+struct Tensors {
+    long ni, nj, nk;
+    dComplex*** T1;
+    dComplex*** T2;
+    dComplex*** T3;
+    Tensors(WORD Nx, WORD Ny, WORD Nz) : ni(Nx > 0 ? Nx : 1), nj(Ny > 0 ? Ny : 1), nk(Nz > 0 ? Nz : 1) {
+        T1 = C3tensor(0, ni - 1, 0, nj - 1, 0, nk - 1);
+        T2 = C3tensor(0, ni - 1, 0, nj - 1, 0, nk - 1);
+        T3 = C3tensor(0, ni - 1, 0, nj - 1, 0, nk - 1);
+    }
+    ~Tensors() {
+        free_C3tensor(T1, 0, ni - 1, 0, nj - 1, 0, nk - 1);
+        free_C3tensor(T2, 0, ni - 1, 0, nj - 1, 0, nk - 1);
+        free_C3tensor(T3, 0, ni - 1, 0, nj - 1, 0, nk - 1);
+    }
+    Tensors(const Tensors&) = delete;
+    Tensors& operator=(const Tensors&) = delete;
+};
+
+struct Model {
+    WireList* wirelist;
+    ConnectList* connectlist;
+    GNDConnectList* gndconnectlist;
+    dComplex* IV;
+};
+
+inline void Field(const Model& m, double X, double Y, double Z, dComplex& Ex, dComplex& Ey, dComplex& Ez) {
+    EFieldValue(m.wirelist, m.connectlist, m.gndconnectlist, m.IV, X, Y, Z, Ex, Ey, Ez);
+}
+
+// x = Xf + Xstart + i Xstep, likewise y and z; stored as Ex, Ey, Ez.
+void CartesianGrid(const Model& m, const Configuration& C, Tensors& t) {
+    const double X0 = C.Xstart + C.Xf;
+    const double Y0 = C.Ystart + C.Yf;
+    const double Z0 = C.Zstart + C.Zf;
+    for (WORD i = 0; i < C.Nx; ++i) {
+        const double X = X0 + i * C.Xstep;
+        for (WORD j = 0; j < C.Ny; ++j) {
+            const double Y = Y0 + j * C.Ystep;
+            for (WORD k = 0; k < C.Nz; ++k) {
+                const double Z = Z0 + k * C.Zstep;
+                dComplex Ex, Ey, Ez;
+                Field(m, X, Y, Z, Ex, Ey, Ez);
+                t.T1[i][j][k] = Ex;
+                t.T2[i][j][k] = Ey;
+                t.T3[i][j][k] = Ez;
+            }
+        }
+    }
+}
+
+// Radius R = Xstart + i Xstep and azimuth phi = Ystart + j Ystep about the
+// vertical axis through the origin, z = Zf + Zstart + k Zstep; stored as the
+// radial, azimuthal and vertical components.
+void CylindricalGrid(const Model& m, const Configuration& C, Tensors& t) {
+    const double Z0 = C.Zstart + C.Zf;
+    for (WORD k = 0; k < C.Nz; ++k) {
+        const double Z = Z0 + k * C.Zstep;
+        for (WORD j = 0; j < C.Ny; ++j) {
+            const double Phi = C.Ystart + j * C.Ystep;
+            const double SinPhi = std::sin(Phi);
+            const double CosPhi = std::cos(Phi);
+            for (WORD i = 0; i < C.Nx; ++i) {
+                const double R = C.Xstart + i * C.Xstep;
+                dComplex Ex, Ey, Ez;
+                Field(m, C.Xf + R * CosPhi, C.Yf + R * SinPhi, Z, Ex, Ey, Ez);
+                t.T1[i][j][k] = Ex * CosPhi + Ey * SinPhi;
+                t.T2[i][j][k] = Ey * CosPhi - Ex * SinPhi;
+                t.T3[i][j][k] = Ez;
+            }
+        }
+    }
+}
+
+// Radius R = Xstart + i Xstep, polar angle theta = Ystart + j Ystep and
+// azimuth phi = Zstart + k Zstep about the origin; stored as the radial, polar
+// and azimuthal components.
+void SphericalGrid(const Model& m, const Configuration& C, Tensors& t) {
+    for (WORD k = 0; k < C.Nz; ++k) {
+        const double Phi = C.Zstart + k * C.Zstep;
+        const double SinPhi = std::sin(Phi);
+        const double CosPhi = std::cos(Phi);
+        for (WORD j = 0; j < C.Ny; ++j) {
+            const double Theta = C.Ystart + j * C.Ystep;
+            const double SinTheta = std::sin(Theta);
+            const double CosTheta = std::cos(Theta);
+            for (WORD i = 0; i < C.Nx; ++i) {
+                const double R = C.Xstart + i * C.Xstep;
+                dComplex Ex, Ey, Ez;
+                Field(m, C.Xf + (R * CosPhi) * SinTheta, C.Yf + (R * SinPhi) * SinTheta, C.Zf + R * CosTheta,
+                      Ex, Ey, Ez);
+                t.T1[i][j][k] = (Ex * (CosPhi * SinTheta) + Ey * (SinPhi * SinTheta)) + Ez * CosTheta;
+                t.T2[i][j][k] = (Ex * (CosPhi * CosTheta) + Ey * (SinPhi * CosTheta)) - Ez * SinTheta;
+                t.T3[i][j][k] = Ey * CosPhi - Ex * SinPhi;
+            }
+        }
+    }
+}
+
+void CloseBoth(int& iFileCurrent, int& iFileEField) {
     FileClose(iFileCurrent);
     FileClose(iFileEField);
-    iFileCurrent = -1;
-    iFileEField = -1;
-    EMSetup::Config.EFieldComputed = false;
+}
+
+}  // namespace
+
+void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectList* connectlist,
+               GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+    Configuration& C = EMSetup::Config;
+
+    // The integrands of the ground; a grounded substrate of infinite extent
+    // takes those of its ground plane (its surface charge is added apart).
+    switch (C.tground) {
+        case NONEGND:
+            IntegrandEField::ExFuncPtr = IntegrandEField::ExField;
+            IntegrandEField::EyFuncPtr = IntegrandEField::EyField;
+            IntegrandEField::EzFuncPtr = IntegrandEField::EzField;
+            break;
+        case REALGND:
+            IntegrandEField::ExFuncPtr = IntegrandEField::REALGNDExField;
+            IntegrandEField::EyFuncPtr = IntegrandEField::REALGNDEyField;
+            IntegrandEField::EzFuncPtr = IntegrandEField::REALGNDEzField;
+            break;
+        default:
+            IntegrandEField::ExFuncPtr = IntegrandEField::PECGNDExField;
+            IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
+            IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
+            break;
+    }
+    if (!NearFieldGroundSupported()) {
+        // The diffraction by the edges and corners of a finite slab is not
+        // modelled: no record rather than the field of an infinite plane.
+        ConsoleLine("Error: The near field over a finite ground slab is not supported.");
+        CloseBoth(iFileCurrent, iFileEField);
+        C.EFieldComputed = false;
+        return;
+    }
+
+    const WORD sourcePorts = translinelist != nullptr ? translinelist->SourcePorts : 0;
+    const WORD n = static_cast<WORD>((wirelist != nullptr ? wirelist->AllSeg : 0) +
+                                     (connectlist != nullptr ? connectlist->AllConnects : 0) +
+                                     (gndconnectlist != nullptr ? gndconnectlist->AllGND : 0) + sourcePorts);
+    const long nAlloc = n > 0 ? n : 1;
+    const bool knownGrid =
+        C.tnearfield == CARTESIAN || C.tnearfield == CYLINDRICAL || C.tnearfield == SPHERICAL;
+    bool complete = true;
+
+    {
+        Tensors t(C.Nx, C.Ny, C.Nz);
+        dComplex* IV = Cvector(0, nAlloc - 1);
+        const Model m{wirelist, connectlist, gndconnectlist, IV};
+        const int NBar = C.NFreq;
+        float Percentage = 0.0f;
+        for (WORD IndexFreq = 0; knownGrid && IndexFreq < C.NFreq; ++IndexFreq) {
+            WORD rows = 0;
+            if (!ReadCvector(iFileCurrent, IndexFreq, IV, static_cast<std::size_t>(nAlloc), &rows) ||
+                rows != n) {
+                // No currents of this model for the frequency: the record
+                // holds the field of no current, and the run says it failed.
+                for (long i = 0; i < nAlloc; ++i) IV[i] = dComplex{0.0, 0.0};
+                complete = false;
+            }
+            C.Frequency = C.FreqList[IndexFreq];
+            C.Beta = (TWO_PI * C.Frequency) * std::sqrt(C.FieldDielr * EPS0 * C.FieldMagr * MU0);
+
+            switch (C.tnearfield) {
+                case CARTESIAN:
+                    CartesianGrid(m, C, t);
+                    break;
+                case CYLINDRICAL:
+                    CylindricalGrid(m, C, t);
+                    break;
+                default:
+                    SphericalGrid(m, C, t);
+                    break;
+            }
+            if (!SaveC3tensors(iFileEField, C.Nx, C.Ny, C.Nz, C.Frequency, t.T1, t.T2, t.T3))
+                complete = false;
+
+            Percentage += 100.0f / static_cast<float>(NBar);
+            ConsoleWrite(FormatText("\rProgress: %1.2g%%   ", static_cast<double>(Percentage)));
+        }
+        ConsoleWrite("\rProgress: 100%   \n");
+        free_Cvector(IV, 0, nAlloc - 1);
+    }
+
+    CloseBoth(iFileCurrent, iFileEField);
+    C.EFieldComputed = complete;
 }

@@ -5,9 +5,19 @@ class ConnectList;
 class GNDConnectList;
 class TransLineList;
 
-// Computes the near field of every frequency into iFileEField and closes both
-// handles. The near-field computation is not available in this engine: it
-// writes no record and reports the failure through EFieldComputed = false,
-// so that the run says so instead of leaving an empty result.
+// For every frequency of the configuration: reads currents record k from
+// iFileCurrent, evaluates the near field on the Nx x Ny x Nz grid of the
+// configuration about (Xf, Yf, Zf) and appends one C3tensorsRecord to
+// iFileEField. The three stored components by grid kind:
+//   CARTESIAN   (x, y, z):                 Ex, Ey, Ez
+//   CYLINDRICAL (radius, azimuth, z):      E_rho, E_phi, Ez
+//   SPHERICAL   (radius, theta, azimuth):  E_r, E_theta, E_phi
+// Lengths are metres and angles radians. Closes both handles.
+//
+// EFieldComputed ends true, except when the ground is one whose near field is
+// not modelled (a finite ground slab: refused with a console line, no record)
+// or a currents record is missing or does not match the model (its record is
+// still written, with the field of no current). An unknown grid kind writes
+// no record.
 void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectList* connectlist,
                GNDConnectList* gndconnectlist, TransLineList* translinelist);

@@ -1,0 +1,314 @@
+// The near-field run on prescribed currents: the three grid kinds give the
+// same field at the same physical point, record sizes, several frequencies,
+// an empty grid, an unknown grid kind, the refused finite slab; and an engine
+// deck asking for the near field.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EMMath64/Geometry.h"
+#include "engine/Configuration.h"
+#include "engine/RecordFiles.h"
+#include "fields/EFieldValue.h"
+#include "fields/IntegrandEField.h"
+#include "fields/NearField.h"
+#include "platform/FileIO.h"
+#include "support/TestSupport.h"
+#include "tests/fields/FieldModels.h"
+
+namespace {
+
+using ft::PI;
+constexpr double DEG = 0.017453292519943295;
+
+struct Record {
+    WORD Ni = 0, Nj = 0, Nk = 0;
+    double freq = 0.0;
+    std::vector<dComplex> c1, c2, c3;  // flat, i outer, k inner
+    dComplex At(const std::vector<dComplex>& v, int i, int j, int k) const {
+        return v[(i * Nj + j) * Nk + k];
+    }
+};
+
+// Parses a whole Efield file: WORD Ni, Nj, Nk, double freq, three blocks.
+std::vector<Record> ParseRecords(const std::string& b, bool* exact = nullptr) {
+    std::vector<Record> out;
+    std::size_t pos = 0;
+    while (pos + 14 <= b.size()) {
+        Record r;
+        std::memcpy(&r.Ni, b.data() + pos, 2);
+        std::memcpy(&r.Nj, b.data() + pos + 2, 2);
+        std::memcpy(&r.Nk, b.data() + pos + 4, 2);
+        std::memcpy(&r.freq, b.data() + pos + 6, 8);
+        const std::size_t N = std::size_t(r.Ni) * r.Nj * r.Nk;
+        if (pos + 14 + 48 * N > b.size()) break;
+        for (auto* v : {&r.c1, &r.c2, &r.c3}) {
+            v->resize(N);
+            if (N > 0)
+                std::memcpy(v->data(),
+                            b.data() + pos + 14 +
+                                16 * N *
+                                    (v == &r.c1   ? 0
+                                     : v == &r.c2 ? 1
+                                                  : 2),
+                            16 * N);
+        }
+        pos += 14 + 48 * N;
+        out.push_back(r);
+    }
+    if (exact) *exact = pos == b.size();
+    return out;
+}
+
+struct RunOutput {
+    bool computed = false;
+    std::string bytes;    // the whole Efield file
+    std::string console;  // standard output of the run
+};
+
+// Writes one currents record per frequency, runs the near field on them and
+// reads the near-field file back.
+RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents) {
+    zt::TempDir dir;
+    const std::string cur = (dir / "current.tmp").string();
+    int h = FileCreate(cur);
+    for (std::size_t k = 0; k < currents.size(); ++k)
+        SaveCvector(h, static_cast<WORD>(currents[k].size()), EMSetup::Config.FreqList[k], currents[k].data(),
+                    0, nullptr);
+    FileClose(h);
+    int iCur = FileOpen(cur, fmOpenRead);
+    int iEF = FileCreate((dir / "Efield.tmp").string());
+    EMSetup::Config.EFieldComputed = false;
+    testing::internal::CaptureStdout();
+    RunEField(iCur, iEF, &m.wires, &m.connects, &m.grounds, &m.lines);
+    RunOutput out;
+    out.console = testing::internal::GetCapturedStdout();
+    out.computed = EMSetup::Config.EFieldComputed;
+    out.bytes = zt::ReadFile(dir / "Efield.tmp");
+    return out;
+}
+
+void SetGrid(TNearField kind, double Xf, double Yf, double Zf, double x0, double dx, WORD nx, double y0,
+             double dy, WORD ny, double z0, double dz, WORD nz) {
+    Configuration& C = EMSetup::Config;
+    C.tnearfield = kind;
+    C.Xf = Xf;
+    C.Yf = Yf;
+    C.Zf = Zf;
+    C.Xstart = x0;
+    C.Xstep = dx;
+    C.Nx = nx;
+    C.Ystart = y0;
+    C.Ystep = dy;
+    C.Ny = ny;
+    C.Zstart = z0;
+    C.Zstep = dz;
+    C.Nz = nz;
+}
+
+class NearFieldRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        double* f = ReplaceFreqList(2);
+        f[0] = 150e6;
+        f[1] = 300e6;
+        // A bent antenna: two wires meeting at a junction, with node currents.
+        m.AddStraight(0.0, 0.0, 0.0, 0.0, 0.0, 0.4, 4);
+        m.AddStraight(0.0, 0.0, 0.4, 0.3, 0.1, 0.5, 3);
+        for (int k = 0; k < 2; ++k) {
+            std::vector<dComplex> I;
+            for (int u = 0; u < m.Unknowns(); ++u) I.push_back(dComplex{1.0 - 0.1 * u, 0.05 * u * (k + 1)});
+            currents.push_back(I);
+        }
+    }
+    ft::ConfigGuard guard;
+    ft::Model m;
+    std::vector<std::vector<dComplex>> currents;
+};
+
+// One physical point P = origin + (R sin t cos p, R sin t sin p, R cos t) on
+// each grid kind; the stored components turned back into Cartesian ones agree.
+TEST_F(NearFieldRunTest, GridKindsGiveTheSameFieldAtTheSamePoint) {
+    ASSERT_EQ(m.connects.AllConnects, 1);
+    const double Xf = 0.1, Yf = -0.2, Zf = 0.3;
+    const double R = 0.7, t = 60.0 * DEG, p = 30.0 * DEG;
+    const double rho = R * std::sin(t);
+    const double x = Xf + rho * std::cos(p), y = Yf + rho * std::sin(p), z = Zf + R * std::cos(t);
+
+    // Cartesian: the point is the second of each axis.
+    SetGrid(CARTESIAN, Xf, Yf, Zf, x - Xf - 0.05, 0.05, 3, y - Yf - 0.1, 0.1, 2, z - Zf - 0.2, 0.2, 3);
+    const RunOutput cart = RunOn(m, currents);
+    // Cylindrical: radius rho (third), azimuth p (second), height z (first).
+    SetGrid(CYLINDRICAL, Xf, Yf, Zf, rho - 0.2, 0.1, 3, p - 10.0 * DEG, 10.0 * DEG, 2, z - Zf, 0.1, 2);
+    const RunOutput cyl = RunOn(m, currents);
+    // Spherical: radius R (first), polar angle t (second), azimuth p (third).
+    SetGrid(SPHERICAL, Xf, Yf, Zf, R, 0.1, 2, t - 15.0 * DEG, 15.0 * DEG, 3, p - 40.0 * DEG, 20.0 * DEG, 3);
+    const RunOutput sph = RunOn(m, currents);
+
+    for (const RunOutput* o : {&cart, &cyl, &sph}) {
+        EXPECT_TRUE(o->computed);
+        EXPECT_NE(o->console.find("\rProgress: 100%   \n"), std::string::npos);
+    }
+    const auto rc = ParseRecords(cart.bytes), ry = ParseRecords(cyl.bytes), rs = ParseRecords(sph.bytes);
+    ASSERT_EQ(rc.size(), 2u);
+    ASSERT_EQ(ry.size(), 2u);
+    ASSERT_EQ(rs.size(), 2u);
+    for (int f = 0; f < 2; ++f) {
+        EXPECT_EQ(rc[f].freq, EMSetup::Config.FreqList[f]);
+        const dComplex Ex = rc[f].At(rc[f].c1, 1, 1, 1), Ey = rc[f].At(rc[f].c2, 1, 1, 1),
+                       Ez = rc[f].At(rc[f].c3, 1, 1, 1);
+        const double scale = std::sqrt(cnorm(Ex) + cnorm(Ey) + cnorm(Ez));
+        ASSERT_GT(scale, 0.0);
+
+        const dComplex Erho = ry[f].At(ry[f].c1, 2, 1, 0), Ephi = ry[f].At(ry[f].c2, 2, 1, 0),
+                       Ez2 = ry[f].At(ry[f].c3, 2, 1, 0);
+        const double cp = std::cos(p), sp = std::sin(p);
+        EXPECT_LT(cabs(Erho * cp - Ephi * sp - Ex), 1e-12 * scale);
+        EXPECT_LT(cabs(Erho * sp + Ephi * cp - Ey), 1e-12 * scale);
+        EXPECT_LT(cabs(Ez2 - Ez), 1e-12 * scale);
+
+        const dComplex Er = rs[f].At(rs[f].c1, 0, 1, 2), Et = rs[f].At(rs[f].c2, 0, 1, 2),
+                       Ep = rs[f].At(rs[f].c3, 0, 1, 2);
+        const double st = std::sin(t), ct = std::cos(t);
+        EXPECT_LT(cabs(Er * (st * cp) + Et * (ct * cp) - Ep * sp - Ex), 1e-12 * scale);
+        EXPECT_LT(cabs(Er * (st * sp) + Et * (ct * sp) + Ep * cp - Ey), 1e-12 * scale);
+        EXPECT_LT(cabs(Er * ct - Et * st - Ez), 1e-12 * scale);
+    }
+    // The two frequencies see the same points with different currents and wave numbers.
+    EXPECT_NE(cabs(rc[0].At(rc[0].c1, 1, 1, 1) - rc[1].At(rc[1].c1, 1, 1, 1)), 0.0);
+}
+
+// Each frequency appends one record of 14 + 48 N bytes, N = Nx Ny Nz, with the
+// point of index (i, j, k) at start + index x step about the origin.
+TEST_F(NearFieldRunTest, RecordsHoldEveryPointOfEveryFrequency) {
+    SetGrid(CARTESIAN, 0.5, 0.0, -0.1, 0.2, 0.1, 2, -0.3, 0.2, 3, 0.4, 0.25, 4);
+    const RunOutput out = RunOn(m, currents);
+    EXPECT_TRUE(out.computed);
+    ASSERT_EQ(out.bytes.size(), 2u * (14 + 48 * 24));
+    bool exact = false;
+    const auto recs = ParseRecords(out.bytes, &exact);
+    EXPECT_TRUE(exact);
+    ASSERT_EQ(recs.size(), 2u);
+    // Every stored value is the field at its own point.
+    IntegrandEField::ExFuncPtr = IntegrandEField::ExField;
+    IntegrandEField::EyFuncPtr = IntegrandEField::EyField;
+    IntegrandEField::EzFuncPtr = IntegrandEField::EzField;
+    Configuration& C = EMSetup::Config;
+    for (int f = 0; f < 2; ++f) {
+        const Record& r = recs[f];
+        EXPECT_EQ(r.Ni, 2);
+        EXPECT_EQ(r.Nj, 3);
+        EXPECT_EQ(r.Nk, 4);
+        EXPECT_EQ(r.freq, C.FreqList[f]);
+        C.Frequency = C.FreqList[f];
+        C.Beta = 2.0 * PI * C.Frequency / ft::C0;
+        std::vector<dComplex> I = currents[f];
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 4; ++k) {
+                    dComplex Ex, Ey, Ez;
+                    ASSERT_TRUE(EFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), 0.7 + 0.1 * i,
+                                            -0.3 + 0.2 * j, 0.3 + 0.25 * k, Ex, Ey, Ez));
+                    const double s = std::sqrt(cnorm(Ex) + cnorm(Ey) + cnorm(Ez));
+                    EXPECT_LT(cabs(r.At(r.c1, i, j, k) - Ex), 1e-9 * s);
+                    EXPECT_LT(cabs(r.At(r.c2, i, j, k) - Ey), 1e-9 * s);
+                    EXPECT_LT(cabs(r.At(r.c3, i, j, k) - Ez), 1e-9 * s);
+                }
+    }
+}
+
+TEST_F(NearFieldRunTest, EmptyAxisWritesCountsWithoutValues) {
+    SetGrid(SPHERICAL, 0, 0, 0, 1.0, 0.1, 3, 0.0, 0.1, 0, 0.0, 0.1, 2);
+    const RunOutput out = RunOn(m, currents);
+    EXPECT_TRUE(out.computed);
+    EXPECT_EQ(out.bytes.size(), 2u * 14);
+    const auto recs = ParseRecords(out.bytes);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[1].Ni, 3);
+    EXPECT_EQ(recs[1].Nj, 0);
+    EXPECT_EQ(recs[1].Nk, 2);
+}
+
+TEST_F(NearFieldRunTest, UnknownGridKindWritesNoRecord) {
+    SetGrid(static_cast<TNearField>(5), 0, 0, 0, 1.0, 0.1, 2, 0.0, 0.1, 2, 0.0, 0.1, 2);
+    const RunOutput out = RunOn(m, currents);
+    EXPECT_TRUE(out.computed);
+    EXPECT_TRUE(out.bytes.empty());
+    EXPECT_EQ(out.console, "\rProgress: 100%   \n");
+}
+
+// A finite ground slab diffracts at its edges, which is not modelled: the run
+// says so instead of storing the field of an infinite plane.
+TEST_F(NearFieldRunTest, FiniteSlabIsRefused) {
+    EMSetup::Config.tground = SUBSTRATE;
+    EMSetup::Config.SlabType = 1;
+    const RunOutput out = RunOn(m, currents);
+    EXPECT_FALSE(out.computed);
+    EXPECT_TRUE(out.bytes.empty());
+    EXPECT_NE(out.console.find("not supported"), std::string::npos);
+}
+
+// Currents that do not belong to the model give no field and a failed run.
+TEST_F(NearFieldRunTest, MismatchedCurrentsRecordFailsTheRun) {
+    std::vector<std::vector<dComplex>> shortRecords = currents;
+    shortRecords[1].pop_back();
+    const RunOutput out = RunOn(m, shortRecords);
+    EXPECT_FALSE(out.computed);
+    const auto recs = ParseRecords(out.bytes);
+    ASSERT_EQ(recs.size(), 2u);
+    for (const dComplex& v : recs[1].c1) EXPECT_EQ(cnorm(v), 0.0);
+    double first = 0.0;
+    for (const dComplex& v : recs[0].c1) first += cnorm(v);
+    EXPECT_GT(first, 0.0);
+}
+
+// A half-wave dipole deck with XQ 2 and a spherical NF grid: the result file
+// holds one record per frequency, and far out the field is transverse and
+// polarised along theta, as a dipole along z radiates.
+TEST(NearFieldEngine, DeckWithNearFieldRequestWritesNef) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "nf.nec",
+                  "CM dipole near field\n"
+                  "GW 1 19 0 0 -0.25 0 0 0.25 0.001\n"
+                  "GE 0\n"
+                  "EX 0 1 10 0 1 0\n"
+                  "FR 0 1 0 0 290 10\n"
+                  "NF 2 0 0 0 20 30 90 5 30 90 25 90 90\n"
+                  "XQ 2\n"
+                  "EN\n");
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Completed: The near E-field has been successfully calculated."), std::string::npos)
+        << r.out;
+    bool exact = false;
+    const auto recs = ParseRecords(zt::ReadFile(dir / "nf.nef"), &exact);
+    EXPECT_TRUE(exact);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_DOUBLE_EQ(recs[0].freq, 290e6);
+    EXPECT_DOUBLE_EQ(recs[1].freq, 300e6);
+    for (const Record& rec : recs) {
+        // Radii 20 and 25 m, theta 30, 60 and 90 degrees, phi 90 degrees.
+        ASSERT_EQ(rec.Ni, 2);
+        ASSERT_EQ(rec.Nj, 3);
+        ASSERT_EQ(rec.Nk, 1);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const double Et = cabs(rec.At(rec.c2, i, j, 0));
+                EXPECT_GT(Et, 0.0);
+                // The radial part of a dipole's field is of order 2 cot(theta) / (k r) of E_theta.
+                EXPECT_LT(cabs(rec.At(rec.c1, i, j, 0)), 0.05 * Et);
+                EXPECT_LT(cabs(rec.At(rec.c3, i, j, 0)), 1e-6 * Et);
+            }
+        // The field falls off as 1/r and is strongest broadside.
+        EXPECT_NEAR(cabs(rec.At(rec.c2, 1, 2, 0)) / cabs(rec.At(rec.c2, 0, 2, 0)), 20.0 / 25.0, 0.01);
+        EXPECT_GT(cabs(rec.At(rec.c2, 0, 2, 0)), cabs(rec.At(rec.c2, 0, 1, 0)));
+        EXPECT_GT(cabs(rec.At(rec.c2, 0, 1, 0)), cabs(rec.At(rec.c2, 0, 0, 0)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "Efield.tmp"));
+}
+
+}  // namespace
