@@ -203,6 +203,33 @@ TEST(GroundRun, ReflectionCoefficientGroundTendsToPerfectGroundAsConductivityGro
     }
 }
 
+// High above the ground the image ray meets it at nearly normal incidence,
+// where both polarisations reflect with (1 - Z_R)/(1 + Z_R), Z_R the soil's
+// normalised surface impedance: the change of the input impedance from free
+// space is that fraction of the change over a perfect ground (a horizontal
+// current's image reversed by both, a vertical one's kept).
+TEST(GroundRun, ReflectionCoefficientGroundFarAboveReflectsAtNormalIncidence) {
+    struct Soil {
+        double epsr, sigma;
+    };
+    for (const Soil& soil : {Soil{13.0, 0.005}, Soil{4.0, 0.001}, Soil{81.0, 5.0}}) {
+        const dComplex ZR = 1.0 / csqrt(dComplex{soil.epsr, -soil.sigma * 17975103574.73714 / kF});
+        const dComplex gamma = (1.0 - ZR) / (1.0 + ZR);
+        for (double h : {1.0, 2.0, 4.0}) {
+            for (const Antenna& ant :
+                 {Antenna{{-0.24, 0, h}, {0.24, 0, h}}, Antenna{{0, 0, h - 0.24}, {0, 0, h + 0.24}}}) {
+                const dComplex free = ZinOver(ant, Ground{NONEGND});
+                const dComplex pec = ZinOver(ant, Ground{PECGND});
+                const dComplex ref = ZinOver(ant, Ground{REALGND, REF_COEFF, soil.epsr, soil.sigma});
+                const dComplex ratio = (ref - free) / (pec - free);
+                EXPECT_LT(cabs(ratio - gamma), 5e-3 * cabs(gamma))
+                    << soil.epsr << " " << soil.sigma << " h " << h << " ratio " << ratio.Re << " "
+                    << ratio.Im;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Ground losses. A quarter-wave monopole on the ground and a vertical dipole
 // low above it.
