@@ -160,7 +160,7 @@ void piece::NodeRowImage(Wire* wm, WORD k, Wire* wn, dComplex* row, dComplex* sc
     for (int t = 0; t < 3; t++) {
         const Observation o = Observe(kinds[t], wm, ends[t], pieces[t]);
         E[t][0] = Image(rule, o, FirstHalf(wn, END, 0), Func);
-        for (WORD q = 1; q < N; q++) ImagePair(rule, o, wn, q, Func, shared, E[t][q], S[t][q]);
+        for (WORD q = 1; q < N; q++) ImagePair(rule, o, wn, q, shared, E[t][q], S[t][q]);
         S[t][N] = Image(rule, o, SecondHalf(wn, START, N), Func);
     }
     for (WORD p = 0; p < N; p++) {

@@ -134,7 +134,9 @@ inline dComplex RealGNDValue(double s, const KernelSample& m) {
 
 // Samples of the last recorded quadrature, replayed for another ramp over the
 // same piece at the same observation point.
-constexpr int kRecordSize = 4;
+// Room for the two-point rule and for the first levels of the adaptive rule;
+// samples beyond it are evaluated afresh.
+constexpr int kRecordSize = 64;
 struct SampleRecord {
     int count = 0;
     int next = 0;

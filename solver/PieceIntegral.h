@@ -206,13 +206,14 @@ void StartReplay();
 
 // Direct piece integrals of both halves on piece q of the source wire: the one
 // whose node is the piece's end (as the first half of node q) and the one
-// whose node is its start (as the second half of node q - 1). A far piece
-// takes the two-point rule once and replays its samples for the second ramp.
+// whose node is its start (as the second half of node q - 1). The kernel
+// samples of the first quadrature are replayed for the second ramp, where the
+// rule asks for the same abscissae in the same order.
 inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, dComplex& Iend,
                        dComplex& Istart) {
     const SourceHalf e = FirstHalf(w, END, q);
     const SourceHalf st = SecondHalf(w, START, q);
-    if ((w == o.wire && q == o.piece) || CentreDistance2(e, false) <= rule.Dist) {
+    if (w == o.wire && q == o.piece) {
         Iend = Direct(rule, o, e);
         Istart = Direct(rule, o, st);
         return;
@@ -220,12 +221,13 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
     const double s0 = w->Smin + q * w->Ds;
     const double s1 = s0 + w->Ds;
     static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
+    const bool near = CentreDistance2(e, false) <= rule.Dist;
     SetSource(rule, o, e, 1.0);
     StartRecord();
-    Iend = GaussQuad2(shared.record, s0, s1);
+    Iend = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
     SetSource(rule, o, st, 1.0);
     StartReplay();
-    Istart = GaussQuad2(shared.replay, s0, s1);
+    Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
 
 // Entries of test node k of wire wm against every node of another wire wn,
@@ -247,24 +249,20 @@ inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& 
 }
 
 // Image piece integrals of both halves on piece q of the source wire, as
-// DirectPair, with the image kernel func and its sharing forms.
-inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, ComplexIntegrand func,
-                      const SharedKernel& shared, dComplex& Iend, dComplex& Istart) {
+// DirectPair, with the sharing forms of the image kernel.
+inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, const SharedKernel& shared,
+                      dComplex& Iend, dComplex& Istart) {
     const SourceHalf e = FirstHalf(w, END, q);
     const SourceHalf st = SecondHalf(w, START, q);
-    if (CentreDistance2(e, true) <= rule.Dist) {
-        Iend = Image(rule, o, e, func);
-        Istart = Image(rule, o, st, func);
-        return;
-    }
     const double s0 = w->Smin + q * w->Ds;
     const double s1 = s0 + w->Ds;
+    const bool near = CentreDistance2(e, true) <= rule.Dist;
     SetSource(rule, o, e, -1.0);
     StartRecord();
-    Iend = GaussQuad2(shared.record, s0, s1);
+    Iend = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
     SetSource(rule, o, st, -1.0);
     StartReplay();
-    Istart = GaussQuad2(shared.replay, s0, s1);
+    Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
 
 // Adds the ground-image entries of test node k of wire wm against every node
