@@ -184,14 +184,17 @@ TEST_F(GroundLossFormulas, ScreenWithoutRadialsOrRadiusIsBareSoil) {
 // wire from 1 m to 3 m at the origin (nodes at 1.5, 2, 2.5 m), a horizontal
 // wire joined to its top, a vertical wire from 4 m to 6.4 m at x = 3 (nodes at
 // 4.6, 5.2 and 5.8 m, the last two beyond half a wavelength), and a vertical
-// wire standing on the ground at x = 1 (nodes at 0.5, 1, 1.5 m). Unknowns:
-// 0-2, 3-5, 6-8, 9-11 the wire nodes, 12 the junction, 13 the ground junction.
+// wire standing on the ground at x = 1 (nodes at 0.5, 1, 1.5 m), and a second
+// horizontal wire joined to the end of the first (a junction without vertical
+// extent). Unknowns: 0-2, 3-5, 6-8, 9-11, 12-14 the wire nodes, 15 and 16 the
+// junctions, 17 the ground junction.
 struct LossModel : st::Model {
     LossModel() {
         AddLine({0, 0, 1}, {0, 0, 3}, 3, 0.002);
         AddLine({0, 0, 3}, {2, 0, 3}, 3, 0.004);
         AddLine({3, 0, 4}, {3, 0, 6.4}, 3, 0.002);
         AddLine({1, 0, 0}, {1, 0, 2}, 3, 0.003);
+        AddLine({2, 0, 3}, {2, 1, 3}, 3, 0.004);
         wires.AddAllGNDConnect(&grounds);
     }
 };
@@ -221,9 +224,9 @@ TEST_P(GroundLossLoading, TermsLandOnTheirDiagonalEntries) {
     cfg.RadialsLength = c.screenRadius;
     cfg.RadialsRadius = 0.001;
     LossModel m;
-    ASSERT_EQ(m.connects.AllConnects, 1);
+    ASSERT_EQ(m.connects.AllConnects, 2);
     ASSERT_EQ(m.grounds.AllGND, 1);
-    const std::size_t n = 14;
+    const std::size_t n = 18;
     std::vector<dComplex> block(n * n, dComplex{0.0, 0.0});
     std::vector<dComplex*> rows(n);
     for (std::size_t r = 0; r < n; ++r) rows[r] = block.data() + r * n;
@@ -243,8 +246,8 @@ TEST_P(GroundLossLoading, TermsLandOnTheirDiagonalEntries) {
         want[6] = loss(3.0, 4.6, 0.6, 0.002);  // 2.4 m wire: 0.6 m per step
         for (int k = 0; k < 3; ++k) want[9 + k] = loss(1.0, 0.5 + 0.5 * k, 0.5, 0.003);
         // The junction: half the vertical step of the vertical wire, mean radius.
-        want[12] = loss(0.0, 3.0, 0.25, 0.003);
-        want[13] = loss(1.0, 0.0, 0.0, 0.003);
+        want[15] = loss(0.0, 3.0, 0.25, 0.003);
+        want[17] = loss(1.0, 0.0, 0.0, 0.003);
     }
     for (std::size_t r = 0; r < n; ++r)
         for (std::size_t col = 0; col < n; ++col) {
@@ -254,11 +257,11 @@ TEST_P(GroundLossLoading, TermsLandOnTheirDiagonalEntries) {
             EXPECT_NEAR(got.Im, expected.Im, 1e-12 * (1.0 + cabs(expected))) << r << "," << col;
         }
     if (lossy) {
-        EXPECT_GT(want[13].Re, 0.0);
+        EXPECT_GT(want[17].Re, 0.0);
         if (c.method == RAD_SCREEN && c.screenRadius >= 1.0) {
             // The screen's terms differ from the bare soil's.
             const dComplex Zs = SoilImpedance(kBeta, 0.005, 13.0);
-            EXPECT_GT(cabs(want[13] - BareSoilZgp(Zs, kBeta, 0.0, 0.0, 0.003)), 1.0);
+            EXPECT_GT(cabs(want[17] - BareSoilZgp(Zs, kBeta, 0.0, 0.0, 0.003)), 1.0);
         }
     }
 }
