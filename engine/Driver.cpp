@@ -92,6 +92,17 @@ bool ReadDeckPath(const std::string& pathFile, std::string& deckPath) {
     return true;
 }
 
+// A deck error also drops every transmission line, so the importer's error
+// report is shown rather than left in the comment text.
+void ShowImportErrors(const std::string& CMlines) {
+    const auto at = CMlines.find("NEC ERROR REPORT");
+    if (at == std::string::npos) return;
+    std::string report;
+    for (std::size_t i = at; i < CMlines.size(); ++i)
+        if (CMlines[i] != '\r') report += CMlines[i];
+    ConsoleLine(report);
+}
+
 // The deck's control values: filled by the importer, read by setup; the five
 // preset ones mean "card absent".
 struct ControlValues {
@@ -283,6 +294,7 @@ int RunEngineDriver() {
                    v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength,
                    v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
     FileClose(iFileHandle);
+    ShowImportErrors(CMlines);
     ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
                v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc,
                v.Rdist);

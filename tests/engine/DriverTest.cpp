@@ -102,3 +102,25 @@ TEST(Driver, LongDeckPathIsNotTruncated) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deck error drops the transmission lines, so the error report is shown
+// before the run goes on.
+TEST(Driver, DeckErrorsAreShownAndTheRunGoesOn) {
+    zt::TempDir work;
+    zt::SetupDeck(work.path(), work / "bad.nec",
+                  "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nEX 0 1 6 0 1 0\nLD 5 1 0 0 -58000000\nFR 0 1 0 0 299.8 0\n"
+                  "XQ 0\nEN\n");
+    const zt::RunResult r = zt::RunEngine(work.path());
+    EXPECT_EQ(r.exitCode, 0);
+    const auto report = r.out.find("NEC ERROR REPORT\n");
+    ASSERT_NE(report, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Line 3: ", report), std::string::npos) << r.out;
+    EXPECT_LT(report, r.out.find("Processing: Calculating the current distribution..."));
+    EXPECT_EQ(r.out.find("\r\n"), std::string::npos) << "no CR LF from the report reaches the console";
+    EXPECT_TRUE(fs::exists(work / "bad.cur"));
+    EXPECT_TRUE(fs::exists(work / "bad_Results.csv"));
+}
+
+}  // namespace
