@@ -5,21 +5,8 @@
 #include "solver/Calculation.h"
 #include "solver/PieceIntegral.h"
 
-namespace {
-
-// The lossy-ground image weighted by reflection coefficients applies only to
-// the reflection-coefficient method; every other ground takes the perfect
-// image here and adds its losses on the diagonal separately.
-bool ReflectionCoefficientGround() {
-    const Configuration& config = EMSetup::Config;
-    return config.tground == REALGND && config.trealground == REF_COEFF;
-}
-
-ComplexIntegrand ImageKernel() {
-    return ReflectionCoefficientGround() ? Integrand::FuncRealGNDMutual : Integrand::FuncGNDMutual;
-}
-
-}  // namespace
+using piece::ImageKernel;
+using piece::ReflectionCoefficientGround;
 
 dComplex Zcnt_cnti(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire* WIREm2,
                    const TConnection& TWIREm2, const WORD& m2, Wire* WIREn1, const TConnection& TWIREn1,
@@ -136,44 +123,4 @@ dComplex Zcnt_gnd(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire
     const dComplex Jm20n1 = Image(rule, o, h1, Func);
     D = (D + (Jm1n1 + Jm2n1)) + (Jm10n1 + Jm20n1);
     return D * integrand.ConstantZ;
-}
-
-void piece::NodeRowImage(Wire* wm, WORD k, Wire* wn, dComplex* row, dComplex* scratch) {
-    const Rule rule = CurrentRule();
-    const Integrand integrand;
-    const ComplexIntegrand Func = ImageKernel();
-    const SharedKernel shared = SharingOf(Func);
-    const WORD N = wn->Segments;
-    const WORD k1 = static_cast<WORD>(k + 1);
-    // As for the direct entries: the centres of the two test pieces and the
-    // node; with no same-piece rule for images the node point of the second
-    // test half gives the values of the first, on any wire.
-    dComplex* E[3];
-    dComplex* S[3];
-    for (int t = 0; t < 3; t++) {
-        E[t] = scratch + (2 * t) * (N + 1);
-        S[t] = scratch + (2 * t + 1) * (N + 1);
-    }
-    const Point kinds[3] = {Point::CENTRE_FIRST, Point::CENTRE_SECOND, Point::NODE_FIRST};
-    const TConnection ends[3] = {END, START, END};
-    const WORD pieces[3] = {k, k1, k};
-    for (int t = 0; t < 3; t++) {
-        const Observation o = Observe(kinds[t], wm, ends[t], pieces[t]);
-        E[t][0] = Image(rule, o, FirstHalf(wn, END, 0), Func);
-        for (WORD q = 1; q < N; q++) ImagePair(rule, o, wn, q, shared, E[t][q], S[t][q]);
-        S[t][N] = Image(rule, o, SecondHalf(wn, START, N), Func);
-    }
-    for (WORD p = 0; p < N; p++) {
-        const dComplex Im1n1 = E[0][p];
-        const dComplex Im1n2 = S[0][p + 1];
-        const dComplex Im2n1 = E[1][p];
-        const dComplex Im2n2 = S[1][p + 1];
-        const dComplex Im10n1 = E[2][p];
-        const dComplex Im10n2 = S[2][p + 1];
-        dComplex Zc = Im1n1 + Im1n2;
-        Zc += (Im2n1 + Im2n2);
-        Zc += (Im10n1 + Im10n2);
-        Zc += (Im10n1 + Im10n2);
-        row[p] += Zc * integrand.ConstantZ;
-    }
 }

@@ -24,13 +24,6 @@ WORD EndPiece(const Wire* w, TConnection end) { return end == START ? WORD{0} : 
 // between them.
 bool UniformKind(TWire kind) { return kind == LINE || kind == ARC || kind == CIRCLE || kind == HELIX; }
 
-// The two halves of node k of a wire: (w, END, k) and (w, START, k + 1).
-dComplex NodeNode(Wire* wm, WORD k, Wire* wn, WORD p) {
-    const WORD k1 = static_cast<WORD>(k + 1);
-    const WORD p1 = static_cast<WORD>(p + 1);
-    return Zcnt_cnt(wm, END, k, wm, START, k1, wn, END, p, wn, START, p1);
-}
-
 }  // namespace
 
 void MSelf(Wire* wire1, dComplex** Z, const WORD& /*n*/, const WORD& i, const WORD& j) {
@@ -38,16 +31,13 @@ void MSelf(Wire* wire1, dComplex** Z, const WORD& /*n*/, const WORD& i, const WO
     if (N == 0) return;
     const std::size_t r0 = i;
     const std::size_t c0 = j;
+    std::vector<dComplex> scratch(piece::RowScratchSize(wire1));
     if (UniformKind(wire1->twire)) {
         // Symmetric Toeplitz block: Z[k][p] = f(|p - k|), f(d) the interaction
-        // of node 0 with node d. The first row and column are computed, the
-        // rest copied along the diagonals.
-        Z[r0][c0] = NodeNode(wire1, 0, wire1, 0);
-        for (std::size_t p = 1; p < N; p++) {
-            const dComplex Zc = NodeNode(wire1, 0, wire1, static_cast<WORD>(p));
-            Z[r0][c0 + p] = Zc;
-            Z[r0 + p][c0] = Zc;
-        }
+        // of node 0 with node d. The first row is computed, the first column
+        // and the rest copied along the diagonals.
+        piece::RowAgainstWire(piece::NodeUnknown(wire1, 0), wire1, false, Z[r0] + c0, scratch.data());
+        for (std::size_t p = 1; p < N; p++) Z[r0 + p][c0] = Z[r0][c0 + p];
         for (std::size_t k = 1; k < N; k++) {
             for (std::size_t p = k; p < N; p++) {
                 const dComplex Zc = Z[r0][c0 + p - k];
@@ -57,37 +47,31 @@ void MSelf(Wire* wire1, dComplex** Z, const WORD& /*n*/, const WORD& i, const WO
         }
     } else {
         for (std::size_t k = 0; k < N; k++)
-            for (std::size_t p = 0; p < N; p++)
-                Z[r0 + k][c0 + p] = NodeNode(wire1, static_cast<WORD>(k), wire1, static_cast<WORD>(p));
+            piece::RowAgainstWire(piece::NodeUnknown(wire1, static_cast<WORD>(k)), wire1, false,
+                                  Z[r0 + k] + c0, scratch.data());
     }
-    // Over a ground the image breaks the translation symmetry: every image term
-    // is computed for its own entry.
+    // Over a ground the image breaks the translation symmetry of every kind:
+    // every image term is computed for its own entry.
     if (HasGround()) {
-        std::vector<dComplex> scratch(6 * (N + 1));
         for (std::size_t k = 0; k < N; k++)
-            piece::NodeRowImage(wire1, static_cast<WORD>(k), wire1, Z[r0 + k] + c0, scratch.data());
+            piece::RowAgainstWire(piece::NodeUnknown(wire1, static_cast<WORD>(k)), wire1, true,
+                                  Z[r0 + k] + c0, scratch.data());
     }
 }
 
 void MMutual(Wire* wire1, Wire* wire2, dComplex** Z, const WORD& /*n*/, const WORD& i, const WORD& j) {
     const std::size_t Nm = wire1->Segments;
-    const std::size_t Nn = wire2->Segments;
-    if (Nm == 0 || Nn == 0) return;
-    if (wire1 != wire2) {
-        // Row by row, sharing the piece integrals that neighbouring entries
-        // have in common; every entry is the value Zcnt_cnt gives for it.
-        std::vector<dComplex> scratch(6 * (Nn + 1));
-        for (std::size_t k = 0; k < Nm; k++)
-            piece::NodeRowAgainstWire(wire1, static_cast<WORD>(k), wire2, Z[i + k] + j, scratch.data());
-    } else {
-        for (std::size_t k = 0; k < Nm; k++)
-            for (std::size_t p = 0; p < Nn; p++)
-                Z[i + k][j + p] = NodeNode(wire1, static_cast<WORD>(k), wire2, static_cast<WORD>(p));
-    }
+    if (Nm == 0 || wire2->Segments == 0) return;
+    // Row by row, the entries of each row sharing their common piece
+    // integrals; every entry is the value Zcnt_cnt (plus Zcnt_cnti) gives.
+    std::vector<dComplex> scratch(piece::RowScratchSize(wire2));
+    for (std::size_t k = 0; k < Nm; k++)
+        piece::RowAgainstWire(piece::NodeUnknown(wire1, static_cast<WORD>(k)), wire2, false, Z[i + k] + j,
+                              scratch.data());
     if (HasGround()) {
-        std::vector<dComplex> scratch(6 * (Nn + 1));
         for (std::size_t k = 0; k < Nm; k++)
-            piece::NodeRowImage(wire1, static_cast<WORD>(k), wire2, Z[i + k] + j, scratch.data());
+            piece::RowAgainstWire(piece::NodeUnknown(wire1, static_cast<WORD>(k)), wire2, true, Z[i + k] + j,
+                                  scratch.data());
     }
 }
 
@@ -132,25 +116,13 @@ void MMutual(Wire* wire, Connection* connect, dComplex** Z, const WORD& /*n*/, c
 }
 
 void MMutual(Connection* connect, Wire* wire, dComplex** Z, const WORD& /*n*/, const WORD& i, const WORD& j) {
-    Wire* wm1 = connect->wire1;
-    Wire* wm2 = connect->wire2;
-    const TConnection em1 = connect->WirePoint1;
-    const TConnection em2 = connect->WirePoint2;
-    const WORD m1 = EndPiece(wm1, em1);
-    const WORD m2 = EndPiece(wm2, em2);
-    const std::size_t N = wire->Segments;
-    for (std::size_t p = 0; p < N; p++) {
-        const WORD n1 = static_cast<WORD>(p);
-        const WORD n2 = static_cast<WORD>(p + 1);
-        Z[i][j + p] = Zcnt_cnt(wm1, em1, m1, wm2, em2, m2, wire, END, n1, wire, START, n2);
-    }
-    if (HasGround()) {
-        for (std::size_t p = 0; p < N; p++) {
-            const WORD n1 = static_cast<WORD>(p);
-            const WORD n2 = static_cast<WORD>(p + 1);
-            Z[i][j + p] += Zcnt_cnti(wm1, em1, m1, wm2, em2, m2, wire, END, n1, wire, START, n2);
-        }
-    }
+    if (wire->Segments == 0) return;
+    const piece::TestUnknown t{
+        connect->wire1, connect->WirePoint1, EndPiece(connect->wire1, connect->WirePoint1),
+        connect->wire2, connect->WirePoint2, EndPiece(connect->wire2, connect->WirePoint2)};
+    std::vector<dComplex> scratch(piece::RowScratchSize(wire));
+    piece::RowAgainstWire(t, wire, false, Z[i] + j, scratch.data());
+    if (HasGround()) piece::RowAgainstWire(t, wire, true, Z[i] + j, scratch.data());
 }
 
 void MMutual(GNDConnection* gndconnect1, GNDConnection* gndconnect2, dComplex** Z, const WORD& /*n*/,

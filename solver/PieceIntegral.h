@@ -14,6 +14,7 @@
 //
 // Internal to the solver: included by the interaction routines only.
 #include <cmath>
+#include <cstddef>
 
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
@@ -230,12 +231,6 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
     Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
 
-// Entries of test node k of wire wm against every node of another wire wn,
-// written to row[0 .. wn->Segments - 1]: bit for bit the values of Zcnt_cnt,
-// with the piece integrals that neighbouring entries share computed once.
-// scratch holds 6 (wn->Segments + 1) values. wm and wn must differ.
-void NodeRowAgainstWire(Wire* wm, WORD k, Wire* wn, dComplex* row, dComplex* scratch);
-
 // Image piece integral: the source half mirrored in the ground plane, with the
 // opposite charge, by the given image kernel; no same-piece rule.
 inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& src, ComplexIntegrand func) {
@@ -265,9 +260,39 @@ inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, c
     Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
 
-// Adds the ground-image entries of test node k of wire wm against every node
-// of wire wn (the same wire allowed) to row[0 .. wn->Segments - 1]: bit for bit
-// what adding Zcnt_cnti entry by entry gives. scratch as for NodeRowAgainstWire.
-void NodeRowImage(Wire* wm, WORD k, Wire* wn, dComplex* row, dComplex* scratch);
+// The image kernel of the ground in force: the reflection-coefficient image
+// for that method of a real ground, the perfect image for every other ground
+// (whose losses, if any, go on the diagonal separately).
+inline bool ReflectionCoefficientGround() {
+    const Configuration& config = EMSetup::Config;
+    return config.tground == REALGND && config.trealground == REF_COEFF;
+}
+
+inline ComplexIntegrand ImageKernel() {
+    return ReflectionCoefficientGround() ? Integrand::FuncRealGNDMutual : Integrand::FuncGNDMutual;
+}
+
+// A test unknown with two halves (wire node or junction).
+struct TestUnknown {
+    Wire* w1;
+    TConnection e1;
+    WORD m1;
+    Wire* w2;
+    TConnection e2;
+    WORD m2;
+};
+
+inline TestUnknown NodeUnknown(Wire* w, WORD k) {
+    return TestUnknown{w, END, k, w, START, static_cast<WORD>(k + 1)};
+}
+
+// Entries of the test unknown against every node of wire wn, written to
+// row[0 .. wn->Segments - 1] (with image, the ground-image parts added to
+// them): bit for bit what Zcnt_cnt (Zcnt_cnti) gives entry by entry. The piece
+// integrals that neighbouring entries share are computed once, and the two
+// ramps of a piece share their kernel samples. scratch holds
+// RowScratchSize(wn) values.
+void RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex* row, dComplex* scratch);
+inline std::size_t RowScratchSize(const Wire* wn) { return 8 * (std::size_t{wn->Segments} + 1); }
 
 }  // namespace piece

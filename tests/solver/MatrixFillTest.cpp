@@ -153,6 +153,37 @@ TEST_F(MatrixFillTest, MutualBlockEqualsEntryByEntryInteraction) {
         }
 }
 
+// The row of a junction against the nodes of a wire, one of them the wire
+// that the junction ends (same-piece rule in play), with and without the
+// ground image: every entry as the interaction routines give it alone.
+TEST_F(MatrixFillTest, JunctionRowEqualsEntryByEntryInteraction) {
+    Model m;
+    Wire* a = filltest::AddLine(m, {0, 0, 0.05}, {0.2, 0, 0.05}, 5, 0.001);
+    Wire* b = filltest::AddLine(m, {0.2, 0.3, 0.1}, {0.2, 0, 0.05}, 4, 0.001);
+    Wire* c = filltest::AddLine(m, {0.05, 0.05, 0.3}, {0.4, 0.1, 0.2}, 7, 0.001);
+    ASSERT_EQ(m.connects.AllConnects, 1);
+    Connection* j = m.connects.location;
+    const WORD m1 = j->WirePoint1 == START ? WORD{0} : j->wire1->Segments;
+    const WORD m2 = j->WirePoint2 == START ? WORD{0} : j->wire2->Segments;
+    for (TGround g : {NONEGND, PECGND}) {
+        EMSetup::Config.tground = g;
+        for (Wire* w : {a, b, c}) {
+            Matrix Z(8);
+            MMutual(j, w, Z.Z(), 8, 0, 0);
+            for (WORD p = 0; p < w->Segments; p++) {
+                const WORD p1 = static_cast<WORD>(p + 1);
+                dComplex e = Zcnt_cnt(j->wire1, j->WirePoint1, m1, j->wire2, j->WirePoint2, m2, w, END, p, w,
+                                      START, p1);
+                if (g != NONEGND)
+                    e += Zcnt_cnti(j->wire1, j->WirePoint1, m1, j->wire2, j->WirePoint2, m2, w, END, p, w,
+                                   START, p1);
+                ASSERT_EQ(Z.at(0, p).Re, e.Re) << "ground " << g << " node " << p;
+                ASSERT_EQ(Z.at(0, p).Im, e.Im) << "ground " << g << " node " << p;
+            }
+        }
+    }
+}
+
 // Reciprocity. On a straight wire each entry and its transpose are computed
 // independently and agree. At a sharp bend the testing scheme (the test
 // current sampled at the piece centres and the node, not the triangle itself)
