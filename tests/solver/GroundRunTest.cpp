@@ -138,6 +138,62 @@ TEST(GroundRun, HorizontalDipoleOverPerfectGroundIsAnAntiphasePair) {
     }
 }
 
+// A half loop standing on a perfect ground (two vertical legs on the ground,
+// a top wire fed at its middle, joined at the corners) against the whole
+// rectangular loop in free space, its bottom wire fed in antiphase: the
+// corner junctions, the grounded feet and every node carry the same currents.
+TEST(GroundRun, HalfLoopOnPerfectGroundIsTheMirroredLoop) {
+    const WORD N = 5;  // nodes of a leg above the ground
+    const WORD M = 7;  // nodes of the top wire
+    const double h = 0.15, w = 0.3, a = 0.001;
+    const WORD feed = M / 2;
+
+    st::Model half;
+    half.AddLine({0, 0, 0}, {0, 0, h}, N, a);
+    st::AddSource(half.AddLine({0, 0, h}, {w, 0, h}, M, a), feed, VOLTAGE);
+    half.AddLine({w, 0, h}, {w, 0, 0}, N, a);
+    const st::RunOutput oh = RunOver(half, Ground{PECGND});
+    ASSERT_TRUE(oh.computed);
+    ASSERT_EQ(half.connects.AllConnects, 2);
+    ASSERT_EQ(half.grounds.AllGND, 2);
+    const std::vector<dComplex>& x = oh.records.at(0);
+    ASSERT_EQ(x.size(), std::size_t{2 * N + M + 2 + 2});
+
+    const WORD L = static_cast<WORD>(2 * N + 1);
+    st::Model loop;
+    loop.AddLine({0, 0, -h}, {0, 0, h}, L, a);
+    st::AddSource(loop.AddLine({0, 0, h}, {w, 0, h}, M, a), feed, VOLTAGE);
+    loop.AddLine({w, 0, h}, {w, 0, -h}, L, a);
+    st::AddSource(loop.AddLine({0, 0, -h}, {w, 0, -h}, M, a), feed, VOLTAGE, 1.0, 3.141592653589793);
+    const st::RunOutput ol = RunOver(loop, Ground{NONEGND});
+    ASSERT_TRUE(ol.computed);
+    ASSERT_EQ(loop.connects.AllConnects, 4);
+    const std::vector<dComplex>& y = ol.records.at(0);
+
+    const dComplex zh = st::Impedances(half, x, kF).at(0);
+    const std::vector<dComplex> zl = st::Impedances(loop, y, kF);
+    EXPECT_LT(RelGap(zh, zl.at(0)), 1e-6);
+    EXPECT_LT(RelGap(zh, zl.at(1)), 1e-6);
+
+    const double scale = cabs(y[L + feed]);
+    auto expectSame = [&](const dComplex& got, const dComplex& want, const char* what, int i) {
+        EXPECT_LT(cabs(got - want), 1e-6 * scale) << what << " " << i;
+    };
+    const std::size_t hx = 2 * N + M;      // first junction of the half loop
+    const std::size_t ly = 2 * L + 2 * M;  // first junction of the loop
+    for (WORD i = 0; i < N; ++i) {
+        expectSame(x[i], y[N + 1 + i], "first leg", i);
+        expectSame(x[N + M + i], y[L + M + i], "second leg", i);
+    }
+    for (WORD j = 0; j < M; ++j) expectSame(x[N + j], y[L + j], "top", j);
+    expectSame(x[hx], y[ly], "corner", 0);
+    expectSame(x[hx + 1], y[ly + 1], "corner", 1);
+    // The feet: a ground junction's reference direction runs down into the
+    // ground; the loop's legs run up the first leg and down the second.
+    expectSame(x[hx + 2], -y[N], "foot", 0);
+    expectSame(x[hx + 3], y[L + M + N], "foot", 1);
+}
+
 // The ground plane need not lie at z = 0: lifting the whole model and the
 // plane together changes nothing.
 TEST(GroundRun, RaisedGroundPlaneGivesTheSameRun) {
