@@ -94,25 +94,11 @@ void MMutual(Connection* connect1, Connection* connect2, dComplex** Z, const WOR
 }
 
 void MMutual(Wire* wire, Connection* connect, dComplex** Z, const WORD& /*n*/, const WORD& i, const WORD& j) {
-    Wire* wn1 = connect->wire1;
-    Wire* wn2 = connect->wire2;
-    const TConnection en1 = connect->WirePoint1;
-    const TConnection en2 = connect->WirePoint2;
-    const WORD n1 = EndPiece(wn1, en1);
-    const WORD n2 = EndPiece(wn2, en2);
-    const std::size_t N = wire->Segments;
-    for (std::size_t k = 0; k < N; k++) {
-        const WORD m1 = static_cast<WORD>(k);
-        const WORD m2 = static_cast<WORD>(k + 1);
-        Z[i + k][j] = Zcnt_cnt(wire, END, m1, wire, START, m2, wn1, en1, n1, wn2, en2, n2);
-    }
-    if (HasGround()) {
-        for (std::size_t k = 0; k < N; k++) {
-            const WORD m1 = static_cast<WORD>(k);
-            const WORD m2 = static_cast<WORD>(k + 1);
-            Z[i + k][j] += Zcnt_cnti(wire, END, m1, wire, START, m2, wn1, en1, n1, wn2, en2, n2);
-        }
-    }
+    const piece::SourceUnknown src{
+        connect->wire1, connect->WirePoint1, EndPiece(connect->wire1, connect->WirePoint1),
+        connect->wire2, connect->WirePoint2, EndPiece(connect->wire2, connect->WirePoint2)};
+    piece::ColumnOfWire(wire, src, false, Z, i, j);
+    if (HasGround()) piece::ColumnOfWire(wire, src, true, Z, i, j);
 }
 
 void MMutual(Connection* connect, Wire* wire, dComplex** Z, const WORD& /*n*/, const WORD& i, const WORD& j) {

@@ -295,4 +295,49 @@ inline TestUnknown NodeUnknown(Wire* w, WORD k) {
 void RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex* row, dComplex* scratch);
 inline std::size_t RowScratchSize(const Wire* wn) { return 8 * (std::size_t{wn->Segments} + 1); }
 
+// A source unknown with two halves (wire node or junction).
+struct SourceUnknown {
+    Wire* w1;
+    TConnection e1;
+    WORD n1;
+    Wire* w2;
+    TConnection e2;
+    WORD n2;
+};
+
+// Integrals of one source half at the centre of a test piece seen as the
+// first centre of one test node (charge +1) and as the second centre of the
+// node before it (charge -1): the same point and test vector, the charge term
+// reversed. The second shares the kernel samples of the first.
+inline void ChargePair(const Rule& rule, const Observation& plus, const Observation& minus,
+                       const SourceHalf& src, bool image, ComplexIntegrand func, const SharedKernel& shared,
+                       dComplex& Iplus, dComplex& Iminus) {
+    if (!image && src.wire == plus.wire && src.piece == plus.piece) {
+        Iplus = Direct(rule, plus, src);
+        Iminus = Direct(rule, minus, src);
+        return;
+    }
+    (void)func;
+    Wire* w = src.wire;
+    const double s0 = w->Smin + src.piece * w->Ds;
+    const double s1 = s0 + w->Ds;
+    const double imageSign = image ? -1.0 : 1.0;
+    const bool near = CentreDistance2(src, image) <= rule.Dist;
+    SetSource(rule, plus, src, imageSign);
+    StartRecord();
+    dComplex I = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
+    Iplus = src.sign < 0.0 ? -I : I;
+    SetSource(rule, minus, src, imageSign);
+    StartReplay();
+    I = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    Iminus = src.sign < 0.0 ? -I : I;
+}
+
+// Entries of every node of wire wm (rows r0 ..) against one source unknown
+// (column c), written to Z (with image, the ground-image parts added): bit for
+// bit what Zcnt_cnt (Zcnt_cnti) gives entry by entry. The centre of each test
+// piece serves two neighbouring rows and the node point both halves of a row.
+void ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComplex** Z, std::size_t r0,
+                  std::size_t c);
+
 }  // namespace piece

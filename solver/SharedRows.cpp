@@ -6,6 +6,8 @@
 // same rule and with the same statics as the entry-by-entry routines, and the
 // entries are summed in their order: the row equals Zcnt_cnt (Zcnt_cnti)
 // entry by entry, bit for bit.
+#include <vector>
+
 #include "solver/Calculation.h"
 #include "solver/PieceIntegral.h"
 
@@ -67,5 +69,67 @@ void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex*
             row[p] += Zc * integrand.ConstantZ;
         else
             row[p] = Zc * integrand.ConstantZ;
+    }
+}
+
+void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComplex** Z, std::size_t r0,
+                         std::size_t c) {
+    const WORD N = wm->Segments;
+    if (N == 0) return;
+    const Rule rule = CurrentRule();
+    const Integrand integrand;
+    const ComplexIntegrand Func = image ? ImageKernel() : Integrand::FuncMutual;
+    const SharedKernel shared = SharingOf(Func);
+    const SourceHalf h[2] = {FirstHalf(src.w1, src.e1, src.n1), SecondHalf(src.w2, src.e2, src.n2)};
+
+    // Centre integrals of test piece q: P as the first centre of node q, M as
+    // the second centre of node q - 1, for each source half.
+    std::vector<dComplex> centres(4 * (std::size_t{N} + 1));
+    dComplex* P = centres.data();
+    dComplex* M = P + 2 * (std::size_t{N} + 1);
+    for (WORD q = 0; q <= N; q++) {
+        const bool first = q < N;   // piece q is the first piece of node q
+        const bool second = q > 0;  // and the second piece of node q - 1
+        const Observation plus = Observe(Point::CENTRE_FIRST, wm, END, q);
+        const Observation minus = Observe(Point::CENTRE_SECOND, wm, START, q);
+        for (int e = 0; e < 2; e++) {
+            dComplex& Ip = P[2 * q + e];
+            dComplex& Im = M[2 * q + e];
+            if (first && second) {
+                ChargePair(rule, plus, minus, h[e], image, Func, shared, Ip, Im);
+            } else {
+                const Observation& o = first ? plus : minus;
+                dComplex& I = first ? Ip : Im;
+                I = image ? Image(rule, o, h[e], Func) : Direct(rule, o, h[e]);
+            }
+        }
+    }
+    // The node point of a row serves both of its halves unless a source half
+    // lies on one of the row's two pieces (the same-piece rule tells them apart).
+    const bool onTestWire = !image && (h[0].wire == wm || h[1].wire == wm);
+    for (WORD k = 0; k < N; k++) {
+        const WORD k1 = static_cast<WORD>(k + 1);
+        dComplex node1[2], node2[2];
+        Observation o = Observe(Point::NODE_FIRST, wm, END, k);
+        for (int e = 0; e < 2; e++) node1[e] = image ? Image(rule, o, h[e], Func) : Direct(rule, o, h[e]);
+        if (onTestWire) {
+            o = Observe(Point::NODE_SECOND, wm, START, k1);
+            for (int e = 0; e < 2; e++) node2[e] = Direct(rule, o, h[e]);
+        } else {
+            node2[0] = node1[0];
+            node2[1] = node1[1];
+        }
+        const dComplex Im1n1 = P[2 * k];
+        const dComplex Im1n2 = P[2 * k + 1];
+        const dComplex Im2n1 = M[2 * k1];
+        const dComplex Im2n2 = M[2 * k1 + 1];
+        dComplex Zc = Im1n1 + Im1n2;
+        Zc += (Im2n1 + Im2n2);
+        Zc += (node1[0] + node1[1]);
+        Zc += (node2[0] + node2[1]);
+        if (image)
+            Z[r0 + k][c] += Zc * integrand.ConstantZ;
+        else
+            Z[r0 + k][c] = Zc * integrand.ConstantZ;
     }
 }

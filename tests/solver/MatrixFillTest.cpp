@@ -153,10 +153,11 @@ TEST_F(MatrixFillTest, MutualBlockEqualsEntryByEntryInteraction) {
         }
 }
 
-// The row of a junction against the nodes of a wire, one of them the wire
-// that the junction ends (same-piece rule in play), with and without the
-// ground image: every entry as the interaction routines give it alone.
-TEST_F(MatrixFillTest, JunctionRowEqualsEntryByEntryInteraction) {
+// The row of a junction against the nodes of a wire and the column of the
+// wire's nodes against the junction, the wire one of those that the junction
+// joins (same-piece rule in play) or another, with and without the ground
+// image: every entry as the interaction routines give it alone.
+TEST_F(MatrixFillTest, JunctionRowAndColumnEqualEntryByEntryInteraction) {
     Model m;
     Wire* a = filltest::AddLine(m, {0, 0, 0.05}, {0.2, 0, 0.05}, 5, 0.001);
     Wire* b = filltest::AddLine(m, {0.2, 0.3, 0.1}, {0.2, 0, 0.05}, 4, 0.001);
@@ -170,15 +171,24 @@ TEST_F(MatrixFillTest, JunctionRowEqualsEntryByEntryInteraction) {
         for (Wire* w : {a, b, c}) {
             Matrix Z(8);
             MMutual(j, w, Z.Z(), 8, 0, 0);
+            Matrix C(8);
+            MMutual(w, j, C.Z(), 8, 0, 0);
             for (WORD p = 0; p < w->Segments; p++) {
                 const WORD p1 = static_cast<WORD>(p + 1);
                 dComplex e = Zcnt_cnt(j->wire1, j->WirePoint1, m1, j->wire2, j->WirePoint2, m2, w, END, p, w,
                                       START, p1);
-                if (g != NONEGND)
+                dComplex t = Zcnt_cnt(w, END, p, w, START, p1, j->wire1, j->WirePoint1, m1, j->wire2,
+                                      j->WirePoint2, m2);
+                if (g != NONEGND) {
                     e += Zcnt_cnti(j->wire1, j->WirePoint1, m1, j->wire2, j->WirePoint2, m2, w, END, p, w,
                                    START, p1);
+                    t += Zcnt_cnti(w, END, p, w, START, p1, j->wire1, j->WirePoint1, m1, j->wire2,
+                                   j->WirePoint2, m2);
+                }
                 ASSERT_EQ(Z.at(0, p).Re, e.Re) << "ground " << g << " node " << p;
                 ASSERT_EQ(Z.at(0, p).Im, e.Im) << "ground " << g << " node " << p;
+                ASSERT_EQ(C.at(p, 0).Re, t.Re) << "ground " << g << " node " << p;
+                ASSERT_EQ(C.at(p, 0).Im, t.Im) << "ground " << g << " node " << p;
             }
         }
     }
