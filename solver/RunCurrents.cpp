@@ -1,5 +1,6 @@
 #include "solver/RunCurrents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -20,6 +21,8 @@
 #include "solver/Calculation.h"
 #include "solver/DiagonalLoading.h"
 #include "solver/Excitation.h"
+#include "solver/PortNetwork.h"
+#include "solver/Ports.h"
 
 namespace {
 
@@ -181,32 +184,38 @@ void FillMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gn
     progress.Add(2, false);
 }
 
+// Unknowns of the model, counted from the lists themselves in full width,
+// so that a model too large for the 16-bit records is refused rather than wrapped.
+struct Unknowns {
+    std::size_t nodes = 0;
+    std::size_t junctions = 0;
+    std::size_t grounds = 0;
+    std::size_t total = 0;
+};
+
+Unknowns CountUnknowns(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist) {
+    Unknowns u;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) u.nodes += w->Segments;
+    for (Connection* c = connectlist->location; c != nullptr; c = c->Next) ++u.junctions;
+    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++u.grounds;
+    u.total = u.nodes + u.junctions + u.grounds;
+    return u;
+}
+
+constexpr const char* kTooManyUnknowns = "Error: The model has more than 65535 current unknowns.";
+
 }  // namespace
 
 void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
                  GNDConnectList* gndconnectlist, TransLineList* translinelist) {
     Configuration& cfg = EMSetup::Config;
-
-    // Unknowns counted from the lists themselves, in full width, so that a
-    // model too large for the 16-bit records is refused rather than wrapped.
-    std::size_t nodes = 0;
-    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) nodes += w->Segments;
-    std::size_t junctions = 0;
-    for (Connection* c = connectlist->location; c != nullptr; c = c->Next) ++junctions;
-    std::size_t grounds = 0;
-    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++grounds;
-    const std::size_t total = nodes + junctions + grounds;
-
-    // No line network and no port currents in a run of this solver.
     translinelist->SourcePorts = 0;
 
     const char* refusal = nullptr;
-    if (total > kMaxUnknowns) {
-        refusal = "Error: The model has more than 65535 current unknowns.";
+    if (CountUnknowns(wirelist, connectlist, gndconnectlist).total > kMaxUnknowns) {
+        refusal = kTooManyUnknowns;
     } else if (cfg.IncWave) {
         refusal = "Error: Excitation by an incident plane wave is not available.";
-    } else if (translinelist->ConnectedTLs != 0) {
-        refusal = "Error: Transmission lines are not available in the current solver.";
     }
     if (refusal != nullptr) {
         ConsoleLine(refusal);
@@ -214,13 +223,6 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
         cfg.IVComputed = false;
         return;
     }
-
-    const WORD n = static_cast<WORD>(total);
-    const WORD Nw = static_cast<WORD>(nodes);
-    const WORD Nj = static_cast<WORD>(junctions);
-    const WORD Nc = 0;           // auxiliary port wires: none without lines
-    const WORD SourcePorts = 0;  // port currents: none without lines
-    const std::size_t size = n;
 
     // The whole run, fill included, sees the outer radius of the insulation.
     std::vector<double> bareRadius;
@@ -233,12 +235,54 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
 
     cfg.Diel_eff = EffectivePermittivity(wirelist);
 
+    // Current sources on line ports get their auxiliary port wires, sized for
+    // the first frequency.
+    WORD Nc = 0;
+    if (!cfg.IncWave && cfg.NFreq > 0) {
+        cfg.Frequency = cfg.FreqList[0];
+        AdjustPortSources(wirelist, translinelist, Nc);
+    }
+    const Unknowns count = CountUnknowns(wirelist, connectlist, gndconnectlist);
+    const std::size_t size = count.total;
+    PortNetwork network;
+    network.Classify(wirelist, translinelist, cfg.IncWave, size);
+    const std::size_t SourcePorts = network.SourcePorts();
+    const bool ports = translinelist->ConnectedTLs != 0;
+
+    // Puts the model back: auxiliary wires and lines first, then the radii.
+    auto restoreModel = [&]() {
+        RestorePortSources(wirelist, connectlist, translinelist, Nc);
+        if (cfg.TakeCoating) {
+            std::size_t k = 0;
+            for (Wire* w = wirelist->location; w != nullptr && k < bareRadius.size(); w = w->Next)
+                w->radius = bareRadius[k++];
+        }
+    };
+
+    // The auxiliary wires count among the unknowns of the solve, the
+    // source-port currents among the values of a record: both must stay within 16 bits.
+    if (size > kMaxUnknowns || size - Nc + SourcePorts > kMaxUnknowns) {
+        ConsoleLine(kTooManyUnknowns);
+        restoreModel();
+        CloseFiles(iFileCurrent, iFileNGF);
+        cfg.IVComputed = false;
+        return;
+    }
+    const WORD n = static_cast<WORD>(size);
+    const WORD Nw = static_cast<WORD>(count.nodes);
+    const WORD Nj = static_cast<WORD>(count.junctions);
+    // The auxiliary wires are the last wires: their nodes lie just before the junctions.
+    const std::size_t auxFirst = count.nodes - Nc;
+    const bool factorising = cfg.bNGF || network.PassivePorts() != 0;
+
     RunArrays arrays;
+    std::vector<dComplex> record;
     try {
         arrays.Z = MCD_matrix(size, size);
         arrays.U = VCD_vector(size);
         arrays.Buf = VCD_vector(MCDb_solve_sizeBuf(size));
-        if (cfg.bNGF) arrays.Ind = VUQ_vector(size);
+        if (factorising) arrays.Ind = VUQ_vector(size);
+        if (Nc != 0) record.resize(size - Nc);
     } catch (const std::bad_alloc&) {
         ErrorMsg("Allocation failure in the impedance matrix");
     }
@@ -272,40 +316,48 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
         progress.Add(10, false);
         progress.Add(5, true);
 
+        if (ports) network.BeforeSolve(U);
+
         // A non-finite entry (a NaN or infinite material value, an overflow)
         // would pass through the factorisation unnoticed.
         bool solved = AllFinite(Z[0], size * size) && AllFinite(U, size);
         if (solved) {
             int Result;
-            if (cfg.bNGF) {
+            if (factorising) {
                 Result = MCDbLUdecompose(Z[0], arrays.Ind, Z[0], size, arrays.Buf);
                 // Failed factors are never used for a back-substitution.
                 if (Result == 0) MCDLUsolve(U, Z[0], U, arrays.Ind, size);
             } else {
                 Result = MCDbsolve(U, Z[0], U, size, arrays.Buf);
             }
-            solved = Result == 0 && AllFinite(U, size);
+            // With Z's factors at hand, the passive-port voltages and their currents.
+            if (Result == 0 && ports) Result = network.AfterSolve(Z[0], arrays.Ind, U, size);
+            solved = Result == 0 && AllFinite(U, size) && AllFinite(network.PortCurrents(), SourcePorts);
         }
         if (!solved) {
             VCD_equ0(U, size);
+            network.ClearPortCurrents();
             allSolved = false;
         }
         progress.Add(25, true);
 
-        if (!SaveCvector(iFileCurrent, static_cast<WORD>(n - Nc), cfg.Frequency, U, SourcePorts, nullptr))
+        // The record leaves out the auxiliary wires' currents.
+        const dComplex* currents = U;
+        if (Nc != 0) {
+            std::copy(U, U + auxFirst, record.begin());
+            std::copy(U + count.nodes, U + size, record.begin() + static_cast<std::ptrdiff_t>(auxFirst));
+            currents = record.data();
+        }
+        if (!SaveCvector(iFileCurrent, static_cast<WORD>(size - Nc), cfg.Frequency, currents,
+                         static_cast<WORD>(SourcePorts), SourcePorts != 0 ? network.PortCurrents() : nullptr))
             allSolved = false;
         if (cfg.bNGF) SaveNGF(iFileNGF, n, cfg.Frequency, Z, arrays.Ind);
         progress.Add(1, false);
     }
 
     Progress::Finish();
+    restoreModel();
     CloseFiles(iFileCurrent, iFileNGF);
-
-    if (cfg.TakeCoating) {
-        std::size_t k = 0;
-        for (Wire* w = wirelist->location; w != nullptr && k < bareRadius.size(); w = w->Next)
-            w->radius = bareRadius[k++];
-    }
 
     cfg.IVComputed = allSolved;
     if (cfg.bNGF) cfg.NGFComputed = allSolved;

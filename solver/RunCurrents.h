@@ -14,22 +14,30 @@ constexpr unsigned kMaxUnknowns = 65535;
 // For every frequency of FreqList, in order: sets Frequency, Beta (wire
 // medium), ConstantZ and Z_R (and Diel_eff once), fills the impedance matrix,
 // adds lumped loads, wire surface impedance and ground losses to its diagonal,
-// builds the excitation from the sources, solves Z I = V by LU with partial
-// pivoting and appends one currents record to iFileCurrent (wire nodes wire by
-// wire, then junctions, then ground junctions; no port currents). With bNGF
-// the LU factors of every frequency are appended to iFileNGF as well. Shows
-// the progress line and closes both handles (iFileNGF only with bNGF).
+// builds the excitation from the sources, folds in the network of the
+// transmission lines with both ends connected, solves Z I = V by LU with
+// partial pivoting and appends one currents record to iFileCurrent: wire nodes
+// wire by wire, then junctions, then ground junctions, then the currents of
+// the source ports (translinelist->SourcePorts of them, in source-port order).
+// With bNGF the LU factors of every frequency are appended to iFileNGF as
+// well. Shows the progress line and closes both handles (iFileNGF only with
+// bNGF).
+//
+// Lines: current sources on line ports are driven through auxiliary port
+// wires for the run (AdjustPortSources, RestorePortSources); their unknowns
+// are solved but left out of the records. Every PORT load keeps its port
+// class in Lx after the run and every source port its number in R.
 //
 // IVComputed ends true only when every frequency was solved: a singular
-// matrix, a failed factorisation or a non-finite value in the matrix, the
-// excitation or the currents at any frequency makes it false; that frequency's
-// record is still written, with all currents 0. NGFComputed is set with bNGF
-// when every frequency was solved.
+// matrix or passive-port system, a failed factorisation or a non-finite value
+// in the matrix, the excitation or the currents at any frequency makes it
+// false; that frequency's record is still written, with all currents 0.
+// NGFComputed is set with bNGF when every frequency was solved.
 //
 // Refused before any allocation, with a console line, no record and
-// IVComputed false: more than kMaxUnknowns unknowns, an incident-wave run and
-// a model with transmission lines joined at both ends (neither excitation by an
-// incident wave nor the line network is modelled yet).
+// IVComputed false: more than kMaxUnknowns unknowns (auxiliary port wires
+// included) or record values, and an incident-wave run (excitation by an
+// incident wave is not modelled yet).
 //
 // With TakeCoating the wire radii are enlarged by the insulation for the run
 // and restored exactly afterwards.

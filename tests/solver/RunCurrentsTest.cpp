@@ -207,25 +207,14 @@ TEST(RunCurrents, NGFRecordsWrittenAndFlagSet) {
     }
 }
 
-TEST(RunCurrents, IncidentWaveAndConnectedLinesAreRefused) {
-    {
-        HalfWave m;
-        st::SetRun({kF});
-        EMSetup::Config.IncWave = true;
-        testing::internal::CaptureStdout();
-        const st::RunOutput out = st::Run(m);
-        testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(out.computed);
-    }
-    {
-        HalfWave m;
-        m.lines.ConnectedTLs = 1;
-        st::SetRun({kF});
-        testing::internal::CaptureStdout();
-        const st::RunOutput out = st::Run(m);
-        testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(out.computed);
-    }
+TEST(RunCurrents, IncidentWaveIsRefused) {
+    HalfWave m;
+    st::SetRun({kF});
+    EMSetup::Config.IncWave = true;
+    testing::internal::CaptureStdout();
+    const st::RunOutput out = st::Run(m);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(out.computed);
 }
 
 }  // namespace

@@ -1,0 +1,295 @@
+// Transmission lines in the solve against circuit theory: the line
+// transformation of a load, the two-port composition with the wire model,
+// reciprocity, the zero-length line and a current source on a line port.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "solver/LineAdmittance.h"
+#include "solver/LineModels.h"
+
+namespace {
+
+using lt::kJ;
+using lt::kPi;
+
+constexpr WORD kNodes = 21;  // centre node 10
+constexpr WORD kCentre = 10;
+constexpr double kFar = 1000;  // metres: a thousand wavelengths, negligible coupling
+
+// Impedance of a lone centre-fed dipole of the given length.
+dComplex LoneDipole(double length) {
+    st::Model m;
+    Linear* w = lt::AddDipole(m, 0.0, length, kNodes);
+    st::AddSource(w, kCentre, VOLTAGE);
+    lt::Solved s = lt::Solve(m);
+    return lt::Zin(m, s)[0];
+}
+
+// Dipole A (0.48 m, fed at its centre) and, far away, dipole B (0.40 m, a
+// capacitive load) joined centre to centre by a line. The source at A's
+// centre feeds A and the line in parallel.
+struct FedThroughLine : st::Model {
+    Linear* a;
+    Linear* b;
+    TransLine* line;
+    Source* source;
+    FedThroughLine(const lt::LineSpec& spec, TSource kind = VOLTAGE, double amplitude = 1.0,
+                   double phase = 0.0) {
+        a = lt::AddDipole(*this, 0.0, 0.48, kNodes);
+        b = lt::AddDipole(*this, kFar, 0.40, kNodes);
+        source = st::AddSource(a, kCentre, kind, amplitude, phase);
+        line = lt::Connect(*this, a, kCentre, b, kCentre, spec);
+    }
+};
+
+struct TransformCase {
+    const char* name;
+    double Z0, VF, wavelengths;  // electrical length in wavelengths on the line
+    complexd Y1, Y2;
+    enum { GENERAL, HALF_WAVE, QUARTER_WAVE } kind;
+};
+
+class LineTransform : public testing::TestWithParam<TransformCase> {};
+
+// Zin = ZA || (line input impedance with load ZB || 1/Y2) || 1/Y1, the line
+// transformation in closed form; a half-wave line repeats its load, a quarter
+// wave line inverts it about Z0.
+TEST_P(LineTransform, SourceSeesDipoleInParallelWithTransformedLoad) {
+    const TransformCase& c = GetParam();
+    static const dComplex ZA = LoneDipole(0.48);
+    static const dComplex ZB = LoneDipole(0.40);
+
+    lt::LineSpec spec;
+    spec.Z0 = c.Z0;
+    spec.VF = c.VF;
+    spec.length = c.wavelengths * c.VF;  // wavelength on the line: VF metres
+    spec.Y1 = c.Y1;
+    spec.Y2 = c.Y2;
+    FedThroughLine m(spec);
+    lt::Solved s = lt::Solve(m);
+    ASSERT_TRUE(s.computed);
+    ASSERT_EQ(m.lines.SourcePorts, 1);
+    ASSERT_EQ(s.record.size(), 2u * kNodes + 1u);
+
+    const dComplex ZL = 1.0 / (1.0 / ZB + cdtodc(c.Y2));
+    const double Z0 = std::fabs(c.Z0);
+    dComplex Zline;
+    switch (c.kind) {
+        case TransformCase::HALF_WAVE:
+            Zline = ZL;
+            break;
+        case TransformCase::QUARTER_WAVE:
+            Zline = dComplex{Z0 * Z0, 0.0} / ZL;
+            break;
+        default:
+            Zline = lt::Transformed(Z0, 2.0 * kPi * c.wavelengths, ZL);
+    }
+    const dComplex expected = 1.0 / (1.0 / ZA + cdtodc(c.Y1) + 1.0 / Zline);
+    const dComplex z = lt::Zin(m, s)[0];
+    EXPECT_LT(lt::RelErr(z, expected), 1e-3)
+        << z.Re << " " << z.Im << " vs " << expected.Re << " " << expected.Im;
+
+    // The source port's current is the source's whole current: into A and into the line.
+    const dComplex Ia = s.record[kCentre];
+    EXPECT_LT(lt::RelErr(Ia, 1.0 / ZA), 1e-3);
+    EXPECT_LT(lt::RelErr(s.record[s.ordinary] - Ia, 1.0 / (1.0 / (1.0 / Zline + cdtodc(c.Y1)))), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineTransform,
+    testing::Values(
+        TransformCase{"EighthWave", 50.0, 1.0, 0.125, {0, 0}, {0, 0}, TransformCase::GENERAL},
+        TransformCase{"QuarterWaveInverts", 50.0, 1.0, 0.25, {0, 0}, {0, 0}, TransformCase::QUARTER_WAVE},
+        TransformCase{"QuarterWave300", 300.0, 0.66, 0.25, {0, 0}, {0, 0}, TransformCase::QUARTER_WAVE},
+        TransformCase{"HalfWaveRepeats", 300.0, 1.0, 0.5, {0, 0}, {0, 0}, TransformCase::HALF_WAVE},
+        TransformCase{"HalfWaveSlow", 75.0, 0.66, 0.5, {0, 0}, {0, 0}, TransformCase::HALF_WAVE},
+        TransformCase{"CrossedLine", -75.0, 0.66, 0.3, {0, 0}, {0, 0}, TransformCase::GENERAL},
+        TransformCase{"EndShunts", 50.0, 0.8, 0.2, {0.004, 0.002}, {0.0, -0.01}, TransformCase::GENERAL}),
+    [](const testing::TestParamInfo<TransformCase>& i) { return std::string(i.param.name); });
+
+// Two closely coupled dipoles joined by a lossy line. The wire model's
+// short-circuit admittances at the two port nodes come from two runs without
+// the line (1 V at one node, the other shorted); the line's admittances from
+// its two-port. Kirchhoff at the passive port gives its voltage v2, and by
+// superposition every wire current is I(V1 = 1) + v2 I(V2 = 1).
+TEST(PortNetwork, ComposesWireAdmittancesWithLineTwoPort) {
+    auto build = [](st::Model& m, Linear*& a, Linear*& b) {
+        a = lt::AddDipole(m, 0.0, 0.5, kNodes);
+        b = lt::AddDipole(m, 0.3, 0.45, kNodes);
+    };
+    const WORD pa = 7, pb = 12;
+    std::vector<dComplex> I1, I2;  // currents for 1 V at pa, then at pb
+    for (int run = 0; run < 2; ++run) {
+        st::Model m;
+        Linear *a, *b;
+        build(m, a, b);
+        st::AddSource(run == 0 ? a : b, run == 0 ? pa : pb, VOLTAGE);
+        lt::Solved s = lt::Solve(m);
+        ASSERT_TRUE(s.computed);
+        (run == 0 ? I1 : I2) = s.record;
+    }
+
+    lt::LineSpec spec;
+    spec.type = 0;  // attenuation 6 dB/100 m at 100 MHz, 12 dB/100 m at 1 GHz
+    spec.Z0 = 93.0;
+    spec.VF = 0.84;
+    spec.length = 1.7;
+    spec.K0 = 6.0;
+    spec.K1 = 1e8;
+    spec.K2 = 12.0;
+    spec.K3 = 1e9;
+    spec.Y1 = complexd{0.001, 0.003};
+    st::Model m;
+    Linear *a, *b;
+    build(m, a, b);
+    const double V1 = 2.0;
+    st::AddSource(a, pa, VOLTAGE, V1);
+    TransLine* line = lt::Connect(m, a, pa, b, pb, spec);
+    lt::Solved s = lt::Solve(m);
+    ASSERT_TRUE(s.computed);
+    ASSERT_EQ(s.record.size(), 2u * kNodes + 1u);
+
+    TransLine copy = *line;
+    AdmittanceCoeff(&copy);
+    const dComplex Y11 = cdtodc(copy.Y11), Y12 = cdtodc(copy.Y12), Y22 = cdtodc(copy.Y22);
+    const std::size_t na = pa, nb = kNodes + pb;
+    const dComplex v2 = -(I1[nb] + Y12) * V1 / (I2[nb] + Y22);
+    const dComplex Ig = (I1[na] + Y11) * V1 + (I2[na] + Y12) * v2;
+    EXPECT_LT(lt::RelErr(s.record[s.ordinary], Ig), 1e-9);
+    for (std::size_t k = 0; k < 2u * kNodes; ++k) {
+        const dComplex expected = I1[k] * V1 + I2[k] * v2;
+        EXPECT_LT(cabs(s.record[k] - expected), 1e-9 * cabs(Ig)) << k;
+    }
+    // The port classes and the source port's number stay in the loads.
+    EXPECT_EQ(a->GetLoad(pa)->Lx, 2.0);
+    EXPECT_EQ(a->GetLoad(pa)->R, 0.0);
+    EXPECT_EQ(b->GetLoad(pb)->Lx, 1.0);
+}
+
+// With every port passive the network is reciprocal: the current at node y
+// for 1 V at node x equals the current at x for 1 V at y, whatever the lines
+// (lossy, crossed, with unequal end shunts). The wire model alone is
+// reciprocal to about 1e-4 (its quadratures), the lines change the transfer
+// by far more.
+TEST(PortNetwork, PassivePortsKeepTheModelReciprocal) {
+    const WORD x = 4, y = 16;
+    dComplex transfer[2][2];  // [with lines][driven at y]
+    for (int withLines = 0; withLines < 2; ++withLines) {
+        for (int run = 0; run < 2; ++run) {
+            st::Model m;
+            Linear* a = lt::AddDipole(m, 0.0, 0.5, kNodes);
+            Linear* b = lt::AddDipole(m, 0.4, 0.6, kNodes);
+            Linear* c = m.AddLine({0.2, 0.5, 0.0}, {0.2, 0.5, 0.7}, 9, 1e-3);
+            if (withLines) {
+                lt::LineSpec l1;
+                l1.Z0 = -120.0;
+                l1.length = 0.37;
+                l1.K0 = 0.05;
+                l1.K2 = 1e-10;
+                l1.Y1 = complexd{0.002, -0.001};
+                l1.Y2 = complexd{0.0, 0.02};
+                lt::Connect(m, a, 13, b, 2, l1);
+                lt::LineSpec l2;
+                l2.Z0 = 60.0;
+                l2.VF = 0.7;
+                l2.length = 0.9;
+                lt::Connect(m, b, 9, c, 4, l2);
+            }
+            st::AddSource(run == 0 ? a : b, run == 0 ? x : y, VOLTAGE);
+            lt::Solved s = lt::Solve(m);
+            ASSERT_TRUE(s.computed);
+            ASSERT_EQ(m.lines.SourcePorts, 0);
+            transfer[withLines][run] = run == 0 ? s.record[kNodes + y] : s.record[x];
+        }
+    }
+    EXPECT_LT(lt::RelErr(transfer[1][1], transfer[1][0]), 1e-3);
+    EXPECT_GT(lt::RelErr(transfer[1][0], transfer[0][0]), 0.1);
+}
+
+// A line of zero length is a direct connection of its two nodes: the source
+// sees both dipoles in parallel. Its admittances are of order 1e16 Y0 (1e7 Y0
+// for the short line), so the current into the line is the tiny difference of
+// its port voltages times a huge admittance.
+TEST(PortNetwork, ZeroLengthLineJoinsTheNodes) {
+    const dComplex ZA = LoneDipole(0.48);
+    const dComplex ZB = LoneDipole(0.40);
+    for (const double length : {0.0, 1e-7}) {
+        lt::LineSpec spec;
+        spec.length = length;
+        FedThroughLine m(spec);
+        lt::Solved s = lt::Solve(m);
+        ASSERT_TRUE(s.computed);
+        const dComplex z = lt::Zin(m, s)[0];
+        EXPECT_LT(lt::RelErr(z, lt::Parallel(ZA, ZB)), 1e-3) << length << ": " << z.Re << " " << z.Im;
+        // The far dipole carries the current of a lone dipole at the same voltage.
+        EXPECT_LT(lt::RelErr(s.record[kNodes + kCentre], 1.0 / ZB), 1e-3) << length;
+    }
+}
+
+// A current source on a line port drives the port through an auxiliary wire
+// for the run: the port voltage is the source current times the impedance
+// that a voltage source there sees, and the source's impedance is that impedance.
+TEST(PortNetwork, CurrentSourceOnLinePort) {
+    lt::LineSpec spec;
+    spec.Z0 = 75.0;
+    spec.length = 0.3;
+    FedThroughLine byVoltage(spec);
+    lt::Solved sv = lt::Solve(byVoltage);
+    ASSERT_TRUE(sv.computed);
+    const dComplex Zpar = lt::Zin(byVoltage, sv)[0];
+
+    const double amplitude = 0.02, phase = 0.7;
+    const dComplex I = amplitude * dComplex{std::cos(phase), std::sin(phase)};
+    FedThroughLine m(spec, CURRENT, amplitude, phase);
+    lt::Solved s = lt::Solve(m);
+    ASSERT_TRUE(s.computed);
+    // No auxiliary current in the record: the two dipoles, then the auxiliary port's current.
+    ASSERT_EQ(s.record.size(), 2u * kNodes + 1u);
+    const dComplex Vport = I * Zpar;
+    for (std::size_t k = 0; k < 2u * kNodes; ++k)
+        EXPECT_LT(cabs(s.record[k] - Vport * sv.record[k]), 1e-6 * cabs(I)) << k;
+    const dComplex z = lt::Zin(m, s)[0];
+    EXPECT_LT(lt::RelErr(z, Zpar), 1e-4) << z.Re << " " << z.Im;
+
+    // The model is back as it was, the line port now naming the auxiliary port's current.
+    EXPECT_EQ(m.wires.AllSeg, 2 * kNodes);
+    EXPECT_EQ(m.b->Next, nullptr);
+    EXPECT_EQ(m.lines.AllTransLines, 1);
+    EXPECT_EQ(m.lines.ConnectedTLs, 1);
+    EXPECT_EQ(m.lines.location, m.line);
+    EXPECT_EQ(m.source->R, 1e6);
+    EXPECT_EQ(m.a->GetLoad(kCentre)->Lx, 2.0);
+    EXPECT_EQ(m.a->GetLoad(kCentre)->R, 0.0);
+    EXPECT_EQ(m.b->GetLoad(kCentre)->Lx, 1.0);
+    EXPECT_EQ(WireList::SelectedWire, nullptr);
+    EXPECT_EQ(TransLineList::SelectedTL, nullptr);
+}
+
+// Lines whose ends are not both connected take no part: the run equals the
+// run without them, and a PORT load met only by such a line is no port.
+TEST(PortNetwork, HalfConnectedLineIsIgnored) {
+    st::Model plain;
+    Linear* w0 = lt::AddDipole(plain, 0.0, 0.48, kNodes);
+    lt::AddDipole(plain, kFar, 0.40, kNodes);
+    st::AddSource(w0, kCentre, VOLTAGE);
+    lt::Solved s0 = lt::Solve(plain);
+
+    st::Model m;
+    Linear* w = lt::AddDipole(m, 0.0, 0.48, kNodes);
+    Linear* far = lt::AddDipole(m, kFar, 0.40, kNodes);
+    st::AddSource(w, kCentre, VOLTAGE);
+    TransLine* t = lt::Connect(m, w, 3, far, kCentre, lt::LineSpec{});
+    t->Connected2 = false;
+    m.lines.ConnectedTLs = 0;
+    lt::Solved s = lt::Solve(m);
+    ASSERT_TRUE(s.computed);
+    EXPECT_EQ(m.lines.SourcePorts, 0);
+    ASSERT_EQ(s.record.size(), 2u * kNodes);
+    for (std::size_t k = 0; k < 2u * kNodes; ++k) EXPECT_EQ(s.record[k], s0.record[k]) << k;
+    EXPECT_EQ(w->GetLoad(3)->Lx, 0.0);
+}
+
+}  // namespace
