@@ -310,14 +310,13 @@ struct SourceUnknown {
 // node before it (charge -1): the same point and test vector, the charge term
 // reversed. The second shares the kernel samples of the first.
 inline void ChargePair(const Rule& rule, const Observation& plus, const Observation& minus,
-                       const SourceHalf& src, bool image, ComplexIntegrand func, const SharedKernel& shared,
-                       dComplex& Iplus, dComplex& Iminus) {
+                       const SourceHalf& src, bool image, const SharedKernel& shared, dComplex& Iplus,
+                       dComplex& Iminus) {
     if (!image && src.wire == plus.wire && src.piece == plus.piece) {
         Iplus = Direct(rule, plus, src);
         Iminus = Direct(rule, minus, src);
         return;
     }
-    (void)func;
     Wire* w = src.wire;
     const double s0 = w->Smin + src.piece * w->Ds;
     const double s1 = s0 + w->Ds;

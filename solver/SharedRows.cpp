@@ -96,7 +96,7 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
             dComplex& Ip = P[2 * q + e];
             dComplex& Im = M[2 * q + e];
             if (first && second) {
-                ChargePair(rule, plus, minus, h[e], image, Func, shared, Ip, Im);
+                ChargePair(rule, plus, minus, h[e], image, shared, Ip, Im);
             } else {
                 const Observation& o = first ? plus : minus;
                 dComplex& I = first ? Ip : Im;
