@@ -17,9 +17,13 @@ class GNDConnectList;
 // would lie at or beyond n, drives nothing and touches neither U nor Z (its VS
 // is still written).
 //
-// Excitation by an incident plane wave (Configuration::IncWave) is not
-// available yet: U[0 .. n-1] is cleared and nothing else is written, so the
-// run has no excitation. RunCurrents refuses incident-wave runs before it gets
-// here.
+// Excitation by an incident plane wave (Configuration::IncWave): every unknown
+// gets the test integral (three-point Gauss) of the incident plus
+// ground-reflected field along its testing pulse, from the middle of the piece
+// before its node to the middle of the piece after it, taken in the unknown's
+// reference direction; a ground junction's half counts twice for its image.
+// The integrand is IntegrandIncWave::FuncPtr, which the solver chooses by the
+// ground. Sources are not read and Z is not touched. Over a finite ground slab
+// (not modelled) or with no integrand chosen U stays cleared.
 void FillUVector(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, const WORD& n,
                  dComplex** Z, dComplex* U, const bool& AddZs);

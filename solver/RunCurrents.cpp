@@ -21,6 +21,7 @@
 #include "solver/Calculation.h"
 #include "solver/DiagonalLoading.h"
 #include "solver/Excitation.h"
+#include "solver/IncidentWave.h"
 #include "solver/PortNetwork.h"
 #include "solver/Ports.h"
 
@@ -214,8 +215,8 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
     const char* refusal = nullptr;
     if (CountUnknowns(wirelist, connectlist, gndconnectlist).total > kMaxUnknowns) {
         refusal = kTooManyUnknowns;
-    } else if (cfg.IncWave) {
-        refusal = "Error: Excitation by an incident plane wave is not available.";
+    } else if (cfg.IncWave && cfg.tground == SUBSTRATE && cfg.SlabType != 0) {
+        refusal = "Error: Excitation by an incident plane wave over a finite ground slab is not available.";
     }
     if (refusal != nullptr) {
         ConsoleLine(refusal);
@@ -223,6 +224,7 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
         cfg.IVComputed = false;
         return;
     }
+    if (cfg.IncWave) IntegrandIncWave::FuncPtr = IncidentWaveIntegrand(cfg.tground);
 
     // The whole run, fill included, sees the outer radius of the insulation.
     std::vector<double> bareRadius;

@@ -36,8 +36,8 @@ constexpr unsigned kMaxUnknowns = 65535;
 //
 // Refused before any allocation, with a console line, no record and
 // IVComputed false: more than kMaxUnknowns unknowns (auxiliary port wires
-// included) or record values, and an incident-wave run (excitation by an
-// incident wave is not modelled yet).
+// included) or record values, and an incident-wave run over a finite ground
+// slab (its diffraction is not modelled).
 //
 // With TakeCoating the wire radii are enlarged by the insulation for the run
 // and restored exactly afterwards.

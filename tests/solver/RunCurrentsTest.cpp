@@ -207,10 +207,12 @@ TEST(RunCurrents, NGFRecordsWrittenAndFlagSet) {
     }
 }
 
-TEST(RunCurrents, IncidentWaveIsRefused) {
+TEST(RunCurrents, IncidentWaveOverFiniteSlabIsRefused) {
     HalfWave m;
     st::SetRun({kF});
     EMSetup::Config.IncWave = true;
+    EMSetup::Config.tground = SUBSTRATE;
+    EMSetup::Config.SlabType = 1;
     testing::internal::CaptureStdout();
     const st::RunOutput out = st::Run(m);
     testing::internal::GetCapturedStdout();

@@ -1,0 +1,220 @@
+// The incident plane wave: its polarisation ellipse, and the tangential field
+// along a wire in free space, over a perfect ground and over a lossy ground,
+// against the field written out from the direction and polarisation vectors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "EMMath64/Geometry.h"
+#include "EMMath64/Quadrature.h"
+#include "engine/Configuration.h"
+#include "solver/IncidentWave.h"
+#include "solver/SolverModel.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double DEG = 0.017453292519943295;
+
+double Dist(const dComplex& a, const dComplex& b) { return cabs(a - b); }
+
+// The instantaneous field Re(E e^(j w t)) in the (phi, theta) plane over one
+// period: its largest and smallest magnitude, the direction of the largest,
+// and the sense of rotation (sign of E x dE/dt).
+struct Ellipse {
+    double major, minor, angle;  // angle of the major axis from +phi towards +theta
+    double sense;
+};
+
+Ellipse Trace(const dComplex& Ephi, const dComplex& Etheta) {
+    Ellipse e{0.0, 1e300, 0.0, 0.0};
+    const int steps = 7200;
+    for (int n = 0; n < steps; ++n) {
+        const dComplex rot = Cexpj(2.0 * PI * n / steps);
+        const double a = (Ephi * rot).Re, b = (Etheta * rot).Re;
+        const double m = std::hypot(a, b);
+        if (m > e.major) {
+            e.major = m;
+            e.angle = std::atan2(b, a);
+        }
+        e.minor = std::min(e.minor, m);
+        const dComplex drot = Cexpj(2.0 * PI * n / steps + 0.5 * PI);  // d/dt of e^(jwt), up to w
+        e.sense += a * (Etheta * drot).Re - b * (Ephi * drot).Re;
+    }
+    return e;
+}
+
+// Same line through the origin: angles equal modulo pi.
+double AxisDifference(double a, double b) {
+    double d = std::fmod(std::fabs(a - b), PI);
+    return std::min(d, PI - d);
+}
+
+struct PolCase {
+    double b, AR, G, delta0;
+};
+
+class IncFieldEllipse : public ::testing::TestWithParam<PolCase> {};
+
+// The wave's field traces an ellipse of semi-axes b and |AR| b whose major
+// axis is tilted by G from -theta towards +phi, turning one way for AR > 0
+// and the other for AR < 0; the reference phase only shifts it in time.
+TEST_P(IncFieldEllipse, AxesTiltAndSense) {
+    const PolCase c = GetParam();
+    dComplex Ephi, Etheta;
+    IncField(c.b, c.AR, c.G, c.delta0, Ephi, Etheta);
+    const Ellipse e = Trace(Ephi, Etheta);
+    const double minor = std::fabs(c.AR) * c.b;
+    const double major = std::max(c.b, minor);
+    // The trace is sampled every 0.05 degrees of phase.
+    EXPECT_NEAR(e.major, major, 1e-6 * major);
+    EXPECT_NEAR(e.minor, std::min(c.b, minor), 1e-3 * major);
+    // The linear case's direction (sin G, -cos G) in (phi, theta) is the b axis.
+    const double bAxis = std::atan2(-std::cos(c.G), std::sin(c.G));
+    if (std::fabs(c.AR) < 0.999) {
+        EXPECT_LT(AxisDifference(e.angle, bAxis), 2e-3);
+    }
+    if (std::fabs(c.AR) > 1.001) {
+        EXPECT_LT(AxisDifference(e.angle, bAxis + 0.5 * PI), 2e-3);
+    }
+    if (c.AR != 0.0) {
+        dComplex Ephi2, Etheta2;
+        IncField(c.b, -c.AR, c.G, c.delta0, Ephi2, Etheta2);
+        const Ellipse mirrored = Trace(Ephi2, Etheta2);
+        EXPECT_LT(e.sense * mirrored.sense, 0.0);
+        EXPECT_NEAR(mirrored.major, e.major, 1e-6 * major);
+    }
+    // Shifting the reference phase turns both components alike.
+    dComplex Ephi3, Etheta3;
+    IncField(c.b, c.AR, c.G, c.delta0 + 0.7, Ephi3, Etheta3);
+    EXPECT_LT(Dist(Ephi3, Ephi * Cexpj(0.7)), 1e-12 * c.b);
+    EXPECT_LT(Dist(Etheta3, Etheta * Cexpj(0.7)), 1e-12 * c.b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IncFieldEllipse,
+                         ::testing::Values(PolCase{1.0, 0.0, 0.0, 0.0}, PolCase{2.0, 0.0, 35 * DEG, 0.4},
+                                           PolCase{1.5, 0.5, 20 * DEG, 0.0},
+                                           PolCase{1.0, -0.3, 70 * DEG, 1.0}, PolCase{3.0, 1.0, 0.0, 0.2},
+                                           PolCase{1.0, 0.8, -40 * DEG, -0.5}));
+
+TEST(IncField, DocumentedSpecialValues) {
+    dComplex Ephi, Etheta;
+    IncField(1.0, 0.0, 0.0, 0.0, Ephi, Etheta);
+    EXPECT_EQ(cnorm(Ephi), 0.0);
+    EXPECT_LT(Dist(Etheta, dComplex{-1.0, 0.0}), 1e-15);
+    // Circular polarisation: quadrature components of equal size.
+    IncField(2.0, 1.0, 0.0, 0.3, Ephi, Etheta);
+    EXPECT_LT(Dist(Ephi, Cexpj(0.3) * 2.0), 1e-12);
+    EXPECT_LT(Dist(Etheta, Cexpj(0.3 - 0.5 * PI) * 2.0), 1e-12);
+    IncField(2.0, -1.0, 0.0, 0.3, Ephi, Etheta);
+    EXPECT_LT(Dist(Etheta, Cexpj(0.3 + 0.5 * PI) * 2.0), 1e-12);
+}
+
+// The plane wave written out: E0 = Etheta theta-hat + Ephi phi-hat, arriving
+// from the direction k-hat (phi, theta), with phase e^(j k k-hat.r).
+struct Wave {
+    double kx, ky, kz;
+    dComplex Ex, Ey, Ez;
+    Wave(double phi, double theta, const dComplex& Ephi, const dComplex& Etheta) {
+        kx = std::sin(theta) * std::cos(phi);
+        ky = std::sin(theta) * std::sin(phi);
+        kz = std::cos(theta);
+        Ex = Etheta * (std::cos(theta) * std::cos(phi)) - Ephi * std::sin(phi);
+        Ey = Etheta * (std::cos(theta) * std::sin(phi)) + Ephi * std::cos(phi);
+        Ez = Etheta * (-std::sin(theta));
+    }
+};
+
+class IncidentIntegrand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetConfigDefaults();
+        C.Frequency = 100e6;
+        C.Beta = 2.0 * PI * C.Frequency / st::kC0;
+        IncField(1.3, 0.4, 25 * DEG, 0.6, Ephi, Etheta);
+    }
+    Configuration& C = EMSetup::Config;
+    dComplex Ephi, Etheta;
+    st::Model m;
+};
+
+// Free space: E0 . dr/ds e^(j k k-hat.r) at any point of a tilted wire.
+TEST_F(IncidentIntegrand, FreeSpaceIsTheTangentialIncidentField) {
+    C.tground = NONEGND;
+    Linear* w = m.AddLine({0.3, -0.2, 0.5}, {1.1, 0.4, 2.0}, 5, 1e-3);
+    const double phi = 40 * DEG, theta = 65 * DEG;
+    IntegrandIncWave wave;
+    wave.Constants(phi, theta, Ephi, Etheta);
+    IntegrandIncWave::wire = w;
+    const Wave pw(phi, theta, Ephi, Etheta);
+    for (double s : {0.0, 0.37, 1.0}) {
+        double x, y, z, Dx, Dy, Dz;
+        w->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
+        const dComplex expected =
+            (pw.Ex * Dx + pw.Ey * Dy + pw.Ez * Dz) * Cexpj(C.Beta * (pw.kx * x + pw.ky * y + pw.kz * z));
+        EXPECT_LT(Dist(IntegrandIncWave::IncWave(s), expected), 1e-12 * cabs(expected)) << s;
+    }
+}
+
+// Over a perfect ground at z = Zh the reflected wave cancels the tangential
+// field on the plane and doubles the normal field there; above it the total
+// is the incident wave plus the wave from the mirrored direction with the
+// mirrored polarisation.
+TEST_F(IncidentIntegrand, PerfectGroundAddsTheMirroredWave) {
+    C.tground = PECGND;
+    C.Zheight = 0.4;
+    const double phi = 120 * DEG, theta = 50 * DEG;
+    IntegrandIncWave wave;
+    wave.Constants(phi, theta, Ephi, Etheta);
+    const Wave pw(phi, theta, Ephi, Etheta);
+
+    Linear* flat = m.AddLine({-1.0, 0.2, 0.4}, {1.0, -0.5, 0.4}, 5, 1e-3);
+    IntegrandIncWave::wire = flat;
+    EXPECT_LT(cabs(IntegrandIncWave::PECGNDIncWave(0.3)), 1e-14);
+
+    Linear* w = m.AddLine({0.2, 0.1, 0.9}, {0.5, 0.6, 1.7}, 5, 1e-3);
+    IntegrandIncWave::wire = w;
+    for (double s : {0.0, 0.6}) {
+        double x, y, z, Dx, Dy, Dz;
+        w->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
+        const double zi = 2.0 * C.Zheight - z;  // the mirrored point sees the incident wave
+        const dComplex inc = Cexpj(C.Beta * (pw.kx * x + pw.ky * y + pw.kz * z));
+        const dComplex img = Cexpj(C.Beta * (pw.kx * x + pw.ky * y + pw.kz * zi));
+        const dComplex expected =
+            (pw.Ex * Dx + pw.Ey * Dy + pw.Ez * Dz) * inc - (pw.Ex * Dx + pw.Ey * Dy) * img + pw.Ez * Dz * img;
+        EXPECT_LT(Dist(IntegrandIncWave::PECGNDIncWave(s), expected), 1e-12 * cabs(expected)) << s;
+    }
+}
+
+// A lossy ground that matches the field medium reflects nothing, and one
+// that conducts very well reflects like the perfect ground at z = 0.
+TEST_F(IncidentIntegrand, LossyGroundBetweenNoReflectionAndPerfectGround) {
+    Linear* w = m.AddLine({0.2, 0.1, 0.9}, {0.5, 0.6, 1.7}, 5, 1e-3);
+    const double phi = 200 * DEG, theta = 35 * DEG;
+    C.Zheight = 0.0;
+    for (double s : {0.1, 0.8}) {
+        IntegrandIncWave::wire = w;
+        C.tground = NONEGND;
+        IntegrandIncWave().Constants(phi, theta, Ephi, Etheta);
+        const dComplex free = IntegrandIncWave::IncWave(s);
+        C.tground = PECGND;
+        IntegrandIncWave().Constants(phi, theta, Ephi, Etheta);
+        const dComplex pec = IntegrandIncWave::PECGNDIncWave(s);
+
+        C.tground = REALGND;
+        C.GDielr = 1.0;
+        C.GMagr = 1.0;
+        C.GConduct = 0.0;
+        IntegrandIncWave().Constants(phi, theta, Ephi, Etheta);
+        EXPECT_LT(cabs(IntegrandIncWave::Rv) + cabs(IntegrandIncWave::Rh), 1e-15);
+        EXPECT_LT(Dist(IntegrandIncWave::REALGNDIncWave(s), free), 1e-12 * cabs(free));
+
+        C.GDielr = 10.0;
+        C.GConduct = 1e9;
+        IntegrandIncWave().Constants(phi, theta, Ephi, Etheta);
+        EXPECT_LT(Dist(IntegrandIncWave::REALGNDIncWave(s), pec), 1e-3 * cabs(pec));
+    }
+}
+
+}  // namespace
