@@ -12,7 +12,8 @@
 // point and node point), the scalar potential as the difference of the
 // potentials at the two centre points.
 //
-// Internal to the solver: included by the interaction routines only.
+// Internal to the solver: included by the kernels, the interaction routines
+// and the matrix fill only.
 #include <cmath>
 #include <cstddef>
 
