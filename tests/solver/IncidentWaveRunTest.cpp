@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/Configuration.h"
 #include "solver/IncidentWave.h"
 #include "solver/SolverModel.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -226,6 +228,54 @@ TEST(IncidentWaveRun, FiniteSlabIsRefused) {
     EXPECT_FALSE(out.computed);
     EXPECT_TRUE(out.records.empty());
     EXPECT_NE(console.find("finite ground slab"), std::string::npos);
+}
+
+// The first record of a .cur file.
+std::vector<dComplex> FirstRecord(const std::filesystem::path& p) {
+    const std::string b = zt::ReadFile(p);
+    std::uint16_t rows = 0;
+    if (b.size() < 12) return {};
+    std::memcpy(&rows, b.data(), 2);
+    std::vector<dComplex> v(rows);
+    if (b.size() < 12 + 16u * rows) return {};
+    std::memcpy(v.data(), b.data() + 12, 16u * rows);
+    return v;
+}
+
+// Through the engine: a deck driven at its middle segment and the same deck
+// lit by an elliptically polarised IW wave (angles in degrees on the card)
+// obey reciprocity like the models built in place; the wave's run writes no
+// impedance summary.
+TEST(IncidentWaveEngine, DeckWithIncidentWaveObeysReciprocity) {
+    const std::string wire = "GW 1 19 0 0 -0.25 0.1 0.05 0.25 0.001\n";
+    zt::TempDir driven, lit;
+    zt::SetupDeck(driven.path(), driven / "d.nec",
+                  "CM driven\n" + wire + "GE 0\nEX 0 1 10 0 1 0\nFR 0 0 0 0 299.792458 0\nXQ 0\nEN\n");
+    zt::SetupDeck(lit.path(), lit / "w.nec",
+                  "CM lit\n" + wire + "GE 0\nIW 1.5 0.5 20 30 60 40\nFR 0 0 0 0 299.792458 0\nXQ 0\nEN\n");
+    const zt::RunResult rd = zt::RunEngine(driven.path());
+    const zt::RunResult rw = zt::RunEngine(lit.path());
+    ASSERT_EQ(rd.exitCode, 0) << rd.out << rd.err;
+    ASSERT_EQ(rw.exitCode, 0) << rw.out << rw.err;
+    EXPECT_NE(rw.out.find("Completed: The current distribution has been successfully calculated."),
+              std::string::npos)
+        << rw.out;
+    EXPECT_FALSE(std::filesystem::exists(lit / "w_Results.csv"));
+    const std::vector<dComplex> Ia = FirstRecord(driven / "d.cur");
+    const std::vector<dComplex> Iw = FirstRecord(lit / "w.cur");
+    ASSERT_EQ(Ia.size(), 19u);
+    ASSERT_EQ(Iw.size(), 19u);
+
+    st::Model m;
+    m.AddLine({0, 0, -0.25}, {0.1, 0.05, 0.25}, 19, 1e-3);
+    PlaneWave pw{40 * DEG, 60 * DEG, {}, {}};
+    IncField(1.5, 0.5, 30 * DEG, 20 * DEG, pw.Ephi, pw.Etheta);
+    const dComplex R = Reaction(m, Ia, pw);
+    ASSERT_GT(cabs(R), 0.0);
+    // The EX card's 1 V is a peak value: the source holds 0.707107 V RMS.
+    const dComplex reaction = R / 0.707107;
+    EXPECT_LT(cabs(Iw[9] - reaction), 0.01 * cabs(reaction))
+        << Iw[9].Re << " " << Iw[9].Im << " vs " << reaction.Re << " " << reaction.Im;
 }
 
 }  // namespace
