@@ -131,6 +131,15 @@ void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectL
                GNDConnectList* gndconnectlist, TransLineList* translinelist) {
     Configuration& C = EMSetup::Config;
 
+    if (!NearFieldGroundSupported()) {
+        // The diffraction by the edges and corners of a finite slab is not
+        // modelled: no record rather than the field of an infinite plane.
+        ConsoleLine("Error: The near field over a finite ground slab is not supported.");
+        CloseBoth(iFileCurrent, iFileEField);
+        C.EFieldComputed = false;
+        return;
+    }
+
     // The integrands of the ground; a grounded substrate of infinite extent
     // takes those of its ground plane (its surface charge is added apart).
     switch (C.tground) {
@@ -149,14 +158,6 @@ void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectL
             IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
             IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
             break;
-    }
-    if (!NearFieldGroundSupported()) {
-        // The diffraction by the edges and corners of a finite slab is not
-        // modelled: no record rather than the field of an infinite plane.
-        ConsoleLine("Error: The near field over a finite ground slab is not supported.");
-        CloseBoth(iFileCurrent, iFileEField);
-        C.EFieldComputed = false;
-        return;
     }
 
     const WORD sourcePorts = translinelist != nullptr ? translinelist->SourcePorts : 0;

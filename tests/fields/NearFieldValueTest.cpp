@@ -279,6 +279,37 @@ TEST_F(NearFieldValueTest, HighlyConductingGroundApproachesPerfectGround) {
     }
 }
 
+// A lossy ground that matches the field medium has no interface: its
+// reflection coefficients vanish, and the ground-wave term that remains dies
+// away with distance, leaving the free-space field.
+TEST_F(NearFieldValueTest, MatchedLossyGroundFarAwayIsFreeSpace) {
+    Configuration& C = EMSetup::Config;
+    ft::SetFrequency(1.0);
+    C.GDielr = C.FieldDielr;
+    C.GMagr = C.FieldMagr;
+    C.GConduct = 0.0;
+    ft::Model m;
+    // Fine pieces: the midpoint rule's charge term (free space) and the
+    // transverse current (lossy ground) then agree far away.
+    const WORD N = 21;
+    m.AddStraight(-0.1, 0.05, 0.4, 0.15, -0.05, 0.6, N, 1e-3);
+    std::vector<dComplex> I(N);
+    for (WORD k = 0; k < N; ++k) I[k] = dComplex{std::sin(PI * (k + 1) / (N + 1)), 0.02 * k};
+    C.tground = REALGND;
+    IntegrandEField ctx;
+    EXPECT_EQ(IntegrandEField::nr.Re, 1.0);
+    EXPECT_EQ(IntegrandEField::nr.Im, 0.0);
+    for (const auto& P :
+         {std::vector<double>{300.0, 100.0, 250.0}, std::vector<double>{-150.0, 200.0, 400.0}}) {
+        C.tground = REALGND;
+        const Vec3 Er = FieldAt(m, I, P[0], P[1], P[2]);
+        C.tground = NONEGND;
+        const Vec3 Ef = FieldAt(m, I, P[0], P[1], P[2]);
+        ASSERT_GT(Norm(Ef), 0.0);
+        EXPECT_LT(Dist(Er, Ef), 0.005 * Norm(Ef));
+    }
+}
+
 TEST(GroundWaveAttenuation, ZeroDistanceAndLargeDistanceAsymptote) {
     const dComplex F0 = GNDAttFunc(dComplex{0.0, 0.0});
     EXPECT_NEAR(F0.Re, 1.0, 1e-14);
