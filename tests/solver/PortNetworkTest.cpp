@@ -231,12 +231,18 @@ TEST(PortNetwork, ZeroLengthLineJoinsTheNodes) {
 
 // A current source on a line port drives the port through an auxiliary wire
 // for the run: the port voltage is the source current times the impedance
-// that a voltage source there sees, and the source's impedance is that impedance.
+// that a voltage source there sees, and the source's impedance is that
+// impedance. A bent wire joined to the top of dipole A puts a junction
+// unknown after the wire nodes, where the auxiliary wire's unknown sat during
+// the run.
 TEST(PortNetwork, CurrentSourceOnLinePort) {
     lt::LineSpec spec;
     spec.Z0 = 75.0;
     spec.length = 0.3;
+    auto addHat = [](st::Model& m) { return m.AddLine({0, 0, 0.24}, {0.1, 0, 0.35}, 5, 1e-3); };
     FedThroughLine byVoltage(spec);
+    addHat(byVoltage);
+    ASSERT_EQ(byVoltage.connects.AllConnects, 1);
     lt::Solved sv = lt::Solve(byVoltage);
     ASSERT_TRUE(sv.computed);
     const dComplex Zpar = lt::Zin(byVoltage, sv)[0];
@@ -244,19 +250,24 @@ TEST(PortNetwork, CurrentSourceOnLinePort) {
     const double amplitude = 0.02, phase = 0.7;
     const dComplex I = amplitude * dComplex{std::cos(phase), std::sin(phase)};
     FedThroughLine m(spec, CURRENT, amplitude, phase);
+    Linear* hat = addHat(m);
     lt::Solved s = lt::Solve(m);
     ASSERT_TRUE(s.computed);
-    // No auxiliary current in the record: the two dipoles, then the auxiliary port's current.
-    ASSERT_EQ(s.record.size(), 2u * kNodes + 1u);
+    // No auxiliary current in the record: the wire nodes, the junction, then
+    // the auxiliary port's current.
+    const std::size_t ordinary = 2u * kNodes + 5u + 1u;
+    ASSERT_EQ(s.record.size(), ordinary + 1u);
+    ASSERT_EQ(sv.record.size(), ordinary + 1u);
     const dComplex Vport = I * Zpar;
-    for (std::size_t k = 0; k < 2u * kNodes; ++k)
+    for (std::size_t k = 0; k < ordinary; ++k)
         EXPECT_LT(cabs(s.record[k] - Vport * sv.record[k]), 1e-6 * cabs(I)) << k;
     const dComplex z = lt::Zin(m, s)[0];
     EXPECT_LT(lt::RelErr(z, Zpar), 1e-4) << z.Re << " " << z.Im;
 
     // The model is back as it was, the line port now naming the auxiliary port's current.
-    EXPECT_EQ(m.wires.AllSeg, 2 * kNodes);
-    EXPECT_EQ(m.b->Next, nullptr);
+    EXPECT_EQ(m.wires.AllSeg, 2 * kNodes + 5);
+    EXPECT_EQ(hat->Next, nullptr);
+    EXPECT_EQ(m.connects.AllConnects, 1);
     EXPECT_EQ(m.lines.AllTransLines, 1);
     EXPECT_EQ(m.lines.ConnectedTLs, 1);
     EXPECT_EQ(m.lines.location, m.line);
