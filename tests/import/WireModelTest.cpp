@@ -15,7 +15,10 @@ constexpr double PI = 3.141592653589793;
 // Unknowns that ten per wavelength at the default highest frequency give a
 // straight wire of length L.
 int TenPerWavelength(double L) {
-    const double lambda = 2.0 * PI / EMSetup::Config.BetaMax;
+    // The import always sees the default wave number of 300 MHz, whatever the
+    // deck's frequency card says; it is spelt out so that the oracle does not
+    // depend on which test happened to store the defaults first.
+    const double lambda = 2.0 * PI / 6.2875350658549065;
     return static_cast<int>(std::ceil(10.0 * L / lambda));
 }
 
