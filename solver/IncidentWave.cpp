@@ -1,5 +1,6 @@
 #include "solver/IncidentWave.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
@@ -38,13 +39,21 @@ void IncField(const double& b, const double& AR, const double& G, const double& 
     // as A E_phi^2 + B E_phi E_theta + C E_theta^2 = 1 in the (phi, theta)
     // plane; the amplitudes of the two components and their phase difference
     // follow from its coefficients.
+    if (b == 0.0) {
+        // A wave of no amplitude: no field (the ellipse coefficients would be 0/0).
+        Ephi_inc = Etheta_inc = dComplex{0.0, 0.0};
+        return;
+    }
     const double a = std::fabs(AR) * b;
     const double p = SQR(std::sin(G));
     const double q = SQR(a * b);
     const double A = 1.0 / (a * a) + (a + b) * (a - b) * p / q;
     const double B = (a + b) * (b - a) * std::sin(2.0 * G) / q;
     const double C = 1.0 / (b * b) + (a + b) * (b - a) * p / q;
-    const double rotation = std::acos(-B / (2.0 * std::sqrt(A * C)));
+    // The cosine of the phase difference; rounding can push it just beyond
+    // +-1 for a nearly linear ellipse.
+    const double cosDelta = std::clamp(-B / (2.0 * std::sqrt(A * C)), -1.0, 1.0);
+    const double rotation = std::acos(cosDelta);
     const double Delta = AR > 0.0 ? -rotation : rotation;
     Ephi_inc = Cexpj(Delta0) * (a * b * std::sqrt(C));
     Etheta_inc = Cexpj(Delta0 + Delta) * (a * b * std::sqrt(A));

@@ -3,6 +3,7 @@
 // against the field written out from the direction and polarisation vectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -109,6 +110,29 @@ TEST(IncField, DocumentedSpecialValues) {
     EXPECT_LT(Dist(Etheta, Cexpj(0.3 - 0.5 * PI) * 2.0), 1e-12);
     IncField(2.0, -1.0, 0.0, 0.3, Ephi, Etheta);
     EXPECT_LT(Dist(Etheta, Cexpj(0.3 + 0.5 * PI) * 2.0), 1e-12);
+}
+
+// Degenerate settings give a defined field: no amplitude gives no field, and
+// a vanishing axial ratio tends to the linear wave of the same tilt.
+TEST(IncField, DegenerateEllipses) {
+    dComplex Ephi, Etheta;
+    IncField(0.0, 0.5, 30 * DEG, 0.0, Ephi, Etheta);
+    EXPECT_EQ(cnorm(Ephi) + cnorm(Etheta), 0.0);
+    for (double G : {30 * DEG, 1e-3, 89.9 * DEG, -60 * DEG}) {
+        dComplex Lphi, Ltheta;
+        IncField(2.0, 0.0, G, 0.2, Lphi, Ltheta);
+        for (double AR : {1e-9, -1e-12, 1e-15}) {
+            IncField(2.0, AR, G, 0.2, Ephi, Etheta);
+            ASSERT_TRUE(cfinite(Ephi) && cfinite(Etheta)) << G << " " << AR;
+            // The same field up to the sign of the whole wave (half a period).
+            const double same =
+                std::min(Dist(Ephi, Lphi) + Dist(Etheta, Ltheta), Dist(Ephi, -Lphi) + Dist(Etheta, -Ltheta));
+            // (The phase difference of the components moves like sqrt(AR) near
+            // the linear limit, so the components agree less closely than the
+            // ellipse does.)
+            EXPECT_LT(same, 2e-5) << G << " " << AR;
+        }
+    }
 }
 
 // The plane wave written out: E0 = Etheta theta-hat + Ephi phi-hat, arriving
