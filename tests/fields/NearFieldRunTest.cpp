@@ -311,4 +311,42 @@ TEST(NearFieldEngine, DeckWithNearFieldRequestWritesNef) {
     EXPECT_FALSE(std::filesystem::exists(dir / "Efield.tmp"));
 }
 
+// Image theory through the engine: a horizontal dipole over a perfect ground
+// (GE 1) has, above the ground, the near field of the same dipole and its
+// oppositely driven image in free space.
+TEST(NearFieldEngine, PerfectGroundDeckMatchesDipoleAndImageDeck) {
+    const std::string tail =
+        "FR 0 0 0 0 299.792458 0\n"
+        "NF 0 0 0 0 -0.25 0 0.125 0.25 0.125 0.25 0.25 0.25 0.625\n"
+        "XQ 2\nEN\n";
+    zt::TempDir ground, images;
+    zt::SetupDeck(ground.path(), ground / "g.nec",
+                  "CM over ground\nGW 1 19 -0.25 0 0.3 0.25 0 0.3 0.001\nGE 1\nEX 0 1 10 0 1 0\n" + tail);
+    zt::SetupDeck(images.path(), images / "i.nec",
+                  "CM with image\nGW 1 19 -0.25 0 0.3 0.25 0 0.3 0.001\n"
+                  "GW 2 19 -0.25 0 -0.3 0.25 0 -0.3 0.001\nGE 0\n"
+                  "EX 0 1 10 0 1 0\nEX 0 2 10 0 -1 0\n" +
+                      tail);
+    for (const auto* d : {&ground, &images}) {
+        const zt::RunResult r = zt::RunEngine(d->path());
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("Completed: The near E-field has been successfully calculated."),
+                  std::string::npos)
+            << r.out;
+    }
+    const auto rg = ParseRecords(zt::ReadFile(ground / "g.nef"));
+    const auto ri = ParseRecords(zt::ReadFile(images / "i.nef"));
+    ASSERT_EQ(rg.size(), 1u);
+    ASSERT_EQ(ri.size(), 1u);
+    ASSERT_EQ(rg[0].c1.size(), 27u);  // 3 x 3 x 3 points above the ground
+    ASSERT_EQ(ri[0].c1.size(), 27u);
+    for (std::size_t q = 0; q < 27; ++q) {
+        const double scale = std::sqrt(cnorm(ri[0].c1[q]) + cnorm(ri[0].c2[q]) + cnorm(ri[0].c3[q]));
+        ASSERT_GT(scale, 0.0);
+        EXPECT_LT(cabs(rg[0].c1[q] - ri[0].c1[q]), 1e-3 * scale) << q;
+        EXPECT_LT(cabs(rg[0].c2[q] - ri[0].c2[q]), 1e-3 * scale) << q;
+        EXPECT_LT(cabs(rg[0].c3[q] - ri[0].c3[q]), 1e-3 * scale) << q;
+    }
+}
+
 }  // namespace
