@@ -221,6 +221,26 @@ TEST_F(NearFieldRunTest, RecordsHoldEveryPointOfEveryFrequency) {
     }
 }
 
+// Without an NF card the grid is the single point (1, 1, 1) m.
+TEST_F(NearFieldRunTest, DefaultGridIsOnePoint) {
+    const RunOutput out = RunOn(m, currents);
+    EXPECT_TRUE(out.computed);
+    const auto recs = ParseRecords(out.bytes);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(out.bytes.size(), 2u * (14 + 48));
+    Configuration& C = EMSetup::Config;
+    C.Frequency = C.FreqList[1];
+    C.Beta = 2.0 * PI * C.Frequency / ft::C0;
+    IntegrandEField::ExFuncPtr = IntegrandEField::ExField;
+    IntegrandEField::EyFuncPtr = IntegrandEField::EyField;
+    IntegrandEField::EzFuncPtr = IntegrandEField::EzField;
+    std::vector<dComplex> I = currents[1];
+    dComplex Ex, Ey, Ez;
+    ASSERT_TRUE(EFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), 1.0, 1.0, 1.0, Ex, Ey, Ez));
+    const double s = std::sqrt(cnorm(Ex) + cnorm(Ey) + cnorm(Ez));
+    EXPECT_LT(cabs(recs[1].c1[0] - Ex) + cabs(recs[1].c2[0] - Ey) + cabs(recs[1].c3[0] - Ez), 1e-12 * s);
+}
+
 TEST_F(NearFieldRunTest, EmptyAxisWritesCountsWithoutValues) {
     SetGrid(SPHERICAL, 0, 0, 0, 1.0, 0.1, 3, 0.0, 0.1, 0, 0.0, 0.1, 2);
     const RunOutput out = RunOn(m, currents);

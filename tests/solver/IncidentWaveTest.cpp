@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IncFieldEllipse,
                                            PolCase{1.0, -0.3, 70 * DEG, 1.0}, PolCase{3.0, 1.0, 0.0, 0.2},
                                            PolCase{1.0, 0.8, -40 * DEG, -0.5}));
 
-TEST(IncField, DocumentedSpecialValues) {
+TEST(IncField, LinearAndCircularSpecialCases) {
     dComplex Ephi, Etheta;
     IncField(1.0, 0.0, 0.0, 0.0, Ephi, Etheta);
     EXPECT_EQ(cnorm(Ephi), 0.0);
