@@ -96,10 +96,10 @@ void PortNetwork::Classify(WireList* wirelist, TransLineList* translinelist, boo
     Ig_.assign(sources_.size(), dComplex{0.0, 0.0});
 }
 
-PortComplex PortNetwork::RowTimes(std::size_t p, const dComplex* x) const {
+PortComplex PortNetwork::SourceRowTimes(std::size_t p, const dComplex* x) const {
     Q sum{};
     const Q* row = NT_.data() + p * M();
-    for (std::size_t q = 0; q < M(); ++q) sum += row[q] * ToQ(x[ports_[q].node]);
+    for (std::size_t q : sources_) sum += row[q] * ToQ(x[ports_[q].node]);
     return sum;
 }
 
@@ -133,9 +133,12 @@ void PortNetwork::BeforeSolve(const dComplex* U) {
                 if (q != p && !(Contains(e.at1, p) && Contains(e.at2, q))) NT(p, q) += Y12;
     }
 
-    // The lines' currents driven by the excitation of the port nodes.
-    for (std::size_t s = 0; s < sources_.size(); ++s) IgLines_[s] = RowTimes(sources_[s], U);
-    for (std::size_t k = 0; k < passive_.size(); ++k) V_[k] = -RowTimes(passive_[k], U);
+    // The lines' currents driven by the source ports' voltages. Only a source
+    // port's excitation is a voltage across line terminals: at a passive port
+    // the excitation (an incident wave's field along the node's basis
+    // function) acts on the wire, and the line sees the port voltage alone.
+    for (std::size_t s = 0; s < sources_.size(); ++s) IgLines_[s] = SourceRowTimes(sources_[s], U);
+    for (std::size_t k = 0; k < passive_.size(); ++k) V_[k] = -SourceRowTimes(passive_[k], U);
 }
 
 bool PortNetwork::SolvePassive() {

@@ -10,10 +10,14 @@
 // ordinary currents of the record. At a passive port the voltage v follows
 // from the balance of currents, the wire current through the node plus the
 // current into the lines being 0:
-//   (G + NT_kk) v = -(NT_k u0 + I0_k),
-// G being the block of Z^-1 at the passive-port nodes, u0 the excitation at
-// the port nodes and I0 the currents with the passive ports short-circuited.
-// The final currents are I = I0 + Z^-1 v (v placed at the passive nodes).
+//   (G + NT_kk) v = -(NT_ks us + I0_k),
+// G being the block of Z^-1 at the passive-port nodes, us the source
+// voltages at the source ports and I0 the currents with the passive ports
+// short-circuited. The final currents are I = I0 + Z^-1 v (v placed at the
+// passive nodes). The lines see the source voltages and the passive-port
+// voltages only: the excitation of a passive port's node (an incident wave's
+// field along its basis function) drives the wire, not the line, which keeps
+// the network reciprocal.
 //
 // A line whose electrical length is near a multiple of half a wavelength, or
 // zero, has admittances far above the wire's (of order 1e16 Y0 for a zero
@@ -105,8 +109,8 @@ private:
 
     std::size_t M() const { return ports_.size(); }
     PortComplex& NT(std::size_t p, std::size_t q) { return NT_[p * M() + q]; }
-    // Sum over all ports q of NT[p][q] x[node(q)].
-    PortComplex RowTimes(std::size_t p, const dComplex* x) const;
+    // Sum over the source ports q of NT[p][q] x[node(q)].
+    PortComplex SourceRowTimes(std::size_t p, const dComplex* x) const;
     // Solves T V = V (M1 x M1) by elimination with partial pivoting; false when T is singular.
     bool SolvePassive();
 
