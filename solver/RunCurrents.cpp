@@ -266,6 +266,7 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
     if (size > kMaxUnknowns || size - Nc + SourcePorts > kMaxUnknowns) {
         ConsoleLine(kTooManyUnknowns);
         restoreModel();
+        translinelist->SourcePorts = 0;
         CloseFiles(iFileCurrent, iFileNGF);
         cfg.IVComputed = false;
         return;

@@ -303,4 +303,46 @@ TEST(PortNetwork, HalfConnectedLineIsIgnored) {
     EXPECT_EQ(w->GetLoad(3)->Lx, 0.0);
 }
 
+// A line whose loss values give no number (a negative attenuation in the
+// two-frequency model) leaves the run without currents: IVComputed false,
+// the record still written, all zero.
+TEST(PortNetwork, LineWithoutNumbersFailsTheRun) {
+    for (const TSource kind : {VOLTAGE, CURRENT}) {
+        lt::LineSpec spec;
+        spec.type = 0;
+        spec.K0 = -3.0;
+        spec.K1 = 1e6;
+        spec.K2 = 5.0;
+        spec.K3 = 1e8;
+        FedThroughLine m(spec, kind);
+        lt::Solved s = lt::Solve(m);
+        EXPECT_FALSE(s.computed);
+        ASSERT_EQ(s.record.size(), 2u * kNodes + 1u);
+        for (const dComplex& v : s.record) EXPECT_EQ(v, (dComplex{0.0, 0.0}));
+        EXPECT_EQ(m.b->Next, nullptr);
+    }
+}
+
+// The auxiliary port wires count among the unknowns: a model of 65535
+// unknowns (65534 wire nodes and a junction) with a current source on a line
+// port is refused, and left as it was.
+TEST(PortNetwork, AuxiliaryWirePastSixteenBitsIsRefused) {
+    st::Model m;
+    Linear* a = m.AddLine({0, 0, 0}, {0, 0, 100}, 65000, 1e-4);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(m.AddLine({0, 0, 100}, {0, 0, 101}, 533, 1e-4), nullptr);
+    Linear* b = m.AddLine({1, 0, 0}, {1, 0, 1}, 1, 1e-4);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(m.connects.AllConnects, 1);
+    Source* c = st::AddSource(a, 100, CURRENT);
+    lt::Connect(m, a, 100, b, 0, lt::LineSpec{});
+    lt::Solved s = lt::Solve(m);
+    EXPECT_FALSE(s.computed);
+    EXPECT_TRUE(s.record.empty());
+    EXPECT_EQ(m.lines.SourcePorts, 0);
+    EXPECT_EQ(b->Next, nullptr);
+    EXPECT_EQ(m.lines.AllTransLines, 1);
+    EXPECT_EQ(c->R, 1e6);
+}
+
 }  // namespace
