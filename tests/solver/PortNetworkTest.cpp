@@ -345,4 +345,35 @@ TEST(PortNetwork, AuxiliaryWirePastSixteenBitsIsRefused) {
     EXPECT_EQ(c->R, 1e6);
 }
 
+// Voltage sources at both ends of a line: two source ports and no passive
+// one. Each source delivers the current of its lone dipole plus the line's
+// current Y11 V1 + Y12 V2 (lossless: Y11 = -j Y0 cot bl, Y12 = j Y0 / sin bl),
+// and the record holds the two port currents in source-port order.
+TEST(PortNetwork, SourcesAtBothEnds) {
+    const dComplex ZA = LoneDipole(0.48);
+    const dComplex ZB = LoneDipole(0.40);
+    lt::LineSpec spec;
+    spec.Z0 = 100.0;
+    spec.length = 0.17;
+    FedThroughLine m(spec);
+    const dComplex V1{1.0, 0.0}, V2 = 0.5 * dComplex{std::cos(0.8), std::sin(0.8)};
+    st::AddSource(m.b, kCentre, VOLTAGE, 0.5, 0.8);
+    lt::Solved s = lt::Solve(m);
+    ASSERT_TRUE(s.computed);
+    ASSERT_EQ(m.lines.SourcePorts, 2);
+    ASSERT_EQ(s.record.size(), 2u * kNodes + 2u);
+
+    const double bl = 2.0 * kPi * spec.length, Y0 = 1.0 / spec.Z0;
+    const dComplex Y11 = -kJ * (Y0 / std::tan(bl)), Y12 = kJ * (Y0 / std::sin(bl));
+    const dComplex I1 = V1 / ZA + Y11 * V1 + Y12 * V2;
+    const dComplex I2 = V2 / ZB + Y12 * V1 + Y11 * V2;
+    EXPECT_LT(lt::RelErr(s.record[2 * kNodes], I1), 1e-3);
+    EXPECT_LT(lt::RelErr(s.record[2 * kNodes + 1], I2), 1e-3);
+    EXPECT_EQ(m.a->GetLoad(kCentre)->R, 0.0);
+    EXPECT_EQ(m.b->GetLoad(kCentre)->R, 1.0);
+    const std::vector<dComplex> z = lt::Zin(m, s);
+    EXPECT_LT(lt::RelErr(z[0], V1 / I1), 1e-3);
+    EXPECT_LT(lt::RelErr(z[1], V2 / I2), 1e-3);
+}
+
 }  // namespace
