@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/Driver.h"
 #include "support/TestSupport.h"
@@ -61,6 +64,8 @@ TEST(Driver, FailingPathsPrintTheirMessageAndLeaveNothing) {
         {"missing deck", "DECK/missing.nec\n", nullptr, kMsg2},
         {"deck is a directory", "DECK/\n", nullptr, kMsg2},
         {"deck without wires", "DECK/deck.nec\n", "CM nothing\nEN\n", kMsg3},
+        // An incident wave excites wires, but there are none to excite.
+        {"incident wave without wires", "DECK/deck.nec\n", "IW 1 0 0 0 90 0\nEN\n", kMsg3},
         {"wires without source", "DECK/deck.nec\n", "GW 1 5 0 0 0 0 0 1 0.001\nEN\n", kMsg4},
     };
     for (const auto& c : cases) {
@@ -121,6 +126,78 @@ TEST(Driver, DeckErrorsAreShownAndTheRunGoesOn) {
     EXPECT_EQ(r.out.find("\r\n"), std::string::npos) << "no CR LF from the report reaches the console";
     EXPECT_TRUE(fs::exists(work / "bad.cur"));
     EXPECT_TRUE(fs::exists(work / "bad_Results.csv"));
+}
+
+}  // namespace
+
+namespace {
+
+// The console output without the computations' progress lines (each of
+// which begins with a carriage return and is rewritten in place).
+std::vector<std::string> MessageLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = out.find('\n', from)) != std::string::npos; from = at + 1)
+        if (out[from] != '\r') lines.push_back(out.substr(from, at - from));
+    EXPECT_EQ(from, out.size()) << "output after the last line end";
+    return lines;
+}
+
+// The number of cells of the CSV's header line.
+std::size_t HeaderCells(const std::string& csv) {
+    const auto first = csv.find("\r\n");
+    const auto second = csv.find("\r\n", first + 2);
+    if (first == std::string::npos || second == std::string::npos) return 0;
+    const std::string header = csv.substr(first + 2, second - first - 2);
+    return static_cast<std::size_t>(std::count(header.begin(), header.end(), ';'));
+}
+
+// The XQ value picks the field computation; the results of the others, left
+// from an earlier run of the same deck, are removed, and the summary has the
+// far-field columns only with the far field.
+TEST(Driver, FieldComputationAndResultFilesByXQ) {
+    const std::string kDipole =
+        "CM half-wave dipole\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 6 0 1 0\nFR 0 1 0 0 299.8 0\n";
+    const std::vector<std::string> kCurrents = {
+        "Processing: Calculating the current distribution...",
+        "Completed: The current distribution has been successfully calculated.", ""};
+    struct Case {
+        const char* xq;  // the XQ card, or empty for none
+        const char* field;
+        std::set<std::string> kept;  // result files of the field computation
+        std::size_t csvColumns;
+    };
+    const Case cases[] = {
+        {"", "far-field", {".phi", ".the", ".pwr"}, 17},
+        {"XQ 1\n", "far-field", {".phi", ".the", ".pwr"}, 17},
+        {"XQ 2\n", "near E-field", {".nef"}, 8},
+        {"XQ 0\n", nullptr, {}, 8},
+        {"XQ 3\n", nullptr, {}, 8},
+    };
+    for (const Case& c : cases) {
+        zt::TempDir work;
+        zt::SetupDeck(work.path(), work / "ant.nec", kDipole + c.xq + "EN\n");
+        for (const char* ext : {".phi", ".the", ".pwr", ".nef", ".ngf"})
+            zt::WriteFile(work / ("ant" + std::string(ext)), "stale");
+        const zt::RunResult r = zt::RunEngine(work.path());
+        EXPECT_EQ(r.exitCode, 0) << c.xq;
+
+        std::vector<std::string> want = kCurrents;
+        if (c.field) {
+            want.push_back(std::string("Processing: Calculating the ") + c.field + "...");
+            want.push_back(std::string("Completed: The ") + c.field + " has been successfully calculated.");
+        }
+        EXPECT_EQ(MessageLines(r.out), want) << c.xq << r.out;
+
+        std::set<std::string> wantFiles = {"input_file_path.txt", "ant.nec", "ant.cur", "ant.emm", "ant.wre",
+                                            "ant_Results.csv"};
+        for (const std::string& ext : c.kept) {
+            wantFiles.insert("ant" + ext);
+            EXPECT_NE(zt::ReadFile(work / ("ant" + ext)), "stale") << c.xq << ext;
+        }
+        EXPECT_EQ(Listing(work.path()), wantFiles) << c.xq;
+        EXPECT_EQ(HeaderCells(zt::ReadFile(work / "ant_Results.csv")), c.csvColumns) << c.xq;
+    }
 }
 
 }  // namespace
