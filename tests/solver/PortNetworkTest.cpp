@@ -376,4 +376,33 @@ TEST(PortNetwork, SourcesAtBothEnds) {
     EXPECT_LT(lt::RelErr(z[1], V2 / I2), 1e-3);
 }
 
+// A sweep: every record of a run over three frequencies, a current source on
+// the line port included (its auxiliary wire sized once, for the first
+// frequency), equals the record of a run at that frequency alone.
+TEST(PortNetwork, SweepRecordsMatchSingleFrequencyRuns) {
+    const std::vector<double> freqs{2.5e8, 3e8, 3.6e8};
+    for (const TSource kind : {VOLTAGE, CURRENT}) {
+        lt::LineSpec spec;
+        spec.Z0 = 75.0;
+        spec.length = 0.3;
+        FedThroughLine m(spec, kind, kind == CURRENT ? 0.01 : 1.0);
+        st::SetRun(freqs);
+        EMSetup::Config.BetaMax = 2.0 * kPi * freqs.back() / st::kC0;
+        UpdateTLPorts(&m.wires, &m.lines);
+        testing::internal::CaptureStdout();
+        const st::RunOutput sweep = st::Run(m);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(sweep.computed);
+        ASSERT_EQ(sweep.records.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            FedThroughLine single(spec, kind, kind == CURRENT ? 0.01 : 1.0);
+            lt::Solved s = lt::Solve(single, freqs[k]);
+            ASSERT_EQ(sweep.records[k].size(), s.record.size());
+            for (std::size_t i = 0; i < s.record.size(); ++i)
+                EXPECT_LT(cabs(sweep.records[k][i] - s.record[i]), 1e-6 * cabs(s.record.back()))
+                    << k << " " << i;
+        }
+    }
+}
+
 }  // namespace
