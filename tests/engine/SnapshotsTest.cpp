@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/Configuration.h"
@@ -110,6 +111,170 @@ TEST(SettingsSnapshot, FieldOffsets) {
     EXPECT_EQ(At<std::int32_t>(b, L + 733), -5);
     EXPECT_EQ(At<double>(b, L + 737), 100.0);  // DutyCycle
     EXPECT_EQ(At<double>(b, L + 745), 42.5);   // TransmitCycle, the last field
+}
+
+// Every stored field at its offset after the frequency list: each field
+// gets a value of its own (derived from its offset), so a field written in
+// the wrong place or with the wrong width shows.
+TEST(SettingsSnapshot, EveryFieldAtItsOffset) {
+    struct DoubleField {
+        std::size_t offset;
+        double Configuration::*field;
+    };
+    const DoubleField doubles[] = {
+        {4, &Configuration::FreqStart},
+        {12, &Configuration::FreqStep},
+        {20, &Configuration::FreqStop},
+        {28, &Configuration::Dielr},
+        {36, &Configuration::Magr},
+        {44, &Configuration::FieldDielr},
+        {52, &Configuration::FieldMagr},
+        {64, &Configuration::X0},
+        {72, &Configuration::Y0},
+        {80, &Configuration::Z0},
+        {88, &Configuration::Distance},
+        {96, &Configuration::PhiStart},
+        {104, &Configuration::PhiStep},
+        {112, &Configuration::PhiStop},
+        {120, &Configuration::ThetaStart},
+        {128, &Configuration::ThetaStep},
+        {136, &Configuration::ThetaStop},
+        {148, &Configuration::Xf},
+        {156, &Configuration::Yf},
+        {164, &Configuration::Zf},
+        {172, &Configuration::Xstart},
+        {180, &Configuration::Xstep},
+        {188, &Configuration::Xstop},
+        {196, &Configuration::Ystart},
+        {204, &Configuration::Ystep},
+        {212, &Configuration::Ystop},
+        {220, &Configuration::Zstart},
+        {228, &Configuration::Zstep},
+        {236, &Configuration::Zstop},
+        {250, &Configuration::Emajor},
+        {258, &Configuration::AxialRatio},
+        {266, &Configuration::DeltaRef},
+        {274, &Configuration::Gamma},
+        {282, &Configuration::IncPhi},
+        {290, &Configuration::IncTheta},
+        {302, &Configuration::GHeight},
+        {310, &Configuration::GDielr},
+        {318, &Configuration::GMagr},
+        {326, &Configuration::GConduct},
+        {354, &Configuration::RefImpedance},
+        {362, &Configuration::QuadTol},
+        {370, &Configuration::InteractDist},
+        {404, &Configuration::NominalZ0},
+        {412, &Configuration::VelocityFactor},
+        {420, &Configuration::Att1},
+        {428, &Configuration::Att2},
+        {436, &Configuration::AttFreq1},
+        {444, &Configuration::AttFreq2},
+        {452, &Configuration::LineK0},
+        {460, &Configuration::LineK1},
+        {468, &Configuration::LineK2},
+        {480, &Configuration::LineInputPower},
+        {488, &Configuration::LineLength},
+        {500, &Configuration::LineRL},
+        {508, &Configuration::LineXL},
+        {524, &Configuration::SetInputPower},
+        {544, &Configuration::RadialsNumber},
+        {552, &Configuration::RadialsLength},
+        {560, &Configuration::RadialsRadius},
+        {572, &Configuration::SlabThickness},
+        {580, &Configuration::SlabLx},
+        {588, &Configuration::SlabLy},
+        {604, &Configuration::MinimumQ},
+        {612, &Configuration::InductorQ},
+        {620, &Configuration::CapacitorQ},
+        {628, &Configuration::TunerBalunFactor},
+        {636, &Configuration::TunerBalunZ0},
+        {644, &Configuration::TunerBalunIL},
+        {652, &Configuration::Cstray},
+        {664, &Configuration::TunerInputPower},
+        {672, &Configuration::TunerRs},
+        {680, &Configuration::TunerXs},
+        {692, &Configuration::TunerRL},
+        {700, &Configuration::TunerXL},
+        {708, &Configuration::LineBalunFactor},
+        {716, &Configuration::LineBalunZ0},
+        {724, &Configuration::LineBalunIL},
+        {737, &Configuration::DutyCycle},
+        {745, &Configuration::TransmitCycle},
+    };
+    struct IntField {
+        std::size_t offset;
+        int Configuration::*field;
+    };
+    const IntField ints[] = {
+        {400, &Configuration::CableType},    {476, &Configuration::LineFreq},
+        {496, &Configuration::LineLoadType}, {600, &Configuration::TunerType},
+        {660, &Configuration::TunerFreq},    {688, &Configuration::TunerLoadType},
+        {733, &Configuration::TransmitMode},
+    };
+    struct SwitchField {
+        std::size_t offset;
+        bool Configuration::*field;
+    };
+    const SwitchField switches[] = {
+        {334, &Configuration::IncWave},
+        {338, &Configuration::TakeLoads},
+        {342, &Configuration::TakeResistivity},
+        {346, &Configuration::TakeCoating},
+        {350, &Configuration::bNGF},
+        {380, &Configuration::IVComputed},
+        {384, &Configuration::NGFComputed},
+        {388, &Configuration::FarFieldComputed},
+        {392, &Configuration::EFieldComputed},
+        {396, &Configuration::HFieldComputed},
+        {516, &Configuration::bExactKernel},
+        {520, &Configuration::bSetInputPower},
+        {540, &Configuration::bZeroOhmGNDs},
+    };
+    auto value = [](std::size_t offset) { return 1000.25 + static_cast<double>(offset); };
+
+    // Two frequencies, so that the offsets after the list depend on its length.
+    SetConfigDefaults();
+    Configuration& c = EMSetup::Config;
+    double* list = ReplaceFreqList(2);
+    list[0] = 1.25e6, list[1] = 2.5e6;
+    for (const auto& d : doubles) c.*d.field = value(d.offset);
+    for (const auto& i : ints) c.*i.field = -static_cast<int>(i.offset);
+    // Switches alternate, so that one stored in its neighbour's place shows.
+    for (std::size_t k = 0; k < std::size(switches); ++k) c.*switches[k].field = k % 2 == 0;
+    c.tfreq = FSWEEP, c.tsweep = LOG, c.tfarfield = HORIZONTAL, c.tnearfield = SPHERICAL;
+    c.tground = SUBSTRATE, c.trealground = SOM_NORTON;
+    c.Nx = 11, c.Ny = 22, c.Nz = 33, c.SizeThreshold = 4444;
+    c.RealGroundType = 0x8001, c.SlabType = 0, c.SlabMaterial = 0xFFFE, c.ZinPlotType = 0x7F;
+
+    const std::string b = ConfigSnapshot();
+    const std::size_t L = 14 + 2 * 8;
+    ASSERT_EQ(b.size(), L + 753);
+    ExpectHeader(b);
+    EXPECT_EQ(At<std::int32_t>(b, 8), FSWEEP);
+    EXPECT_EQ(At<WORD>(b, 12), 2);
+    EXPECT_EQ(At<double>(b, 14), 1.25e6);
+    EXPECT_EQ(At<double>(b, 22), 2.5e6);
+    for (const auto& d : doubles)
+        EXPECT_EQ(At<double>(b, L + d.offset), value(d.offset)) << "L + " << d.offset;
+    for (const auto& i : ints)
+        EXPECT_EQ(At<std::int32_t>(b, L + i.offset), -static_cast<int>(i.offset)) << "L + " << i.offset;
+    for (std::size_t k = 0; k < std::size(switches); ++k)
+        EXPECT_EQ(At<std::int32_t>(b, L + switches[k].offset), k % 2 == 0 ? 1 : 0)
+            << "L + " << switches[k].offset;
+    EXPECT_EQ(At<std::int32_t>(b, L + 0), LOG);
+    EXPECT_EQ(At<std::int32_t>(b, L + 60), HORIZONTAL);
+    EXPECT_EQ(At<std::int32_t>(b, L + 144), SPHERICAL);
+    EXPECT_EQ(At<std::int32_t>(b, L + 298), SUBSTRATE);
+    EXPECT_EQ(At<std::int32_t>(b, L + 532), SOM_NORTON);
+    EXPECT_EQ(At<WORD>(b, L + 244), 11);
+    EXPECT_EQ(At<WORD>(b, L + 246), 22);
+    EXPECT_EQ(At<WORD>(b, L + 248), 33);
+    EXPECT_EQ(At<WORD>(b, L + 378), 4444);
+    EXPECT_EQ(At<std::int32_t>(b, L + 536), 0x8001);  // widened without sign
+    EXPECT_EQ(At<std::int32_t>(b, L + 568), 0);       // an infinite substrate
+    EXPECT_EQ(At<std::int32_t>(b, L + 596), 0xFFFE);
+    EXPECT_EQ(static_cast<unsigned char>(b[L + 732]), 0x7F);
 }
 
 TEST(SettingsSnapshot, SameSettingsGiveTheSameBytes) {
