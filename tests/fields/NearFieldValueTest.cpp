@@ -213,6 +213,73 @@ TEST_F(NearFieldValueTest, PerfectGroundEqualsAntennaPlusImage) {
     EXPECT_LT(cabs(E0.x) + cabs(E0.y), 1e-9 * cabs(E0.z));
 }
 
+// The field does not depend on the direction in which a wire's curve is
+// laid: reversing a wire reverses the order and the sign of its node
+// currents, while a junction's current (along wire1 into the junction, on
+// along wire2) is unchanged. The four orientations meet the junction with
+// every pair of ends.
+TEST_F(NearFieldValueTest, FieldDoesNotDependOnWireDirection) {
+    ft::SetFrequency(1.0);
+    const Point3Dd a{0.0, 0.0, 0.0}, joint{0.1, 0.05, 0.3}, b{0.35, -0.1, 0.4};
+    const std::vector<dComplex> Ia = {{1.0, 0.1}, {0.8, -0.2}, {0.5, 0.3}, {0.2, 0.0}};
+    const std::vector<dComplex> Ib = {{0.6, 0.2}, {0.3, -0.1}, {0.1, 0.05}};
+    const dComplex Ij{0.9, -0.3};
+    const double P[3] = {0.4, 0.3, 0.1};
+    Vec3 reference{};
+    for (int orientation = 0; orientation < 4; ++orientation) {
+        const bool reverseA = orientation & 1, reverseB = orientation & 2;
+        ft::Model m;
+        // Wire A first, then wire B: the junction's wire1 is B, its wire2 is A.
+        if (reverseA)
+            m.AddStraight(joint.x, joint.y, joint.z, a.x, a.y, a.z, 4);
+        else
+            m.AddStraight(a.x, a.y, a.z, joint.x, joint.y, joint.z, 4);
+        if (reverseB)
+            m.AddStraight(b.x, b.y, b.z, joint.x, joint.y, joint.z, 3);
+        else
+            m.AddStraight(joint.x, joint.y, joint.z, b.x, b.y, b.z, 3);
+        ASSERT_EQ(m.connects.AllConnects, 1);
+        ASSERT_EQ(m.connects.location->WirePoint1, reverseB ? END : START);
+        ASSERT_EQ(m.connects.location->WirePoint2, reverseA ? START : END);
+        std::vector<dComplex> I;
+        for (int k = 0; k < 4; ++k) I.push_back(reverseA ? -Ia[3 - k] : Ia[k]);
+        for (int k = 0; k < 3; ++k) I.push_back(reverseB ? -Ib[2 - k] : Ib[k]);
+        I.push_back(Ij);
+        const Vec3 E = FieldAt(m, I, P[0], P[1], P[2]);
+        if (orientation == 0) {
+            reference = E;
+            ASSERT_GT(Norm(E), 0.0);
+        } else {
+            EXPECT_LT(Dist(E, reference), 1e-9 * Norm(reference)) << "orientation " << orientation;
+        }
+    }
+}
+
+// The same for a wire standing on a perfect ground: its ground junction's
+// current runs into the ground whichever end of the wire touches it.
+TEST_F(NearFieldValueTest, GroundJunctionDoesNotDependOnWireDirection) {
+    ft::SetFrequency(1.0);
+    EMSetup::Config.tground = PECGND;
+    EMSetup::Config.Zheight = 0.0;
+    const std::vector<dComplex> Iw = {{1.0, 0.1}, {0.7, -0.2}, {0.3, 0.3}};
+    const dComplex Ig{1.2, 0.4};
+    Vec3 E[2];
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        ft::Model m;
+        Wire* w = reversed ? m.AddStraight(0.05, 0.0, 0.25, 0.0, 0.0, 0.0, 3)
+                           : m.AddStraight(0.0, 0.0, 0.0, 0.05, 0.0, 0.25, 3);
+        auto* g = new GNDConnection();
+        g->Put(*w, reversed ? END : START);
+        ASSERT_TRUE(m.grounds.AddConnect(g));
+        std::vector<dComplex> I;
+        for (int k = 0; k < 3; ++k) I.push_back(reversed ? -Iw[2 - k] : Iw[k]);
+        I.push_back(Ig);
+        E[reversed] = FieldAt(m, I, 0.3, -0.2, 0.15);
+    }
+    ASSERT_GT(Norm(E[0]), 0.0);
+    EXPECT_LT(Dist(E[0], E[1]), 1e-9 * Norm(E[0]));
+}
+
 // Far from the antenna the lossy-ground near field is the direct wave plus the
 // wave reflected with the plane-wave Fresnel coefficients: the far-field value
 // over the same ground (the ground wave has died away at these elevations).

@@ -10,6 +10,7 @@
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
 #include "engine/Configuration.h"
+#include "solver/Excitation.h"
 #include "solver/IncidentWave.h"
 #include "solver/SolverModel.h"
 
@@ -238,6 +239,57 @@ TEST_F(IncidentIntegrand, LossyGroundBetweenNoReflectionAndPerfectGround) {
         C.GConduct = 1e9;
         IntegrandIncWave().Constants(phi, theta, Ephi, Etheta);
         EXPECT_LT(Dist(IntegrandIncWave::REALGNDIncWave(s), pec), 1e-3 * cabs(pec));
+    }
+}
+
+// The excitation does not depend on the direction in which a wire's curve is
+// laid: reversing a wire reverses the order and the sign of its node entries,
+// while a junction's entry (current along wire1 into the junction, on along
+// wire2) and a ground junction's entry (current into the ground) stay. The
+// orientations meet the junction with every pair of ends, and the ground at
+// either end of the standing wire.
+TEST_F(IncidentIntegrand, ExcitationDoesNotDependOnWireDirection) {
+    C.tground = PECGND;
+    C.Zheight = 0.0;
+    C.IncWave = true;
+    C.Emajor = 1.3;
+    C.AxialRatio = 0.4;
+    C.Gamma = 25 * DEG;
+    C.DeltaRef = 0.6;
+    C.IncPhi = 70 * DEG;
+    C.IncTheta = 40 * DEG;
+    IntegrandIncWave::FuncPtr = IncidentWaveIntegrand(C.tground);
+    const Point3Dd base{0.0, 0.0, 0.0}, joint{0.05, 0.02, 0.3}, tip{0.4, -0.1, 0.35};
+    std::vector<dComplex> reference;
+    for (int orientation = 0; orientation < 4; ++orientation) {
+        const bool reverseA = orientation & 1, reverseB = orientation & 2;
+        st::Model m;
+        Linear* a = reverseA ? m.AddLine(joint, base, 4, 1e-3) : m.AddLine(base, joint, 4, 1e-3);
+        if (reverseB)
+            m.AddLine(tip, joint, 3, 1e-3);
+        else
+            m.AddLine(joint, tip, 3, 1e-3);
+        ASSERT_EQ(m.connects.AllConnects, 1);
+        auto* g = new GNDConnection();
+        g->Put(*a, reverseA ? END : START);
+        ASSERT_TRUE(m.grounds.AddConnect(g));
+        const WORD n = 4 + 3 + 1 + 1;
+        std::vector<dComplex> U(n, dComplex{7.0, 7.0});
+        FillUVector(&m.wires, &m.connects, &m.grounds, n, nullptr, U.data(), true);
+        // Back to the orientation of the first model.
+        std::vector<dComplex> V;
+        for (int k = 0; k < 4; ++k) V.push_back(reverseA ? -U[3 - k] : U[k]);
+        for (int k = 0; k < 3; ++k) V.push_back(reverseB ? -U[4 + 2 - k] : U[4 + k]);
+        V.push_back(U[7]);
+        V.push_back(U[8]);
+        if (orientation == 0) {
+            reference = V;
+            for (const dComplex& v : V) ASSERT_GT(cabs(v), 0.0);
+        } else {
+            for (WORD k = 0; k < n; ++k)
+                EXPECT_LT(Dist(V[k], reference[k]), 1e-12 * cabs(reference[k]))
+                    << "orientation " << orientation << " entry " << k;
+        }
     }
 }
 
