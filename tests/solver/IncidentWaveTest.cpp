@@ -242,6 +242,48 @@ TEST_F(IncidentIntegrand, LossyGroundBetweenNoReflectionAndPerfectGround) {
     }
 }
 
+// A lossy ground at normal incidence: above it the horizontal field of
+// either polarisation is E0 (e^(jkz) + G e^(-jkz)) with the reflection
+// coefficient G = (eta_g - eta_0) / (eta_g + eta_0) of the wave impedances.
+TEST_F(IncidentIntegrand, LossyGroundAtNormalIncidenceReflectsByWaveImpedances) {
+    C.tground = REALGND;
+    C.GDielr = 15.0;
+    C.GConduct = 0.02;
+    const double w = 2.0 * PI * C.Frequency;
+    const dComplex etaG = csqrt(dComplex{MU0, 0.0} / dComplex{C.GDielr * EPS0, -C.GConduct / w});
+    const double eta0 = std::sqrt(MU0 / EPS0);
+    const dComplex G = (etaG - eta0) / (etaG + eta0);
+    const double k = C.Beta;
+    for (const double Gamma : {0.0, 90 * DEG}) {  // E along -x (theta), then along +y (phi)
+        dComplex Ep, Et;
+        IncField(1.0, 0.0, Gamma, 0.0, Ep, Et);
+        IntegrandIncWave().Constants(0.0, 0.0, Ep, Et);
+        for (double z : {0.3, 1.7}) {
+            Linear* w1 = m.AddLine({-0.5, 0.0, z}, {0.5, 0.0, z}, 3, 1e-3);
+            Linear* w2 = m.AddLine({0.0, -0.5, z}, {0.0, 0.5, z}, 3, 1e-3);
+            const dComplex standing = Cexpj(k * z) + G * Cexpj(-k * z);
+            IntegrandIncWave::wire = w1;
+            EXPECT_LT(Dist(IntegrandIncWave::REALGNDIncWave(0.4), Et * standing), 1e-12);
+            IntegrandIncWave::wire = w2;
+            EXPECT_LT(Dist(IntegrandIncWave::REALGNDIncWave(0.4), Ep * standing), 1e-12);
+        }
+    }
+}
+
+// At the Brewster angle of a lossless dielectric ground the vertically
+// polarised (theta) wave is not reflected; the horizontally polarised one
+// reflects with the textbook TE coefficient.
+TEST_F(IncidentIntegrand, LosslessGroundBrewsterAngle) {
+    C.tground = REALGND;
+    C.GDielr = 4.0;
+    C.GConduct = 0.0;
+    const double thetaB = std::atan(2.0);
+    IntegrandIncWave().Constants(0.3, thetaB, Ephi, Etheta);
+    EXPECT_LT(cabs(IntegrandIncWave::Rv), 1e-14);
+    const double c = std::cos(thetaB), root = std::sqrt(4.0 - SQR(std::sin(thetaB)));
+    EXPECT_LT(Dist(IntegrandIncWave::Rh, dComplex{(c - root) / (c + root), 0.0}), 1e-14);
+}
+
 // The excitation does not depend on the direction in which a wire's curve is
 // laid: reversing a wire reverses the order and the sign of its node entries,
 // while a junction's entry (current along wire1 into the junction, on along
