@@ -177,17 +177,19 @@ bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3D
 }
 
 double NecImporter::WireResistivity(double tag) const {
-    // The first valid conductivity entry of the wire's own tag, else of tag 0
-    // (every wire). An entry reported for its conductivity gives none.
+    // The first conductivity entry of the wire's own tag decides, else the
+    // first of tag 0 (every wire). An entry reported for its conductivity
+    // gives none, and a later entry of the same tag does not stand in for it.
     for (const double t : {tag, 0.0}) {
         for (const LoadEntry& e : ld_) {
             if (e.LoadWireTag != t || e.LoadType != 5.0) continue;
             const double sigma = e.Rvector;
-            if (!(sigma > 0.0)) continue;
-            const double rho = 1.0 / sigma;
-            if (!std::isfinite(rho)) continue;
-            const double res = Rounded(rho);
-            if (res != 0.0) return res;
+            const double rho = sigma > 0.0 ? 1.0 / sigma : 0.0;
+            if (std::isfinite(rho) && rho > 0.0) {
+                const double res = Rounded(rho);
+                if (res != 0.0) return res;
+            }
+            break;
         }
     }
     return 0.0;

@@ -116,6 +116,14 @@ TEST(StraightWire, RefusedConductivityGivesNoResistivity) {
     EXPECT_EQ(imp.m.WireVector()[0]->Resistivity, 0.0);
     it::Import both("LD 5 3 0 0 -1 0\nLD 5 0 0 0 5.8e7\nGW 3 5 0 0 0 0 0 1 0.001\n");
     EXPECT_EQ(both.m.WireVector()[0]->Resistivity, 1.72414e-08);
+    // the first conductivity of the wire's own tag decides: a refused one is
+    // not replaced by a later entry of that tag, the wire takes every wire's
+    it::Import later("LD 5 3 0 0 0 0\nLD 5 3 0 0 1e6 0\nLD 5 0 0 0 5.8e7\nGW 3 5 0 0 0 0 0 1 0.001\n");
+    EXPECT_EQ(later.Errors(), "Line 1: invalid conductivity in LD\r\n");
+    EXPECT_EQ(later.m.WireVector()[0]->Resistivity, 1.72414e-08);
+    // and with two valid ones the first stands
+    it::Import two("LD 5 3 0 0 1e6 0\nLD 5 3 0 0 2e6 0\nGW 3 5 0 0 0 0 0 1 0.001\n");
+    EXPECT_EQ(two.m.WireVector()[0]->Resistivity, 1e-6);
 }
 
 TEST(StraightWire, CoatingOfItsOwnOrOfEveryWire) {
