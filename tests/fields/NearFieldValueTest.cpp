@@ -377,6 +377,52 @@ TEST_F(NearFieldValueTest, MatchedLossyGroundFarAwayIsFreeSpace) {
     }
 }
 
+// Along the surface of a lossy ground the space waves of a vertical dipole
+// cancel and the ground wave remains: twice the free-space field times the
+// attenuation F of the numerical distance. Over sea water at 1 MHz F is
+// still near 1 a few kilometres out; over dry soil at 30 MHz the numerical
+// distance is large and the field falls off as 1/R^2.
+TEST_F(NearFieldValueTest, GroundWaveAlongTheSurface) {
+    Configuration& C = EMSetup::Config;
+    C.tground = REALGND;
+    struct Soil {
+        double lambda, eps, sigma;
+    };
+    auto fieldAt = [&](const Soil& g, double R) {
+        ft::SetFrequency(g.lambda);
+        C.GDielr = g.eps;
+        C.GConduct = g.sigma;
+        ft::Model m;
+        const double L = 0.01 * g.lambda;
+        m.AddStraight(0, 0, 0, 0, 0, L, 9, 1e-4 * g.lambda);
+        const std::vector<dComplex> I(9, dComplex{1.0, 0.0});
+        return FieldAt(m, I, R, 0.0, 0.0);
+    };
+    // Sea water: 2 x the free-space far field eta k M / (4 pi R), M = L 9/10.
+    const Soil sea{300.0, 80.0, 5.0};
+    for (double R : {3000.0, 6000.0}) {
+        const Vec3 E = fieldAt(sea, R);
+        const double k = 2.0 * PI / sea.lambda;
+        const double free = std::sqrt(MU0 / EPS0) * k * (0.01 * sea.lambda * 0.9) / (4.0 * PI * R);
+        EXPECT_NEAR(cabs(E.z), 2.0 * free, 0.03 * 2.0 * free) << R;
+        EXPECT_LT(cabs(E.x) + cabs(E.y), 0.01 * cabs(E.z));
+    }
+    // Dry soil: doubling the distance quarters the field, which is twice the
+    // free-space field times |F(w)| ~ |1/(2w) + 3/(4w^2)| with Norton's
+    // numerical distance w = -j (k R / 2) u^2 (1 - u^2), u^2 = 1 / (eps_r - j
+    // sigma / (omega eps0)).
+    const Soil dry{10.0, 4.0, 0.001};
+    const double R = 2000.0;
+    const double ratio = cabs(fieldAt(dry, 2.0 * R).z) / cabs(fieldAt(dry, R).z);
+    EXPECT_NEAR(ratio, 0.25, 0.02);
+    const double k = 2.0 * PI / dry.lambda;
+    const dComplex u2 = 1.0 / dComplex{dry.eps, -dry.sigma / (k * ft::C0 * EPS0)};
+    const dComplex w = dComplex{0.0, -0.5 * k * R} * (u2 * (1.0 - u2));
+    const double F = cabs(1.0 / (2.0 * w) + 3.0 / (4.0 * w * w));
+    const double free = std::sqrt(MU0 / EPS0) * k * (0.01 * dry.lambda * 0.9) / (4.0 * PI * R);
+    EXPECT_NEAR(cabs(fieldAt(dry, R).z), 2.0 * free * F, 0.03 * 2.0 * free * F);
+}
+
 TEST(GroundWaveAttenuation, ZeroDistanceAndLargeDistanceAsymptote) {
     const dComplex F0 = GNDAttFunc(dComplex{0.0, 0.0});
     EXPECT_NEAR(F0.Re, 1.0, 1e-14);
