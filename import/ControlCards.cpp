@@ -58,9 +58,12 @@ void NecImporter::PassFrequency() {
         } else {
             FlagOk_ = false;
         }
-        // A step count outside 0 to 65534 would wrap the 16-bit count of
-        // frequencies: such a card changes nothing.
-        const bool stepsOutOfRange = FreqSteps < 0.0 || FreqSteps > MAX_FREQ_STEPS;
+        // A negative step count with a step, or a sweep of more than 65534
+        // steps, would wrap the 16-bit count of frequencies: such a card
+        // changes nothing. Without a step the run has one frequency and the
+        // count is never used.
+        const bool stepsOutOfRange =
+            (FreqSteps < 0.0 && FreqInc != 0.0) || (FreqSteps > MAX_FREQ_STEPS && FreqInc > 0.0);
         if (!FlagOk_)
             AddError("Line %d: incomplete FR command");
         else if (Freq <= 0.0)
