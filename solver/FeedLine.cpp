@@ -36,6 +36,19 @@ dComplex ThroughBalun(const dComplex& ZL, double factor, double z0, double IL) {
     return Z + Rb;
 }
 
+// Reflection coefficient of the load Z on a line of impedance Z0, 0 for the
+// load -Z0 (the sum has no inverse). A load far above Z0 is taken in the form
+// (1 - Z0/Z) / (1 + Z0/Z), which stays finite for an open of any size.
+dComplex Reflection(const dComplex& Z, const dComplex& Z0) {
+    const dComplex sum = Z + Z0;
+    if (sum.Re == 0.0 && sum.Im == 0.0) return {0.0, 0.0};
+    if (cabs(Z) > cabs(Z0)) {
+        const dComplex r = Z0 / Z;
+        return (1.0 - r) / (1.0 + r);
+    }
+    return (Z - Z0) / sum;
+}
+
 // Characteristic impedance and propagation constant times length of the line.
 struct LineConstants {
     dComplex Z0;
@@ -116,9 +129,7 @@ dComplex Zin_FeedLine(const dComplex& ZL) {
 
     const dComplex Z = ThroughBalun(ZL, c.LineBalunFactor, c.LineBalunZ0, c.LineBalunIL);
 
-    const dComplex sum = Z + line.Z0;
-    const dComplex gammaLoad = (sum.Re == 0.0 && sum.Im == 0.0) ? dComplex{0.0, 0.0} : (Z - line.Z0) / sum;
-    const dComplex gammaIn = gammaLoad * cexp(-2.0 * line.gammaL);
+    const dComplex gammaIn = Reflection(Z, line.Z0) * cexp(-2.0 * line.gammaL);
 
     const dComplex den = 1.0 - gammaIn;
     if (den.Re == 0.0 && den.Im == 0.0) return dComplex{kOpenInput, 0.0};
@@ -141,6 +152,10 @@ dComplex Zin_Tuner(const dComplex& ZL) {
     const double x1 = at.Series(c.TunerX1);
     const double Qind = Quality(c.InductorQ);
     const double Qcap = Quality(c.CapacitorQ);
+
+    // A load beyond any sensible size is an open of the size the network
+    // arithmetic carries.
+    if (cabs(Z) > kOpenLoad && c.TunerType != 0) Z = dComplex{kOpenLoad, 0.0};
 
     switch (c.TunerType) {
         case 1:

@@ -18,8 +18,9 @@
 //
 // Guards: a load of exactly -Z0 gives Z0; an input reflection coefficient of
 // exactly 1 (an open at the input, e.g. a shorted lossless quarter-wave line)
-// gives the open-circuit value 1e308 + j0. At Frequency 0 a lossless line
-// passes the load through.
+// gives the open-circuit value 1e308 + j0; an open load (1e308, also when the
+// balun steps it up to infinity) is a reflection coefficient of 1. At
+// Frequency 0 a lossless line passes the load through.
 dComplex Zin_FeedLine(const dComplex& ZL);
 
 // Input impedance (ohms) of the antenna tuner loaded by ZL.
@@ -41,6 +42,8 @@ dComplex Zin_FeedLine(const dComplex& ZL);
 // A TunerFreq0 that is not positive means the elements are given at the
 // working frequency; a zero element stays zero at every frequency; a quality
 // factor that is not positive means loss-free elements of that kind. A load
-// in exact parallel resonance with Cstray is an open (1e150 ohms, a value
-// the network arithmetic still carries without overflow).
+// in exact parallel resonance with Cstray is an open, and so is, in front of a
+// network, any load above 1e150 ohms (the open-circuit value 1e308 among
+// them): the networks see it as 1e150 ohms, a value their arithmetic still
+// carries without overflow.
 dComplex Zin_Tuner(const dComplex& ZL);

@@ -300,6 +300,16 @@ TEST(Zin_FeedLine, OpenAtTheInputIsAnOpenCircuit) {
         EXPECT_EQ(open.Re, 1e308) << cable;
         EXPECT_EQ(open.Im, 0.0) << cable;
     }
+    // The open-circuit value itself, stepped up by a balun beyond the range of
+    // doubles, is still an open: a quarter-wave line turns it into a short.
+    Reset(10e6);
+    Cfg().LineBalunFactor = 0.25;
+    Cfg().LineLength = 0.25 * kC / 10e6;
+    const dComplex shorted = Zin_FeedLine({1e308, 0.0});
+    EXPECT_TRUE(cfinite(shorted));
+    EXPECT_LT(cabs(shorted), 1e-9);
+    Cfg().LineLength = 0.0;
+    EXPECT_EQ(Zin_FeedLine({1e308, 0.0}).Re, 1e308);
 }
 
 // Settings without a frequency or a line impedance give the load back instead
@@ -584,6 +594,15 @@ TEST(Zin_Tuner, LoadResonantWithTheStrayCapacitanceIsAnOpen) {
     Cfg().TunerX1 = 10.0;
     Cfg().TunerX2 = -0.01;
     EXPECT_LT(RelErr(Zin_Tuner(ZL), {0.0, 10.0 - 100.0}), 1e-9);
+
+    // So is the open-circuit value, even when the balun steps it up beyond the
+    // range of doubles.
+    Cfg().Cstray = 0.0;
+    Cfg().TunerBalunFactor = 0.5;
+    EXPECT_LT(RelErr(Zin_Tuner({1e308, 0.0}), {0.0, 10.0 - 100.0}), 1e-9);
+    Cfg().TunerType = 5;  // T network: the series element at the load leads into the open
+    Cfg().TunerX3 = 30.0;
+    EXPECT_LT(RelErr(Zin_Tuner({1e308, 0.0}), {0.0, 10.0 - 100.0}), 1e-9);
 }
 
 }  // namespace
