@@ -163,8 +163,12 @@ bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3D
                                    double radiusFactor) {
     bool ok = true;
     for (const Wire* w = wirelist_->location; w != nullptr && ok; w = w->Next) {
-        ok = std::isfinite(w->r1 * radiusFactor) && std::isfinite(w->r2 * radiusFactor) &&
-             std::isfinite(w->radius * radiusFactor) && std::isfinite(w->CoatingThickness * radiusFactor);
+        // A radius must neither overflow nor shrink to nothing.
+        auto scaled = [&](double r) {
+            return std::isfinite(r * radiusFactor) && (r == 0.0 || r * radiusFactor != 0.0);
+        };
+        ok = scaled(w->r1) && scaled(w->r2) && scaled(w->radius) &&
+             std::isfinite(w->CoatingThickness * radiusFactor);
         Point3Dd p{}, d{};
         for (int k = 0; ok && k <= w->Segments + 1; ++k) {
             w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);

@@ -183,6 +183,11 @@ TEST(EditCards, MotionsThatWouldOverflowACoordinateAreRefused) {
         ASSERT_EQ(imp.m.WireVector().size(), 1u) << c.card;
         EXPECT_EQ(imp.m.WireVector()[0]->p1.x, 1e308) << c.card;
     }
+    // a factor that would shrink the wire radius to nothing is refused too
+    it::Import tiny("GW 1 3 0 0 0 0 0 1 1e-300\nGS 0 0 1e-300\n");
+    EXPECT_EQ(tiny.Errors(), "Line 2: coordinates out of range in GS\r\n");
+    ASSERT_EQ(tiny.m.WireVector().size(), 1u);
+    EXPECT_EQ(tiny.m.WireVector()[0]->radius, 1e-300);
     it::Import wire("GW 1 3 -1e308 0 0 1e308 0 0 0.001\n");
     EXPECT_EQ(wire.Errors(), "Line 1: coordinates out of range in GW\r\n");
     EXPECT_TRUE(wire.m.WireVector().empty());
