@@ -47,8 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         // a step count that would wrap the 16-bit frequency count changes nothing
         FrCase{"FR 0 2 0 0 7 1\nFR 0 70000 0 0 14 0.001\n", 0, 2, 7, 1,
                "Line 2: invalid number of frequency steps in FR\r\n"},
-        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 1\n", 0, 2, 7, 1, "Line 2: invalid number of frequency steps in FR\r\n"},
-        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14\n", 0, 2, 7, 1, "Line 2: invalid number of frequency steps in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 1\n", 0, 2, 7, 1,
+               "Line 2: invalid number of frequency steps in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14\n", 0, 2, 7, 1,
+               "Line 2: invalid number of frequency steps in FR\r\n"},
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 x 1\n", 0, 2, 7, 1, "Line 2: incomplete FR command\r\n"},
         // without a step the count is never used: the card stands as read
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 0\n", 0, -4, 14, 0, ""},
