@@ -401,6 +401,48 @@ TEST_F(MatrixFillTest, ReversedSourceUnknownNegatesEntry) {
         }
 }
 
+// The near-interaction distance is InteractDist wavelengths, measured from the
+// observation point to the centre of the source piece (for the image, to the
+// centre of its mirror image). Two short pieces 0.05 wavelength apart (every
+// point-to-centre distance between 0.05 and 0.051): with InteractDist just
+// above that the adaptive rule integrates the smooth kernel to the converged
+// value; just below it, the two-point rule leaves its own error of about 1e-4.
+TEST_F(MatrixFillTest, NearInteractionDistanceIsInWavelengths) {
+    filltest::SetFrequency(299792458.0);  // wavelength 1 m
+    struct Case {
+        const char* name;
+        TGround ground;
+        Point3Dd a0, a1, b0, b1;  // test wire and source wire
+        bool image;
+    };
+    const Case cases[] = {
+        {"direct", NONEGND, {0, 0, 0}, {0, 0, 0.02}, {0.05, 0, 0}, {0.05, 0, 0.02}, false},
+        // A horizontal wire 0.025 above a perfect ground: its image lies 0.05 below it.
+        {"image", PECGND, {0, 0, 0.025}, {0.02, 0, 0.025}, {0, 0, 0.025}, {0.02, 0, 0.025}, true},
+    };
+    for (const Case& c : cases) {
+        EMSetup::Config.tground = c.ground;
+        Model m;
+        Wire* a = filltest::AddLine(m, c.a0, c.a1, 1, 1e-4);
+        Wire* b = c.image ? a : filltest::AddLine(m, c.b0, c.b1, 1, 1e-4);
+        ASSERT_NE(b, nullptr);
+        auto entry = [&](double interactDist, double tol) {
+            EMSetup::Config.InteractDist = interactDist;
+            EMSetup::Config.QuadTol = tol;
+            return c.image ? Zcnt_cnti(a, END, 0, a, START, 1, b, END, 0, b, START, 1)
+                           : Zcnt_cnt(a, END, 0, a, START, 1, b, END, 0, b, START, 1);
+        };
+        const dComplex converged = entry(10.0, 1e-12);
+        const dComplex nearRule = entry(0.052, 0.01);
+        const dComplex farRule = entry(0.049, 0.01);
+        const double scale = cabs(converged);
+        EXPECT_LT(cabs(nearRule - converged), 1e-9 * scale) << c.name;
+        EXPECT_GT(cabs(farRule - converged), 1e-5 * scale) << c.name;
+        EXPECT_LT(cabs(farRule - converged), 1e-3 * scale) << c.name;
+    }
+    EMSetup::Config.tground = NONEGND;
+}
+
 TEST_F(MatrixFillTest, WireWithoutUnknownsWritesNothing) {
     Model m;
     Linear* bare = filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.05}, 0, 0.001);
