@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <ostream>
+#include <string>
 
 #include "EMMath64/Quadrature.h"
 #include "FillModels.h"
@@ -238,6 +241,78 @@ TEST(LossyGroundKernel, PerfectAndMatchedGroundLimits) {
         EXPECT_LT(cabs(none), 1e-12 * cabs(pec));
     }
 }
+
+// The lossy-ground image against the Fresnel coefficients of a ground of
+// complex refractive index n (n^2 = eps_r - j sigma / (w eps0) relative to the
+// medium; Z_R = 1/n). The image ray meets the ground at the angle theta from
+// the vertical. A current normal to the plane of incidence (TE) is reflected
+// like the horizontal image of a perfect ground times -r_TE; a current in the
+// plane of incidence, horizontal or vertical, and the charge (TM) carry r_TM;
+// a current half-way between takes the mean of the two.
+struct FresnelCase {
+    const char* name;
+    Point3Dd along;    // source tangent and test vector (the plane of incidence is y-z)
+    bool chargeOnly;   // the charge term alone
+    int polarisation;  // 0 TE, 1 TM, 2 half of each
+};
+
+void PrintTo(const FresnelCase& c, std::ostream* os) { *os << c.name; }
+
+class LossyGroundFresnel : public ::testing::TestWithParam<FresnelCase> {};
+
+TEST_P(LossyGroundFresnel, ImageCarriesTheReflectionCoefficientOfItsPolarisation) {
+    const FresnelCase& tc = GetParam();
+    filltest::ResetConfig();
+    filltest::SetFrequency(30e6);
+    const std::complex<double> n2(10.0, -6.0);
+    const std::complex<double> zr = 1.0 / std::sqrt(n2);
+    // Observation point at (0, 0, h1), source point at (0, d, h2): grazing,
+    // oblique and near-normal incidence.
+    const double geometry[3][3] = {{5.0, 0.1, 0.1}, {1.0, 0.4, 0.6}, {0.2, 1.2, 0.8}};
+    for (const auto& g : geometry) {
+        const double d = g[0], h1 = g[1], h2 = g[2];
+        const Point3Dd centre{0.0, d, h2};
+        Model m;
+        Linear* src = filltest::AddLine(m, centre - 0.05 * tc.along, centre + 0.05 * tc.along, 3, 0.001);
+        ASSERT_NE(src, nullptr);
+        EMSetup::Config.Z_R = dComplex{zr.real(), zr.imag()};
+        const Integrand lossy;
+        Integrand::wire = src;
+        Integrand::X = 0.0;
+        Integrand::Y = 0.0;
+        Integrand::Z = h1;
+        Integrand::DX = tc.along.x;
+        Integrand::DY = tc.along.y;
+        Integrand::DZ = tc.along.z;
+        Integrand::Radius2 = 0.0;
+        Integrand::C1 = 0.0;
+        Integrand::C2 = tc.chargeOnly ? 0.0 : 1.0;
+        Integrand::C3 = tc.chargeOnly ? 1.0 : 0.0;
+        const dComplex got = Integrand::FuncRealGNDMutual(0.5);
+        const dComplex pec = Integrand::FuncGNDMutual(0.5);  // plane z = 0
+
+        const double R = std::hypot(d, h1 + h2);
+        const double c = (h1 + h2) / R, s2 = (d / R) * (d / R);
+        const std::complex<double> root = std::sqrt(n2 - s2);
+        const std::complex<double> rTM = (n2 * c - root) / (n2 * c + root);
+        const std::complex<double> rTE = (c - root) / (c + root);
+        const std::complex<double> factor = tc.polarisation == 0   ? -rTE
+                                            : tc.polarisation == 1 ? rTM
+                                                                   : 0.5 * (rTM - rTE);
+        const std::complex<double> want = factor * std::complex<double>(pec.Re, pec.Im);
+        EXPECT_NEAR(got.Re, want.real(), 1e-12 * cabs(pec)) << "d = " << d;
+        EXPECT_NEAR(got.Im, want.imag(), 1e-12 * cabs(pec)) << "d = " << d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polarisations, LossyGroundFresnel,
+    ::testing::Values(FresnelCase{"HorizontalNormalToPlane", {1, 0, 0}, false, 0},
+                      FresnelCase{"HorizontalInPlane", {0, 1, 0}, false, 1},
+                      FresnelCase{"Vertical", {0, 0, 1}, false, 1}, FresnelCase{"Charge", {0, 1, 0}, true, 1},
+                      FresnelCase{
+                          "HorizontalDiagonal", {0.7071067811865476, 0.7071067811865476, 0}, false, 2}),
+    [](const ::testing::TestParamInfo<FresnelCase>& info) { return std::string(info.param.name); });
 
 // At grazing incidence (source and observation point both in the ground
 // plane) a ground matched to the medium still reflects nothing: the kernel is
