@@ -57,7 +57,9 @@ Half EndHalf(Wire* w, bool negate) {
     return {w, static_cast<WORD>(w->Segments + 1), 1, b - w->Ds, b, negate};
 }
 
-void SetReference(Basis& B, const Wire* w, double s) { w->DrawCurveXYZ(static_cast<float>(s), B.X0, B.Y0, B.Z0); }
+void SetReference(Basis& B, const Wire* w, double s) {
+    w->DrawCurveXYZ(static_cast<float>(s), B.X0, B.Y0, B.Z0);
+}
 
 // The basis function's field with the given integrands at the point held in
 // IntegrandEField::X, Y, Z, one midpoint sample per half.
@@ -88,18 +90,18 @@ Field3 Incident(const Basis& B, double Px, double Py) {
 // +z, so that z x e points into the slab), and its corners A (where e points)
 // and B.
 struct Edge {
-    bool alongX;     // parallel to x (searched in x) or to y
-    double fixed;    // the edge's y (parallel to x) or x (parallel to y)
-    double ex, ey;   // direction
-    double Ax, Ay;   // corner A
-    double Bx, By;   // corner B
+    bool alongX;    // parallel to x (searched in x) or to y
+    double fixed;   // the edge's y (parallel to x) or x (parallel to y)
+    double ex, ey;  // direction
+    double Ax, Ay;  // corner A
+    double Bx, By;  // corner B
 };
 
 void AddDiffracted(Field3& dE, const Field3& Ei, const dComplex& Ds, const dComplex& Dh, const double* b1,
                    const double* f1, const double* b, const double* f) {
     Field3 Ed;
-    DiffField(Ei.x, Ei.y, Ei.z, Ds, Dh, b1[0], b1[1], b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2], f[0], f[1], f[2],
-              Ed.x, Ed.y, Ed.z);
+    DiffField(Ei.x, Ei.y, Ei.z, Ds, Dh, b1[0], b1[1], b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2], f[0],
+              f[1], f[2], Ed.x, Ed.y, Ed.z);
     dE.x = dE.x + Ed.x;
     dE.y = dE.y + Ed.y;
     dE.z = dE.z + Ed.z;
@@ -128,8 +130,8 @@ void EdgeSteps(const Basis& B, const double& X, const double& Y, const double& Z
         const double Xe = e.alongX ? Qe : e.fixed;
         const double Ye = e.alongX ? e.fixed : Qe;
         double beta0, phi1, phi, s1, s, b1[3], f1[3], b[3], f[3];
-        UTDBases(X0, Y0, Z0, Xe, Ye, Zh, X, Y, Z, e.ex, e.ey, 0.0, beta0, phi1, phi, s1, s, b1[0], b1[1], b1[2],
-                 f1[0], f1[1], f1[2], b[0], b[1], b[2], f[0], f[1], f[2]);
+        UTDBases(X0, Y0, Z0, Xe, Ye, Zh, X, Y, Z, e.ex, e.ey, 0.0, beta0, phi1, phi, s1, s, b1[0], b1[1],
+                 b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2], f[0], f[1], f[2]);
         if (B.grounded) {
             if (phi == PI) phi = phi - GROUND_PHI_MOVE;
         } else if (phi + phi1 >= PI && phi + phi1 <= PI + phi1) {
@@ -139,8 +141,8 @@ void EdgeSteps(const Basis& B, const double& X, const double& Y, const double& Z
         }
         double Dr, kLa;
         dComplex Fm, Fp, Ds, Dh, DBs, DBh;
-        CornerDiff(std::sin(beta0), phi1, phi, s1 / (s + s1), s, X0, Y0, Z0, X, Y, Z, e.Ax, e.Ay, Zh, e.Bx, e.By, Zh,
-                   e.ex, e.ey, 0.0, Dr, Fm, Fp, kLa, Ds, Dh, DBs, DBh);
+        CornerDiff(std::sin(beta0), phi1, phi, s1 / (s + s1), s, X0, Y0, Z0, X, Y, Z, e.Ax, e.Ay, Zh, e.Bx,
+                   e.By, Zh, e.ex, e.ey, 0.0, Dr, Fm, Fp, kLa, Ds, Dh, DBs, DBh);
         AddDiffracted(dE, Incident(B, e.Ax, e.Ay), Ds, Dh, b1, f1, b, f);
         AddDiffracted(dE, Incident(B, e.Bx, e.By), DBs, DBh, b1, f1, b, f);
         if (bfound) {
@@ -152,7 +154,8 @@ void EdgeSteps(const Basis& B, const double& X, const double& Y, const double& Z
 
 // The basis function's diffracted fields and, on and above the slab's plane,
 // its direct field with its image; weighted by the current into E.
-void AddBasis(const Basis& B, const dComplex& Ic, const double& X, const double& Y, const double& Z, Field3& E) {
+void AddBasis(const Basis& B, const dComplex& Ic, const double& X, const double& Y, const double& Z,
+              Field3& E) {
     Field3 dE{};
     EdgeSteps(B, X, Y, Z, dE);
     IntegrandEField::X = X;
@@ -254,9 +257,9 @@ dComplex SubstrateCharge(WireList* wirelist, ConnectList* connectlist, dComplex*
 
 }  // namespace
 
-void EFieldFiniteSlab(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
-                      const double& X, const double& Y, const double& Z, dComplex& Ex, dComplex& Ey,
-                      dComplex& Ez) {
+void EFieldFiniteSlab(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                      dComplex* Iv, const double& X, const double& Y, const double& Z, dComplex& Ex,
+                      dComplex& Ey, dComplex& Ez) {
     const IntegrandEField integrand;
     Field3 E{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
     std::size_t ii = 0;

@@ -18,6 +18,6 @@ class GNDConnectList;
 // middle. Wires lying in z = 0 add the substrate charge term to Ez unless
 // Config.Dielr is 1. Config.Frequency and Config.Beta must hold the frequency
 // of Iv. Writes IntegrandEField's statics; single-threaded.
-void EFieldFiniteSlab(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
-                      const double& X, const double& Y, const double& Z, dComplex& Ex, dComplex& Ey,
-                      dComplex& Ez);
+void EFieldFiniteSlab(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                      dComplex* Iv, const double& X, const double& Y, const double& Z, dComplex& Ex,
+                      dComplex& Ey, dComplex& Ez);

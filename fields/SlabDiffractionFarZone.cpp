@@ -62,16 +62,16 @@ void DiffFieldH(const double& Xe, const double& Ye, const double& Ze, const doub
     Hdz = Cj(rx * Edy - ry * Edx);
 }
 
-double FindDiffPointXe_ff(const double& X0, const double& Y0, const double& Z0, const double& sx, const double& Ye,
-                          bool& bfound) {
+double FindDiffPointXe_ff(const double& X0, const double& Y0, const double& Z0, const double& sx,
+                          const double& Ye, bool& bfound) {
     const Configuration& C = EMSetup::Config;
     const double Xe = X0 + sx * std::sqrt((SQR(Ye - Y0) + SQR(Z0 + C.SlabThickness)) / (1.0 - sx * sx));
     bfound = !(std::fabs(Xe) > 0.5 * C.SlabLx);
     return Xe;
 }
 
-double FindDiffPointYe_ff(const double& X0, const double& Y0, const double& Z0, const double& sy, const double& Xe,
-                          bool& bfound) {
+double FindDiffPointYe_ff(const double& X0, const double& Y0, const double& Z0, const double& sy,
+                          const double& Xe, bool& bfound) {
     const Configuration& C = EMSetup::Config;
     const double Ye = Y0 + sy * std::sqrt((SQR(Xe - X0) + SQR(Z0 + C.SlabThickness)) / (1.0 - sy * sy));
     bfound = !(std::fabs(Ye) > 0.5 * C.SlabLy);
@@ -141,8 +141,8 @@ void CornerDiff_ff(const double& Sinbeta0, const double& phi1, const double& phi
     CornerTermFF(k, -1.0, Dr, Fm, Fp, kLam, kLap, X0, Y0, Z0, sx, sy, sz, Bx, By, Bz, ex, ey, ez, DBs, DBh);
 }
 
-void EdgeDiff_ff(const double& Dr, const dComplex& Fm, const dComplex& Fp, const double& kLa, const double& Se,
-                 dComplex& Ds, dComplex& Dh) {
+void EdgeDiff_ff(const double& Dr, const dComplex& Fm, const dComplex& Fp, const double& kLa,
+                 const double& Se, dComplex& Ds, dComplex& Dh) {
     const double k = EMSetup::Config.Beta;
     Dh = Cexpj(k * Se - QUARTER_PI) * (std::sqrt(k) * SQRT_TWO_PI * Dr * cabs(UTDTransFunc(kLa)));
     Ds = (Fm - Fp) * Dh;
@@ -156,8 +156,8 @@ void DiffField_ff(const dComplex& Eix, const dComplex& Eiy, const dComplex& Eiz,
                   const double& phiz, const double& Thetax, const double& Thetay, const double& Thetaz,
                   const double& Phix, const double& Phiy, dComplex& Edtheta, dComplex& Edphi) {
     dComplex Edx, Edy, Edz;
-    DiffField(Eix, Eiy, Eiz, Ds, Dh, beta01x, beta01y, beta01z, phi1x, phi1y, phi1z, beta0x, beta0y, beta0z, phix,
-              phiy, phiz, Edx, Edy, Edz);
+    DiffField(Eix, Eiy, Eiz, Ds, Dh, beta01x, beta01y, beta01z, phi1x, phi1y, phi1z, beta0x, beta0y, beta0z,
+              phix, phiy, phiz, Edx, Edy, Edz);
     Edtheta = Edx * Thetax + (Edy * Thetay + Edz * Thetaz);
     Edphi = Edx * Phix + Edy * Phiy;
 }

@@ -18,11 +18,11 @@ void DiffFieldH(const double& Xe, const double& Ye, const double& Ze, const doub
 // x of the point on the edge line y = Ye, z = -Config.SlabThickness whose ray
 // from the source point makes with the edge the angle of cosine sx; bfound:
 // it lies within |x| <= SlabLx/2.
-double FindDiffPointXe_ff(const double& X0, const double& Y0, const double& Z0, const double& sx, const double& Ye,
-                          bool& bfound);
+double FindDiffPointXe_ff(const double& X0, const double& Y0, const double& Z0, const double& sx,
+                          const double& Ye, bool& bfound);
 // The same on the edge line x = Xe with sy, tested against SlabLy/2.
-double FindDiffPointYe_ff(const double& X0, const double& Y0, const double& Z0, const double& sy, const double& Xe,
-                          bool& bfound);
+double FindDiffPointYe_ff(const double& X0, const double& Y0, const double& Z0, const double& sy,
+                          const double& Xe, bool& bfound);
 
 // UTDBases with the diffracted direction s in place of the observation point;
 // Se = Qe . s, the edge point's projection on the direction, replaces the
@@ -43,8 +43,8 @@ void CornerDiff_ff(const double& Sinbeta0, const double& phi1, const double& phi
                    dComplex& DBs, dComplex& DBh);
 
 // EdgeDiff with the phase e^(j(k Se - pi/4)) referred to the origin.
-void EdgeDiff_ff(const double& Dr, const dComplex& Fm, const dComplex& Fp, const double& kLa, const double& Se,
-                 dComplex& Ds, dComplex& Dh);
+void EdgeDiff_ff(const double& Dr, const dComplex& Fm, const dComplex& Fp, const double& kLa,
+                 const double& Se, dComplex& Ds, dComplex& Dh);
 
 // DiffField, then the components along the theta and phi unit vectors of the
 // observation direction (phi-hat has no z component).

@@ -47,16 +47,16 @@ void CornerTermIn(double k, double sgn, double Dr, const dComplex& Fm, const dCo
 
 }  // namespace
 
-double FindDiffPointXe_in(const double& X, const double& Y, const double& Z, const double& s1x, const double& Ye,
-                          bool& bfound) {
+double FindDiffPointXe_in(const double& X, const double& Y, const double& Z, const double& s1x,
+                          const double& Ye, bool& bfound) {
     const Configuration& C = EMSetup::Config;
     const double Xe = X - s1x * std::sqrt((SQR(Ye - Y) + SQR(Z + C.SlabThickness)) / (1.0 - s1x * s1x));
     bfound = !(std::fabs(Xe) > 0.5 * C.SlabLx);
     return Xe;
 }
 
-double FindDiffPointYe_in(const double& X, const double& Y, const double& Z, const double& s1y, const double& Xe,
-                          bool& bfound) {
+double FindDiffPointYe_in(const double& X, const double& Y, const double& Z, const double& s1y,
+                          const double& Xe, bool& bfound) {
     const Configuration& C = EMSetup::Config;
     const double Ye = Y - s1y * std::sqrt((SQR(Xe - X) + SQR(Z + C.SlabThickness)) / (1.0 - s1y * s1y));
     bfound = !(std::fabs(Ye) > 0.5 * C.SlabLy);
@@ -66,8 +66,9 @@ double FindDiffPointYe_in(const double& X, const double& Y, const double& Z, con
 void UTDBases_in(const double& X, const double& Y, const double& Z, const double& Xe, const double& Ye,
                  const double& Ze, const double& s1x, const double& s1y, const double& s1z, const double& ex,
                  const double& ey, const double& ez, double& beta0, double& phi1, double& phi, double& s,
-                 double& beta01x, double& beta01y, double& beta01z, double& phi1x, double& phi1y, double& phi1z,
-                 double& beta0x, double& beta0y, double& beta0z, double& phix, double& phiy, double& phiz) {
+                 double& beta01x, double& beta01y, double& beta01z, double& phi1x, double& phi1y,
+                 double& phi1z, double& beta0x, double& beta0y, double& beta0z, double& phix, double& phiy,
+                 double& phiz) {
     double sx = X - Xe, sy = Y - Ye, sz = Z - Ze;
     s = std::sqrt(sx * sx + sy * sy + sz * sz);
     if (s != 0.0) {
@@ -135,6 +136,6 @@ void DiffField_in(const dComplex& Eix, const dComplex& Eiy, const dComplex& Eiz,
                   const double& phi1x, const double& phi1y, const double& phi1z, const double& beta0x,
                   const double& beta0y, const double& beta0z, const double& phix, const double& phiy,
                   const double& phiz, dComplex& Edx, dComplex& Edy, dComplex& Edz) {
-    DiffField(Eix, Eiy, Eiz, Ds, Dh, beta01x, beta01y, beta01z, phi1x, phi1y, phi1z, beta0x, beta0y, beta0z, phix,
-              phiy, phiz, Edx, Edy, Edz);
+    DiffField(Eix, Eiy, Eiz, Ds, Dh, beta01x, beta01y, beta01z, phi1x, phi1y, phi1z, beta0x, beta0y, beta0z,
+              phix, phiy, phiz, Edx, Edy, Edz);
 }

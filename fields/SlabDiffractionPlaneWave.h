@@ -13,19 +13,20 @@
 // x of the point on the edge line y = Ye, z = -Config.SlabThickness from which
 // the ray to P makes with the edge the angle of cosine s1x; bfound: it lies
 // within |x| <= SlabLx/2.
-double FindDiffPointXe_in(const double& X, const double& Y, const double& Z, const double& s1x, const double& Ye,
-                          bool& bfound);
+double FindDiffPointXe_in(const double& X, const double& Y, const double& Z, const double& s1x,
+                          const double& Ye, bool& bfound);
 // The same on the edge line x = Xe with s1y, tested against SlabLy/2.
-double FindDiffPointYe_in(const double& X, const double& Y, const double& Z, const double& s1y, const double& Xe,
-                          bool& bfound);
+double FindDiffPointYe_in(const double& X, const double& Y, const double& Z, const double& s1y,
+                          const double& Xe, bool& bfound);
 
 // UTDBases with the incident direction s1 in place of the source point; s is
 // the diffracted ray's length, and cos beta0 is taken from s1 . e.
 void UTDBases_in(const double& X, const double& Y, const double& Z, const double& Xe, const double& Ye,
                  const double& Ze, const double& s1x, const double& s1y, const double& s1z, const double& ex,
                  const double& ey, const double& ez, double& beta0, double& phi1, double& phi, double& s,
-                 double& beta01x, double& beta01y, double& beta01z, double& phi1x, double& phi1y, double& phi1z,
-                 double& beta0x, double& beta0y, double& beta0z, double& phix, double& phiy, double& phiz);
+                 double& beta01x, double& beta01y, double& beta01z, double& phi1x, double& phi1y,
+                 double& phi1z, double& beta0x, double& beta0y, double& beta0z, double& phix, double& phiy,
+                 double& phiz);
 
 // Corner coefficients and the edge's Dr, Fm, Fp for a plane wave; s11 is the
 // distance from the edge point to P.

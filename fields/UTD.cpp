@@ -80,8 +80,8 @@ void CornerDiff(const double& Sinbeta0, const double& phi1, const double& phi, c
     const double k = EMSetup::Config.Beta;
     const double kL2 = 2.0 * k * s11 * s1n;  // 2 k L
     const double sc = kL2 * Sinbeta0 * Sinbeta0;
-    CornerCommon(Sinbeta0, phi1, phi, s1n, s11, X0, Y0, Z0, X, Y, Z, Ax, Ay, Az, Bx, By, Bz, ex, ey, ez, sc, Dr,
-                 Fm, Fp, DAs, DAh, DBs, DBh);
+    CornerCommon(Sinbeta0, phi1, phi, s1n, s11, X0, Y0, Z0, X, Y, Z, Ax, Ay, Az, Bx, By, Bz, ex, ey, ez, sc,
+                 Dr, Fm, Fp, DAs, DAh, DBs, DBh);
     // The edge term fades as the diffracted ray turns towards the slab face.
     const double c = std::cos(0.5 * (PI - phi));
     kLa = kL2 * SQR(c);
@@ -94,8 +94,8 @@ void CornerDiff_zm(const double& Sinbeta0, const double& phi1, const double& phi
                    const double& ez, double& Dr, dComplex& Fm, dComplex& Fp, dComplex& DAs, dComplex& DAh,
                    dComplex& DBs, dComplex& DBh) {
     const double sc = 2.0 * EMSetup::Config.Beta * s11 * s1n * Sinbeta0 * Sinbeta0;
-    CornerCommon(Sinbeta0, phi1, phi, s1n, s11, X0, Y0, Z0, X, Y, Z, Ax, Ay, Az, Bx, By, Bz, ex, ey, ez, sc, Dr,
-                 Fm, Fp, DAs, DAh, DBs, DBh);
+    CornerCommon(Sinbeta0, phi1, phi, s1n, s11, X0, Y0, Z0, X, Y, Z, Ax, Ay, Az, Bx, By, Bz, ex, ey, ez, sc,
+                 Dr, Fm, Fp, DAs, DAh, DBs, DBh);
 }
 
 void EdgeDiff(const double& Dr, const dComplex& Fm, const dComplex& Fp, const double& kLa, const double& s,

@@ -73,10 +73,12 @@ TEST_F(SlabGeometry, DiffractionPointsLieOnKellersCone) {
         bool found = false;
         V3 Q;
         if (c.alongX) {
-            const double x = FindDiffPointXe(c.src.x, c.src.y, c.src.z, c.obs.x, c.obs.y, c.obs.z, c.fixed, found);
+            const double x =
+                FindDiffPointXe(c.src.x, c.src.y, c.src.z, c.obs.x, c.obs.y, c.obs.z, c.fixed, found);
             Q = {x, c.fixed, -T};
         } else {
-            const double y = FindDiffPointYe(c.src.x, c.src.y, c.src.z, c.obs.x, c.obs.y, c.obs.z, c.fixed, found);
+            const double y =
+                FindDiffPointYe(c.src.x, c.src.y, c.src.z, c.obs.x, c.obs.y, c.obs.z, c.fixed, found);
             Q = {c.fixed, y, -T};
         }
         const V3 e = c.alongX ? V3{1, 0, 0} : V3{0, 1, 0};
@@ -100,8 +102,10 @@ struct BasesCase {
 // direction, and the radiating point likewise with phi' and the ray reversed.
 TEST(SlabBases, TriadsAreOrthonormalAndAnglesRebuildThePoints) {
     const BasesCase cases[] = {
-        {{0, 0, 1}, {0, -1, 0}, {0, -2, -1}, {1, 0, 0}},          {{0.3, 0.4, 0.8}, {1.0, -1.0, 0.0}, {2.0, -3.0, 1.5}, {1, 0, 0}},
-        {{-0.5, 0.2, 0.3}, {1.0, 0.7, 0.0}, {2.0, 1.9, -1.2}, {0, 1, 0}}, {{0.1, 0.1, -0.6}, {-0.4, 1.0, 0.0}, {-1.0, 2.5, 0.3}, {-1, 0, 0}},
+        {{0, 0, 1}, {0, -1, 0}, {0, -2, -1}, {1, 0, 0}},
+        {{0.3, 0.4, 0.8}, {1.0, -1.0, 0.0}, {2.0, -3.0, 1.5}, {1, 0, 0}},
+        {{-0.5, 0.2, 0.3}, {1.0, 0.7, 0.0}, {2.0, 1.9, -1.2}, {0, 1, 0}},
+        {{0.1, 0.1, -0.6}, {-0.4, 1.0, 0.0}, {-1.0, 2.5, 0.3}, {-1, 0, 0}},
         {{0.2, -0.9, 0.2}, {-1.0, -0.2, 0.0}, {-3.0, 0.4, -2.0}, {0, -1, 0}},
     };
     for (const BasesCase& c : cases) {
@@ -120,8 +124,8 @@ TEST(SlabBases, TriadsAreOrthonormalAndAnglesRebuildThePoints) {
         }
         double beta0, phi1, phi, s1, s;
         V3 b1, f1, b, f;
-        UTDBases(c.src.x, c.src.y, c.src.z, c.Q.x, c.Q.y, c.Q.z, obs.x, obs.y, obs.z, c.e.x, c.e.y, c.e.z, beta0,
-                 phi1, phi, s1, s, b1.x, b1.y, b1.z, f1.x, f1.y, f1.z, b.x, b.y, b.z, f.x, f.y, f.z);
+        UTDBases(c.src.x, c.src.y, c.src.z, c.Q.x, c.Q.y, c.Q.z, obs.x, obs.y, obs.z, c.e.x, c.e.y, c.e.z,
+                 beta0, phi1, phi, s1, s, b1.x, b1.y, b1.z, f1.x, f1.y, f1.z, b.x, b.y, b.z, f.x, f.y, f.z);
         const V3 si{in.x / s1, in.y / s1, in.z / s1};
         const V3 so = Sub(obs, c.Q);
         const V3 sd{so.x / s, so.y / s, so.z / s};
@@ -160,8 +164,8 @@ TEST(SlabBases, TriadsAreOrthonormalAndAnglesRebuildThePoints) {
 TEST(SlabBases, WorkedExample) {
     double beta0, phi1, phi, s1, s;
     V3 b1, f1, b, f;
-    UTDBases(0, 0, 1, 0, -1, 0, 0, -2, -1, 1, 0, 0, beta0, phi1, phi, s1, s, b1.x, b1.y, b1.z, f1.x, f1.y, f1.z, b.x,
-             b.y, b.z, f.x, f.y, f.z);
+    UTDBases(0, 0, 1, 0, -1, 0, 0, -2, -1, 1, 0, 0, beta0, phi1, phi, s1, s, b1.x, b1.y, b1.z, f1.x, f1.y,
+             f1.z, b.x, b.y, b.z, f.x, f.y, f.z);
     const double r = 1 / std::sqrt(2.0);
     EXPECT_NEAR(s1, std::sqrt(2.0), 1e-15);
     EXPECT_NEAR(s, std::sqrt(2.0), 1e-15);
@@ -189,12 +193,12 @@ TEST(SlabBases, PlaneAndDegenerateRays) {
     };
     const Case cases[] = {{{0, 1, 0}, 0.0}, {{0, -3, 0}, PI}, {{0, 0, 2}, PI / 2}, {{0, 0, -2}, 1.5 * PI}};
     for (const Case& c : cases) {
-        UTDBases(0, 1, 1, 0, 0, 0, c.obs.x, c.obs.y, c.obs.z, 1, 0, 0, beta0, phi1, phi, s1, s, b1.x, b1.y, b1.z,
-                 f1.x, f1.y, f1.z, b.x, b.y, b.z, f.x, f.y, f.z);
+        UTDBases(0, 1, 1, 0, 0, 0, c.obs.x, c.obs.y, c.obs.z, 1, 0, 0, beta0, phi1, phi, s1, s, b1.x, b1.y,
+                 b1.z, f1.x, f1.y, f1.z, b.x, b.y, b.z, f.x, f.y, f.z);
         EXPECT_NEAR(phi, c.phi, 1e-15);
     }
-    UTDBases(0, 1, 1, 0.5, 0, 0, 0.5, 0, 0, 1, 0, 0, beta0, phi1, phi, s1, s, b1.x, b1.y, b1.z, f1.x, f1.y, f1.z,
-             b.x, b.y, b.z, f.x, f.y, f.z);
+    UTDBases(0, 1, 1, 0.5, 0, 0, 0.5, 0, 0, 1, 0, 0, beta0, phi1, phi, s1, s, b1.x, b1.y, b1.z, f1.x, f1.y,
+             f1.z, b.x, b.y, b.z, f.x, f.y, f.z);
     EXPECT_EQ(s, 0.0);
     EXPECT_EQ(beta0, PI / 2);
     EXPECT_EQ(phi, PI / 2);

@@ -36,8 +36,8 @@ struct Bases {
 Bases NearBases(V3 src, V3 Q, V3 obs, V3 e) {
     Bases b;
     double* v = b.v;
-    UTDBases(src.x, src.y, src.z, Q.x, Q.y, Q.z, obs.x, obs.y, obs.z, e.x, e.y, e.z, b.beta0, b.phi1, b.phi, b.s1,
-             b.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+    UTDBases(src.x, src.y, src.z, Q.x, Q.y, Q.z, obs.x, obs.y, obs.z, e.x, e.y, e.z, b.beta0, b.phi1, b.phi,
+             b.s1, b.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
     return b;
 }
 
@@ -60,7 +60,7 @@ struct RayCase {
     bool alongX;
 };
 const RayCase kRays[] = {
-    {{0.2, 0.3, 0.4}, {0.3, -0.8, -0.4}, true},  {{-0.5, 0.1, 1.2}, {-0.2, -0.6, 0.5}, true},
+    {{0.2, 0.3, 0.4}, {0.3, -0.8, -0.4}, true},   {{-0.5, 0.1, 1.2}, {-0.2, -0.6, 0.5}, true},
     {{0.7, -0.4, 0.05}, {0.5, -0.3, -0.9}, true}, {{0.1, 0.2, 0.6}, {0.7, 0.3, -0.2}, false},
     {{-0.3, -0.6, 0.9}, {0.6, -0.5, 0.4}, false},
 };
@@ -86,8 +86,9 @@ TEST_F(SlabKernels, FarZoneDiffractionPointIsOnTheRayToTheDirection) {
         const double u = Dot(Q, e);
         EXPECT_EQ(found, std::fabs(u) <= (c.alongX ? 1.5 : 1.0));
         const V3 P = Along(Q, 3.0, s);
-        const double un = c.alongX ? FindDiffPointXe(c.point.x, c.point.y, c.point.z, P.x, P.y, P.z, -1.0, nfound)
-                                   : FindDiffPointYe(c.point.x, c.point.y, c.point.z, P.x, P.y, P.z, 1.5, nfound);
+        const double un = c.alongX
+                              ? FindDiffPointXe(c.point.x, c.point.y, c.point.z, P.x, P.y, P.z, -1.0, nfound)
+                              : FindDiffPointYe(c.point.x, c.point.y, c.point.z, P.x, P.y, P.z, 1.5, nfound);
         EXPECT_NEAR(un, u, 1e-9);
         EXPECT_EQ(nfound, found);
     }
@@ -106,8 +107,9 @@ TEST_F(SlabKernels, FarZoneBasesMatchTheNearZoneOnTheRay) {
         const Bases n = NearBases(c.point, Q, Along(Q, 7.0, s), e);
         Bases f;
         double* v = f.v;
-        UTDBases_ff(c.point.x, c.point.y, c.point.z, Q.x, Q.y, Q.z, s.x, s.y, s.z, e.x, e.y, e.z, f.beta0, f.phi1,
-                    f.phi, f.s1, f.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+        UTDBases_ff(c.point.x, c.point.y, c.point.z, Q.x, Q.y, Q.z, s.x, s.y, s.z, e.x, e.y, e.z, f.beta0,
+                    f.phi1, f.phi, f.s1, f.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9],
+                    v[10], v[11]);
         EXPECT_NEAR(f.s, Dot(Q, s), 1e-15);
         EXPECT_NEAR(f.beta0, n.beta0, 1e-12);
         EXPECT_NEAR(f.phi1, n.phi1, 1e-12);
@@ -129,12 +131,14 @@ TEST_F(SlabKernels, FarZoneCoefficientsAreTheLimitOfTheNearZone) {
         const V3 Q{FindDiffPointXe_ff(c.point.x, c.point.y, c.point.z, s.x, -1.0, found), -1.0, -0.02};
         Bases f;
         double* v = f.v;
-        UTDBases_ff(c.point.x, c.point.y, c.point.z, Q.x, Q.y, Q.z, s.x, s.y, s.z, e.x, e.y, e.z, f.beta0, f.phi1,
-                    f.phi, f.s1, f.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+        UTDBases_ff(c.point.x, c.point.y, c.point.z, Q.x, Q.y, Q.z, s.x, s.y, s.z, e.x, e.y, e.z, f.beta0,
+                    f.phi1, f.phi, f.s1, f.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9],
+                    v[10], v[11]);
         double Dr, kLa;
         dComplex Fm, Fp, ff[6];
-        CornerDiff_ff(std::sin(f.beta0), f.phi1, f.phi, f.s1, c.point.x, c.point.y, c.point.z, s.x, s.y, s.z, A.x,
-                      A.y, A.z, B.x, B.y, B.z, e.x, e.y, e.z, Dr, Fm, Fp, kLa, ff[2], ff[3], ff[4], ff[5]);
+        CornerDiff_ff(std::sin(f.beta0), f.phi1, f.phi, f.s1, c.point.x, c.point.y, c.point.z, s.x, s.y, s.z,
+                      A.x, A.y, A.z, B.x, B.y, B.z, e.x, e.y, e.z, Dr, Fm, Fp, kLa, ff[2], ff[3], ff[4],
+                      ff[5]);
         EdgeDiff_ff(Dr, Fm, Fp, kLa, f.s, ff[0], ff[1]);
         double previous = 1.0;
         for (double R : {1e3, 1e5, 1e7}) {
@@ -142,9 +146,9 @@ TEST_F(SlabKernels, FarZoneCoefficientsAreTheLimitOfTheNearZone) {
             const Bases n = NearBases(c.point, Q, P, e);
             double nDr, nkLa;
             dComplex nFm, nFp, nd[6];
-            CornerDiff(std::sin(n.beta0), n.phi1, n.phi, n.s1 / (n.s + n.s1), n.s, c.point.x, c.point.y, c.point.z,
-                       P.x, P.y, P.z, A.x, A.y, A.z, B.x, B.y, B.z, e.x, e.y, e.z, nDr, nFm, nFp, nkLa, nd[2], nd[3],
-                       nd[4], nd[5]);
+            CornerDiff(std::sin(n.beta0), n.phi1, n.phi, n.s1 / (n.s + n.s1), n.s, c.point.x, c.point.y,
+                       c.point.z, P.x, P.y, P.z, A.x, A.y, A.z, B.x, B.y, B.z, e.x, e.y, e.z, nDr, nFm, nFp,
+                       nkLa, nd[2], nd[3], nd[4], nd[5]);
             EdgeDiff(nDr, nFm, nFp, nkLa, n.s, nd[0], nd[1]);
             double worst = 0;
             for (int i = 0; i < 6; ++i) {
@@ -163,14 +167,14 @@ TEST_F(SlabKernels, FarZoneFieldComponentsAndMagneticField) {
     const double b1[3] = {0, 0.6, 0.8}, f1[3] = {1, 0, 0}, b[3] = {0, -0.8, 0.6}, f[3] = {0, 0.6, 0.8};
     const dComplex Ds{0.2, -0.1}, Dh{-0.4, 0.3};
     dComplex E[3];
-    DiffField(Ei[0], Ei[1], Ei[2], Ds, Dh, b1[0], b1[1], b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2], f[0], f[1],
-              f[2], E[0], E[1], E[2]);
+    DiffField(Ei[0], Ei[1], Ei[2], Ds, Dh, b1[0], b1[1], b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2], f[0],
+              f[1], f[2], E[0], E[1], E[2]);
     const double th = 0.9, ph = 2.2;
     double Ix, Iy, Iz, Jx, Jy, Jz, Kx, Ky, Kz;
     SphericalVectors(ph, th, Ix, Iy, Iz, Jx, Jy, Jz, Kx, Ky, Kz);
     dComplex Et, Ep;
-    DiffField_ff(Ei[0], Ei[1], Ei[2], Ds, Dh, b1[0], b1[1], b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2], f[0], f[1],
-                 f[2], Ix, Iy, Iz, Jx, Jy, Et, Ep);
+    DiffField_ff(Ei[0], Ei[1], Ei[2], Ds, Dh, b1[0], b1[1], b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2],
+                 f[0], f[1], f[2], Ix, Iy, Iz, Jx, Jy, Et, Ep);
     EXPECT_LT(cabs(Et - (E[0] * Ix + E[1] * Iy + E[2] * Iz)), 1e-15);
     EXPECT_LT(cabs(Ep - (E[0] * Jx + E[1] * Jy)), 1e-15);
 
@@ -219,8 +223,9 @@ TEST_F(SlabKernels, PlaneWaveDiffractionPoint) {
         EXPECT_NEAR(Dot(Unit(Sub(c.point, Q)), e), Dot(s1, e), 1e-12);
         const V3 S = Along(Q, -5.0, s1);
         bool nfound;
-        const double un = c.alongX ? FindDiffPointXe(S.x, S.y, S.z, c.point.x, c.point.y, c.point.z, -1.0, nfound)
-                                   : FindDiffPointYe(S.x, S.y, S.z, c.point.x, c.point.y, c.point.z, 1.5, nfound);
+        const double un = c.alongX
+                              ? FindDiffPointXe(S.x, S.y, S.z, c.point.x, c.point.y, c.point.z, -1.0, nfound)
+                              : FindDiffPointYe(S.x, S.y, S.z, c.point.x, c.point.y, c.point.z, 1.5, nfound);
         EXPECT_NEAR(un, Dot(Q, e), 1e-9);
         EXPECT_EQ(found, nfound);
     }
@@ -238,8 +243,8 @@ TEST_F(SlabKernels, PlaneWaveBasesMatchTheNearZone) {
         const Bases n = NearBases(Along(Q, -4.0, s1), Q, P, e);
         Bases f;
         double* v = f.v;
-        UTDBases_in(P.x, P.y, P.z, Q.x, Q.y, Q.z, s1.x, s1.y, s1.z, e.x, e.y, e.z, f.beta0, f.phi1, f.phi, f.s, v[0],
-                    v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+        UTDBases_in(P.x, P.y, P.z, Q.x, Q.y, Q.z, s1.x, s1.y, s1.z, e.x, e.y, e.z, f.beta0, f.phi1, f.phi,
+                    f.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
         EXPECT_NEAR(f.beta0, n.beta0, 1e-12);
         EXPECT_NEAR(f.phi1, n.phi1, 1e-12);
         EXPECT_NEAR(f.phi, n.phi, 1e-12);
@@ -249,8 +254,8 @@ TEST_F(SlabKernels, PlaneWaveBasesMatchTheNearZone) {
     const double r = 1 / std::sqrt(2.0);
     Bases f;
     double* v = f.v;
-    UTDBases_in(0, -2, -1, 0, -1, 0, 0, -r, -r, 1, 0, 0, f.beta0, f.phi1, f.phi, f.s, v[0], v[1], v[2], v[3], v[4],
-                v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+    UTDBases_in(0, -2, -1, 0, -1, 0, 0, -r, -r, 1, 0, 0, f.beta0, f.phi1, f.phi, f.s, v[0], v[1], v[2], v[3],
+                v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
     const double want[12] = {1, 0, 0, 0, -r, r, -1, 0, 0, 0, r, -r};
     EXPECT_NEAR(f.s, std::sqrt(2.0), 1e-15);
     EXPECT_NEAR(f.beta0, PI / 2, 1e-15);
@@ -271,12 +276,13 @@ TEST_F(SlabKernels, PlaneWaveEdgeCoefficientsAreTheLimitOfTheNearZone) {
         const V3 Q{FindDiffPointXe_in(c.point.x, c.point.y, c.point.z, s1.x, -1.0, found), -1.0, -0.02};
         Bases f;
         double* v = f.v;
-        UTDBases_in(c.point.x, c.point.y, c.point.z, Q.x, Q.y, Q.z, s1.x, s1.y, s1.z, e.x, e.y, e.z, f.beta0, f.phi1,
-                    f.phi, f.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+        UTDBases_in(c.point.x, c.point.y, c.point.z, Q.x, Q.y, Q.z, s1.x, s1.y, s1.z, e.x, e.y, e.z, f.beta0,
+                    f.phi1, f.phi, f.s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                    v[11]);
         double Dr;
         dComplex Fm, Fp, DAs, DAh, DBs, DBh, Ds, Dh;
-        CornerDiff_in(std::sin(f.beta0), f.phi1, f.phi, f.s, c.point.x, c.point.y, c.point.z, s1.x, s1.y, s1.z, A.x,
-                      A.y, A.z, B.x, B.y, B.z, e.x, e.y, e.z, Dr, Fm, Fp, DAs, DAh, DBs, DBh);
+        CornerDiff_in(std::sin(f.beta0), f.phi1, f.phi, f.s, c.point.x, c.point.y, c.point.z, s1.x, s1.y,
+                      s1.z, A.x, A.y, A.z, B.x, B.y, B.z, e.x, e.y, e.z, Dr, Fm, Fp, DAs, DAh, DBs, DBh);
         EdgeDiff_in(Dr, Fm, Fp, f.s, Ds, Dh);
         // The same inputs through the reduced near-zone edge kernel agree exactly.
         dComplex zs, zh;
@@ -286,8 +292,9 @@ TEST_F(SlabKernels, PlaneWaveEdgeCoefficientsAreTheLimitOfTheNearZone) {
         const Bases n = NearBases(S, Q, c.point, e);
         double nDr;
         dComplex nFm, nFp, n4[4], nDs, nDh;
-        CornerDiff_zm(std::sin(n.beta0), n.phi1, n.phi, n.s1 / (n.s + n.s1), n.s, S.x, S.y, S.z, c.point.x, c.point.y,
-                      c.point.z, A.x, A.y, A.z, B.x, B.y, B.z, e.x, e.y, e.z, nDr, nFm, nFp, n4[0], n4[1], n4[2], n4[3]);
+        CornerDiff_zm(std::sin(n.beta0), n.phi1, n.phi, n.s1 / (n.s + n.s1), n.s, S.x, S.y, S.z, c.point.x,
+                      c.point.y, c.point.z, A.x, A.y, A.z, B.x, B.y, B.z, e.x, e.y, e.z, nDr, nFm, nFp, n4[0],
+                      n4[1], n4[2], n4[3]);
         EdgeDiff_zm(nDr, nFm, nFp, n.s, nDs, nDh);
         EXPECT_LT(cabs(nDs - Ds), 1e-5 * cabs(Ds));
         EXPECT_LT(cabs(nDh - Dh), 1e-5 * cabs(Dh));
@@ -303,8 +310,8 @@ TEST_F(SlabKernels, PlaneWaveCornerCoefficients) {
     const double r3 = 1 / std::sqrt(3.0);
     double Dr;
     dComplex Fm, Fp, D[4];
-    CornerDiff_in(0.9, 0.5, 2.0, 1.3, 0, 0, 1, r3, -r3, -r3, 1, -1, 0, -1, -1, 0, 1, 0, 0, Dr, Fm, Fp, D[0], D[1],
-                  D[2], D[3]);
+    CornerDiff_in(0.9, 0.5, 2.0, 1.3, 0, 0, 1, r3, -r3, -r3, 1, -1, 0, -1, -1, 0, 1, 0, 0, Dr, Fm, Fp, D[0],
+                  D[1], D[2], D[3]);
     for (const dComplex& d : D) EXPECT_TRUE(cfinite(d));
 
     // Wave at edge angle phi' = pi/3 on the edge along x through the origin;
@@ -318,11 +325,11 @@ TEST_F(SlabKernels, PlaneWaveCornerCoefficients) {
         const V3 P{0.0, 5 * std::cos(phi), 5 * std::sin(phi)};
         Bases f;
         double* v = f.v;
-        UTDBases_in(P.x, P.y, P.z, 0, 0, 0, s1.x, s1.y, s1.z, 1, 0, 0, f.beta0, f.phi1, f.phi, f.s, v[0], v[1], v[2],
-                    v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
+        UTDBases_in(P.x, P.y, P.z, 0, 0, 0, s1.x, s1.y, s1.z, 1, 0, 0, f.beta0, f.phi1, f.phi, f.s, v[0],
+                    v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]);
         ASSERT_NEAR(f.phi1, phi1, 1e-12);
-        CornerDiff_in(std::sin(f.beta0), f.phi1, f.phi, f.s, P.x, P.y, P.z, s1.x, s1.y, s1.z, 2.0, 0, 0, -1.5, 0, 0, 1,
-                      0, 0, Dr, Fm, Fp, C[i][0], C[i][1], C[i][2], C[i][3]);
+        CornerDiff_in(std::sin(f.beta0), f.phi1, f.phi, f.s, P.x, P.y, P.z, s1.x, s1.y, s1.z, 2.0, 0, 0, -1.5,
+                      0, 0, 1, 0, 0, Dr, Fm, Fp, C[i][0], C[i][1], C[i][2], C[i][3]);
     }
     for (int j = 0; j < 4; ++j) EXPECT_LT(cabs(C[1][j] - C[0][j]), 1e-4 * cabs(C[2][j])) << j;
 }

@@ -48,7 +48,8 @@ protected:
 
     // The field with an infinite ground of the given kind (slab setting kept
     // aside), the integrands chosen as the near-field run chooses them.
-    static Vec3 Infinite(ft::Model& m, const std::vector<dComplex>& I, double X, double Y, double Z, TGround g) {
+    static Vec3 Infinite(ft::Model& m, const std::vector<dComplex>& I, double X, double Y, double Z,
+                         TGround g) {
         Configuration& C = EMSetup::Config;
         const TGround keepG = C.tground;
         const BYTE keepT = C.SlabType;
@@ -84,7 +85,8 @@ struct MixedModel {
         auto* g2 = new GNDConnection();
         g2->Put(*down, END);
         m.grounds.AddConnect(g2);
-        for (int k = 0; k < m.Unknowns(); ++k) I.push_back({std::cos(0.7 * k) + 0.2, 0.3 * std::sin(1.3 * k)});
+        for (int k = 0; k < m.Unknowns(); ++k)
+            I.push_back({std::cos(0.7 * k) + 0.2, 0.3 * std::sin(1.3 * k)});
     }
 };
 
@@ -151,7 +153,8 @@ TEST_F(FiniteSlab, SquareSlabSymmetry) {
     ft::Model dip;
     dip.AddStraight(-0.25, 0, ZH + 0.2, 0.25, 0, ZH + 0.2, 5);
     const std::vector<dComplex> Id = {{0.3, 0.0}, {0.7, 0.1}, {1.0, 0.2}, {0.7, 0.1}, {0.3, 0.0}};
-    const double pts[][3] = {{0.4, 0.3, ZH + 0.5}, {1.3, -0.2, ZH + 0.1}, {-0.2, 1.1, ZH - 0.4}, {2.0, 1.5, ZH - 1.0}};
+    const double pts[][3] = {
+        {0.4, 0.3, ZH + 0.5}, {1.3, -0.2, ZH + 0.1}, {-0.2, 1.1, ZH - 0.4}, {2.0, 1.5, ZH - 1.0}};
     for (const auto& P : pts) {
         const Vec3 a = Slab(mono, Im, P[0], P[1], P[2]);
         const Vec3 b = Slab(mono, Im, -P[1], P[0], P[2]);

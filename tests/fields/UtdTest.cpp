@@ -115,16 +115,17 @@ bool Blocked(Vec S, Vec P) {
 CVec EdgeField(Vec S, Vec p, Vec P) {
     const Vec Q{0.0, 0.0, 0.0};
     double beta0, phi1, phi, s1, s, b1x, b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz;
-    UTDBases(S.x, S.y, S.z, Q.x, Q.y, Q.z, P.x, P.y, P.z, kEdge.x, kEdge.y, kEdge.z, beta0, phi1, phi, s1, s, b1x,
-             b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz);
+    UTDBases(S.x, S.y, S.z, Q.x, Q.y, Q.z, P.x, P.y, P.z, kEdge.x, kEdge.y, kEdge.z, beta0, phi1, phi, s1, s,
+             b1x, b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz);
     double Dr, kLa;
     dComplex Fm, Fp, DAs, DAh, DBs, DBh, Ds, Dh;
-    CornerDiff(std::sin(beta0), phi1, phi, s1 / (s + s1), s, S.x, S.y, S.z, P.x, P.y, P.z, 1e3, 0.0, 0.0, -1e3,
-               0.0, 0.0, kEdge.x, kEdge.y, kEdge.z, Dr, Fm, Fp, kLa, DAs, DAh, DBs, DBh);
+    CornerDiff(std::sin(beta0), phi1, phi, s1 / (s + s1), s, S.x, S.y, S.z, P.x, P.y, P.z, 1e3, 0.0, 0.0,
+               -1e3, 0.0, 0.0, kEdge.x, kEdge.y, kEdge.z, Dr, Fm, Fp, kLa, DAs, DAh, DBs, DBh);
     EdgeDiff(Dr, Fm, Fp, kLa, s, Ds, Dh);
     const CVec Ei = DipoleField(S, p, Q);
     CVec Ed;
-    DiffField(Ei.x, Ei.y, Ei.z, Ds, Dh, b1x, b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz, Ed.x, Ed.y, Ed.z);
+    DiffField(Ei.x, Ei.y, Ei.z, Ds, Dh, b1x, b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz, Ed.x, Ed.y,
+              Ed.z);
     return Ed;
 }
 
@@ -195,22 +196,24 @@ TEST(UtdCoefficients, ReduceToKellersAwayFromTheBoundaries) {
     struct Case {
         double phi1, phi, beta0, s1, s;
     };
-    const Case cases[] = {{PI / 3, PI / 2, PI / 2, 800, 1200}, {PI / 4, 1.5 * PI, PI / 2, 1000, 500},
-                          {PI / 6, 4.5, PI / 3, 900, 900},      {2.0, 0.5, 1.2, 700, 1500},
+    const Case cases[] = {{PI / 3, PI / 2, PI / 2, 800, 1200},
+                          {PI / 4, 1.5 * PI, PI / 2, 1000, 500},
+                          {PI / 6, 4.5, PI / 3, 900, 900},
+                          {2.0, 0.5, 1.2, 700, 1500},
                           {1.0, 5.5, 1.9, 1000, 1000}};
     for (const Case& c : cases) {
         const Vec S = SourcePoint(c.s1, c.beta0, c.phi1);
         const Vec P = RayPoint(c.s, c.beta0, c.phi);
         double beta0, phi1, phi, s1, s, b1x, b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz;
-        UTDBases(S.x, S.y, S.z, 0, 0, 0, P.x, P.y, P.z, 1, 0, 0, beta0, phi1, phi, s1, s, b1x, b1y, b1z, f1x, f1y,
-                 f1z, bx, by, bz, fx, fy, fz);
+        UTDBases(S.x, S.y, S.z, 0, 0, 0, P.x, P.y, P.z, 1, 0, 0, beta0, phi1, phi, s1, s, b1x, b1y, b1z, f1x,
+                 f1y, f1z, bx, by, bz, fx, fy, fz);
         ASSERT_NEAR(phi1, c.phi1, 1e-9);
         ASSERT_NEAR(phi, c.phi, 1e-9);
         ASSERT_NEAR(beta0, c.beta0, 1e-9);
         double Dr, kLa;
         dComplex Fm, Fp, DAs, DAh, DBs, DBh, Ds, Dh;
-        CornerDiff(std::sin(beta0), phi1, phi, s1 / (s + s1), s, S.x, S.y, S.z, P.x, P.y, P.z, 1e5, 0, 0, -1e5, 0,
-                   0, 1, 0, 0, Dr, Fm, Fp, kLa, DAs, DAh, DBs, DBh);
+        CornerDiff(std::sin(beta0), phi1, phi, s1 / (s + s1), s, S.x, S.y, S.z, P.x, P.y, P.z, 1e5, 0, 0,
+                   -1e5, 0, 0, 1, 0, 0, Dr, Fm, Fp, kLa, DAs, DAh, DBs, DBh);
         EdgeDiff(Dr, Fm, Fp, kLa, s, Ds, Dh);
         const dComplex common = Cexpj(-(k * c.s + PI / 4)) * std::sqrt(c.s1 / (c.s * (c.s + c.s1))) /
                                 (2.0 * std::sqrt(2.0 * PI * k) * std::sin(c.beta0));
@@ -250,12 +253,12 @@ TEST(UtdCoefficients, EdgeTermIsReciprocal) {
             xe[swap] = FindDiffPointXe(S.x, S.y, S.z, P.x, P.y, P.z, Ye, found);
             ASSERT_TRUE(found);
             double beta0, phi1, phi, s1, s, b1x, b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz;
-            UTDBases(S.x, S.y, S.z, xe[swap], Ye, 0, P.x, P.y, P.z, 1, 0, 0, beta0, phi1, phi, s1, s, b1x, b1y, b1z,
-                     f1x, f1y, f1z, bx, by, bz, fx, fy, fz);
+            UTDBases(S.x, S.y, S.z, xe[swap], Ye, 0, P.x, P.y, P.z, 1, 0, 0, beta0, phi1, phi, s1, s, b1x,
+                     b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz);
             double Dr, kLa;
             dComplex Fm, Fp, DAs, DAh, DBs, DBh, Ds, Dh;
-            CornerDiff(std::sin(beta0), phi1, phi, s1 / (s + s1), s, S.x, S.y, S.z, P.x, P.y, P.z, 50, Ye, 0, -50,
-                       Ye, 0, 1, 0, 0, Dr, Fm, Fp, kLa, DAs, DAh, DBs, DBh);
+            CornerDiff(std::sin(beta0), phi1, phi, s1 / (s + s1), s, S.x, S.y, S.z, P.x, P.y, P.z, 50, Ye, 0,
+                       -50, Ye, 0, 1, 0, 0, Dr, Fm, Fp, kLa, DAs, DAh, DBs, DBh);
             EdgeDiff_zm(Dr, Fm, Fp, s, Ds, Dh);
             const dComplex wave = Cexpj(-EMSetup::Config.Beta * s1) / s1;
             G[swap][0] = wave * Ds;
@@ -283,15 +286,16 @@ TEST(UtdCoefficients, CornerTermsVanishOnTheShadowBoundaries) {
         for (int i = 0; i < 3; ++i) {
             const Vec P = RayPoint(5.0, PI / 2, boundary + offsets[i]);
             double beta0, p1, phi, s1, s, b1x, b1y, b1z, f1x, f1y, f1z, bx, by, bz, fx, fy, fz;
-            UTDBases(S.x, S.y, S.z, 0, 0, 0, P.x, P.y, P.z, 1, 0, 0, beta0, p1, phi, s1, s, b1x, b1y, b1z, f1x, f1y,
-                     f1z, bx, by, bz, fx, fy, fz);
+            UTDBases(S.x, S.y, S.z, 0, 0, 0, P.x, P.y, P.z, 1, 0, 0, beta0, p1, phi, s1, s, b1x, b1y, b1z,
+                     f1x, f1y, f1z, bx, by, bz, fx, fy, fz);
             double Dr, kLa;
             dComplex Fm, Fp;
-            CornerDiff(std::sin(beta0), p1, phi, s1 / (s + s1), s, S.x, S.y, S.z, P.x, P.y, P.z, 2.0, 0, 0, -1.5, 0, 0,
-                       1, 0, 0, Dr, Fm, Fp, kLa, D[i][0], D[i][1], D[i][2], D[i][3]);
+            CornerDiff(std::sin(beta0), p1, phi, s1 / (s + s1), s, S.x, S.y, S.z, P.x, P.y, P.z, 2.0, 0, 0,
+                       -1.5, 0, 0, 1, 0, 0, Dr, Fm, Fp, kLa, D[i][0], D[i][1], D[i][2], D[i][3]);
         }
         for (int j = 0; j < 4; ++j) {
-            EXPECT_LT(cabs(D[1][j] - D[0][j]), 1e-4 * cabs(D[2][j])) << "boundary " << boundary << " coeff " << j;
+            EXPECT_LT(cabs(D[1][j] - D[0][j]), 1e-4 * cabs(D[2][j]))
+                << "boundary " << boundary << " coeff " << j;
         }
     }
 }
@@ -299,15 +303,16 @@ TEST(UtdCoefficients, CornerTermsVanishOnTheShadowBoundaries) {
 TEST(UtdCoefficients, ReducedKernelsDropOnlyTheFaceFactor) {
     SetConfigDefaults();
     EMSetup::Config.Beta = 3.0;
-    const double args[] = {0.8, 0.7, 0.3, 0.4, 1.3, 0.1, 0.2, 0.9, 0.5, -0.6, -0.7, 1.0, -0.3, 0.0, 2.0, -0.3, 0.0};
+    const double args[] = {0.8,  0.7,  0.3, 0.4,  1.3, 0.1, 0.2,  0.9, 0.5,
+                           -0.6, -0.7, 1.0, -0.3, 0.0, 2.0, -0.3, 0.0};
     double Dr, kLa, Dr2;
     dComplex Fm, Fp, A[4], Fm2, Fp2, B[4];
-    CornerDiff(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], args[9], args[10],
-               args[11], args[12], args[13], args[14], args[15], args[16], 1.0, 0.0, 0.0, Dr, Fm, Fp, kLa, A[0], A[1],
-               A[2], A[3]);
+    CornerDiff(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], args[9],
+               args[10], args[11], args[12], args[13], args[14], args[15], args[16], 1.0, 0.0, 0.0, Dr, Fm,
+               Fp, kLa, A[0], A[1], A[2], A[3]);
     CornerDiff_zm(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], args[9],
-                  args[10], args[11], args[12], args[13], args[14], args[15], args[16], 1.0, 0.0, 0.0, Dr2, Fm2, Fp2,
-                  B[0], B[1], B[2], B[3]);
+                  args[10], args[11], args[12], args[13], args[14], args[15], args[16], 1.0, 0.0, 0.0, Dr2,
+                  Fm2, Fp2, B[0], B[1], B[2], B[3]);
     EXPECT_EQ(Dr, Dr2);
     EXPECT_TRUE(Ceq(Fm, Fm2) && Ceq(Fp, Fp2));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(Ceq(A[i], B[i])) << i;
@@ -329,8 +334,8 @@ TEST(UtdCoefficients, CornerTieStaysFinite) {
     EMSetup::Config.Beta = 2.0 * PI;
     double Dr, kLa;
     dComplex Fm, Fp, DAs, DAh, DBs, DBh;
-    CornerDiff(0.9, 0.5, 2.0, 0.5, 1.0, 0, 0, 1, 2, 0, 1, 1, -1, 0, -1, -1, 0, 1, 0, 0, Dr, Fm, Fp, kLa, DAs, DAh,
-               DBs, DBh);
+    CornerDiff(0.9, 0.5, 2.0, 0.5, 1.0, 0, 0, 1, 2, 0, 1, 1, -1, 0, -1, -1, 0, 1, 0, 0, Dr, Fm, Fp, kLa, DAs,
+               DAh, DBs, DBh);
     EXPECT_TRUE(cfinite(DAs) && cfinite(DAh) && cfinite(DBs) && cfinite(DBh));
 }
 
@@ -348,8 +353,8 @@ TEST(UtdCoefficients, DiffFieldProjectsOnTheRayBases) {
     for (const Case& c : cases) {
         dComplex Ex, Ey, Ez;
         const dComplex a{2.0, 1.0};
-        DiffField(a * c.e.x, a * c.e.y, a * c.e.z, Ds, Dh, b1.x, b1.y, b1.z, f1.x, f1.y, f1.z, b.x, b.y, b.z, f.x, f.y,
-                  f.z, Ex, Ey, Ez);
+        DiffField(a * c.e.x, a * c.e.y, a * c.e.z, Ds, Dh, b1.x, b1.y, b1.z, f1.x, f1.y, f1.z, b.x, b.y, b.z,
+                  f.x, f.y, f.z, Ex, Ey, Ez);
         const dComplex ex = a * (c.bs * b.x + c.fs * f.x), ey = a * (c.bs * b.y + c.fs * f.y),
                        ez = a * (c.bs * b.z + c.fs * f.z);
         EXPECT_LT(cabs(Ex - ex) + cabs(Ey - ey) + cabs(Ez - ez), 1e-14);
