@@ -2,6 +2,7 @@
 
 #include "EMMath64/Quadrature.h"
 #include "engine/Configuration.h"
+#include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
@@ -98,7 +99,7 @@ dComplex SubstrateCharge(WireList* wirelist, ConnectList* connectlist, dComplex*
 
 }  // namespace
 
-bool NearFieldGroundSupported() {
+bool NearFieldByImages() {
     const Configuration& C = EMSetup::Config;
     return C.tground == NONEGND || C.tground == PECGND || C.tground == REALGND ||
            (C.tground == SUBSTRATE && C.SlabType == 0);
@@ -109,9 +110,13 @@ bool EFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* g
                  dComplex& Ez) {
     const Configuration& C = EMSetup::Config;
     Ex = Ey = Ez = dComplex{0.0, 0.0};
-    // The near field over a finite ground slab (edge and corner diffraction)
-    // is not modelled: refuse rather than return the field of some other ground.
-    if (!NearFieldGroundSupported()) return false;
+    // A finite ground slab adds the diffraction at its edges and corners; it
+    // has its own integration, which names its integrands itself.
+    if (!NearFieldByImages()) {
+        if (wirelist == nullptr || Iv == nullptr) return false;
+        EFieldFiniteSlab(wirelist, connectlist, gndconnectlist, Iv, X, Y, Z, Ex, Ey, Ez);
+        return true;
+    }
     const Integrands f{IntegrandEField::ExFuncPtr, IntegrandEField::EyFuncPtr, IntegrandEField::EzFuncPtr};
     if (f.ex == nullptr || f.ey == nullptr || f.ez == nullptr || wirelist == nullptr || Iv == nullptr)
         return false;

@@ -16,11 +16,16 @@ class GNDConnectList;
 // the frequency of Iv in the field medium, and IntegrandEField::ExFuncPtr,
 // EyFuncPtr and EzFuncPtr the integrands of the run's ground.
 //
-// Returns false, with the field zero, when the ground is one whose near field
-// this engine does not compute (a finite ground slab or an unknown ground
-// kind) or when no integrand was chosen.
+// Over a finite ground slab (a substrate ground with a non-zero SlabType) and
+// for a ground kind outside the four known ones, the whole point is handed to
+// EFieldFiniteSlab, which reads none of the three integrand pointers.
+//
+// Returns false, with the field zero, when no integrand was chosen or there
+// is no model or no current.
 bool EFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
                  const double& X, const double& Y, const double& Z, dComplex& Ex, dComplex& Ey, dComplex& Ez);
 
-// Whether EFieldValue covers the configuration's ground.
-bool NearFieldGroundSupported();
+// Whether the configuration's ground is one that EFieldValue integrates with
+// the integrands of IntegrandEField (free space, perfect ground, lossy ground,
+// substrate of infinite extent), rather than handing it to the finite slab.
+bool NearFieldByImages();

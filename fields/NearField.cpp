@@ -131,33 +131,27 @@ void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectL
                GNDConnectList* gndconnectlist, TransLineList* translinelist) {
     Configuration& C = EMSetup::Config;
 
-    if (!NearFieldGroundSupported()) {
-        // The diffraction by the edges and corners of a finite slab is not
-        // modelled: no record rather than the field of an infinite plane.
-        ConsoleLine("Error: The near field over a finite ground slab is not supported.");
-        CloseBoth(iFileCurrent, iFileEField);
-        C.EFieldComputed = false;
-        return;
-    }
-
     // The integrands of the ground; a grounded substrate of infinite extent
-    // takes those of its ground plane (its surface charge is added apart).
-    switch (C.tground) {
-        case NONEGND:
-            IntegrandEField::ExFuncPtr = IntegrandEField::ExField;
-            IntegrandEField::EyFuncPtr = IntegrandEField::EyField;
-            IntegrandEField::EzFuncPtr = IntegrandEField::EzField;
-            break;
-        case REALGND:
-            IntegrandEField::ExFuncPtr = IntegrandEField::REALGNDExField;
-            IntegrandEField::EyFuncPtr = IntegrandEField::REALGNDEyField;
-            IntegrandEField::EzFuncPtr = IntegrandEField::REALGNDEzField;
-            break;
-        default:
-            IntegrandEField::ExFuncPtr = IntegrandEField::PECGNDExField;
-            IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
-            IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
-            break;
+    // takes those of its ground plane (its surface charge is added apart). A
+    // finite slab's computation names its own integrands: the pointers stay.
+    if (NearFieldByImages()) {
+        switch (C.tground) {
+            case NONEGND:
+                IntegrandEField::ExFuncPtr = IntegrandEField::ExField;
+                IntegrandEField::EyFuncPtr = IntegrandEField::EyField;
+                IntegrandEField::EzFuncPtr = IntegrandEField::EzField;
+                break;
+            case REALGND:
+                IntegrandEField::ExFuncPtr = IntegrandEField::REALGNDExField;
+                IntegrandEField::EyFuncPtr = IntegrandEField::REALGNDEyField;
+                IntegrandEField::EzFuncPtr = IntegrandEField::REALGNDEzField;
+                break;
+            default:
+                IntegrandEField::ExFuncPtr = IntegrandEField::PECGNDExField;
+                IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
+                IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
+                break;
+        }
     }
 
     const WORD sourcePorts = translinelist != nullptr ? translinelist->SourcePorts : 0;

@@ -14,10 +14,8 @@ class TransLineList;
 //   SPHERICAL   (radius, theta, azimuth):  E_r, E_theta, E_phi
 // Lengths are metres and angles radians. Closes both handles.
 //
-// EFieldComputed ends true, except when the ground is one whose near field is
-// not modelled (a finite ground slab: refused with a console line, no record)
-// or a currents record is missing or does not match the model (its record is
-// still written, with the field of no current). An unknown grid kind writes
-// no record.
+// EFieldComputed ends true, except when a currents record is missing or does
+// not match the model (its record is still written, with the field of no
+// current). An unknown grid kind writes no record.
 void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectList* connectlist,
                GNDConnectList* gndconnectlist, TransLineList* translinelist);

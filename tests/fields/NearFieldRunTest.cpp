@@ -1,7 +1,7 @@
 // The near-field run on prescribed currents: the three grid kinds give the
 // same field at the same physical point, record sizes, several frequencies,
-// an empty grid, an unknown grid kind, the refused finite slab; and an engine
-// deck asking for the near field.
+// an empty grid, an unknown grid kind, a finite slab; and engine decks asking
+// for the near field.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "engine/Configuration.h"
 #include "engine/RecordFiles.h"
 #include "fields/EFieldValue.h"
+#include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
 #include "fields/NearField.h"
 #include "platform/FileIO.h"
@@ -261,15 +262,31 @@ TEST_F(NearFieldRunTest, UnknownGridKindWritesNoRecord) {
     EXPECT_EQ(out.console, "\rProgress: 100%   \n");
 }
 
-// A finite ground slab diffracts at its edges, which is not modelled: the run
-// says so instead of storing the field of an infinite plane.
-TEST_F(NearFieldRunTest, FiniteSlabIsRefused) {
-    EMSetup::Config.tground = SUBSTRATE;
-    EMSetup::Config.SlabType = 1;
+// Over a finite ground slab every point is the slab's computation.
+TEST_F(NearFieldRunTest, FiniteSlabGridIsTheSlabField) {
+    Configuration& C = EMSetup::Config;
+    C.tground = SUBSTRATE;
+    C.SlabType = 1;
+    SetGrid(CARTESIAN, 0.0, 0.0, 0.0, 0.3, 0.2, 2, -0.1, 0.2, 1, 0.6, 0.3, 2);
     const RunOutput out = RunOn(m, currents);
-    EXPECT_FALSE(out.computed);
-    EXPECT_TRUE(out.bytes.empty());
-    EXPECT_NE(out.console.find("not supported"), std::string::npos);
+    EXPECT_TRUE(out.computed);
+    const auto recs = ParseRecords(out.bytes);
+    ASSERT_EQ(recs.size(), 2u);
+    C.Frequency = C.FreqList[1];
+    C.Beta = 2.0 * PI * C.Frequency / ft::C0;
+    std::vector<dComplex> I = currents[1];
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 2; ++k) {
+            dComplex Ex, Ey, Ez;
+            EFieldFiniteSlab(&m.wires, &m.connects, &m.grounds, I.data(), 0.3 + 0.2 * i, -0.1, 0.6 + 0.3 * k,
+                             Ex, Ey, Ez);
+            const double s = std::sqrt(cnorm(Ex) + cnorm(Ey) + cnorm(Ez));
+            ASSERT_GT(s, 0.0);
+            const Record& r = recs[1];
+            EXPECT_LT(cabs(r.At(r.c1, i, 0, k) - Ex) + cabs(r.At(r.c2, i, 0, k) - Ey) +
+                          cabs(r.At(r.c3, i, 0, k) - Ez),
+                      1e-12 * s);
+        }
 }
 
 // Currents that do not belong to the model give no field and a failed run.

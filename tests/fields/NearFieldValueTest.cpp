@@ -2,7 +2,8 @@
 // a Hertzian dipole in its near and far zones, the far field of a half-wave
 // dipole, image theory over a perfect ground (with a ground junction), the
 // plane-wave reflection of a lossy ground far from the antenna, the
-// ground-wave attenuation function, and the substrate charge term.
+// ground-wave attenuation function, the substrate charge term and the
+// hand-over to the finite slab.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/Configuration.h"
 #include "fields/EFieldValue.h"
 #include "fields/FarField.h"
+#include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
 #include "fields/IntegrandFarField.h"
 #include "tests/fields/FieldModels.h"
@@ -476,19 +478,24 @@ TEST_F(NearFieldValueTest, SubstrateChargeTermOnlyForWiresOnTheSubstrate) {
     EXPECT_LT(Dist(E.y, flatPEC.y), 1e-15 * Norm(flatPEC));
 }
 
-// A finite slab is not modelled: the value is refused, not made up.
-TEST_F(NearFieldValueTest, FiniteSlabAndUnknownGroundAreRefused) {
+// A finite slab, and a ground kind outside the known four, hand the whole
+// point to the slab's computation; the integrands chosen for the run play no
+// part in it.
+TEST_F(NearFieldValueTest, FiniteSlabAndUnknownGroundGoToTheSlab) {
     ft::SetFrequency(1.0);
     ft::Model m;
     m.AddStraight(0, 0, 0.1, 0, 0, 0.3, 3);
-    std::vector<dComplex> I(4, dComplex{1.0, 0.0});
-    ChooseIntegrands();
+    std::vector<dComplex> I = {{1.0, 0.0}, {0.5, 0.2}, {0.2, -0.1}, {0.0, 0.0}};
     for (int ground : {static_cast<int>(SUBSTRATE), 7}) {
         EMSetup::Config.tground = static_cast<TGround>(ground);
         EMSetup::Config.SlabType = 1;
+        IntegrandEField::ExFuncPtr = IntegrandEField::EyFuncPtr = IntegrandEField::EzFuncPtr = nullptr;
         dComplex Ex{9, 9}, Ey{9, 9}, Ez{9, 9};
-        EXPECT_FALSE(EFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), 0.5, 0.0, 0.2, Ex, Ey, Ez));
-        EXPECT_EQ(cnorm(Ex) + cnorm(Ey) + cnorm(Ez), 0.0);
+        EXPECT_TRUE(EFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), 0.5, 0.0, 0.2, Ex, Ey, Ez));
+        dComplex Sx, Sy, Sz;
+        EFieldFiniteSlab(&m.wires, &m.connects, &m.grounds, I.data(), 0.5, 0.0, 0.2, Sx, Sy, Sz);
+        EXPECT_GT(cnorm(Sx) + cnorm(Sy) + cnorm(Sz), 0.0);
+        EXPECT_TRUE(Ex == Sx && Ey == Sy && Ez == Sz) << "ground " << ground;
     }
 }
 
