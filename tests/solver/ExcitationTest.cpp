@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
+#include "model/CurvedWires.h"
 #include "platform/NumPack.h"
 #include "solver/DiagonalLoading.h"
 #include "solver/Excitation.h"
@@ -138,6 +139,79 @@ TEST(AddWireSurfaceImpedance, StraightWireNodesGetTheirShare) {
     }
     EXPECT_EQ(sys.Z[3][3], (dComplex{0.0, 0.0}));
     EXPECT_EQ(sys.NonZeroEntries(), 3);
+}
+
+// An insulated wire as the run presents it: its radius already enlarged by
+// the coating. The conductor inside has the radius less the coating
+// thickness, and that is the radius of its skin-effect impedance and the inner
+// radius of the coating; without TakeCoating the wire is bare at its radius.
+TEST(AddWireSurfaceImpedance, CoatedWireUsesTheConductorRadius) {
+    const double f = 3e7, rho = 1e-6, conductor = 1e-3, d = 4e-4, eps = 3.0;
+    struct Case {
+        bool resistivity, coating;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        st::SetRun({f});
+        Configuration& cfg = EMSetup::Config;
+        cfg.Frequency = f;
+        cfg.TakeResistivity = c.resistivity;
+        cfg.TakeCoating = c.coating;
+        st::Model m;
+        Linear* w = m.AddLine({0, 0, 0}, {0, 0, 2.0}, 3, conductor + d, rho);  // 0.5 m per node
+        w->CoatingThickness = d;
+        w->Permittivity = eps;
+        System sys(3);
+        AddWireSurfaceImpedance(&m.wires, sys.Z, 3);
+        dComplex perMetre;
+        if (!c.coating) {
+            perMetre = InternalImpedance(f, rho, conductor + d);
+        } else {
+            const dComplex inner = c.resistivity ? InternalImpedance(f, rho, conductor) : dComplex{0.0, 0.0};
+            perMetre = CoatedImpedance(f, inner, eps, 1.0, d, conductor);
+        }
+        const dComplex want = perMetre * 0.5;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(sys.Z[k][k].Re, want.Re, 1e-12 * cabs(want)) << c.resistivity << c.coating;
+            EXPECT_NEAR(sys.Z[k][k].Im, want.Im, 1e-12 * cabs(want)) << c.resistivity << c.coating;
+        }
+        EXPECT_EQ(sys.NonZeroEntries(), 3);
+    }
+}
+
+// On a wire whose equal parameter steps are not equal lengths (a parabola),
+// each node carries the arc length between the centres of its two pieces,
+// here measured by the midpoint rule on the speed |dr/ds| of the curve.
+TEST(AddWireSurfaceImpedance, ParabolicWireNodesGetTheirOwnArcLength) {
+    const double f = 1e7, rho = 1.72e-8, a = 1e-3;
+    st::SetRun({f});
+    EMSetup::Config.Frequency = f;
+    EMSetup::Config.TakeCoating = false;
+    st::Model m;
+    auto* q = new Quadratic();
+    q->Put(5, CIRCULAR, a, 0.0, rho, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(q->Put_0(0.0, 0.0, 0.0, 0.1, 0.4, 0.0, 1.0, 0.0, 0.0, true));
+    ASSERT_TRUE(m.wires.AddWire(q));
+    System sys(5);
+    AddWireSurfaceImpedance(&m.wires, sys.Z, 5);
+    const dComplex perMetre = InternalImpedance(f, rho, a);
+    double shortest = 1e300, longest = 0.0;
+    for (int k = 0; k < 5; ++k) {
+        const double s0 = q->Smin + (k + 0.5) * q->Ds;
+        const int steps = 20000;
+        const double h = q->Ds / steps;
+        double length = 0.0;
+        for (int i = 0; i < steps; ++i) {
+            double x, y, z, dx, dy, dz;
+            q->CurveXYZ(s0 + (i + 0.5) * h, x, y, z, dx, dy, dz);
+            length += std::sqrt(dx * dx + dy * dy + dz * dz) * h;
+        }
+        shortest = std::fmin(shortest, length);
+        longest = std::fmax(longest, length);
+        const dComplex want = perMetre * length;
+        EXPECT_NEAR(sys.Z[k][k].Re, want.Re, 1e-8 * cabs(want)) << "node " << k;
+        EXPECT_NEAR(sys.Z[k][k].Im, want.Im, 1e-8 * cabs(want)) << "node " << k;
+    }
+    EXPECT_GT(longest, 1.2 * shortest);  // the steps differ in length
 }
 
 TEST(InputImpedances, VoltageAndCurrentSources) {
