@@ -62,6 +62,28 @@ TEST(GroundFill, PerfectImageSharedByEveryGroundButReflectionCoefficients) {
     EXPECT_TRUE(std::isfinite(filltest::MaxAbs(ref)));
 }
 
+// Over a reflection-coefficient ground the node of a ground junction lies in
+// the ground plane, where the plane-wave coefficients would be those of
+// grazing incidence: a ground junction sees its own image through the perfect
+// plane, so its self entry is that of the perfect ground. Ground junctions on
+// different wires see each other through the lossy image.
+TEST(GroundFill, GroundJunctionSeesItsOwnImageInThePerfectPlane) {
+    std::size_t g = 0, j = 0;
+    Matrix pec = FillGroundModel(PECGND, SOM_WAIT, g, j);
+    Matrix ref = FillGroundModel(REALGND, REF_COEFF, g, j);
+    ASSERT_EQ(g, 2u);
+    const std::size_t g0 = pec.n - g;
+    for (std::size_t a = g0; a < pec.n; ++a) {
+        EXPECT_EQ(ref.at(a, a).Re, pec.at(a, a).Re) << "ground junction " << a;
+        EXPECT_EQ(ref.at(a, a).Im, pec.at(a, a).Im) << "ground junction " << a;
+    }
+    for (std::size_t a = g0; a < pec.n; ++a)
+        for (std::size_t b = g0; b < pec.n; ++b) {
+            if (a == b) continue;
+            EXPECT_GT(cabs(ref.at(a, b) - pec.at(a, b)), 1e-3 * cabs(pec.at(a, b))) << a << "," << b;
+        }
+}
+
 // A ground junction stands for the centre node of the mirrored dipole, whose
 // test path runs over the wire and its image. Its row therefore tests twice
 // the path of its column: by reciprocity Z[g][u] = 2 Z[u][g] for every other
