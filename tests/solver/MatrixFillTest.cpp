@@ -443,6 +443,29 @@ TEST_F(MatrixFillTest, NearInteractionDistanceIsInWavelengths) {
     EMSetup::Config.tground = NONEGND;
 }
 
+// Reduced thin-wire kernel: the source current flows on its wire's axis and
+// the field is taken on the surface of the test wire. Close beside each other,
+// a thin and a thick wire: the block tested on the first wire does not depend
+// on the second wire's radius at all, the block tested on the second does.
+TEST_F(MatrixFillTest, OnlyTheTestWireRadiusEntersAnEntry) {
+    Matrix tested[2] = {Matrix(5), Matrix(5)};
+    Matrix source[2] = {Matrix(5), Matrix(5)};
+    const double radii[2] = {0.0005, 0.004};
+    for (int r = 0; r < 2; r++) {
+        Model m;
+        Wire* a = filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.3}, 5, 0.002);
+        Wire* b = filltest::AddLine(m, {0.01, 0, 0.05}, {0.01, 0, 0.35}, 5, radii[r]);
+        ASSERT_NE(b, nullptr);
+        MMutual(a, b, tested[r].Z(), 5, 0, 0);
+        MMutual(b, a, source[r].Z(), 5, 0, 0);
+    }
+    for (std::size_t k = 0; k < tested[0].block.size(); k++) {
+        EXPECT_EQ(tested[0].block[k].Re, tested[1].block[k].Re) << "entry " << k;
+        EXPECT_EQ(tested[0].block[k].Im, tested[1].block[k].Im) << "entry " << k;
+    }
+    EXPECT_GT(MaxDiff(source[0], source[1]), 1e-3 * filltest::MaxAbs(source[0]));
+}
+
 TEST_F(MatrixFillTest, WireWithoutUnknownsWritesNothing) {
     Model m;
     Linear* bare = filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.05}, 0, 0.001);
