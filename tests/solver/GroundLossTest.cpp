@@ -266,6 +266,36 @@ TEST_P(GroundLossLoading, TermsLandOnTheirDiagonalEntries) {
     }
 }
 
+// A junction just above the soil, joining a vertical wire of radius 2 mm and
+// a horizontal one of 4 mm: its element has half the vertical step of the
+// vertical wire and stands on the ground disc outside the mean radius, 3 mm.
+// So low, the disc's inner edge matters: the loss is the field integral from
+// 3 mm out to half a wavelength.
+TEST(GroundLossPlacement, LowJunctionTakesTheMeanRadiusOfItsWires) {
+    SetConfigDefaults();
+    Configuration& cfg = EMSetup::Config;
+    cfg.Frequency = kFreq;
+    cfg.Beta = kBeta;
+    cfg.tground = REALGND;
+    cfg.trealground = SOM_WAIT;
+    cfg.bZeroOhmGNDs = false;
+    cfg.GConduct = 0.005;
+    cfg.GDielr = 13.0;
+    const double z = 0.01;
+    st::Model m;
+    m.AddLine({0, 0, z}, {0, 0, 1.0 + z}, 3, 0.002);  // 0.25 m of vertical current per step
+    m.AddLine({0, 0, z}, {1, 0, z}, 3, 0.004);
+    ASSERT_EQ(m.connects.AllConnects, 1);
+    const std::size_t n = 7;
+    std::vector<dComplex> block(n * n, dComplex{0.0, 0.0});
+    std::vector<dComplex*> rows(n);
+    for (std::size_t r = 0; r < n; ++r) rows[r] = block.data() + r * n;
+    AddGroundLossImpedance(&m.wires, &m.connects, &m.grounds, rows.data(), static_cast<WORD>(n));
+    const dComplex Zs = SoilImpedance(kBeta, 0.005, 13.0);
+    const dComplex want = DipoleLossIntegral(Zs, kBeta, z, 0.125, 0.003, HalfWaveRadius(kBeta, z));
+    ExpectNearRel(rows[6][6], want, 1e-6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Grounds, GroundLossLoading,
                          testing::Values(LossCase{"Perfect", PECGND, SOM_WAIT, false, 0.25},
                                          LossCase{"ReflectionCoefficients", REALGND, REF_COEFF, false, 0.25},
