@@ -127,6 +127,26 @@ void CloseBoth(int& iFileCurrent, int& iFileEField) {
 
 }  // namespace
 
+void SelectEFieldIntegrands() {
+    switch (EMSetup::Config.tground) {
+        case NONEGND:
+            IntegrandEField::ExFuncPtr = IntegrandEField::ExField;
+            IntegrandEField::EyFuncPtr = IntegrandEField::EyField;
+            IntegrandEField::EzFuncPtr = IntegrandEField::EzField;
+            break;
+        case REALGND:
+            IntegrandEField::ExFuncPtr = IntegrandEField::REALGNDExField;
+            IntegrandEField::EyFuncPtr = IntegrandEField::REALGNDEyField;
+            IntegrandEField::EzFuncPtr = IntegrandEField::REALGNDEzField;
+            break;
+        default:
+            IntegrandEField::ExFuncPtr = IntegrandEField::PECGNDExField;
+            IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
+            IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
+            break;
+    }
+}
+
 void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectList* connectlist,
                GNDConnectList* gndconnectlist, TransLineList* translinelist) {
     Configuration& C = EMSetup::Config;
@@ -134,25 +154,7 @@ void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectL
     // The integrands of the ground; a grounded substrate of infinite extent
     // takes those of its ground plane (its surface charge is added apart). A
     // finite slab's computation names its own integrands: the pointers stay.
-    if (NearFieldByImages()) {
-        switch (C.tground) {
-            case NONEGND:
-                IntegrandEField::ExFuncPtr = IntegrandEField::ExField;
-                IntegrandEField::EyFuncPtr = IntegrandEField::EyField;
-                IntegrandEField::EzFuncPtr = IntegrandEField::EzField;
-                break;
-            case REALGND:
-                IntegrandEField::ExFuncPtr = IntegrandEField::REALGNDExField;
-                IntegrandEField::EyFuncPtr = IntegrandEField::REALGNDEyField;
-                IntegrandEField::EzFuncPtr = IntegrandEField::REALGNDEzField;
-                break;
-            default:
-                IntegrandEField::ExFuncPtr = IntegrandEField::PECGNDExField;
-                IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
-                IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
-                break;
-        }
-    }
+    if (NearFieldByImages()) SelectEFieldIntegrands();
 
     const WORD sourcePorts = translinelist != nullptr ? translinelist->SourcePorts : 0;
     const WORD n = static_cast<WORD>((wirelist != nullptr ? wirelist->AllSeg : 0) +

@@ -19,3 +19,8 @@ class TransLineList;
 // current). An unknown grid kind writes no record.
 void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectList* connectlist,
                GNDConnectList* gndconnectlist, TransLineList* translinelist);
+
+// Points the near-field integrands at those of the configured ground: free
+// space, the lossy ground, or the perfect plane (which a grounded substrate
+// of infinite extent also takes, its surface charge being added apart).
+void SelectEFieldIntegrands();

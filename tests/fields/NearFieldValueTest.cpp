@@ -12,6 +12,7 @@
 #include "EMMath64/Geometry.h"
 #include "engine/Configuration.h"
 #include "fields/EFieldValue.h"
+#include "fields/NearField.h"
 #include "fields/FarField.h"
 #include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
@@ -27,29 +28,9 @@ struct Vec3 {
     dComplex x, y, z;
 };
 
-// Chooses the integrands of the configured ground, as the near-field run does.
-void ChooseIntegrands() {
-    switch (EMSetup::Config.tground) {
-        case NONEGND:
-            IntegrandEField::ExFuncPtr = IntegrandEField::ExField;
-            IntegrandEField::EyFuncPtr = IntegrandEField::EyField;
-            IntegrandEField::EzFuncPtr = IntegrandEField::EzField;
-            break;
-        case REALGND:
-            IntegrandEField::ExFuncPtr = IntegrandEField::REALGNDExField;
-            IntegrandEField::EyFuncPtr = IntegrandEField::REALGNDEyField;
-            IntegrandEField::EzFuncPtr = IntegrandEField::REALGNDEzField;
-            break;
-        default:
-            IntegrandEField::ExFuncPtr = IntegrandEField::PECGNDExField;
-            IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
-            IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
-            break;
-    }
-}
 
 Vec3 FieldAt(ft::Model& m, std::vector<dComplex> I, double X, double Y, double Z) {
-    ChooseIntegrands();
+    SelectEFieldIntegrands();
     I.resize(I.size() + 1);  // room beyond the model's unknowns is never read
     Vec3 E{};
     EXPECT_TRUE(EFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), X, Y, Z, E.x, E.y, E.z));
