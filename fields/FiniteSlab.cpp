@@ -208,6 +208,12 @@ bool JunctionBasis(const Connection* c, Basis& B) {
     return true;
 }
 
+// First node of a list; a missing list counts as empty.
+template <class List>
+auto Head(List* list) -> decltype(list->location) {
+    return list != nullptr ? list->location : nullptr;
+}
+
 bool InSubstratePlane(const Wire* w) { return w->p1.z == 0.0 && w->p2.z == 0.0; }
 
 // Substrate charge of one end piece (0 for a wire off the plane z = 0).
@@ -229,7 +235,7 @@ dComplex SubstrateCharge(WireList* wirelist, ConnectList* connectlist, dComplex*
     IntegrandEField::Z = Z;
     dComplex S{0.0, 0.0};
     std::size_t ii = 0;
-    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+    for (Wire* w = Head(wirelist); w != nullptr; w = w->Next) {
         if (InSubstratePlane(w)) {
             IntegrandEField::wire = w;
             for (WORD p = 0; p < w->Segments; ++p) {
@@ -246,7 +252,7 @@ dComplex SubstrateCharge(WireList* wirelist, ConnectList* connectlist, dComplex*
         }
         ii += w->Segments;
     }
-    for (Connection* c = connectlist->location; c != nullptr; c = c->Next, ++ii) {
+    for (Connection* c = Head(connectlist); c != nullptr; c = c->Next, ++ii) {
         Basis B;
         if (!JunctionBasis(c, B)) continue;
         const dComplex q = ChargeOfHalf(B.half[0]) + ChargeOfHalf(B.half[1]);
@@ -264,7 +270,7 @@ void EFieldFiniteSlab(WireList* wirelist, ConnectList* connectlist, GNDConnectLi
     Field3 E{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
     std::size_t ii = 0;
 
-    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+    for (Wire* w = Head(wirelist); w != nullptr; w = w->Next) {
         for (WORD p = 0; p < w->Segments; ++p) {
             Basis B;
             const WORD P = static_cast<WORD>(p + 1);
@@ -280,12 +286,12 @@ void EFieldFiniteSlab(WireList* wirelist, ConnectList* connectlist, GNDConnectLi
         ii += w->Segments;
     }
 
-    for (Connection* c = connectlist->location; c != nullptr; c = c->Next, ++ii) {
+    for (Connection* c = Head(connectlist); c != nullptr; c = c->Next, ++ii) {
         Basis B;
         if (JunctionBasis(c, B)) AddBasis(B, Iv[ii], X, Y, Z, E);
     }
 
-    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next, ++ii) {
+    for (GNDConnection* g = Head(gndconnectlist); g != nullptr; g = g->Next, ++ii) {
         Basis B;
         B.count = 1;
         B.grounded = true;

@@ -17,7 +17,8 @@ class GNDConnectList;
 // with its image in that plane; every half piece is sampled once at its
 // middle. Wires lying in z = 0 add the substrate charge term to Ez unless
 // Config.Dielr is 1. Config.Frequency and Config.Beta must hold the frequency
-// of Iv. Writes IntegrandEField's statics; single-threaded.
+// of Iv. A null list counts as empty. Writes IntegrandEField's statics;
+// single-threaded.
 void EFieldFiniteSlab(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                       dComplex* Iv, const double& X, const double& Y, const double& Z, dComplex& Ex,
                       dComplex& Ey, dComplex& Ez);

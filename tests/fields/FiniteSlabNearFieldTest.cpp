@@ -262,11 +262,24 @@ TEST_F(FiniteSlab, SubstrateChargeTerm) {
     EXPECT_LT(cabs((e4.z - e1.z) - want), 1e-9 * cabs(want));
 }
 
-TEST_F(FiniteSlab, EmptyModelGivesNoField) {
+TEST_F(FiniteSlab, EmptyOrMissingListsGiveNoField) {
     EMSetup::Config.Dielr = 4.0;
     ft::Model m;
     const Vec3 E = Slab(m, {}, 0.3, 0.2, 0.5);
     EXPECT_EQ(Norm(E), 0.0);
+    // Missing junction lists are empty ones.
+    MixedModel mm;
+    Vec3 F{{9, 9}, {9, 9}, {9, 9}};
+    std::vector<dComplex> I = mm.I;
+    EFieldFiniteSlab(nullptr, nullptr, nullptr, I.data(), 0.3, 0.2, 0.5, F.x, F.y, F.z);
+    EXPECT_EQ(Norm(F), 0.0);
+    ft::Model wiresOnly;
+    wiresOnly.AddStraight(-0.2, 0.1, ZH + 0.3, 0.1, 0.1, ZH + 0.3, 3);
+    const std::vector<dComplex> Iw = {{1, 0}, {0.5, 0.2}, {0.2, 0}};
+    const Vec3 want = Slab(wiresOnly, Iw, 0.3, 0.2, 0.5);
+    std::vector<dComplex> Iv = Iw;
+    EFieldFiniteSlab(&wiresOnly.wires, nullptr, nullptr, Iv.data(), 0.3, 0.2, 0.5, F.x, F.y, F.z);
+    EXPECT_EQ(Dist(F, want), 0.0);
 }
 
 }  // namespace
