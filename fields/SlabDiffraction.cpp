@@ -31,23 +31,6 @@ double KellerPoint(double u0, double u, double A, double B, double half, bool& b
     return x;
 }
 
-inline double Clamp1(double c) {
-    if (c > 1.0) return 1.0;
-    if (c < -1.0) return -1.0;
-    return c;
-}
-
-// Divide by the length unless it is 0; returns the length.
-inline double Normalise(double& x, double& y, double& z) {
-    const double l = std::sqrt(x * x + y * y + z * z);
-    if (l != 0.0) {
-        x /= l;
-        y /= l;
-        z /= l;
-    }
-    return l;
-}
-
 }  // namespace
 
 double FindDiffPointXe(const double& X0, const double& Y0, const double& Z0, const double& X, const double& Y,
@@ -67,6 +50,8 @@ double FindDiffPointYe(const double& X0, const double& Y0, const double& Z0, con
     const double B = SQR(Xe - X) + SQR(Z + T);
     return KellerPoint(Y0, Y, A, B, 0.5 * C.SlabLy, bfound);
 }
+
+using namespace slabray;
 
 void UTDBases(const double& X0, const double& Y0, const double& Z0, const double& Xe, const double& Ye,
               const double& Ze, const double& X, const double& Y, const double& Z, const double& ex,
@@ -88,17 +73,11 @@ void UTDBases(const double& X0, const double& Y0, const double& Z0, const double
     beta0 = std::acos(c);
     // Both rays projected on the plane normal to the edge (with the diffracted
     // ray's cosine: on Keller's cone the two agree).
-    ix -= c * ex;
-    iy -= c * ey;
-    iz -= c * ez;
-    Normalise(ix, iy, iz);
-    dx -= c * ex;
-    dy -= c * ey;
-    dz -= c * ez;
-    Normalise(dx, dy, dz);
+    ProjectNormalToEdge(ix, iy, iz, c, ex, ey, ez);
+    ProjectNormalToEdge(dx, dy, dz, c, ex, ey, ez);
     double u, v, w;
     dNormCrossProd(0.0, 0.0, 1.0, ex, ey, ez, u, v, w);
     // The incident angle is that of the direction back to the source.
-    phi1 = PI - (PI - std::acos(Clamp1(-(ix * u + iy * v + iz * w)))) * Sign(-iz);
-    phi = PI - (PI - std::acos(Clamp1(dx * u + dy * v + dz * w))) * Sign(dz);
+    phi1 = EdgeAngle(-ix, -iy, -iz, u, v, w);
+    phi = EdgeAngle(dx, dy, dz, u, v, w);
 }

@@ -10,6 +10,49 @@
 // the face, pi/2 straight above the edge, pi outward in the slab's plane.
 // beta0 in [0, pi] is the angle between the diffracted ray and the edge e.
 
+#include <cmath>
+
+#include "EMMath64/Geometry.h"
+
+// Steps shared by the ray frames of the near-zone, far-zone and plane-wave
+// kernels.
+namespace slabray {
+
+inline double Clamp1(double c) {
+    if (c > 1.0) return 1.0;
+    if (c < -1.0) return -1.0;
+    return c;
+}
+
+// Divides by the length unless it is 0; returns the length.
+inline double Normalise(double& x, double& y, double& z) {
+    const double l = std::sqrt(x * x + y * y + z * z);
+    if (l != 0.0) {
+        x /= l;
+        y /= l;
+        z /= l;
+    }
+    return l;
+}
+
+// Removes the part c e along the edge and normalises what is left: the ray
+// projected on the plane normal to the edge.
+inline void ProjectNormalToEdge(double& x, double& y, double& z, double c, double ex, double ey, double ez) {
+    x -= c * ex;
+    y -= c * ey;
+    z -= c * ez;
+    Normalise(x, y, z);
+}
+
+// Edge angle in [0, 2 pi] of a unit direction d normal to the edge, measured
+// from the face direction (u, v, w) = unit(z x e) towards +z.
+inline double EdgeAngle(double dx, double dy, double dz, double u, double v, double w) {
+    constexpr double PI = 3.141592653589793;
+    return PI - (PI - std::acos(Clamp1(dx * u + dy * v + dz * w))) * Sign(dz);
+}
+
+}  // namespace slabray
+
 // x of the point on the edge line y = Ye, z = -Config.SlabThickness where the
 // ray from (X0, Y0, Z0) to (X, Y, Z) makes equal angles with the edge (Keller's
 // cone). bfound: such a point exists and lies on the slab, |x| <= SlabLx/2.

@@ -4,6 +4,7 @@
 
 #include "EMMath64/Geometry.h"
 #include "engine/Configuration.h"
+#include "fields/SlabDiffraction.h"
 #include "fields/UTD.h"
 
 namespace {
@@ -15,11 +16,6 @@ constexpr double QUARTER_PI = 0.7853981633974483;
 constexpr double SQRT_TWO_PI = 2.5066282746310007;
 constexpr double CORNER_NUDGE = 1e-8;
 
-inline double Clamp1(double c) {
-    if (c > 1.0) return 1.0;
-    if (c < -1.0) return -1.0;
-    return c;
-}
 
 // Far-zone corner term; sgn = -1 measures the corner's angles from -e.
 void CornerTermFF(double k, double sgn, double Dr, const dComplex& Fm, const dComplex& Fp, double kLam,
@@ -78,6 +74,8 @@ double FindDiffPointYe_ff(const double& X0, const double& Y0, const double& Z0, 
     return Ye;
 }
 
+using namespace slabray;
+
 void UTDBases_ff(const double& X0, const double& Y0, const double& Z0, const double& Xe, const double& Ye,
                  const double& Ze, const double& sx, const double& sy, const double& sz, const double& ex,
                  const double& ey, const double& ez, double& beta0, double& phi1, double& phi, double& s1,
@@ -86,38 +84,20 @@ void UTDBases_ff(const double& X0, const double& Y0, const double& Z0, const dou
                  double& phiz) {
     Se = Xe * sx + Ye * sy + Ze * sz;
     double ix = Xe - X0, iy = Ye - Y0, iz = Ze - Z0;
-    s1 = std::sqrt(ix * ix + iy * iy + iz * iz);
-    if (s1 != 0.0) {
-        ix /= s1;
-        iy /= s1;
-        iz /= s1;
-    }
+    s1 = Normalise(ix, iy, iz);
     dNormCrossProd(ix, iy, iz, ex, ey, ez, phi1x, phi1y, phi1z);
     dNormCrossProd(phi1x, phi1y, phi1z, ix, iy, iz, beta01x, beta01y, beta01z);
     dNormCrossProd(ex, ey, ez, sx, sy, sz, phix, phiy, phiz);
     dNormCrossProd(phix, phiy, phiz, sx, sy, sz, beta0x, beta0y, beta0z);
     const double c = Clamp1(sx * ex + sy * ey + sz * ez);
     beta0 = std::acos(c);
-    ix -= c * ex;
-    iy -= c * ey;
-    iz -= c * ez;
-    double l = std::sqrt(ix * ix + iy * iy + iz * iz);
-    if (l != 0.0) {
-        ix /= l;
-        iy /= l;
-        iz /= l;
-    }
-    double stx = sx - c * ex, sty = sy - c * ey, stz = sz - c * ez;
-    l = std::sqrt(stx * stx + sty * sty + stz * stz);
-    if (l != 0.0) {
-        stx /= l;
-        sty /= l;
-        stz /= l;
-    }
+    ProjectNormalToEdge(ix, iy, iz, c, ex, ey, ez);
+    double stx = sx, sty = sy, stz = sz;
+    ProjectNormalToEdge(stx, sty, stz, c, ex, ey, ez);
     double u, v, w;
     dNormCrossProd(0.0, 0.0, 1.0, ex, ey, ez, u, v, w);
-    phi1 = PI - (PI - std::acos(Clamp1(-(ix * u + iy * v + iz * w)))) * Sign(-iz);
-    phi = PI - (PI - std::acos(Clamp1(stx * u + sty * v + stz * w))) * Sign(stz);
+    phi1 = EdgeAngle(-ix, -iy, -iz, u, v, w);
+    phi = EdgeAngle(stx, sty, stz, u, v, w);
 }
 
 void CornerDiff_ff(const double& Sinbeta0, const double& phi1, const double& phi, const double& s1,

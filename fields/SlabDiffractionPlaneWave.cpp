@@ -4,6 +4,7 @@
 
 #include "EMMath64/Geometry.h"
 #include "engine/Configuration.h"
+#include "fields/SlabDiffraction.h"
 #include "fields/UTD.h"
 
 namespace {
@@ -15,11 +16,6 @@ constexpr double QUARTER_PI = 0.7853981633974483;
 constexpr double SQRT_TWO_PI = 2.5066282746310007;
 constexpr double CORNER_NUDGE = 1e-8;
 
-inline double Clamp1(double c) {
-    if (c > 1.0) return 1.0;
-    if (c < -1.0) return -1.0;
-    return c;
-}
 
 // Plane-wave corner term; sgn = -1 measures the corner's angles from -e.
 void CornerTermIn(double k, double sgn, double Dr, const dComplex& Fm, const dComplex& Fp, double kLam,
@@ -63,6 +59,8 @@ double FindDiffPointYe_in(const double& X, const double& Y, const double& Z, con
     return Ye;
 }
 
+using namespace slabray;
+
 void UTDBases_in(const double& X, const double& Y, const double& Z, const double& Xe, const double& Ye,
                  const double& Ze, const double& s1x, const double& s1y, const double& s1z, const double& ex,
                  const double& ey, const double& ez, double& beta0, double& phi1, double& phi, double& s,
@@ -70,38 +68,20 @@ void UTDBases_in(const double& X, const double& Y, const double& Z, const double
                  double& phi1z, double& beta0x, double& beta0y, double& beta0z, double& phix, double& phiy,
                  double& phiz) {
     double sx = X - Xe, sy = Y - Ye, sz = Z - Ze;
-    s = std::sqrt(sx * sx + sy * sy + sz * sz);
-    if (s != 0.0) {
-        sx /= s;
-        sy /= s;
-        sz /= s;
-    }
+    s = Normalise(sx, sy, sz);
     dNormCrossProd(s1x, s1y, s1z, ex, ey, ez, phi1x, phi1y, phi1z);
     dNormCrossProd(phi1x, phi1y, phi1z, s1x, s1y, s1z, beta01x, beta01y, beta01z);
     dNormCrossProd(ex, ey, ez, sx, sy, sz, phix, phiy, phiz);
     dNormCrossProd(phix, phiy, phiz, sx, sy, sz, beta0x, beta0y, beta0z);
     const double c = Clamp1(s1x * ex + s1y * ey + s1z * ez);
     beta0 = std::acos(c);
-    sx -= c * ex;
-    sy -= c * ey;
-    sz -= c * ez;
-    double l = std::sqrt(sx * sx + sy * sy + sz * sz);
-    if (l != 0.0) {
-        sx /= l;
-        sy /= l;
-        sz /= l;
-    }
-    double stx = s1x - c * ex, sty = s1y - c * ey, stz = s1z - c * ez;
-    l = std::sqrt(stx * stx + sty * sty + stz * stz);
-    if (l != 0.0) {
-        stx /= l;
-        sty /= l;
-        stz /= l;
-    }
+    ProjectNormalToEdge(sx, sy, sz, c, ex, ey, ez);
+    double stx = s1x, sty = s1y, stz = s1z;
+    ProjectNormalToEdge(stx, sty, stz, c, ex, ey, ez);
     double u, v, w;
     dNormCrossProd(0.0, 0.0, 1.0, ex, ey, ez, u, v, w);
-    phi = PI - (PI - std::acos(Clamp1(sx * u + sy * v + sz * w))) * Sign(sz);
-    phi1 = PI - (PI - std::acos(Clamp1(-(stx * u + sty * v + stz * w)))) * Sign(-stz);
+    phi = EdgeAngle(sx, sy, sz, u, v, w);
+    phi1 = EdgeAngle(-stx, -sty, -stz, u, v, w);
 }
 
 void CornerDiff_in(const double& Sinbeta0, const double& phi1, const double& phi, const double& s11,
