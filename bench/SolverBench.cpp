@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/CurvedWires.h"
 #include "model/Wire.h"
 #include "model/WireList.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Configuration.h"
-#include "engine/RecordFiles.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "fields/FrontToBack.h"
 #include "model/NumberText.h"
 #include "model/TransLine.h"

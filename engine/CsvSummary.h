@@ -13,7 +13,7 @@
 // CSV behind; the writers then return false.
 #include <string>
 
-#include "engine/PatternGrid.h"
+#include "records/PatternGrid.h"
 #include "platform/Complex.h"
 #include "platform/Types.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "engine/CsvSummary.h"
 #include "engine/Setup.h"
 #include "engine/Snapshots.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "platform/Types.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"

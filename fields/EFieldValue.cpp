@@ -1,7 +1,7 @@
 #include "fields/EFieldValue.h"
 
 #include "EMMath64/Quadrature.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
 #include "model/Wire.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "EMMath64/Quadrature.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/IntegrandEField.h"
 #include "fields/SlabDiffraction.h"
 #include "fields/UTD.h"

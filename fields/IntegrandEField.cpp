@@ -4,7 +4,7 @@
 
 #include "EMMath64/Geometry.h"
 #include "EMMath64/SpecialFunctions.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/IntegrandFarField.h"
 #include "model/Wire.h"
 

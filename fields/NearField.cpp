@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "EMMath64/Arrays.h"
-#include "engine/Configuration.h"
-#include "engine/RecordFiles.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "fields/EFieldValue.h"
 #include "fields/IntegrandEField.h"
 #include "model/TransLine.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/IntegrandEField.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // ones above it wrote, so the last card of a kind decides.
 #include <cmath>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "import/NecImporter.h"
 
 namespace nec {

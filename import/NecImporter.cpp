@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/NumberText.h"
 #include "model/TransLine.h"
 #include "model/WireList.h"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "import/NecImporter.h"
 #include "model/Wire.h"
 #include "model/WireList.h"

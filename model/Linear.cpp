@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/Wire.h"
 
 Linear::Linear() {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "EMMath64/EMMath64.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 
 Wire* WireList::SelectedWire = nullptr;
 WORD WireList::SelectedSegment = 0;

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "solver/GroundLoss.h"

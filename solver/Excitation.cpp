@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/NumPack.h"

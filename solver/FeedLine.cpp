@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "EMMath64/MatchingNetworks.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/Wire.h"
 
 ComplexIntegrand IntegrandIncWave::FuncPtr = nullptr;

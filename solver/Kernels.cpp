@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "solver/Calculation.h"
 #include "solver/PieceIntegral.h"
 

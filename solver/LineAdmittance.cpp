@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "platform/Complex.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "solver/Calculation.h"
 #include "solver/PieceIntegral.h"
 

@@ -19,7 +19,7 @@
 
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "solver/Calculation.h"
 
 namespace piece {

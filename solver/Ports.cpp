@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "engine/CsvSummary.h"
-#include "engine/PatternGrid.h"
-#include "engine/RecordFiles.h"
+#include "records/PatternGrid.h"
+#include "records/RecordFiles.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"

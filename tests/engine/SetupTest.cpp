@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "engine/Setup.h"
 
 namespace {

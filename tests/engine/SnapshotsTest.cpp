@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "engine/Snapshots.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"

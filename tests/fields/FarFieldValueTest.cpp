@@ -9,7 +9,7 @@
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/FarField.h"
 #include "fields/IntegrandFarField.h"
 #include "model/CurvedWires.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/SlabDiffraction.h"
 
 namespace {

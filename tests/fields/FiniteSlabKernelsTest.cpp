@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/SlabDiffraction.h"
 #include "fields/SlabDiffractionFarZone.h"
 #include "fields/SlabDiffractionPlaneWave.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/EFieldValue.h"
 #include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"

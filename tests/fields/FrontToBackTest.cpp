@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EMMath64/Arrays.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/FrontToBack.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/InputPower.h"
 #include "tests/fields/FieldModels.h"
 

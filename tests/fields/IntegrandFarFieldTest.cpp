@@ -7,7 +7,7 @@
 #include <complex>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/IntegrandFarField.h"
 #include "tests/fields/FieldModels.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Configuration.h"
-#include "engine/RecordFiles.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "fields/FarField.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
-#include "engine/RecordFiles.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "fields/EFieldValue.h"
 #include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"

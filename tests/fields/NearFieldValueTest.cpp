@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "fields/EFieldValue.h"
 #include "fields/NearField.h"
 #include "fields/FarField.h"

@@ -12,8 +12,8 @@
 
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
-#include "engine/RecordFiles.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "fields/FarField.h"
 #include "platform/FileIO.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "import/NecImporter.h"
 #include "model/TransLine.h"
 #include "model/WireList.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/NumberText.h"
 #include "support/TestSupport.h"
 

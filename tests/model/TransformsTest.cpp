@@ -9,7 +9,7 @@
 
 #include "CurvedWireCases.h"
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/Transforms.h"
 #include "model/WireList.h"
 

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/WireList.h"
 
 namespace {

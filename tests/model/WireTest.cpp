@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EMMath64/EMMath64.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/Wire.h"
 
 namespace {

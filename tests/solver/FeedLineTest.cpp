@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "EMMath64/MatchingNetworks.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "solver/FeedLine.h"
 

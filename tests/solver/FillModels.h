@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EMMath64/Point3D.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/Complex.h"

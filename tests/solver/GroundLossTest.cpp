@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "solver/DiagonalLoading.h"
 #include "solver/GroundLoss.h"
 #include "solver/SolverModel.h"

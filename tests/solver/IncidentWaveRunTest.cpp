@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "solver/IncidentWave.h"
 #include "solver/SolverModel.h"
 #include "support/TestSupport.h"

@@ -9,7 +9,7 @@
 
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "solver/Excitation.h"
 #include "solver/IncidentWave.h"
 #include "solver/SolverModel.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "solver/LineAdmittance.h"
 

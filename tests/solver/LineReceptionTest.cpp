@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "platform/NumPack.h"
 #include "solver/Excitation.h"
 #include "solver/LineModels.h"

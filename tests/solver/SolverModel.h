@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Configuration.h"
-#include "engine/RecordFiles.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "import/NecImporter.h"
 #include "model/TransLine.h"
 #include "model/WireList.h"

@@ -9,7 +9,7 @@
 // index instead of the one below it, and keeps the last point of the grid.
 #include <cmath>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 #include "platform/Types.h"
 
 constexpr double GRID_TOLERANCE = 1e-9;

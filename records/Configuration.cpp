@@ -1,4 +1,4 @@
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 
 #include <cmath>
 

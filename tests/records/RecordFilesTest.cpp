@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/RecordFiles.h"
+#include "records/RecordFiles.h"
 #include "platform/FileIO.h"
 #include "platform/NumPack.h"
 #include "support/TestSupport.h"

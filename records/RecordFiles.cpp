@@ -1,4 +1,4 @@
-#include "engine/RecordFiles.h"
+#include "records/RecordFiles.h"
 
 #include <bit>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/Configuration.h"
+#include "records/Configuration.h"
 
 namespace {
 
