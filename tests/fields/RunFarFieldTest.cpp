@@ -399,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SkyCase{"azimuths short of a full turn", 0, 5, 355, 0, 5, 90},
                       SkyCase{"polar angles short of the horizon", 0, 5, 360, 0, 5, 60},
                       SkyCase{"polar angles from 10 degrees", 0, 5, 360, 10, 5, 90},
-                      SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0}),
+                      SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0},
+                      SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90}),
     [](const auto& info) {
         std::string s = info.param.name;
         for (char& ch : s)
