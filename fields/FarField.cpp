@@ -323,9 +323,9 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         PassResult r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
         // A grid that runs backwards (negative steps) integrates to the same
         // power with the opposite sign.
-        const double Pav =
-            std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart, g1.ThetaStep)) /
-            (FOUR_PI * Z0);
+        const double Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep,
+                                                  g1.ThetaStart, g1.ThetaStep)) /
+                           (FOUR_PI * Z0);
         if (!separatePowerPass) {
             SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM);
             SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);

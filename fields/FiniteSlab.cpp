@@ -106,7 +106,8 @@ struct Edge {
 // the height, whichever way its coordinate rounded.
 bool AtEdgeHeight(float Z0, double Zh) {
     const double z = Z0;
-    return std::fabs(z - Zh) <= 2.0 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(z), std::fabs(Zh));
+    return std::fabs(z - Zh) <=
+           2.0 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(z), std::fabs(Zh));
 }
 
 void AddDiffracted(Field3& dE, const Field3& Ei, const dComplex& Ds, const dComplex& Dh, const double* b1,

@@ -380,9 +380,10 @@ TEST_F(FarFieldValueTest, SubstrateChargeTermOnlyForWiresOnTheSubstrate) {
         dComplex want{0.0, 0.0};
         if (c.charge) {
             const double beta = C.Beta;
-            const dComplex K = dComplex{0.0, 0.5 * C.Frequency * MU0 / C.Distance} * Cexpj(-beta * C.Distance) *
-                               ((1.0 / c.dielr - 1.0) * h * std::sin(theta));
-            const dComplex q = Cexpj(beta * (-0.025 * ux + 0.0125 * uy)) - Cexpj(beta * (0.125 * ux + 0.0375 * uy));
+            const dComplex K = dComplex{0.0, 0.5 * C.Frequency * MU0 / C.Distance} *
+                               Cexpj(-beta * C.Distance) * ((1.0 / c.dielr - 1.0) * h * std::sin(theta));
+            const dComplex q =
+                Cexpj(beta * (-0.025 * ux + 0.0125 * uy)) - Cexpj(beta * (0.125 * ux + 0.0375 * uy));
             want = K * I[0] * q;
             ASSERT_GT(cabs(want), 1e-3 * cabs(pec.Etheta));
         }
@@ -421,8 +422,8 @@ TEST_F(FarFieldValueTest, SubstrateChargeTermIsTheNearFieldChargeFarAway) {
         int k = 0;
         for (double dielr : {1.0, 4.0}) {
             C.Dielr = dielr;
-            ASSERT_TRUE(
-                EFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), X, Y, Z, near[k][0], near[k][1], near[k][2]));
+            ASSERT_TRUE(EFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), X, Y, Z, near[k][0],
+                                    near[k][1], near[k][2]));
             far[k] = ValueAt(m, I, phi, theta).Etheta;
             ++k;
         }

@@ -172,7 +172,8 @@ TEST_F(SlabKernels, FarZoneFieldComponentsAndMagneticField) {
     const V3 phiHat{-std::sin(ph), std::cos(ph), 0.0};
     const double ct = std::cos(turn), st = std::sin(turn);
     const double b[3] = {ct * thetaHat.x + st * phiHat.x, ct * thetaHat.y + st * phiHat.y, ct * thetaHat.z};
-    const double f[3] = {-st * thetaHat.x + ct * phiHat.x, -st * thetaHat.y + ct * phiHat.y, -st * thetaHat.z};
+    const double f[3] = {-st * thetaHat.x + ct * phiHat.x, -st * thetaHat.y + ct * phiHat.y,
+                         -st * thetaHat.z};
     const dComplex Ei[3] = {{0.3, 0.1}, {-0.2, 0.5}, {0.7, -0.4}};
     const double b1[3] = {0, 0.6, 0.8}, f1[3] = {1, 0, 0};
     const dComplex Ds{0.2, -0.1}, Dh{-0.4, 0.3};

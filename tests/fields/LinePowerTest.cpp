@@ -130,7 +130,8 @@ TEST(LinePower, ShuntConductanceIsALoss) {
     struct Case {
         complexd Y1, Y2;
     };
-    for (const Case c : {Case{Complex(0, 0), Complex(0.01, 0)}, Case{Complex(0.004, 0.002), Complex(0, -0.003)}}) {
+    for (const Case c :
+         {Case{Complex(0, 0), Complex(0.01, 0)}, Case{Complex(0.004, 0.002), Complex(0, -0.003)}}) {
         ft::Model m;
         Wire* a = m.AddStraight(0, 0, -0.24, 0, 0, 0.24, kNodes);
         Wire* b = m.AddStraight(0.35, 0, -0.2, 0.35, 0, 0.2, kNodes);

@@ -392,21 +392,20 @@ TEST_P(PartialSky, RadiatedPowerIsThatOfTheUpperHalfSpace) {
     EXPECT_NEAR(part.power[0].Pav, Pfull, 1e-9 * Pfull);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, PartialSky,
-    ::testing::Values(SkyCase{"patch of ten by ten", 0, 5, 45, 0, 5, 45},
-                      SkyCase{"one direction", 90, 0, 90, 45, 0, 45},
-                      SkyCase{"azimuths short of a full turn", 0, 5, 355, 0, 5, 90},
-                      SkyCase{"polar angles short of the horizon", 0, 5, 360, 0, 5, 60},
-                      SkyCase{"polar angles from 10 degrees", 0, 5, 360, 10, 5, 90},
-                      SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0},
-                      SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Grids, PartialSky,
+                         ::testing::Values(SkyCase{"patch of ten by ten", 0, 5, 45, 0, 5, 45},
+                                           SkyCase{"one direction", 90, 0, 90, 45, 0, 45},
+                                           SkyCase{"azimuths short of a full turn", 0, 5, 355, 0, 5, 90},
+                                           SkyCase{"polar angles short of the horizon", 0, 5, 360, 0, 5, 60},
+                                           SkyCase{"polar angles from 10 degrees", 0, 5, 360, 10, 5, 90},
+                                           SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0},
+                                           SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90}),
+                         [](const auto& info) {
+                             std::string s = info.param.name;
+                             for (char& ch : s)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return s;
+                         });
 
 // A grid that covers the upper half-space integrates its own pattern, in
 // either direction; a full sphere in free space does too.
