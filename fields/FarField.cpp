@@ -321,8 +321,8 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         PassResult r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
-        // A grid that runs backwards (negative steps) integrates to the same
-        // power with the opposite sign.
+        // An axis run backwards (a negative step) turns the sign of the
+        // integral, not the power.
         const double Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep,
                                                   g1.ThetaStart, g1.ThetaStep)) /
                            (FOUR_PI * Z0);
