@@ -219,7 +219,10 @@ std::string ImpedanceCells(const dComplex& Z, const double& R0) {
     const dComplex rho = (Z - R0) / (Z + R0);
     const double d = cabs(rho);
     std::string s = Cell(Z.Re) + Cell(Z.Im) + Cell(rho.Re) + Cell(rho.Im);
-    s += std::fabs(1 - d) == 0 ? std::string("INF;") : Cell((1 + d) / (1 - d));
+    // VSWR is at least 1 for any load; a port that reflects all the power (or,
+    // with a negative input resistance, more than it receives) has no finite
+    // standing-wave ratio.
+    s += d >= 1 ? std::string("INF;") : Cell((1 + d) / (1 - d));
     s += d == 0 ? std::string("INF;") : Cell(20 * std::log10(d));
     return s;
 }

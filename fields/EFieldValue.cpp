@@ -23,7 +23,7 @@ struct Integrands {
 
 // Midpoint rule over the half [a, b] of wire w with basis index p and slope
 // sign sig.
-Field3 Half(const Integrands& f, Wire* w, WORD p, int sig, double a, double b) {
+Field3 Half(const Integrands& f, Wire* w, unsigned p, int sig, double a, double b) {
     IntegrandEField::wire = w;
     IntegrandEField::p = p;
     IntegrandEField::sig = sig;
@@ -35,7 +35,7 @@ Field3 Half(const Integrands& f, Wire* w, WORD p, int sig, double a, double b) {
 // (p = Segments + 1).
 Field3 EndHalf(const Integrands& f, Wire* w, TConnection end) {
     if (end == START) return Half(f, w, 0, -1, w->Smin, w->Smin + w->Ds);
-    return Half(f, w, static_cast<WORD>(w->Segments + 1), 1, w->Smax - w->Ds, w->Smax);
+    return Half(f, w, static_cast<unsigned>(w->Segments) + 1u, 1, w->Smax - w->Ds, w->Smax);
 }
 
 // The current of a junction runs along wire1 into the junction and on along
@@ -77,7 +77,7 @@ dComplex SubstrateCharge(WireList* wirelist, ConnectList* connectlist, dComplex*
     WORD ii = 0;
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
         if (OnSubstrate(w)) {
-            for (WORD P = 1; P <= w->Segments; ++P) {
+            for (unsigned P = 1; P <= w->Segments; ++P) {
                 const double a = w->Smin + (P - 1) * w->Ds;
                 const dComplex d =
                     ChargeHalf(w, 1, a, a + w->Ds) + ChargeHalf(w, -1, a + w->Ds, a + 2.0 * w->Ds);
@@ -130,7 +130,7 @@ bool EFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* g
     // Wire nodes: node P (from 1) rises over piece P - 1 and falls over piece P.
     WORD ii = 0;
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
-        for (WORD P = 1; P <= w->Segments; ++P) {
+        for (unsigned P = 1; P <= w->Segments; ++P) {
             const dComplex Ic = Iv[static_cast<WORD>(ii + P - 1)];
             const double a = w->Smin + (P - 1) * w->Ds;
             const double b = a + w->Ds;

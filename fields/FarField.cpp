@@ -1,5 +1,6 @@
 #include "fields/FarField.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "EMMath64/Arrays.h"
@@ -83,7 +84,7 @@ void AddHalf(FarFieldIntegrand func, Wire* w, TConnection end, const dComplex& I
         IntegrandFarField::p = 0;
         FastQuadStart(func, w->Smin, w->Smin + w->Ds, dEphi, dEtheta);
     } else {
-        IntegrandFarField::p = static_cast<WORD>(w->Segments + 1);
+        IntegrandFarField::p = static_cast<unsigned>(w->Segments) + 1u;
         FastQuadEnd(func, w->Smax - w->Ds, w->Smax, dEphi, dEtheta);
     }
     const dComplex sI = I * sign;
@@ -101,7 +102,7 @@ void AddChargeHalf(Wire* w, TConnection end, const dComplex& I, double sign, dCo
         IntegrandFarField::p = 0;
         q = GaussQuad1(IntegrandFarField::PCBFarField, w->Smin, w->Smin + w->Ds);
     } else {
-        IntegrandFarField::p = static_cast<WORD>(w->Segments + 1);
+        IntegrandFarField::p = static_cast<unsigned>(w->Segments) + 1u;
         q = GaussQuad1(IntegrandFarField::PCBFarField, w->Smax - w->Ds, w->Smax);
     }
     S += (I * sign) * q;
@@ -115,8 +116,8 @@ dComplex SubstrateChargeSum(WireList* wirelist, ConnectList* connectlist, dCompl
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
         if (w->p1.z == 0.0 && w->p2.z == 0.0) {
             IntegrandFarField::wire = w;
-            for (WORD k = 0; k < w->Segments; ++k) {
-                IntegrandFarField::p = static_cast<WORD>(k + 1);
+            for (unsigned k = 0; k < w->Segments; ++k) {
+                IntegrandFarField::p = k + 1u;
                 const double a = w->Smin + k * w->Ds;
                 const dComplex q = GaussQuad1(IntegrandFarField::PCBFarField, a, a + w->Ds) +
                                    GaussQuad1(IntegrandFarField::PCBFarField, a + w->Ds, a + 2.0 * w->Ds);
@@ -134,6 +135,23 @@ dComplex SubstrateChargeSum(WireList* wirelist, ConnectList* connectlist, dCompl
         }
     }
     return S;
+}
+
+// Whether the grid sees every direction that radiates: a closed full turn of
+// azimuth (its two end rows are the same direction, as the trapezoid rule of
+// the integral takes them) and the polar angles from the zenith to the nadir
+// in free space, or from the zenith to the horizon or beyond over a ground (no
+// field lies below the plane). Either axis may run backwards. Ends count as
+// on the mark within the rounding tolerance of the grid count.
+bool CoversRadiatingDirections(const Grid& g, bool overGround) {
+    const double a = std::fabs(g.PhiStep), b = std::fabs(g.ThetaStep);
+    if (g.Nphi < 2 || g.Ntheta < 2 || !(a > 0.0) || !(b > 0.0)) return false;
+    if (!(std::fabs((g.Nphi - 1) * a - TWO_PI) <= GRID_TOLERANCE * a)) return false;
+    const double last = g.ThetaStart + (g.Ntheta - 1) * g.ThetaStep;
+    const double low = std::min(g.ThetaStart, last), high = std::max(g.ThetaStart, last);
+    if (!(std::fabs(low) <= GRID_TOLERANCE * b)) return false;
+    if (!overGround) return std::fabs(high - PI) <= GRID_TOLERANCE * b;
+    return high >= HALF_PI - GRID_TOLERANCE * b && high <= PI + GRID_TOLERANCE * b;
 }
 
 void CloseAll(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting) {
@@ -170,9 +188,9 @@ bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList*
     WORD ii = 0;
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
         IntegrandFarField::wire = w;
-        for (WORD k = 0; k < w->Segments; ++k) {
+        for (unsigned k = 0; k < w->Segments; ++k) {
             const dComplex I = Iv[static_cast<WORD>(ii + k)];
-            IntegrandFarField::p = static_cast<WORD>(k + 1);
+            IntegrandFarField::p = k + 1u;
             FastQuad(func, w->Smin + k * w->Ds, w->Smin + (k + 2) * w->Ds, dEphi, dEtheta);
             Ephi += I * dEphi;
             Etheta += I * dEtheta;
@@ -223,8 +241,9 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     const double Area = SQR(C.Distance) * FOUR_PI;
 
     // The integrand of the ground, and whether the radiated power of the power
-    // check comes from the pattern integral (then on the fixed power grid
-    // unless the pattern is the full sphere) or from Win - Wloss.
+    // check comes from the pattern integral or from Win - Wloss. A lossy ground
+    // or substrate absorbs part of the input, and a lossy line dissipates part
+    // of it, so then only the radiation through the sphere counts.
     bool powerFromPattern = false;
     switch (C.tground) {
         case NONEGND:
@@ -239,23 +258,31 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
             powerFromPattern = true;
             break;
+        case SUBSTRATE:
+            if (C.SlabType == 0) {
+                // A grounded substrate of infinite extent: the wires and their
+                // images in the ground plane, plus the charge term of the
+                // dielectric surface (added by FarFieldValue).
+                IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
+                powerFromPattern = true;
+                break;
+            }
+            [[fallthrough]];
         default:
-            // Neither the currents nor the far field of a dielectric substrate
-            // or a finite slab are computed by this engine yet: say so rather
-            // than store a pattern that nothing defines.
-            ConsoleLine(
-                "Error: The far field over a dielectric substrate or a finite ground slab is not "
-                "supported.");
+            // The radiation of a finite slab's edges and corners into the far
+            // zone is not computed: say so rather than store a pattern that
+            // nothing defines.
+            ConsoleLine("Error: The far field over a finite ground slab is not supported.");
             CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
             C.FarFieldComputed = false;
             return;
     }
-    const bool separatePowerPass = powerFromPattern && C.tfarfield != FULL3D;
 
     // Over a ground nothing radiates below the plane, so the power grid ends at
     // the horizon; in free space it must cover the whole sphere, or a cut
     // pattern would report half the radiated power.
-    const double powerThetaStop = C.tground == NONEGND ? PI : HALF_PI;
+    const bool overGround = C.tground != NONEGND;
+    const double powerThetaStop = overGround ? HALF_PI : PI;
     const Grid powerGrid{0.0,
                          POWER_PHI_STEP,
                          0.0,
@@ -268,6 +295,10 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
                            C.ThetaStep,
                            PatternGridCount(C.PhiStart, C.PhiStop, C.PhiStep),
                            PatternGridCount(C.ThetaStart, C.ThetaStop, C.ThetaStep)};
+    // The pattern's own integral is the radiated power only when the pattern
+    // sees every direction that radiates; a cut or a patch of the sky would
+    // leave the rest out, so the fixed grid supplies the power then.
+    const bool separatePowerPass = powerFromPattern && !CoversRadiatingDirections(patternGrid, overGround);
 
     const int NBar = C.NFreq;
     const long nAlloc = n > 0 ? n : 1;
@@ -290,9 +321,11 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         PassResult r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
-        const double Pav =
-            QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart, g1.ThetaStep) /
-            (FOUR_PI * Z0);
+        // An axis run backwards (a negative step) turns the sign of the
+        // integral, not the power.
+        const double Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep,
+                                                  g1.ThetaStart, g1.ThetaStep)) /
+                           (FOUR_PI * Z0);
         if (!separatePowerPass) {
             SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM);
             SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);

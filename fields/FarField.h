@@ -21,15 +21,17 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 // (phi, theta), radians, from the currents Iv in the numbering of the solver's
 // unknowns. IntegrandFarField::FuncPtr must hold the integrand of the ground.
 // Over any ground, directions below the ground plane (theta > 90 degrees) get
-// zero field. Returns false, leaving Ephi and Etheta zero, for a ground the far
-// field does not cover (a finite slab, an unknown ground kind) or when no
-// integrand was chosen.
+// zero field. Over a grounded substrate of infinite extent the surface charge
+// of the wires lying on it (in z = 0) adds to E_theta. Returns false, leaving
+// Ephi and Etheta zero, for a ground the far field does not cover (a finite
+// slab, an unknown ground kind) or when no integrand was chosen.
 bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
                    const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta);
 
 // Number of angles of a pattern axis, floor((stop - start) / step) + 1 with a
 // tolerance of 1e-9 step for the rounding of the stop angle, kept within
-// 1 .. 65535 (a zero step or a NaN bound gives 1): the count with which the
+// 1 .. 65535 (a negative step counts like a positive one; a zero step or a NaN
+// bound gives 1): the count with which the
 // CSV summary reads the pattern records back.
 WORD PatternGridCount(const double& start, const double& stop, const double& step);
 

@@ -1,7 +1,9 @@
 #include "fields/FiniteSlab.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "EMMath64/Quadrature.h"
 #include "records/Configuration.h"
@@ -32,7 +34,7 @@ inline Field3 operator+(const Field3& a, const Field3& b) { return {a.x + b.x, a
 // which it enters the basis function (the current's reference direction).
 struct Half {
     Wire* wire;
-    WORD p;
+    unsigned p;
     int sig;
     double a, b;
     bool negate;
@@ -54,7 +56,7 @@ Half StartHalf(Wire* w, bool negate) { return {w, 0, -1, w->Smin, w->Smin + w->D
 
 Half EndHalf(Wire* w, bool negate) {
     const double b = w->Smax;
-    return {w, static_cast<WORD>(w->Segments + 1), 1, b - w->Ds, b, negate};
+    return {w, static_cast<unsigned>(w->Segments) + 1u, 1, b - w->Ds, b, negate};
 }
 
 void SetReference(Basis& B, const Wire* w, double s) {
@@ -97,6 +99,17 @@ struct Edge {
     double Bx, By;  // corner B
 };
 
+// Whether a reference point kept in single precision lies at the height of
+// the slab's edges: its height may sit a rounding below or above the edges'
+// plane, and the edge angle of the ray it sends (measured from the slab's
+// face) would flip by a full turn between the two. A grounded wire end is at
+// the height, whichever way its coordinate rounded.
+bool AtEdgeHeight(float Z0, double Zh) {
+    const double z = Z0;
+    return std::fabs(z - Zh) <=
+           2.0 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(z), std::fabs(Zh));
+}
+
 void AddDiffracted(Field3& dE, const Field3& Ei, const dComplex& Ds, const dComplex& Dh, const double* b1,
                    const double* f1, const double* b, const double* f) {
     Field3 Ed;
@@ -121,7 +134,7 @@ void EdgeSteps(const Basis& B, const double& X, const double& Y, const double& Z
         {true, yp, -1.0, 0.0, xm, yp, xp, yp},
         {false, xm, 0.0, -1.0, xm, ym, xm, yp},
     };
-    const double X0 = B.X0, Y0 = B.Y0, Z0 = B.Z0;
+    const double X0 = B.X0, Y0 = B.Y0, Z0 = AtEdgeHeight(B.Z0, Zh) ? Zh : static_cast<double>(B.Z0);
     for (const Edge& e : edges) {
         if ((e.alongX ? Y : X) == e.fixed || Z == Zh) continue;
         bool bfound = false;
@@ -238,7 +251,7 @@ dComplex SubstrateCharge(WireList* wirelist, ConnectList* connectlist, dComplex*
     for (Wire* w = Head(wirelist); w != nullptr; w = w->Next) {
         if (InSubstratePlane(w)) {
             IntegrandEField::wire = w;
-            for (WORD p = 0; p < w->Segments; ++p) {
+            for (unsigned p = 0; p < w->Segments; ++p) {
                 IntegrandEField::sig = 1;
                 double a = w->Smin + p * w->Ds;
                 double b = a + w->Ds;
@@ -271,9 +284,9 @@ void EFieldFiniteSlab(WireList* wirelist, ConnectList* connectlist, GNDConnectLi
     std::size_t ii = 0;
 
     for (Wire* w = Head(wirelist); w != nullptr; w = w->Next) {
-        for (WORD p = 0; p < w->Segments; ++p) {
+        for (unsigned p = 0; p < w->Segments; ++p) {
             Basis B;
-            const WORD P = static_cast<WORD>(p + 1);
+            const unsigned P = p + 1u;
             const double a = w->Smin + p * w->Ds;
             const double b = a + w->Ds;
             const double c = b + w->Ds;

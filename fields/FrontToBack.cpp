@@ -122,8 +122,13 @@ dComplex FrontToBack(dComplex** EphiM, dComplex** EthetaM, const WORD& Nphi, con
             scan(0, j);
     }
 
-    if (rear != 0.0) result.Re = 10.0 * std::log10(front / rear);
-    if (fullCircle && cut[iBack] != 0.0) result.Im = 10.0 * std::log10(front / cut[iBack]);
+    // A rear or back value that is zero to rounding (the direct and reflected
+    // waves cancelling at grazing incidence leave some 1e-32 of the maximum)
+    // is a null, not a figure of the antenna: it counts as an exact zero. Real
+    // pattern nulls of a finite grid stay far above this floor.
+    const double floor = NULL_POWER_RATIO * front;
+    if (rear > floor) result.Re = 10.0 * std::log10(front / rear);
+    if (fullCircle && cut[iBack] > floor) result.Im = 10.0 * std::log10(front / cut[iBack]);
 
     free_dvector(cut, 0, NPoints - 1);
     return result;

@@ -3,12 +3,17 @@
 #include "platform/Complex.h"
 #include "platform/Types.h"
 
+// A rear or back power at or below this fraction of the front power (200 dB
+// down) is a null to rounding and counts as zero: no figure is formed from it.
+constexpr double NULL_POWER_RATIO = 1e-20;
+
 // EphiM and EthetaM are the pattern matrices indexed [azimuth][polar angle].
 // bThetaConst true: the cut over all azimuths at polar index AngleIndex;
 // false: the cut over the polar angles at azimuth index AngleIndex (continued
 // through the opposite azimuth for a full pattern). Returns the front-to-rear
 // ratio in the real part and the front-to-back ratio in the imaginary part,
-// both in dB; a part is 0 when its rear or back value is 0 or the cut has none.
+// both in dB; a part is 0 when its rear or back value is a null (zero, or
+// zero to rounding: see NULL_POWER_RATIO) or the cut has none.
 // Reads Config.tfarfield, tground, SlabType, PhiStart and PhiStep.
 dComplex FrontToBack(dComplex** EphiM, dComplex** EthetaM, const WORD& Nphi, const WORD& Ntheta,
                      const bool& bThetaConst, const WORD& AngleIndex);

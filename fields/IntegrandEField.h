@@ -28,7 +28,7 @@ public:
     // The x, y and z integrands of the run's ground, chosen once per run.
     static ComplexIntegrand ExFuncPtr, EyFuncPtr, EzFuncPtr;
     static Wire* wire;      // wire carrying the half being integrated
-    static WORD p;          // basis index: the triangle peaks at s = p Ds
+    static unsigned p;      // basis index: the triangle peaks at s = p Ds
     static int sig;         // +1 on the rising half of the triangle, -1 on the falling half
     static double beta;     // wave number of the field medium, rad/m
     static double beta2;    // beta squared (not for a lossy ground)

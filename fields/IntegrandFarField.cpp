@@ -8,7 +8,7 @@
 
 FarFieldIntegrand IntegrandFarField::FuncPtr = nullptr;
 Wire* IntegrandFarField::wire = nullptr;
-WORD IntegrandFarField::p = 0;
+unsigned IntegrandFarField::p = 0;
 double IntegrandFarField::beta = 0.0;
 double IntegrandFarField::SinPhi = 0.0;
 double IntegrandFarField::CosPhi = 0.0;

@@ -23,7 +23,7 @@ public:
 
     static FarFieldIntegrand FuncPtr;  // the integrand of the run's ground
     static Wire* wire;                 // wire being integrated
-    static WORD p;                     // basis index: the triangle peaks at s = p Ds
+    static unsigned p;                 // basis index: the triangle peaks at s = p Ds
     static double beta;                // wave number of the field medium, rad/m
     static double SinPhi, CosPhi, SinTheta, CosTheta;
     static double CosPhi_SinTheta, CosPhi_CosTheta, SinPhi_SinTheta, SinPhi_CosTheta;

@@ -14,18 +14,21 @@
 
 constexpr double GRID_TOLERANCE = 1e-9;
 
-// Index of the grid point at or below `angle` on the grid start + k step.
-// Angles before the start (and a grid without a positive step) give 0; an
-// index beyond the 16-bit range gives 65535.
+// Index of the last grid point reached on the way from the start to `angle`
+// on the grid start + k step. The step may be negative (the grid then runs
+// towards smaller angles) and counts like a positive one. Angles before the
+// start, a zero step and a non-finite step give 0; an index beyond the 16-bit
+// range gives 65535.
 inline WORD GridIndex(double angle, double start, double step) {
-    if (!(step > 0)) return 0;
+    if (!(std::fabs(step) > 0) || !std::isfinite(step)) return 0;
     const double k = std::floor((angle - start) / step + GRID_TOLERANCE);
     if (!(k > 0)) return 0;
     if (k >= 65535.0) return 65535;
     return static_cast<WORD>(k);
 }
 
-// Number of grid points from start to stop with the given step: at least 1.
+// Number of grid points from start to stop with the given step, either sign:
+// at least 1 (one point for a zero step).
 inline WORD GridCount(double start, double stop, double step) {
     const WORD last = GridIndex(stop, start, step);
     return last == 65535 ? WORD{65535} : static_cast<WORD>(last + 1);

@@ -34,8 +34,11 @@ bool MeetsSomePort(WireList* wirelist, const Point3Dd& E) {
     return false;
 }
 
-// Whether a line has a loss: the coefficients that carry an attenuation depend on its loss model.
+// Whether a line dissipates power: an attenuation (the coefficients that carry
+// it depend on its loss model), or a conductance in a shunt admittance at
+// either end.
 bool Lossy(const TransLine* t) {
+    if (t->Y1.r != 0.0 || t->Y2.r != 0.0) return true;
     if (t->Type > 8 || t->Type == 2) return t->K0 != 0.0 || t->K1 != 0.0 || t->K2 != 0.0;
     return t->K0 != 0.0 || t->K2 != 0.0;
 }

@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Impedance,
                              // A source without current is reported as 1e308 ohm: an open circuit.
                              ImpedanceCase{"Open", {1e308, 0}, 50, "1E+308;0;1;0;INF;0;"},
                              // A pure reactance reflects everything too.
-                             ImpedanceCase{"PureReactance", {0, 50}, 50, "0;50;0;1;INF;0;"}),
+                             ImpedanceCase{"PureReactance", {0, 50}, 50, "0;50;0;1;INF;0;"},
+                             // A negative resistance reflects more than it receives: |rho| = 3,
+                             // no finite standing-wave ratio (the formula would give -2).
+                             ImpedanceCase{"NegativeResistance", {-25, 0}, 50, "-25;0;-3;0;INF;9.54243;"}),
                          [](const ::testing::TestParamInfo<ImpedanceCase>& i) { return i.param.name; });
 
 // ---- Far-field cells: power budget in closed form ----

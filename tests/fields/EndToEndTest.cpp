@@ -221,4 +221,91 @@ TEST(EndToEndTest, RealGroundFullSphereAndUpperHalfAgree) {
     ExpectCsvMatchesRecord(full.csv[0], p, AREA * p.Pav);
 }
 
+// A pattern axis with a negative step is the mirrored grid run backwards:
+// the same number of angles, the same maximum and the same cut figures.
+TEST(EndToEndTest, NegativeStepsMirrorThePositiveGrid) {
+    const std::string body =
+        "GW 1 21 0 0 -0.25 0 0 0.25 0.001\n"
+        "GE 0\n"
+        "EX 0 1 11 0 1 0\n"
+        "FR 0 1 0 0 300 0\n";
+    const DeckRun down = RunDeck(body + "RP 0 10 1 1000 90 0 -10 0 1\nEN\n");
+    const DeckRun up = RunDeck(body + "RP 0 10 1 1000 0 0 10 0 1\nEN\n");
+    ASSERT_EQ(down.dims.size(), 1u);
+    EXPECT_EQ(down.dims[0], std::make_pair(1, 10));
+    EXPECT_EQ(up.dims[0], std::make_pair(1, 10));
+    ASSERT_EQ(down.csv.size(), 1u);
+    ASSERT_EQ(up.csv.size(), 1u);
+    ASSERT_EQ(down.power.size(), 1u);
+    EXPECT_NEAR(down.power[0].Pmax, up.power[0].Pmax, 1e-12 * up.power[0].Pmax);
+    EXPECT_NEAR(down.power[0].ThetaMax, up.power[0].ThetaMax, 1e-12);
+    // The broadside maximum over the axial null: a finite front-to-back ratio.
+    EXPECT_GT(Cell(up.csv[0], FBV), 1.0);
+    for (Col c : {DIR, FRV, FBV}) EXPECT_NEAR(Cell(down.csv[0], c), Cell(up.csv[0], c), 1e-5) << c;
+}
+
+// Over a lossy ground the radiated power is the upper half-space's whatever
+// the pattern shows: a patch of the sky or a single direction report the
+// efficiency of the full grid (here the grid of the power integral itself)
+// and a directivity that agrees with their own maximum.
+TEST(EndToEndTest, PartialPatternsOverLossyGroundKeepThePowerBudget) {
+    const std::string body =
+        "GW 1 21 -0.25 0 0.25 0.25 0 0.25 0.001\n"
+        "GE 1\n"
+        "GN 0 0 0 0 10 0.01\n"
+        "EX 0 1 11 0 1 0\n"
+        "FR 0 1 0 0 300 0\n";
+    const DeckRun full = RunDeck(body + "RP 0 37 73 1000 0 0 2.5 5 1\nEN\n");
+    const DeckRun patch = RunDeck(body + "RP 0 10 10 1000 0 0 5 5 1\nEN\n");
+    const DeckRun one = RunDeck(body + "RP 0 1 1 1000 45 90 0 0 1\nEN\n");
+    for (const DeckRun* r : {&full, &patch, &one}) {
+        ASSERT_EQ(r->power.size(), 1u);
+        ASSERT_EQ(r->csv.size(), 1u);
+        EXPECT_EQ(r->result.out.find("Model error"), std::string::npos);
+        EXPECT_NEAR(r->power[0].Pav, full.power[0].Pav, 1e-12 * full.power[0].Pav);
+        EXPECT_NEAR(Cell(r->csv[0], EFF), Cell(full.csv[0], EFF), 1e-4);
+        ExpectCsvMatchesRecord(r->csv[0], r->power[0], AREA * full.power[0].Pav);
+    }
+    EXPECT_EQ(one.dims[0], std::make_pair(1, 1));
+    // The ground absorbs a sizeable part of the input.
+    EXPECT_LT(Cell(full.csv[0], EFF), 90.0);
+    EXPECT_GT(Cell(full.csv[0], EFF), 40.0);
+}
+
+// A vertical cut over a lossy ground whose rear is the horizon, where the
+// direct and reflected waves of a horizontal dipole cancel to rounding: the
+// rear is a null and no front-to-rear figure is formed from it.
+TEST(EndToEndTest, GrazingNullGivesNoFrontToRearFigure) {
+    const DeckRun r = RunDeck(
+        "GW 1 21 -0.25 0 0.1 0.25 0 0.1 0.001\n"
+        "GE 1\n"
+        "GN 0 0 0 0 10 0.01\n"
+        "EX 0 1 11 0 1 0\n"
+        "FR 0 1 0 0 300 0\n"
+        "RP 0 2 1 1000 0 90 90 0 1\n"
+        "EN\n");
+    ASSERT_EQ(r.csv.size(), 1u);
+    EXPECT_EQ(r.dims[0], std::make_pair(1, 2));
+    EXPECT_EQ(r.csv[0].at(FRV), "0");
+    EXPECT_EQ(r.csv[0].at(FBV), "0");
+}
+
+// A wire lying in a perfect ground plane is shorted by it: its input
+// resistance is zero to rounding (and may come out a hair negative), the
+// reflection total, and the standing-wave ratio has no finite value.
+TEST(EndToEndTest, ShortedFeedHasNoFiniteVswr) {
+    const DeckRun r = RunDeck(
+        "GW 1 21 -0.25 0 0 0.25 0 0 0.001\n"
+        "GE 1\n"
+        "GN 1\n"
+        "EX 0 1 11 0 1 0\n"
+        "FR 0 1 0 0 300 0\n"
+        "RP 0 19 73 1000 0 0 5 5 1\n"
+        "EN\n");
+    ASSERT_EQ(r.csv.size(), 1u);
+    ASSERT_GE(r.csv[0].size(), size_t(S11 + 1));
+    EXPECT_LT(std::fabs(Cell(r.csv[0], RIN)), 1e-6);
+    EXPECT_EQ(r.csv[0].at(VSWR), "INF");
+}
+
 }  // namespace

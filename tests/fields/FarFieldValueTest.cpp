@@ -10,7 +10,9 @@
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
 #include "records/Configuration.h"
+#include "fields/EFieldValue.h"
 #include "fields/FarField.h"
+#include "fields/IntegrandEField.h"
 #include "fields/IntegrandFarField.h"
 #include "model/CurvedWires.h"
 #include "tests/fields/FieldModels.h"
@@ -342,32 +344,94 @@ TEST_F(FarFieldValueTest, SmallLoopIsAMagneticDipole) {
 }
 
 // Over a grounded substrate of infinite extent only wires lying on it (z = 0
-// at both ends) add the charge term, and only when the substrate is a dielectric.
+// at both ends) add the charge term, and only when the substrate is a
+// dielectric. A node's triangle carries the charge +I on its first piece and
+// -I on its second (one midpoint each); with the substrate of thickness h and
+// permittivity eps_r over the ground, their far field on E_theta is
+// j omega mu0 / (4 pi D) e^(-j beta D) (1/eps_r - 1) h sin(theta) times the
+// charges with their phases e^(j beta r.c).
 TEST_F(FarFieldValueTest, SubstrateChargeTermOnlyForWiresOnTheSubstrate) {
     ft::SetFrequency(1.0);
-    EMSetup::Config.Zheight = -0.0016;  // the ground under a 1.6 mm substrate
-    std::vector<dComplex> I{{1, 0}, {0.6, 0.2}, {0.2, 0.1}};
+    Configuration& C = EMSetup::Config;
+    const double h = -0.0016;  // the ground plane 1.6 mm under the wires' plane
+    C.Zheight = h;
+    C.Distance = 3.0;
+    std::vector<dComplex> I{{0.6, 0.2}};
+    const double phi = 0.4, theta = 0.9;
+    const double ux = std::cos(phi) * std::sin(theta), uy = std::sin(phi) * std::sin(theta);
     struct Case {
         double z, dielr;
         bool charge;
-    } cases[] = {{0.0, 1.0, false}, {0.001, 4.0, false}, {0.0, 4.0, true}};
+    } cases[] = {{0.0, 1.0, false}, {0.001, 4.0, false}, {0.0, 4.0, true}, {0.0, 2.5, true}};
     for (const auto& c : cases) {
         ft::Model m;
-        m.AddStraight(-0.1, 0.0, c.z, 0.2, 0.05, c.z, 3);
-        EMSetup::Config.tground = PECGND;
+        // One node over two pieces of 0.15 x 0.025 m: midpoints (-0.025, 0.0125) and (0.125, 0.0375).
+        m.AddStraight(-0.1, 0.0, c.z, 0.2, 0.05, c.z, 1);
+        C.tground = PECGND;
         UseIntegrandOfGround();
-        const Field pec = ValueAt(m, I, 0.4, 0.9);
-        EMSetup::Config.tground = SUBSTRATE;
-        EMSetup::Config.SlabType = 0;
-        EMSetup::Config.Dielr = c.dielr;
+        const Field pec = ValueAt(m, I, phi, theta);
+        C.tground = SUBSTRATE;
+        C.SlabType = 0;
+        C.Dielr = c.dielr;
         UseIntegrandOfGround();
-        const Field sub = ValueAt(m, I, 0.4, 0.9);
+        const Field sub = ValueAt(m, I, phi, theta);
         EXPECT_EQ(sub.Ephi.Re, pec.Ephi.Re);
         EXPECT_EQ(sub.Ephi.Im, pec.Ephi.Im);
-        if (c.charge)
-            EXPECT_GT(cabs(sub.Etheta - pec.Etheta), 1e-6 * cabs(pec.Etheta));
-        else
-            EXPECT_EQ(cabs(sub.Etheta - pec.Etheta), 0.0) << c.z << " " << c.dielr;
+        dComplex want{0.0, 0.0};
+        if (c.charge) {
+            const double beta = C.Beta;
+            const dComplex K = dComplex{0.0, 0.5 * C.Frequency * MU0 / C.Distance} *
+                               Cexpj(-beta * C.Distance) * ((1.0 / c.dielr - 1.0) * h * std::sin(theta));
+            const dComplex q =
+                Cexpj(beta * (-0.025 * ux + 0.0125 * uy)) - Cexpj(beta * (0.125 * ux + 0.0375 * uy));
+            want = K * I[0] * q;
+            ASSERT_GT(cabs(want), 1e-3 * cabs(pec.Etheta));
+        }
+        EXPECT_LE(cabs(sub.Etheta - pec.Etheta - want), 1e-12 * cabs(pec.Etheta)) << c.z << " " << c.dielr;
+    }
+}
+
+// Far from the wires the charge term of the far field is the near field's
+// charge term (which is along z) projected on theta-hat, -sin(theta) Ez, with
+// the near field's spherical wave e^(-j beta r)/r. Two wires on the substrate
+// (one junction between them), and one rising from it that adds no charge.
+TEST_F(FarFieldValueTest, SubstrateChargeTermIsTheNearFieldChargeFarAway) {
+    ft::SetFrequency(1.0);
+    Configuration& C = EMSetup::Config;
+    C.Zheight = -0.0016;
+    C.tground = SUBSTRATE;
+    C.SlabType = 0;
+    const double R = 400.0;
+    C.Distance = R;
+    ft::Model m;
+    m.AddStraight(-0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 3);
+    m.AddStraight(0.0, 0.0, 0.0, 0.1, 0.15, 0.0, 3);
+    m.AddStraight(0.1, 0.15, 0.0, 0.1, 0.15, 0.3, 2);
+    ASSERT_EQ(m.connects.AllConnects, 2);
+    std::vector<dComplex> I;
+    for (int k = 0; k < m.Unknowns(); ++k) I.push_back({0.5 + 0.1 * k, -0.2 + 0.07 * k});
+    IntegrandEField::ExFuncPtr = IntegrandEField::PECGNDExField;
+    IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
+    IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
+    UseIntegrandOfGround();
+    for (const auto& dir : {std::make_pair(0.3, 0.4), std::make_pair(2.2, 1.2), std::make_pair(4.0, 0.8)}) {
+        const double phi = dir.first, theta = dir.second;
+        const double X = R * std::cos(phi) * std::sin(theta), Y = R * std::sin(phi) * std::sin(theta),
+                     Z = R * std::cos(theta);
+        dComplex near[2][3], far[2];
+        int k = 0;
+        for (double dielr : {1.0, 4.0}) {
+            C.Dielr = dielr;
+            ASSERT_TRUE(EFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), X, Y, Z, near[k][0],
+                                    near[k][1], near[k][2]));
+            far[k] = ValueAt(m, I, phi, theta).Etheta;
+            ++k;
+        }
+        const dComplex farCharge = far[1] - far[0];
+        const dComplex nearCharge = (near[1][2] - near[0][2]) * -std::sin(theta);
+        EXPECT_TRUE(Ceq(near[1][0], near[0][0]) && Ceq(near[1][1], near[0][1]));
+        ASSERT_GT(cabs(nearCharge), 1e-4 * cabs(far[0]));
+        EXPECT_LT(cabs(farCharge - nearCharge), 1e-3 * cabs(nearCharge)) << phi << " " << theta;
     }
 }
 

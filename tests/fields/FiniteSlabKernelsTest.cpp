@@ -163,20 +163,34 @@ TEST_F(SlabKernels, FarZoneCoefficientsAreTheLimitOfTheNearZone) {
 }
 
 TEST_F(SlabKernels, FarZoneFieldComponentsAndMagneticField) {
+    // A diffracted field lies across its ray: with the ray along the far-zone
+    // direction (th, ph) and its two unit vectors b, f a turn of the direction's
+    // own theta-hat and phi-hat by some angle, E_theta and E_phi rebuild the
+    // whole field on the textbook spherical unit vectors and keep its power.
+    const double th = 0.9, ph = 2.2, turn = 0.35;
+    const V3 thetaHat{std::cos(th) * std::cos(ph), std::cos(th) * std::sin(ph), -std::sin(th)};
+    const V3 phiHat{-std::sin(ph), std::cos(ph), 0.0};
+    const double ct = std::cos(turn), st = std::sin(turn);
+    const double b[3] = {ct * thetaHat.x + st * phiHat.x, ct * thetaHat.y + st * phiHat.y, ct * thetaHat.z};
+    const double f[3] = {-st * thetaHat.x + ct * phiHat.x, -st * thetaHat.y + ct * phiHat.y,
+                         -st * thetaHat.z};
     const dComplex Ei[3] = {{0.3, 0.1}, {-0.2, 0.5}, {0.7, -0.4}};
-    const double b1[3] = {0, 0.6, 0.8}, f1[3] = {1, 0, 0}, b[3] = {0, -0.8, 0.6}, f[3] = {0, 0.6, 0.8};
+    const double b1[3] = {0, 0.6, 0.8}, f1[3] = {1, 0, 0};
     const dComplex Ds{0.2, -0.1}, Dh{-0.4, 0.3};
     dComplex E[3];
     DiffField(Ei[0], Ei[1], Ei[2], Ds, Dh, b1[0], b1[1], b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2], f[0],
               f[1], f[2], E[0], E[1], E[2]);
-    const double th = 0.9, ph = 2.2;
     double Ix, Iy, Iz, Jx, Jy, Jz, Kx, Ky, Kz;
     SphericalVectors(ph, th, Ix, Iy, Iz, Jx, Jy, Jz, Kx, Ky, Kz);
     dComplex Et, Ep;
     DiffField_ff(Ei[0], Ei[1], Ei[2], Ds, Dh, b1[0], b1[1], b1[2], f1[0], f1[1], f1[2], b[0], b[1], b[2],
                  f[0], f[1], f[2], Ix, Iy, Iz, Jx, Jy, Et, Ep);
-    EXPECT_LT(cabs(Et - (E[0] * Ix + E[1] * Iy + E[2] * Iz)), 1e-15);
-    EXPECT_LT(cabs(Ep - (E[0] * Jx + E[1] * Jy)), 1e-15);
+    const dComplex rebuilt[3] = {Et * thetaHat.x + Ep * phiHat.x, Et * thetaHat.y + Ep * phiHat.y,
+                                 Et * thetaHat.z};
+    const double size = std::sqrt(cnorm(E[0]) + cnorm(E[1]) + cnorm(E[2]));
+    ASSERT_GT(size, 0.1);
+    for (int i = 0; i < 3; ++i) EXPECT_LT(cabs(rebuilt[i] - E[i]), 1e-14 * size) << i;
+    EXPECT_NEAR(std::sqrt(cnorm(Et) + cnorm(Ep)), size, 1e-14 * size);
 
     // H = (j/k) r x Ed with r the unit ray: normal to the ray and to Ed, of
     // size |Ed| / k for a field transverse to the ray.

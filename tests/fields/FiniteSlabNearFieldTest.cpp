@@ -262,6 +262,41 @@ TEST_F(FiniteSlab, SubstrateChargeTerm) {
     EXPECT_LT(cabs((e4.z - e1.z) - want), 1e-9 * cabs(want));
 }
 
+// A monopole grounded on the slab, moved up or down together with the slab
+// and the field points, keeps its field: only relative positions matter. The
+// heights are chosen so that the monopole's grounded end, which the edge rays
+// start from in single precision, rounds below the edges' plane for some and
+// above it for others; neither way may flip the edge angles.
+TEST_F(FiniteSlab, MovingMonopoleAndSlabTogetherKeepsTheField) {
+    Configuration& C = EMSetup::Config;
+    const std::vector<dComplex> I = {{1.0, 0.2}, {0.7, 0.1}, {0.3, 0.05}, {-1.2, -0.25}};
+    const double pts[][3] = {{0.6, 0.5, 0.5}, {-0.9, -0.4, 0.05}, {1.4, 0.3, 0.8}, {0.3, 0.2, -0.6}};
+    auto fieldAt = [&](double Zh, const double* P) {
+        // The slab's upper face (its edges' plane) is the ground plane.
+        C.Zheight = Zh;
+        C.SlabThickness = -Zh;
+        ft::Model m;
+        Wire* w = m.AddStraight(0.2, -0.3, Zh, 0.25, -0.3, Zh + 0.3, 3);
+        auto* g = new GNDConnection();
+        g->Put(*w, START);
+        m.grounds.AddConnect(g);
+        return Slab(m, I, P[0], P[1], Zh + P[2]);
+    };
+    int roundsBelow = 0, roundsAbove = 0;
+    for (const double Zh : {-0.1, -0.01, -0.11, -0.3, -0.7, -1.3}) {
+        const double rounded = static_cast<float>(Zh);
+        (rounded < Zh ? roundsBelow : roundsAbove) += rounded != Zh ? 1 : 0;
+        for (const auto& P : pts) {
+            const Vec3 base = fieldAt(-0.5, P);  // a height that single precision holds exactly
+            EXPECT_LT(Dist(fieldAt(Zh, P), base), 1e-6 * Norm(base))
+                << "slab at " << Zh << ", point " << P[0] << " " << P[1] << " " << P[2];
+        }
+    }
+    // The heights must exercise both directions of rounding.
+    EXPECT_GT(roundsBelow, 0);
+    EXPECT_GT(roundsAbove, 0);
+}
+
 TEST_F(FiniteSlab, EmptyOrMissingListsGiveNoField) {
     EMSetup::Config.Dielr = 4.0;
     ft::Model m;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "EMMath64/Arrays.h"
@@ -269,5 +270,52 @@ TEST_F(FrontToBackTest, DegenerateCutsGiveZero) {
         EXPECT_EQ(r.Im, 0.0);
     }
 }
+
+// A rear or back value that is zero to rounding is a null, as an exact zero
+// is: no figure. A deep but physical null (150 dB down) still gives its figure.
+struct NullCase {
+    const char* name;
+    bool thetaConst;
+    TGround ground;
+    double rearRatio;  // rear and back power over the front power
+    bool figures;
+};
+
+void PrintTo(const NullCase& c, std::ostream* os) { *os << c.name; }
+
+class NullInTheRear : public FrontToBackTest, public ::testing::WithParamInterface<NullCase> {};
+
+TEST_P(NullInTheRear, FiguresOnlyAboveRounding) {
+    const NullCase& c = GetParam();
+    EMSetup::Config.tground = c.ground;
+    EMSetup::Config.tfarfield = c.thetaConst ? HORIZONTAL : VERTICAL;
+    // Horizontal: 72 azimuths with the front at 0, half its power within a
+    // quarter turn of it and a null over the rear half (the back included).
+    // Vertical over a ground: the zenith and the horizon of one azimuth.
+    const int nphi = c.thetaConst ? 72 : 1, ntheta = c.thetaConst ? 1 : 2;
+    Pattern p(nphi, ntheta);
+    if (c.thetaConst) {
+        for (int i = 0; i < nphi; ++i) p.Set(i, 0, i == 0 ? 1.0 : (i >= 18 && i <= 54) ? c.rearRatio : 0.5);
+    } else {
+        p.Set(0, 0, 1.0);
+        p.Set(0, 1, c.rearRatio);
+    }
+    const dComplex r = p.Cut(c.thetaConst, 0);
+    const double want = c.figures ? -10.0 * std::log10(c.rearRatio) : 0.0;
+    EXPECT_NEAR(r.Re, want, 1e-9);
+    if (c.thetaConst) {
+        EXPECT_NEAR(r.Im, want, 1e-9);
+    } else {
+        EXPECT_EQ(r.Im, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NullInTheRear,
+    ::testing::Values(NullCase{"GrazingCancellationOverGround", false, REALGND, 1e-32, false},
+                      NullCase{"DeepNullOverGround", false, REALGND, 1e-15, true},
+                      NullCase{"RoundingNullInFreeSpace", true, NONEGND, 1e-30, false},
+                      NullCase{"DeepNullInFreeSpace", true, NONEGND, 1e-15, true}),
+    [](const ::testing::TestParamInfo<NullCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -73,28 +73,35 @@ TEST_F(InputPowerTest, VoltageSourcesDeliverPowerBeyondTheirOwnImpedance) {
     EXPECT_EQ(Wloss, 0.0);
 }
 
+// Circuit oracles for current sources. Off a port, the source of amplitude A
+// behind its internal impedance Zs drives the antenna's terminal impedance Z:
+// the node current is Zs A / (Zs + Z) and the antenna takes |I|^2 Re Z. On a
+// source port the source current A itself enters the antenna, whose terminal
+// voltage A Z the line's port reports as the port current j A Z (a quarter
+// period ahead): the antenna takes A^2 Re Z, and the source's voltage is that
+// of the port current on Z.
 TEST_F(InputPowerTest, CurrentSourceOffAndOnAPort) {
     ft::Model m;
     Wire* w = m.AddStraight(0, 0, 0, 0, 0, 1, 4);
-    // Off a port: VS = Zs A e^(j phase), Zin = VS / I - Zs.
-    Source* s = AddSource(w, 0, CURRENT, 0.5, 0.2, IMPEDANCE, 1e6, 0.0);
+    const dComplex Z1{30.0, 40.0}, Z2{50.0, -20.0};
+    const double Zs = 1e6;
+    Source* s = AddSource(w, 0, CURRENT, 0.5, 0.2, IMPEDANCE, Zs, 0.0);
     // On a source port (class 2, port index 1 among the port currents).
     Source* p = AddSource(w, 3, CURRENT, 0.25, -0.4);
     AddLoad(w, 3, PORT, 1.0, 2.0);
-    std::vector<dComplex> I{{0.5, 0.01}, {9, 9}, {9, 9}, {9, 9}, {0.1, 0.1}, {0.03, 0.02}};
+    const dComplex A1 = Cexpj(0.2) * 0.5, A2 = Cexpj(-0.4) * 0.25;
+    const dComplex I1 = A1 * Zs / (Z1 + Zs);
+    const dComplex Iport = dComplex{0.0, 1.0} * A2 * Z2;
+    std::vector<dComplex> I{I1, {9, 9}, {9, 9}, {9, 9}, {0.1, 0.1}, Iport};
     Run(m, I);
-    const dComplex E1 = Cexpj(0.2) * 0.5;
-    const dComplex VS1 = E1 * 1e6;
-    const double w1 = cnorm(I[0]) * (VS1 / I[0] - 1e6).Re;
-    const dComplex Ip = I[4 + 1];
-    const dComplex E2 = Cexpj(-0.4) * 0.25;
-    const dComplex Zin2 = dComplex{0.0, 0.0} - Cj(Ip) / E2;
-    const double w2 = SQR(0.25) * Zin2.Re;
-    EXPECT_NEAR(Win, w1 + w2, 1e-9 * std::fabs(w1) + 1e-12);
-    EXPECT_NEAR(s->VS.r, VS1.Re, 1e-6);
-    const dComplex VS2 = Ip * (dComplex{0.0, 0.0} - Cj(Ip) / E2);
-    EXPECT_NEAR(p->VS.r, VS2.Re, 1e-15);
-    EXPECT_NEAR(p->VS.i, VS2.Im, 1e-15);
+    const double W1 = cnorm(I1) * Z1.Re, W2 = 0.25 * 0.25 * Z2.Re;
+    EXPECT_NEAR(Win, W1 + W2, 1e-9 * (W1 + W2));
+    // The source's open-circuit voltage Zs A.
+    EXPECT_NEAR(s->VS.r, (A1 * Zs).Re, 1e-9 * Zs);
+    EXPECT_NEAR(s->VS.i, (A1 * Zs).Im, 1e-9 * Zs);
+    const dComplex VS2 = Iport * Z2;
+    EXPECT_NEAR(p->VS.r, VS2.Re, 1e-12);
+    EXPECT_NEAR(p->VS.i, VS2.Im, 1e-12);
     EXPECT_EQ(Wloss, 0.0);  // a PORT load dissipates nothing
 }
 

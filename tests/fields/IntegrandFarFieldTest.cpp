@@ -173,27 +173,46 @@ TEST_F(IntegrandFarFieldTest, RadiationFactorAndDirection) {
     EXPECT_EQ(IntegrandFarField::beta, EMSetup::Config.Beta);
 }
 
-// The substrate charge integrand is the derivative of the triangle: +1/Ds on
-// its rising half, -1/Ds on its falling half, times the phase of the direction.
-TEST_F(IntegrandFarFieldTest, SubstrateChargeDensitySigns) {
+// The substrate charge integrand is the charge density of the triangle basis,
+// the derivative of its current, with the phase of the direction. By
+// continuity its integral over the basis is -j a times the integral of the
+// triangle itself, a the phase rate along the parameter, which for a
+// triangle of half-width Ds peaking at s0 is Ds sinc^2(a Ds / 2) e^(j a s0);
+// as the phase rate vanishes each half carries the unit charge, + on the
+// rising half and - on the falling one.
+TEST_F(IntegrandFarFieldTest, SubstrateChargeIsTheDerivativeOfTheCurrent) {
     EMSetup::Config.tground = SUBSTRATE;
     EMSetup::Config.Dielr = 4.0;
     EMSetup::Config.Zheight = 0.01;
     ft::Model m;
-    Wire* w = m.AddStraight(0.0, 0.0, 0.0, 0.5, 0.0, 0.0, 4);
-    IntegrandFarField ctx;
-    ctx.Constants(0.0, 0.5);
-    const cd factor = ToStd(ctx.ConstantE) * ((1.0 / 4.0 - 1.0) * 0.01 * std::sin(0.5));
-    EXPECT_NEAR(std::abs(ToStd(ctx.ConstantEtheta) - factor), 0.0, 1e-12 * std::abs(factor));
+    Wire* w = m.AddStraight(0.0, 0.0, 0.0, 0.5, 0.0, 0.0, 4);  // x = 0.5 s
     IntegrandFarField::wire = w;
-    IntegrandFarField::p = 2;
     const double Ds = w->Ds;
-    for (double s : {1.5 * Ds, 2.0 * Ds, 2.5 * Ds}) {
-        const cd v = ToStd(IntegrandFarField::PCBFarField(s));
-        const double x = 0.5 * s;  // x along the wire
-        const cd phase = std::exp(cd(0.0, EMSetup::Config.Beta * x * std::sin(0.5)));
-        const double sign = s <= 2.0 * Ds ? 1.0 : -1.0;
-        EXPECT_NEAR(std::abs(v - phase * (sign / Ds)), 0.0, 1e-12 / Ds) << s / Ds;
+    // Midpoint sums fine enough to stand for the integrals.
+    auto integral = [](double a, double b) {
+        const int n = 4000;
+        cd sum = 0.0;
+        for (int i = 0; i < n; ++i) sum += ToStd(IntegrandFarField::PCBFarField(a + (i + 0.5) * (b - a) / n));
+        return sum * ((b - a) / n);
+    };
+    for (unsigned p : {1u, 2u, 4u}) {
+        IntegrandFarField::p = p;
+        const double s0 = p * Ds;
+        for (double theta : {0.5, 1.3}) {
+            IntegrandFarField ctx;
+            ctx.Constants(0.0, theta);
+            const double a = EMSetup::Config.Beta * 0.5 * std::sin(theta);
+            const double u = 0.5 * a * Ds;
+            const cd triangle = Ds * SQR(std::sin(u) / u) * std::exp(cd(0.0, a * s0));
+            const cd want = cd(0.0, -a) * triangle;
+            const cd got = integral(s0 - Ds, s0) + integral(s0, s0 + Ds);
+            EXPECT_LT(std::abs(got - want), 1e-6 * std::abs(want)) << p << " " << theta;
+        }
+        // Broadside to the wire (theta = 0 here) no phase varies along it.
+        IntegrandFarField ctx;
+        ctx.Constants(0.0, 0.0);
+        EXPECT_LT(std::abs(integral(s0 - Ds, s0) - 1.0), 1e-12);
+        EXPECT_LT(std::abs(integral(s0, s0 + Ds) + 1.0), 1e-12);
     }
 }
 

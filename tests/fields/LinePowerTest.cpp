@@ -116,4 +116,64 @@ TEST(LinePower, InputIsRadiatedPlusLineLoss) {
     }
 }
 
+// A line without attenuation that carries a conductance in a shunt admittance
+// at either end dissipates Re(Y1) |V1|^2 + Re(Y2) |V2|^2, the end voltages
+// following from the lossless line's transfer V2 = V1 cos(bl) - j Z0 I sin(bl),
+// I the current entering the line past the shunt at end 1. That loss must be
+// seen: the input is the radiated power (from the pattern) plus it.
+TEST(LinePower, ShuntConductanceIsALoss) {
+    ft::ConfigGuard guard;
+    const double f = ft::C0;  // wavelength 1 m
+    ReplaceFreqList(1)[0] = f;
+    EMSetup::Config.BetaMax = 2.0 * ft::PI;
+
+    struct Case {
+        complexd Y1, Y2;
+    };
+    for (const Case c :
+         {Case{Complex(0, 0), Complex(0.01, 0)}, Case{Complex(0.004, 0.002), Complex(0, -0.003)}}) {
+        ft::Model m;
+        Wire* a = m.AddStraight(0, 0, -0.24, 0, 0, 0.24, kNodes);
+        Wire* b = m.AddStraight(0.35, 0, -0.2, 0.35, 0, 0.2, kNodes);
+        auto* s = new Source{};
+        s->tload = INDUCTIVE;
+        s->tsource = VOLTAGE;
+        s->Amplitude = 1.0;
+        a->PutSource(s, kCentre);
+        for (Wire* w : {a, b}) {
+            auto* port = new Load{};
+            port->tload = PORT;
+            w->PutLoad(port, kCentre);
+        }
+        Point3Dd p1{}, p2{};
+        PortNodePoint(a, kCentre, p1);
+        PortNodePoint(b, kCentre, p2);
+        const double Z0 = 50.0, length = 0.3;
+        auto* line = new TransLine();
+        line->Put(p1, p2, true, true, 0, Z0, 1.0, length, 0.0, 0.0, 0.0, 0.0, c.Y1, c.Y2);
+        m.lines.AddTransLine(line);
+
+        const Budget r = SolveAndRadiate(m);
+        ASSERT_TRUE(r.currents);
+        ASSERT_TRUE(m.lines.LossyTLs);
+        EXPECT_TRUE(r.farField);
+        const double Prad = 4.0 * ft::PI * EMSetup::Config.Distance * EMSetup::Config.Distance * r.Pav;
+
+        const dComplex V1{1.0, 0.0};
+        const dComplex Iin = r.record[2 * kNodes] - r.record[kCentre];  // into end 1, shunt included
+        const dComplex Iline = Iin - cdtodc(c.Y1) * V1;
+        const double bl = 2.0 * ft::PI * length;
+        const dComplex V2 = V1 * std::cos(bl) - dComplex{0.0, Z0 * std::sin(bl)} * Iline;
+        const double Pshunt = c.Y1.r * cnorm(V1) + c.Y2.r * cnorm(V2);
+
+        EXPECT_GT(Pshunt, 0.05 * r.Win);
+        EXPECT_NEAR(r.Win, Prad + Pshunt, 1e-3 * r.Win)
+            << "Win " << r.Win << " Prad " << Prad << " Pshunt " << Pshunt;
+        // Nothing else dissipates: the far wire receives what leaves the line.
+        const dComplex Ib = r.record[kNodes + kCentre];
+        const dComplex I2 = Iline * std::cos(bl) - dComplex{0.0, std::sin(bl) / Z0} * V1;  // out of end 2
+        EXPECT_LT(cabs(Ib - (I2 - cdtodc(c.Y2) * V2)), 1e-3 * cabs(Ib));
+    }
+}
+
 }  // namespace

@@ -480,4 +480,28 @@ TEST_F(NearFieldValueTest, FiniteSlabAndUnknownGroundGoToTheSlab) {
     }
 }
 
+// A wire of the largest node count (65535) is summed node by node to its
+// last node and stops there. Carrying current on its first and last nodes
+// only, it radiates as two one-node wires of the same piece length at its two
+// ends.
+TEST_F(NearFieldValueTest, WireOfTheLargestNodeCount) {
+    ft::SetFrequency(1.0);
+    const WORD N = 65535;
+    const double L = 0.001 * (N + 1);  // 1 mm pieces
+    ft::Model big;
+    ASSERT_NE(big.AddStraight(0, 0, 0, L, 0, 0, N, 1e-5), nullptr);
+    std::vector<dComplex> I(N, dComplex{0.0, 0.0});
+    I.front() = {0.4, 0.1};
+    I.back() = {-0.2, 0.3};
+    ft::Model ends;
+    ends.AddStraight(0, 0, 0, 0.002, 0, 0, 1, 1e-5);
+    ends.AddStraight(L - 0.002, 0, 0, L, 0, 0, 1, 1e-5);
+    const std::vector<dComplex> Iends = {I.front(), I.back()};
+    for (const double X : {-0.3, 0.5 * L, L + 0.2}) {
+        const Vec3 want = FieldAt(ends, Iends, X, 0.4, 0.3);
+        const Vec3 got = FieldAt(big, I, X, 0.4, 0.3);
+        EXPECT_LT(Dist(got, want), 1e-9 * Norm(want)) << X;
+    }
+}
+
 }  // namespace

@@ -303,15 +303,151 @@ TEST_F(RunFarFieldTest, ProgressLineOfOneFrequency) {
     EXPECT_EQ(out.console, "\rProgress: 1e+02%   \rProgress: 100%   \n");
 }
 
-TEST_F(RunFarFieldTest, SubstrateGroundsFailClearly) {
-    for (BYTE slab : {0, 1}) {
+// Radiated power of a short vertical dipole at height h over a perfect ground
+// (the upper half-space only), relative to the same dipole in free space: the
+// dipole and its image, 2 h apart along their common axis, add their mutual
+// power 3 (sin x / x^3 - cos x / x^2), x = 2 beta h.
+double VerticalDipoleOverGroundFactor(double beta, double h) {
+    const double x = 2.0 * beta * h;
+    return 1.0 + 3.0 * (std::sin(x) / (x * x * x) - std::cos(x) / (x * x));
+}
+
+// Over a grounded substrate of unit permittivity the far field is that of the
+// perfect ground: the pattern integral is the image-theory power, the records
+// equal those of the perfect ground, and the power check holds.
+TEST_F(RunFarFieldTest, SubstrateOfUnitPermittivityRadiatesAsThePerfectGround) {
+    Configuration& C = EMSetup::Config;
+    C.tfarfield = FULL3D;
+    C.ThetaStop = 90.0 * DEG;
+    const double h = 0.3, I0 = 1.0;
+    const double P = ShortDipole::RadiatedPower(ft::C0, I0) * VerticalDipoleOverGroundFactor(2.0 * PI, h);
+
+    ShortDipole d(h);
+    d.DeliverPower(1.005 * P, I0);
+    C.tground = SUBSTRATE;
+    C.SlabType = 0;
+    C.Dielr = 1.0;
+    const RunOutput sub = RunOn(d.m, {ShortDipole::Currents(I0)});
+    ASSERT_EQ(sub.power.size(), 1u);
+    EXPECT_EQ(sub.dims[0], std::make_pair(73, 19));
+    EXPECT_NEAR(4.0 * PI * sub.power[0].Pav, P, 0.01 * P);
+    EXPECT_TRUE(sub.computed) << sub.console;
+    // The radiated power comes from the pattern, not from the input: an input
+    // short of the radiated power fails the check.
+    d.DeliverPower(0.95 * P, I0);
+    EXPECT_FALSE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
+
+    d.DeliverPower(1.005 * P, I0);
+    C.tground = PECGND;
+    d.m.lines.LossyTLs = true;  // power from the pattern there too
+    const RunOutput pec = RunOn(d.m, {ShortDipole::Currents(I0)});
+    ASSERT_EQ(pec.power.size(), 1u);
+    EXPECT_NEAR(sub.power[0].Pav, pec.power[0].Pav, 1e-12 * pec.power[0].Pav);
+    EXPECT_NEAR(sub.power[0].Pmax, pec.power[0].Pmax, 1e-12 * pec.power[0].Pmax);
+    EXPECT_EQ(sub.power[0].ThetaMax, pec.power[0].ThetaMax);
+}
+
+// Over a lossy ground the radiated power is the integral over the upper
+// half-space whatever part of the sky the pattern shows: a patch, one
+// direction, an open azimuth range or the grid run backwards give the power
+// of the full grid, so directivity and efficiency do not depend on them.
+struct SkyCase {
+    const char* name;
+    double phiStart, phiStep, phiStop, thetaStart, thetaStep, thetaStop;
+};
+
+void PrintTo(const SkyCase& c, std::ostream* os) { *os << c.name; }
+
+class PartialSky : public RunFarFieldTest, public ::testing::WithParamInterface<SkyCase> {};
+
+TEST_P(PartialSky, RadiatedPowerIsThatOfTheUpperHalfSpace) {
+    Configuration& C = EMSetup::Config;
+    C.tground = REALGND;
+    C.trealground = REF_COEFF;
+    C.GDielr = 10.0;
+    C.GConduct = 0.01;
+    C.tfarfield = FULL3D;
+    // A horizontal dipole a quarter wavelength up.
+    ft::Model m;
+    Wire* w = m.AddStraight(-0.005, 0.0, 0.25, 0.005, 0.0, 0.25, ShortDipole::N);
+    auto* src = new Source{};
+    src->tload = IMPEDANCE;
+    src->tsource = VOLTAGE;
+    src->Amplitude = 1.0;
+    w->PutSource(src, ShortDipole::N / 2);
+    const std::vector<dComplex> I = ShortDipole::Currents(1.0);
+
+    C.PhiStart = 0.0, C.PhiStep = 5.0 * DEG, C.PhiStop = 360.0 * DEG;
+    C.ThetaStart = 0.0, C.ThetaStep = 2.5 * DEG, C.ThetaStop = 90.0 * DEG;
+    const RunOutput full = RunOn(m, {I});
+    ASSERT_EQ(full.power.size(), 1u);
+    const double Pfull = full.power[0].Pav;
+    ASSERT_GT(Pfull, 0.0);
+
+    const SkyCase& c = GetParam();
+    C.PhiStart = c.phiStart * DEG, C.PhiStep = c.phiStep * DEG, C.PhiStop = c.phiStop * DEG;
+    C.ThetaStart = c.thetaStart * DEG, C.ThetaStep = c.thetaStep * DEG, C.ThetaStop = c.thetaStop * DEG;
+    const RunOutput part = RunOn(m, {I});
+    ASSERT_EQ(part.power.size(), 1u);
+    EXPECT_NEAR(part.power[0].Pav, Pfull, 1e-9 * Pfull);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, PartialSky,
+                         ::testing::Values(SkyCase{"patch of ten by ten", 0, 5, 45, 0, 5, 45},
+                                           SkyCase{"one direction", 90, 0, 90, 45, 0, 45},
+                                           SkyCase{"azimuths short of a full turn", 0, 5, 355, 0, 5, 90},
+                                           SkyCase{"polar angles short of the horizon", 0, 5, 360, 0, 5, 60},
+                                           SkyCase{"polar angles from 10 degrees", 0, 5, 360, 10, 5, 90},
+                                           SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0},
+                                           SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90}),
+                         [](const auto& info) {
+                             std::string s = info.param.name;
+                             for (char& ch : s)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return s;
+                         });
+
+// A grid that covers the upper half-space integrates its own pattern, in
+// either direction; a full sphere in free space does too.
+TEST_F(RunFarFieldTest, GridsThatSeeEveryDirectionIntegrateTheirOwnPattern) {
+    Configuration& C = EMSetup::Config;
+    C.tground = REALGND;
+    C.trealground = REF_COEFF;
+    C.GDielr = 10.0;
+    C.GConduct = 0.01;
+    C.tfarfield = FULL3D;
+    ShortDipole d(0.2);
+    const std::vector<dComplex> I = ShortDipole::Currents(1.0);
+    // 10 x 10 degrees: its trapezoid sum differs from the fixed 5 x 2.5 grid's.
+    C.PhiStart = 0.0, C.PhiStep = 10.0 * DEG, C.PhiStop = 360.0 * DEG;
+    C.ThetaStart = 0.0, C.ThetaStep = 10.0 * DEG, C.ThetaStop = 90.0 * DEG;
+    const RunOutput forward = RunOn(d.m, {I});
+    ASSERT_EQ(forward.dims[0], std::make_pair(37, 10));
+    C.PhiStart = 360.0 * DEG, C.PhiStep = -10.0 * DEG, C.PhiStop = 0.0;
+    C.ThetaStart = 90.0 * DEG, C.ThetaStep = -10.0 * DEG, C.ThetaStop = 0.0;
+    const RunOutput backward = RunOn(d.m, {I});
+    ASSERT_EQ(backward.dims[0], std::make_pair(37, 10));
+    C.PhiStart = 0.0, C.PhiStep = 5.0 * DEG, C.PhiStop = 15.0 * DEG;  // a patch: the fixed grid
+    const RunOutput patch = RunOn(d.m, {I});
+    const double own = forward.power[0].Pav, fixed = patch.power[0].Pav;
+    EXPECT_GT(std::fabs(own - fixed), 1e-4 * fixed);  // the two rules are told apart
+    EXPECT_NEAR(own, fixed, 0.02 * fixed);
+    EXPECT_NEAR(backward.power[0].Pav, own, 1e-12 * own);
+}
+
+// The far zone of a finite slab's edges is not computed: the run says so and
+// writes no record rather than a pattern that nothing defines.
+TEST_F(RunFarFieldTest, FiniteSlabFailsClearly) {
+    for (BYTE slab : {1, 2}) {
         EMSetup::Config.tground = SUBSTRATE;
         EMSetup::Config.SlabType = slab;
-        ShortDipole d;
+        ShortDipole d(0.3);
         d.DeliverPower(ShortDipole::RadiatedPower(ft::C0, 1.0), 1.0);
         const RunOutput out = RunOn(d.m, {ShortDipole::Currents(1.0)});
         EXPECT_FALSE(out.computed);
-        EXPECT_NE(out.console.find("Error:"), std::string::npos);
+        EXPECT_NE(out.console.find("Error: The far field over a finite ground slab is not supported."),
+                  std::string::npos)
+            << out.console;
         EXPECT_TRUE(out.power.empty());
     }
 }
@@ -329,6 +465,11 @@ TEST(PatternGridCountTest, CountsFromStartStopAndStep) {
         {0.0, kNaN, 0.1, 1},
         {0.0, 1e9, 1e-3, 65535},
         {0.0, 0.3, 0.1, 4},  // 0.3 / 0.1 rounds to just below 3: the last angle is kept
+        // Negative steps count like positive ones.
+        {90.0 * DEG, 0.0, -10.0 * DEG, 10},
+        {360.0 * DEG, 0.0, -5.0 * DEG, 73},
+        {0.0, -0.3, -0.1, 4},
+        {0.1, 0.5, -0.1, 1},  // stop behind the start
     };
     for (const auto& c : cases) EXPECT_EQ(PatternGridCount(c.start, c.stop, c.step), c.expected) << c.stop;
 }

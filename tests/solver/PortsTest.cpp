@@ -69,6 +69,29 @@ TEST(UpdateTLPorts, LossyLinesByLossModel) {
     }
 }
 
+// A conductance in either shunt admittance dissipates power; a susceptance
+// alone stores it.
+TEST(UpdateTLPorts, ShuntConductanceMakesALineLossy) {
+    struct Case {
+        complexd y1, y2;
+        bool lossy;
+    } cases[] = {{{0.01, 0}, {0, 0}, true},
+                 {{0, 0}, {0.01, 0}, true},
+                 {{0, 0.02}, {0, -0.01}, false},
+                 {{-0.01, 0}, {0, 0}, true}};
+    for (const Case& c : cases) {
+        st::SetRun({1e7});
+        TwoWires m;
+        st::AddLoad(m.a, 0, PORT, 0.0, 0.0);
+        st::AddLoad(m.b, 0, PORT, 0.0, 0.0);
+        TransLine* t = m.AddTL({0.25, 0, 0}, {0.25, 1, 0});
+        t->Y1 = c.y1;
+        t->Y2 = c.y2;
+        UpdateTLPorts(&m.wires, &m.lines);
+        EXPECT_EQ(m.lines.LossyTLs, c.lossy) << c.y1.r << " " << c.y2.r;
+    }
+}
+
 TEST(UpdateTLPorts, ChangedSourcePortsClearReusableFactors) {
     for (const double R : {50.0, 0.0}) {
         st::SetRun({1e7});
