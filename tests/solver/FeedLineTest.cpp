@@ -312,6 +312,42 @@ TEST(Zin_FeedLine, OpenAtTheInputIsAnOpenCircuit) {
     EXPECT_EQ(Zin_FeedLine({1e308, 0.0}).Re, 1e308);
 }
 
+// A shorted lossless line an odd number of quarter waves long is an open at its
+// input: the open-circuit value itself, for short and long lines, not a huge
+// reactance with a negative resistance from a reflection rounded to 1 + j eps.
+TEST(Zin_FeedLine, ShortedQuarterWaveLinesGiveTheOpenValue) {
+    for (const int cable : {0, 2})
+        for (const double f : {1e6, 10e6, 14.2e6, 1e9})
+            for (const double quarters : {1.0, 3.0, 41.0, 401.0}) {
+                Reset(f);
+                Cfg().CableType = cable;
+                Cfg().LineLength = 0.25 * quarters * kC / f;
+                const dComplex Z = Zin_FeedLine({0.0, 0.0});
+                EXPECT_EQ(Z.Re, 1e308) << cable << " " << f << " " << quarters;
+                EXPECT_EQ(Z.Im, 0.0) << cable << " " << f << " " << quarters;
+            }
+}
+
+// Near the open, a lossless line with a reactive load has no resistance at its
+// input and the reactance of the tangent form; the resistance is never negative.
+TEST(Zin_FeedLine, ReactiveLoadOnALosslessLineShowsNoNegativeResistance) {
+    const double f = 14.2e6;
+    const double lambda = kC / f;
+    for (const int cable : {0, 2})
+        for (const double X : {0.0, 1.0, -7.5, 50.0, -300.0})
+            for (const double length : {0.25, 0.2500001, 0.7499999, 10.25000001, 0.5, 3.1}) {
+                Reset(f);
+                Cfg().CableType = cable;
+                Cfg().LineLength = length * lambda;
+                const dComplex Z = Zin_FeedLine({0.0, X});
+                if (Z.Re == 1e308) continue;  // the open itself
+                EXPECT_GE(Z.Re, 0.0) << cable << " X " << X << " length " << length;
+                const dComplex expected = LosslessLine({0.0, X}, 50.0, 2.0 * kPi * length);
+                EXPECT_LT(cabs(Z - expected), 1e-6 * cabs(expected) + 1e-9)
+                    << cable << " X " << X << " length " << length;
+            }
+}
+
 // Settings without a frequency or a line impedance give the load back instead
 // of NaN: at zero frequency a lossless line has no electrical length, and a
 // three-coefficient line of no nominal impedance has no propagation.
