@@ -209,7 +209,7 @@ TEST(Circle, NegativeRadiusIsTheSameCircleStartedHalfATurnOn) {
     EXPECT_EQ(neg->WireLength(0.0, 1.0), pos->WireLength(0.0, 1.0));
 }
 
-TEST(Helix, SpecExampleTwoTurnsAlongZ) {
+TEST(Helix, TwoTurnsAlongZEndAboveTheStart) {
     auto w = Fresh<Helix>();
     ASSERT_TRUE(w->Put_0(1, 0, 0, 1, 0.5, 2, 0, 0, 0, true));
     ExpectPointNear(w->Origin(), {0, 0, 0}, 1e-15);
