@@ -1,4 +1,5 @@
 #include "EMMath64/MatchingNetworks.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,12 @@ TEST_P(Matched, PiAndTNetworksGiveConjugateOfSource) {
     EXPECT_LT(cabs(Zin - conj(c.ZG)), 1e-9 * cabs(c.ZG)) << Zin.Re << " " << Zin.Im;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Matched, ::testing::ValuesIn(matchCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Matched, ::testing::ValuesIn(matchCases),
+                         [](const ::testing::TestParamInfo<MatchCase>& info) {
+                             const MatchCase& c = info.param;
+                             return std::string(c.Type == 0 ? "LowPass" : "HighPass") + "_ZG_" +
+                                    zt::ImpedanceName(c.ZG) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                         });
 
 TEST(Zin_L_left, WithoutShunt) {
     const dComplex ZL{33.0, -12.0};
@@ -203,7 +209,14 @@ TEST_P(Lossy, LosslessRatioIsOneAndLossGrowsAsQFalls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Lossy, ::testing::ValuesIn(lossCases));
+const char* const topologies[] = {"LLeft", "LRight", "Pi", "T"};  // the names of the Topology values
+
+INSTANTIATE_TEST_SUITE_P(Cases, Lossy, ::testing::ValuesIn(lossCases),
+                         [](const ::testing::TestParamInfo<LossCase>& info) {
+                             const LossCase& c = info.param;
+                             return std::string(topologies[c.topology]) + (c.Type == 0 ? "_LowPass" : "_HighPass") +
+                                    "_ZG_" + zt::ImpedanceName(c.ZG) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                         });
 
 // ---- Refusals -----------------------------------------------------------
 
