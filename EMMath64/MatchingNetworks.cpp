@@ -20,6 +20,15 @@ inline dComplex ShuntZ(double Bp, double Qind, double Qcap) {
 
 inline bool PositiveResistance(const dComplex& Z) { return Z.Re > 0.0; }  // false for NaN too
 
+inline bool IsZero(const dComplex& Z) { return Z.Re == 0.0 && Z.Im == 0.0; }
+
+// A short between the ports (a zero series impedance) has no admittance form.
+double Refused(dComplex& Y11, dComplex& Y12) {
+    Y11 = {0.0, 0.0};
+    Y12 = {0.0, 0.0};
+    return NETWORK_REFUSED;
+}
+
 }  // namespace
 
 double L_network(const BYTE& Type, const dComplex& ZG, const dComplex& ZL, double& X1s, double& B1p) {
@@ -131,49 +140,59 @@ dComplex Zin_T(const double& Xs1, const double& Bp, const double& Xs2, const dou
     return Zin_L_left(Xs1, Bp, Qind, Qcap, Zin_L_left(Xs2, none, Qind, Qcap, ZL));
 }
 
-void Y_L_left(const double& Xs, const double& Qind, const double& Qcap, dComplex& Y11, dComplex& Y12) {
-    Y11 = 1.0 / SeriesZ(Xs, Qind, Qcap);
+double Y_L_left(const double& Xs, const double& Qind, const double& Qcap, dComplex& Y11, dComplex& Y12) {
+    const dComplex Zs = SeriesZ(Xs, Qind, Qcap);
+    if (IsZero(Zs)) return Refused(Y11, Y12);
+    Y11 = 1.0 / Zs;
     Y12 = -Y11;
+    return 0.0;
 }
 
-void Y_L_right(const double& Xs, const double& Bp, const double& Qind, const double& Qcap, dComplex& Y11,
-               dComplex& Y12) {
-    const dComplex Ys = 1.0 / SeriesZ(Xs, Qind, Qcap);
+double Y_L_right(const double& Xs, const double& Bp, const double& Qind, const double& Qcap, dComplex& Y11,
+                 dComplex& Y12) {
+    const dComplex Zs = SeriesZ(Xs, Qind, Qcap);
+    if (IsZero(Zs)) return Refused(Y11, Y12);
+    const dComplex Ys = 1.0 / Zs;
     if (Bp == 0.0) {
         Y11 = Ys;
         Y12 = -Ys;
-        return;
+        return 0.0;
     }
     Y11 = 1.0 / ShuntZ(Bp, Qind, Qcap) + Ys;
     Y12 = -Ys;
+    return 0.0;
 }
 
-void Y_PI(const double& Bp1, const double& Xs, const double& Qind, const double& Qcap, dComplex& Y11,
-          dComplex& Y12) {
-    Y_L_right(Xs, Bp1, Qind, Qcap, Y11, Y12);
+double Y_PI(const double& Bp1, const double& Xs, const double& Qind, const double& Qcap, dComplex& Y11,
+            dComplex& Y12) {
+    return Y_L_right(Xs, Bp1, Qind, Qcap, Y11, Y12);
 }
 
-void Y_T(const double& Xs1, const double& Bp, const double& Xs2, const double& Qind, const double& Qcap,
-         dComplex& Y11, dComplex& Y12) {
+double Y_T(const double& Xs1, const double& Bp, const double& Xs2, const double& Qind, const double& Qcap,
+           dComplex& Y11, dComplex& Y12) {
     const dComplex Z1 = SeriesZ(Xs1, Qind, Qcap);
     const dComplex Z2 = SeriesZ(Xs2, Qind, Qcap);
     if (Bp == 0.0) {
-        Y11 = 1.0 / (Z1 + Z2);
+        const dComplex Z = Z1 + Z2;
+        if (IsZero(Z)) return Refused(Y11, Y12);
+        Y11 = 1.0 / Z;
         Y12 = -Y11;
-        return;
+        return 0.0;
     }
     // Inverse of the open-circuit matrix [Z1 + Zp, Zp; Zp, Z2 + Zp].
     const dComplex Zp = ShuntZ(Bp, Qind, Qcap);
     const dComplex D = (Z2 + Zp) * Z1 + Z2 * Zp;
+    if (IsZero(D)) return Refused(Y11, Y12);
     Y11 = (Z2 + Zp) / D;
     Y12 = -Zp / D;
+    return 0.0;
 }
 
 double NetworkLoss(const dComplex& Zin, const dComplex& ZL, const dComplex& Y11, const dComplex& Y12) {
-    if (!PositiveResistance(ZL) || (Zin.Re == 0.0 && Zin.Im == 0.0)) return NETWORK_REFUSED;
+    if (!PositiveResistance(ZL) || IsZero(Zin)) return NETWORK_REFUSED;
     // I1 = Y11 V1 + Y12 V2 with I1 = V1/Zin: t = V1/V2 = Y12/(1/Zin - Y11).
     const dComplex d = 1.0 / Zin - Y11;
-    if (d.Re == 0.0 && d.Im == 0.0) return NETWORK_REFUSED;
+    if (IsZero(d)) return NETWORK_REFUSED;
     const dComplex t = Y12 / d;
     // |V1|^2 Re(1/Zin) over |V2|^2 Re(1/ZL).
     return cnorm(t) * Zin.Re * cnorm(ZL) / (cnorm(Zin) * ZL.Re);

@@ -57,15 +57,18 @@ dComplex Zin_T(const double& Xs1, const double& Bp, const double& Xs2, const dou
                const dComplex& ZL);
 
 // Two-port admittances Y11 and Y12 (= Y21) of the lossy networks. An element
-// across port 2 changes neither, so it is not an argument. A zero series
-// impedance (a short between the ports) has no admittance form.
-void Y_L_left(const double& Xs, const double& Qind, const double& Qcap, dComplex& Y11, dComplex& Y12);
-void Y_L_right(const double& Xs, const double& Bp, const double& Qind, const double& Qcap, dComplex& Y11,
-               dComplex& Y12);
-void Y_PI(const double& Bp1, const double& Xs, const double& Qind, const double& Qcap, dComplex& Y11,
-          dComplex& Y12);
-void Y_T(const double& Xs1, const double& Bp, const double& Xs2, const double& Qind, const double& Qcap,
-         dComplex& Y11, dComplex& Y12);
+// across port 2 changes neither, so it is not an argument. Each returns 0, or
+// NETWORK_REFUSED with Y11 = Y12 = 0 where the series path between the ports
+// has zero impedance (a short between the ports has no admittance form): a
+// zero series reactance of the L and pi networks, or a T network whose
+// open-circuit matrix is singular.
+double Y_L_left(const double& Xs, const double& Qind, const double& Qcap, dComplex& Y11, dComplex& Y12);
+double Y_L_right(const double& Xs, const double& Bp, const double& Qind, const double& Qcap, dComplex& Y11,
+                 dComplex& Y12);
+double Y_PI(const double& Bp1, const double& Xs, const double& Qind, const double& Qcap, dComplex& Y11,
+            dComplex& Y12);
+double Y_T(const double& Xs1, const double& Bp, const double& Xs2, const double& Qind, const double& Qcap,
+           dComplex& Y11, dComplex& Y12);
 
 // Power entering port 1 divided by the power delivered to the load ZL (1 for
 // a lossless network, above 1 with losses), from the input impedance Zin and

@@ -325,7 +325,7 @@ bool CircleStep(double Smin, double Smax, WORD Segments, double& ds) {
 
 bool Circle::Put_0(const double& CX, const double& CY, const double& CZ, const double& R, const double& phi,
                    const double& theta, const double& rotangle, const bool& NewWire) {
-    if (!(R > 0.0) || !std::isfinite(R)) return false;
+    if (R == 0.0 || !std::isfinite(R)) return false;
     Point3Dd I, J, K;
     AngleFrame(phi, theta, rotangle, I, J, K);
     const Point3Dd O{CX, CY, CZ};
@@ -404,7 +404,7 @@ void Circle::DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const {
     Tz = static_cast<float>(rc * Jz - rs * Iz);
 }
 
-double Circle::WireLength(double s1, double s2) const { return Radius * (s2 - s1); }
+double Circle::WireLength(double s1, double s2) const { return std::abs(Radius) * (s2 - s1); }
 void Circle::AutoScale() {}
 void Circle::Draw() {}
 void Circle::DrawSelectedWire() {}

@@ -101,6 +101,8 @@ public:
     Circle();
 
     // Centre, radius, normal (phi, theta) and the start turned by rotangle about it.
+    // A negative radius is the circle of radius |R| started half a turn further
+    // on (r(s) = O + R (cos s I + sin s J)); only R = 0 has no circle.
     bool Put_0(const double& CX, const double& CY, const double& CZ, const double& R, const double& phi,
                const double& theta, const double& rotangle, const bool& NewWire);
     // The circle through P1, P2 and P3, starting at P1 and running towards P2.

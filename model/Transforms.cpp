@@ -277,10 +277,13 @@ bool CopySelectedWire(WireList* wirelist, const double& DX, const double& DY, co
     const Point3Dd D{DX, DY, DZ};
     MapPoints(d, [&](const Point3Dd& P) { return P + D; });
     if (d.kind == LINE) {
-        // Straight wires also turn about the x, then y, then z axis through the origin.
+        // Straight wires also turn about the x, then y, then z axis through the
+        // origin. Every turn is made, a zero one too: the stored direction of a
+        // wire given by angles then always comes back in the form the spherical
+        // coordinates give (azimuth in [0, 2 pi), the on-axis azimuth fixed), so
+        // a copy stores the same angles whatever the rotations are.
         const double axes[3][3] = {{RotX, PI / 2, 0.0}, {RotY, PI / 2, PI / 2}, {RotZ, 0.0, 0.0}};
         for (const auto& ax : axes) {
-            if (ax[0] == 0.0) continue;
             MapPoints(d, [&](const Point3Dd& P) {
                 return RotateAbout(P, {0.0, 0.0, 0.0}, ax[1], ax[2], ax[0]);
             });

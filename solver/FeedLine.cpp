@@ -1,5 +1,6 @@
 #include "solver/FeedLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,9 @@ constexpr double kDbPer100mToNeper = 0.00115129254649702;
 constexpr double kFallbackZ0 = 50.0;
 // Input impedance reported for an open circuit at the line input.
 constexpr double kOpenInput = 1e308;
+// Relative rounding of the electrical length within which an input reflection
+// of +1 is taken as exact: a few units in the last place.
+constexpr double kOpenRounding = 4.0 * std::numeric_limits<double>::epsilon();
 // A load that is an open circuit, as the tuner networks are fed with it: far
 // above any element impedance, while its products with element impedances
 // stay finite.
@@ -129,11 +133,22 @@ dComplex Zin_FeedLine(const dComplex& ZL) {
 
     const dComplex Z = ThroughBalun(ZL, c.LineBalunFactor, c.LineBalunZ0, c.LineBalunIL);
 
-    const dComplex gammaIn = Reflection(Z, line.Z0) * cexp(-2.0 * line.gammaL);
+    const dComplex twoGammaL = 2.0 * line.gammaL;
+    const dComplex gammaIn = Reflection(Z, line.Z0) * cexp(-twoGammaL);
 
+    // The electrical length 2 gamma l carries a rounding error of a few units
+    // in its last place, and so does the phase of the input reflection: one
+    // closer to +1 than that is an open circuit (a shorted quarter-wave line),
+    // for which 1 - Gamma has no meaningful size or sign.
     const dComplex den = 1.0 - gammaIn;
-    if (den.Re == 0.0 && den.Im == 0.0) return dComplex{kOpenInput, 0.0};
-    return line.Z0 * (1.0 + gammaIn) / den;
+    if (cabs(den) <= kOpenRounding * std::max(1.0, cabs(twoGammaL))) return dComplex{kOpenInput, 0.0};
+    dComplex Zin = line.Z0 * (1.0 + gammaIn) / den;
+    // A lossless line of real impedance keeps |Gamma| of a passive load, at
+    // most 1, so its input resistance is not negative; a negative value is the
+    // rounding of |Gamma| = 1 (a reactive load), whose resistance is 0.
+    const bool lossless = line.gammaL.Re == 0.0 && line.Z0.Im == 0.0 && line.Z0.Re > 0.0;
+    if (lossless && Z.Re >= 0.0 && Zin.Re < 0.0) Zin.Re = 0.0;
+    return Zin;
 }
 
 dComplex Zin_Tuner(const dComplex& ZL) {

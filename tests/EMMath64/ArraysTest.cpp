@@ -8,11 +8,36 @@ namespace {
 
 TEST(Arrays, VectorAddressedFromAnyOrigin) {
     double* v = dvector(-3, 3);
-    for (long i = -3; i <= 3; ++i) v[i] = static_cast<double>(i);
-    EXPECT_EQ(v[-3] + v[3], 0.0);
+    for (long i = -3; i <= 3; ++i) EXPECT_EQ(&v[i], &v[-3] + (i + 3)) << i;  // one contiguous run
+    for (long i = -3; i <= 3; ++i) v[i] = 10.0 * static_cast<double>(i) + 1.0;
+    for (long i = -3; i <= 3; ++i) EXPECT_EQ(v[i], 10.0 * static_cast<double>(i) + 1.0) << i;  // no overlap
     free_dvector(v, -3, 3);
-    double* empty = dvector(1, 0);
-    free_dvector(empty, 1, 0);
+    int* n = ivector(1, 4);
+    for (long i = 1; i <= 4; ++i) n[i] = static_cast<int>(i);
+    EXPECT_EQ(&n[4] - &n[1], 3);
+    EXPECT_EQ(n[1] + n[2] + n[3] + n[4], 10);
+    free_ivector(n, 1, 4);
+}
+
+// A range whose high bound is the low bound minus one is empty but valid: the
+// allocation succeeds (a usable pointer, not null) and can be freed.
+TEST(Arrays, EmptyRangesAreAllocatedAndFreed) {
+    double* v = dvector(1, 0);
+    EXPECT_NE(v, nullptr);
+    free_dvector(v, 1, 0);
+    dComplex* c = Cvector(0, -1);
+    EXPECT_NE(c, nullptr);
+    free_Cvector(c, 0, -1);
+    int** rows = imatrix(0, -1, 0, 3);  // no rows
+    EXPECT_NE(rows, nullptr);
+    free_imatrix(rows, 0, -1, 0, 3);
+    double** cols = dmatrix(1, 3, 5, 4);  // rows without columns
+    ASSERT_NE(cols, nullptr);
+    for (long i = 2; i <= 3; ++i) EXPECT_EQ(cols[i], cols[i - 1]);
+    free_dmatrix(cols, 1, 3, 5, 4);
+    float*** t = f3tensor(0, 1, 0, -1, 0, 3);
+    EXPECT_NE(t, nullptr);
+    free_f3tensor(t, 0, 1, 0, -1, 0, 3);
 }
 
 TEST(Arrays, MatrixRowsAreContiguous) {
@@ -21,8 +46,6 @@ TEST(Arrays, MatrixRowsAreContiguous) {
     m[3][4] = dComplex{1, 2};
     EXPECT_EQ(m[1][0 + 14], (dComplex{1, 2})) << "element (i,j) at offset (i - nrl) ncol + (j - ncl)";
     free_Cmatrix(m, 1, 3, 0, 4);
-    int** e = imatrix(0, -1, 0, 3);
-    free_imatrix(e, 0, -1, 0, 3);
 }
 
 TEST(Arrays, TensorLayoutKFastestThenJThenI) {

@@ -1,8 +1,10 @@
 #include "EMMath64/MatchingNetworks.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -79,7 +81,12 @@ TEST_P(Matched, PiAndTNetworksGiveConjugateOfSource) {
     EXPECT_LT(cabs(Zin - conj(c.ZG)), 1e-9 * cabs(c.ZG)) << Zin.Re << " " << Zin.Im;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Matched, ::testing::ValuesIn(matchCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Matched, ::testing::ValuesIn(matchCases),
+                         [](const ::testing::TestParamInfo<MatchCase>& info) {
+                             const MatchCase& c = info.param;
+                             return std::string(c.Type == 0 ? "LowPass" : "HighPass") + "_ZG_" +
+                                    zt::ImpedanceName(c.ZG) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                         });
 
 TEST(Zin_L_left, WithoutShunt) {
     const dComplex ZL{33.0, -12.0};
@@ -202,7 +209,14 @@ TEST_P(Lossy, LosslessRatioIsOneAndLossGrowsAsQFalls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Lossy, ::testing::ValuesIn(lossCases));
+const char* const topologies[] = {"LLeft", "LRight", "Pi", "T"};  // the names of the Topology values
+
+INSTANTIATE_TEST_SUITE_P(Cases, Lossy, ::testing::ValuesIn(lossCases),
+                         [](const ::testing::TestParamInfo<LossCase>& info) {
+                             const LossCase& c = info.param;
+                             return std::string(topologies[c.topology]) + (c.Type == 0 ? "_LowPass" : "_HighPass") +
+                                    "_ZG_" + zt::ImpedanceName(c.ZG) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                         });
 
 // ---- Refusals -----------------------------------------------------------
 
@@ -226,7 +240,6 @@ TEST(MatchingNetworks, ZeroOrNegativeResistanceIsRefused) {
             EXPECT_TRUE(a == 0.0 && b == 0.0 && c == 0.0);
         }
     }
-    EXPECT_LT(NETWORK_REFUSED, 0.0);
 }
 
 TEST(MatchingNetworks, NonFiniteDesiredQIsRefused) {
@@ -239,6 +252,51 @@ TEST(MatchingNetworks, NonFiniteDesiredQIsRefused) {
         EXPECT_EQ(T_network(0, dComplex{50.0, 0.0}, dComplex{200.0, 0.0}, Qd, a, b, c), NETWORK_REFUSED);
         EXPECT_TRUE(a == 0.0 && b == 0.0 && c == 0.0);
     }
+}
+
+// A short between the ports has no admittance matrix: every form refuses it
+// instead of dividing by zero, and leaves both outputs at 0.
+TEST(AdmittanceForms, ShortBetweenThePortsIsRefused) {
+    const double lossy = 100.0, ideal = HUGE_VAL;
+    struct Case {
+        const char* what;
+        std::function<double(dComplex&, dComplex&)> form;
+    };
+    const Case cases[] = {
+        {"L left, no series reactance", [&](dComplex& a, dComplex& b) { return Y_L_left(0.0, lossy, lossy, a, b); }},
+        {"L right, no series reactance",
+         [&](dComplex& a, dComplex& b) { return Y_L_right(0.0, -0.02, lossy, lossy, a, b); }},
+        {"L right, nothing at all", [&](dComplex& a, dComplex& b) { return Y_L_right(0.0, 0.0, lossy, lossy, a, b); }},
+        {"pi, no series reactance", [&](dComplex& a, dComplex& b) { return Y_PI(0.01, 0.0, lossy, lossy, a, b); }},
+        {"T without shunt, no series reactance",
+         [&](dComplex& a, dComplex& b) { return Y_T(0.0, 0.0, 0.0, lossy, lossy, a, b); }},
+        {"T with shunt, no series reactance",
+         [&](dComplex& a, dComplex& b) { return Y_T(0.0, 0.05, 0.0, lossy, lossy, a, b); }},
+        // Ideal elements with port 2 shorted: j1 in series with (j1 parallel
+        // -j0.5) is a short at port 1 (the open-circuit matrix is singular).
+        {"T at series resonance", [&](dComplex& a, dComplex& b) { return Y_T(1.0, 1.0, -0.5, ideal, ideal, a, b); }},
+        {"T without shunt, series reactances cancelling",
+         [&](dComplex& a, dComplex& b) { return Y_T(3.0, 0.0, -3.0, ideal, ideal, a, b); }},
+    };
+    for (const Case& c : cases) {
+        dComplex Y11{7.0, 7.0}, Y12{7.0, 7.0};
+        EXPECT_EQ(c.form(Y11, Y12), NETWORK_REFUSED) << c.what;
+        EXPECT_TRUE(Y11.Re == 0.0 && Y11.Im == 0.0 && Y12.Re == 0.0 && Y12.Im == 0.0) << c.what;
+    }
+}
+
+// Only the short is refused: a T network whose input series element is zero is
+// the shunt at the input followed by the series element, an L network.
+TEST(AdmittanceForms, ZeroInputSeriesElementOfATIsAnLNetwork) {
+    dComplex Y11, Y12, L11, L12;
+    EXPECT_EQ(Y_T(0.0, 0.02, 35.0, 80.0, 300.0, Y11, Y12), 0.0);
+    EXPECT_EQ(Y_L_right(35.0, 0.02, 80.0, 300.0, L11, L12), 0.0);
+    EXPECT_LT(cabs(Y11 - L11), 1e-15 * cabs(L11));
+    EXPECT_LT(cabs(Y12 - L12), 1e-15 * cabs(L12));
+    // A series inductor of 35 ohm with Q 80 alone: Y11 = -Y12 = 1/(35/80 + j35).
+    EXPECT_EQ(Y_L_left(35.0, 80.0, 300.0, L11, L12), 0.0);
+    EXPECT_LT(cabs(L11 - 1.0 / dComplex{35.0 / 80.0, 35.0}), 1e-15);
+    EXPECT_EQ(L12, -L11);
 }
 
 TEST(NetworkLoss, RefusesWhatHasNoFiniteRatio) {

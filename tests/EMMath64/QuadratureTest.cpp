@@ -399,7 +399,10 @@ TEST_P(FarFieldGrid, UnitFieldMatchesClosedForm) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, FarFieldGrid,
                          ::testing::Values(Grid{2, 2}, Grid{3, 3}, Grid{5, 19}, Grid{37, 19}, Grid{73, 181},
-                                           Grid{361, 91}));
+                                           Grid{361, 91}),
+                         [](const ::testing::TestParamInfo<Grid>& info) {
+                             return "Nphi" + std::to_string(info.param.Nphi) + "_Ntheta" + std::to_string(info.param.Ntheta);
+                         });
 
 TEST(QuadFarField, ShortDipolePatternVaryingInPhi) {
     // |E|^2 = sin^2(theta) (1 + 0.5 cos phi): the cos phi part sums to 0 over a

@@ -277,11 +277,32 @@ TEST(SettingsSnapshot, EveryFieldAtItsOffset) {
     EXPECT_EQ(static_cast<unsigned char>(b[L + 732]), 0x7F);
 }
 
-TEST(SettingsSnapshot, SameSettingsGiveTheSameBytes) {
+// The defaults replace every stored value of earlier settings: after a run's
+// settings (a frequency sweep, a real ground, computed results, front-end
+// fields) the defaults give the bytes of the defaults again.
+TEST(SettingsSnapshot, DefaultsReplaceEveryEarlierStoredValue) {
     SetConfigDefaults();
-    const std::string a = ConfigSnapshot();
+    const std::string defaults = ConfigSnapshot();
+    Configuration& c = EMSetup::Config;
+    double* list = ReplaceFreqList(11);
+    for (WORD i = 0; i < 11; ++i) list[i] = 1e6 * (i + 1);
+    c.tfreq = FSWEEP;
+    c.tsweep = LOG;
+    c.tground = REALGND;
+    c.trealground = RAD_SCREEN;
+    c.SlabType = 7;
+    c.RealGroundType = 0xBEEF;
+    c.IVComputed = true;
+    c.EFieldComputed = true;
+    c.Nz = 17;
+    c.SizeThreshold = 4000;
+    c.ZinPlotType = 0xAB;
+    c.TransmitMode = -5;
+    c.TransmitCycle = 42.5;
+    const std::string changed = ConfigSnapshot();
+    ASSERT_NE(changed.size(), defaults.size());
     SetConfigDefaults();
-    EXPECT_EQ(ConfigSnapshot(), a);
+    EXPECT_EQ(ConfigSnapshot(), defaults);
 }
 
 TEST(SettingsSnapshot, UnwritableFileIsReported) {
@@ -403,7 +424,7 @@ TEST(SnapshotsAfterARun, SettingsAndModelOfTheRun) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
 
     const std::string emm = zt::ReadFile(dir / "ant.emm");
-    ASSERT_EQ(emm.size(), ConfigSnapshotBytes(3));
+    ASSERT_EQ(emm.size(), 791u);  // 775 bytes for one frequency, 8 more for each further one
     ExpectHeader(emm);
     EXPECT_EQ(At<std::int32_t>(emm, 8), FSWEEP);
     EXPECT_EQ(At<WORD>(emm, 12), 3);

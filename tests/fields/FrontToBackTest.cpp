@@ -10,6 +10,7 @@
 #include "EMMath64/Arrays.h"
 #include "records/Configuration.h"
 #include "fields/FrontToBack.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -91,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(Grids, HorizontalCardioid,
                                            HorizontalCase{73, 135.0}, HorizontalCase{73, 250.0},
                                            HorizontalCase{73, 315.0}, HorizontalCase{72, 0.0},
                                            HorizontalCase{72, 95.0}, HorizontalCase{72, 200.0},
-                                           HorizontalCase{72, 355.0}));
+                                           HorizontalCase{72, 355.0}),
+                         [](const ::testing::TestParamInfo<HorizontalCase>& info) {
+                             return "Azimuths" + std::to_string(info.param.nphi) + "_Front" + zt::NumberName(info.param.frontDeg) + "deg";
+                         });
 
 // Vertical cut of a full-sphere pattern: the back of the maximum lies in the
 // opposite half-plane, which must be found from the azimuths of the grid.
@@ -129,7 +133,12 @@ TEST_P(VerticalCardioid, BackFoundInOppositeHalfPlane) {
 INSTANTIATE_TEST_SUITE_P(Grids, VerticalCardioid,
                          ::testing::Values(VerticalCase{73, 30.0, 60.0}, VerticalCase{73, 200.0, 45.0},
                                            VerticalCase{72, 30.0, 60.0}, VerticalCase{72, 200.0, 45.0},
-                                           VerticalCase{72, 185.0, 120.0}, VerticalCase{72, 355.0, 90.0}));
+                                           VerticalCase{72, 185.0, 120.0}, VerticalCase{72, 355.0, 90.0}),
+                         [](const ::testing::TestParamInfo<VerticalCase>& info) {
+                             const VerticalCase& c = info.param;
+                             return "Azimuths" + std::to_string(c.nphi) + "_Front" + zt::NumberName(c.phiDeg) + "deg_Theta" +
+                                    zt::NumberName(c.thetaDeg) + "deg";
+                         });
 
 // The free-space edge case: 73 azimuths, the front at entry 10, the back at
 // 46 and the rear sector 28..64 (both ends included).

@@ -10,6 +10,7 @@
 #include "records/Configuration.h"
 #include "fields/IntegrandFarField.h"
 #include "tests/fields/FieldModels.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -79,7 +80,10 @@ TEST_P(FresnelAgainstTextbook, MatchesClosedFormAtEveryAngle) {
 INSTANTIATE_TEST_SUITE_P(Grounds, FresnelAgainstTextbook,
                          ::testing::Values(GroundCase{4.0, 0.0}, GroundCase{13.0, 0.005},
                                            GroundCase{5.0, 0.001}, GroundCase{80.0, 5.0},
-                                           GroundCase{1.5, 0.0}));
+                                           GroundCase{1.5, 0.0}),
+                         [](const ::testing::TestParamInfo<GroundCase>& info) {
+                             return "Epsr" + zt::NumberName(info.param.epsr) + "_Sigma" + zt::NumberName(info.param.sigma);
+                         });
 
 TEST_F(IntegrandFarFieldTest, NormalIncidenceGivesPlusMinusNMinusOneOverNPlusOne) {
     for (double epsr : {2.25, 4.0, 16.0}) {

@@ -10,6 +10,7 @@
 #include "records/Configuration.h"
 #include "fields/SlabDiffraction.h"
 #include "fields/UTD.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -184,7 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoundaryCase{PI / 3, PI / 2, {1, 0, 0}}, BoundaryCase{PI / 3, PI / 2, {0, 1, 0}},
                       BoundaryCase{PI / 3, PI / 2, {0, 0, 1}}, BoundaryCase{PI / 6, PI / 2, {0, 1, 1}},
                       BoundaryCase{2 * PI / 3, PI / 2, {1, 0, 1}}, BoundaryCase{PI / 4, PI / 3, {1, 0, 0}},
-                      BoundaryCase{PI / 4, PI / 3, {0, 1, 0}}, BoundaryCase{PI / 2.5, 2.0, {0.3, 0.5, 1}}));
+                      BoundaryCase{PI / 4, PI / 3, {0, 1, 0}}, BoundaryCase{PI / 2.5, 2.0, {0.3, 0.5, 1}}),
+    [](const ::testing::TestParamInfo<BoundaryCase>& info) {
+        const BoundaryCase& c = info.param;
+        return "Phi" + zt::NumberName(c.phi1 * 180 / PI) + "deg_Beta" + zt::NumberName(c.beta0 * 180 / PI) + "deg_P_" +
+               zt::NumberName(c.p.x) + "_" + zt::NumberName(c.p.y) + "_" + zt::NumberName(c.p.z);
+    });
 
 // Keller's half-plane coefficients, valid where every transition function is
 // close to 1: e^(-j(ks + pi/4)) sqrt(s'/(s(s + s'))) (sec((phi - phi')/2) -+

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ImportTestSupport.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ TEST_P(CardMessages, DeckGivesExactlyTheseEntries) {
 
 const char* const W = "GW 1 9 0 0 0 0 0 1 0.001\n";  // a wire for the cards below
 
+std::string DeckName(const ::testing::TestParamInfo<MessageCase>& info) {
+    return zt::CaseName(info.param.deck);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, CardMessages,
     ::testing::Values(MessageCase{"EX 0 1 1 0 1\n", ""}, MessageCase{"EX 0 1 1 0 1 0 further text\n", ""},
@@ -35,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"EX 0 1 1 0 0 0\n", "Line 1: null voltage source in EX\r\n"},
                       MessageCase{"EX 0 1 0 0 1\n", "Line 1: invalid segment position in EX\r\n"},
                       MessageCase{"EX 7 1 0 0 0\n", "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
-                      MessageCase{"ex 0 1 1 0 x\n EX 0 1 1 0 x\nCMEX 0 1 1 0 x\n", ""}));
+                      MessageCase{"ex 0 1 1 0 x\n EX 0 1 1 0 x\nCMEX 0 1 1 0 x\n", ""}),
+    DeckName);
 
 INSTANTIATE_TEST_SUITE_P(
     Loads, CardMessages,
@@ -50,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"LD 5 0 0 0 0\n", "Line 1: invalid conductivity in LD\r\n"},
                       MessageCase{"LD 5 0 0 0 -3\n", "Line 1: invalid conductivity in LD\r\n"},
                       MessageCase{"LD 5 0 0 0 4e-309\n",
-                                  "Line 1: invalid conductivity in LD\r\n"}));
+                                  "Line 1: invalid conductivity in LD\r\n"}),
+    DeckName);
 
 INSTANTIATE_TEST_SUITE_P(
     Insulation, CardMessages,
@@ -59,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"IS 0 1 0 0 0 0 0\n",
                                   "Line 1: permittivity must be greater than zero in IS\r\n"},
                       MessageCase{"IS 0 1 0 0 3 0 -1\n",
-                                  "Line 1: insulation radius must be greater than zero in IS\r\n"}));
+                                  "Line 1: insulation radius must be greater than zero in IS\r\n"}),
+    DeckName);
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CardMessages,
@@ -67,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"TL 1 5 2 5 50 0 0.01 0\n", "Line 1: incomplete TL command\r\n"},
                       MessageCase{"TL 1 5 2 5 50 0 \n", "Line 1: incomplete TL command\r\n"},
                       MessageCase{"TL 1 5 2 5 50\n", "Line 1: incomplete TL command\r\n"},
-                      MessageCase{"TL 1 5 2 5 0 0\n", "Line 1: null characterictic impedance in TL\r\n"}));
+                      MessageCase{"TL 1 5 2 5 0 0\n", "Line 1: null characterictic impedance in TL\r\n"}),
+    DeckName);
 
 INSTANTIATE_TEST_SUITE_P(
     StraightWires, CardMessages,
@@ -87,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Line 1: number of segments must be at least one in GW\r\n"},
                       MessageCase{"GW 1 40000 0 0 0 0 0 1 0.001\nGW 2 25535 0 0 1 0 0 2 0.001\n"
                                   "GW 3 1 0 0 2 0 0 3 0.001\n",
-                                  "Line 3: too many unknowns in GW\r\n"}));
+                                  "Line 3: too many unknowns in GW\r\n"}),
+    DeckName);
 
 // Entries stand by pass, then by line: EX errors before LD errors.
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Line 9: incomplete EX command\r\nLine 2: load type must be 0, 4 or 5 in LD\r\n"
                                   "Line 3: wire tag must be greater than zero in GW\r\n"},
                       MessageCase{"EN\nEX 0 1 1 0\n", "Line 2: incomplete EX command\r\n"},
-                      MessageCase{"\r\n\r\n\r\r\n\n\nEX 0 1 1 0\r\n", "Line 7: incomplete EX command\r\n"}));
+                      MessageCase{"\r\n\r\n\r\r\n\n\nEX 0 1 1 0\r\n", "Line 7: incomplete EX command\r\n"}),
+    DeckName);
 
 // A table that is full stores nothing more and says so.
 TEST(TableCapacity, CardsBeyondCapacityAreReportedAndNotStored) {

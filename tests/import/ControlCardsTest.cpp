@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ImportTestSupport.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         // without a step the count is never used: the card stands as read
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 0\n", 0, -4, 14, 0, ""},
         FrCase{"FR 0 70000 0 0 14\n", 0, 70000, 14, -1, ""},
-        FrCase{"FR 0 65534 0 0 1 0.001\n", 0, 65534, 1, 0.001, ""}));
+        FrCase{"FR 0 65534 0 0 1 0.001\n", 0, 65534, 1, 0.001, ""}),
+    [](const ::testing::TestParamInfo<FrCase>& info) { return zt::CaseName(info.param.deck); });
 
 TEST(IncidentWaveCard, WritesTheConfigurationOnlyWhenComplete) {
     {
@@ -133,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         GroundCase{"GN 2 0 0 0 13 0.005\nGN 3 0 0 0 13 0.005\n", -2, 2, 0, 13, 0.005, 0, 0,
                    "Line 2: invalid type of ground in GN\r\n"},
         // the radial pair of an earlier card stays when the line ends after the conductivity
-        GroundCase{"GN 2 8 0 0 13 0.005 5 0.002\nGN 2 16 0 0 10 0.01\n", -2, 3, 16, 10, 0.01, 5, 0.002, ""}));
+        GroundCase{"GN 2 8 0 0 13 0.005 5 0.002\nGN 2 16 0 0 10 0.01\n", -2, 3, 16, 10, 0.01, 5, 0.002, ""}),
+    [](const ::testing::TestParamInfo<GroundCase>& info) { return zt::CaseName(info.param.deck); });
 
 TEST(PatternCard, ValuesStepsAndIncompleteCards) {
     it::Import imp("RP 0 19 37 x 0 0 0 0 100\n");

@@ -7,6 +7,7 @@
 #include "ImportTestSupport.h"
 #include "EMMath64/Geometry.h"
 #include "model/CurvedWires.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"GB 1 0 0 0 0 0 1 1 1 2 2 2 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
                       Bad{"GB 1 0 1 1 0 0 0 0 0 -1 0 0 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
                       Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0\n", "Line 1: invalid wire radius in GB\r\n"},
-                      Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0.001 x\n", "Line 1: incomplete GB command\r\n"}));
+                      Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0.001 x\n", "Line 1: incomplete GB command\r\n"}),
+    [](const ::testing::TestParamInfo<Bad>& info) { return zt::CaseName(info.param.card); });
 
 TEST(ArcCard, QuarterCircleInEitherDirection) {
     it::Import up("GA 1 0 1 0 90 0.001\n");
@@ -125,10 +127,14 @@ TEST(ArcCard, QuarterCircleInEitherDirection) {
 }
 
 TEST(ArcCard, SpansOfHalfATurnAndMoreRunTheWayTheCardSays) {
+    // Ten unknowns per wavelength of the arc itself, rounded up: arcs of radius
+    // 2 m at the default 300 MHz (a wavelength of 0.99931 m), so 62.9, 94.3,
+    // 101.3 and 125.6 unknowns.
     struct Case {
         double t1, t2;
+        WORD segments;
     };
-    for (const Case& c : {Case{0, 180}, Case{0, 270}, Case{90, -200}, Case{10, 369.5}}) {
+    for (const Case& c : {Case{0, 180, 63}, Case{0, 270, 95}, Case{90, -200, 102}, Case{10, 369.5, 126}}) {
         const std::string card = "GA 1 0 2 " + std::to_string(c.t1) + " " + std::to_string(c.t2) + " 0.001\n";
         it::Import imp(card);
         ASSERT_EQ(imp.Errors(), "") << card;
@@ -139,8 +145,7 @@ TEST(ArcCard, SpansOfHalfATurnAndMoreRunTheWayTheCardSays) {
         ExpectNear(w->p1, {2 * std::cos(u1), 0, 2 * std::sin(u1)}, 1e-9, card);
         ExpectNear(w->p2, {2 * std::cos(u2), 0, 2 * std::sin(u2)}, 1e-9, card);
         ExpectNear(At(w, 0.5 * (w->Smin + w->Smax)), {2 * std::cos(um), 0, 2 * std::sin(um)}, 1e-9, card);
-        // ten unknowns per wavelength of the arc itself
-        EXPECT_EQ(w->Segments, std::ceil(((std::fabs(c.t2 - c.t1) * 2) * EMSetup::Config.BetaMax) / 36.0)) << card;
+        EXPECT_EQ(w->Segments, c.segments) << card;
         for (double s = w->Smin; s <= w->Smax; s += w->Ds) {
             const Point3Dd p = At(w, s);
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << card;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/DeckScanner.h"
+#include "support/CaseNames.h"
 
 using nec::DeckNumber;
 using nec::DeckText;
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"EX 1 2", {1, 2, NAN, NAN}}, FieldCase{"EX 1 2 ", {1, 2, NAN}},
                       FieldCase{"EX", {NAN, NAN}}, FieldCase{"E", {NAN}},
                       // text after a number, NUL bytes, exponents and signs
-                      FieldCase{"EX 1x 2", {NAN, 2}}, FieldCase{"EX -1.5e2 +.5 1E-3", {-150, 0.5, 0.001}}));
+                      FieldCase{"EX 1x 2", {NAN, 2}}, FieldCase{"EX -1.5e2 +.5 1E-3", {-150, 0.5, 0.001}}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return zt::CaseName(info.param.line); });
 
 TEST(FieldReader, RestOfLineTakesBlanksAndFurtherText) {
     FieldReader r("GW 1 0.001 more");

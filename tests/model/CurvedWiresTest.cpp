@@ -192,7 +192,24 @@ TEST(Circle, FrameIsRightHandedAndStartTurnsAboutTheNormal) {
     ExpectPointNear(Cross(I, J), K, 1e-15);
 }
 
-TEST(Helix, SpecExampleTwoTurnsAlongZ) {
+// r(s) = O + R (cos s I + sin s J): a negative radius gives the point opposite
+// the one of the positive radius, on the same circle, with the same length.
+TEST(Circle, NegativeRadiusIsTheSameCircleStartedHalfATurnOn) {
+    auto pos = Fresh<Circle>(6);
+    auto neg = Fresh<Circle>(6);
+    const Point3Dd O{0.5, -0.2, 1.0};
+    ASSERT_TRUE(pos->Put_0(O.x, O.y, O.z, 0.75, 0.4, 0.9, 0.3, true));
+    ASSERT_TRUE(neg->Put_0(O.x, O.y, O.z, -0.75, 0.4, 0.9, 0.3, true));
+    EXPECT_EQ(neg->Radius, -0.75);
+    for (double s : {0.0, 1.0, 2.5, 2 * PI}) {
+        ExpectPointNear(At(*neg, s), O + (-1.0) * (At(*pos, s) - O), 1e-15);
+        ExpectPointNear(At(*neg, s + PI), At(*pos, s), 1e-14);
+    }
+    EXPECT_NEAR(neg->WireLength(neg->Smin, neg->Smax), 2 * PI * 0.75, 1e-15);
+    EXPECT_EQ(neg->WireLength(0.0, 1.0), pos->WireLength(0.0, 1.0));
+}
+
+TEST(Helix, TwoTurnsAlongZEndAboveTheStart) {
     auto w = Fresh<Helix>();
     ASSERT_TRUE(w->Put_0(1, 0, 0, 1, 0.5, 2, 0, 0, 0, true));
     ExpectPointNear(w->Origin(), {0, 0, 0}, 1e-15);

@@ -357,6 +357,40 @@ TEST_F(Transforms, CopyTurnsTheDirectionOfAStraightWireByAngles) {
     EXPECT_EQ(list.location->WParameters[2], 2.0);
 }
 
+// A straight wire given by angles is copied with its direction in the form the
+// spherical coordinates of that direction take (azimuth in [0, 2 pi), and pi/2
+// for a direction along the z axis), with or without rotations: a zero
+// rotation stores what any other rotation would.
+TEST_F(Transforms, CopyStoresTheDirectionAsSphericalCoordinatesAlsoWithoutRotation) {
+    struct Case {
+        const char* what;
+        double phi, theta;        // as given
+        double phiOut, thetaOut;  // as the copy stores them
+    };
+    const Case cases[] = {
+        {"negative azimuth", -0.5, 1.0, 2 * PI - 0.5, 1.0},
+        {"azimuth beyond a turn", 2 * PI + 0.25, 2.0, 0.25, 2.0},
+        {"along +z with an azimuth", -0.5, 0.0, PI / 2, 0.0},
+    };
+    for (const Case& c : cases) {
+        auto w = Fresh<Linear>();
+        w->WParameters = Params({c.phi, c.theta, 1.5});
+        w->Put_1(0.1, 0.2, 0.3, c.phi, c.theta, 1.5, true);
+        WireList list;
+        ConnectList junctions;
+        list.connectlist = &junctions;
+        WireList::SelectedWire = w.get();
+        ASSERT_TRUE(CopySelectedWire(&list, 0.0, 0.0, 2.0, 0.0, 0.0, 0.0)) << c.what;
+        const Wire* copy = list.location;
+        EXPECT_NEAR(copy->WParameters[0], c.phiOut, 1e-14) << c.what;
+        EXPECT_NEAR(copy->WParameters[1], c.thetaOut, 1e-14) << c.what;
+        EXPECT_EQ(copy->WParameters[2], 1.5) << c.what;
+        // Same wire, only shifted.
+        ExpectPointNear(copy->p1, w->p1 + Point3Dd{0, 0, 2}, 1e-15);
+        ExpectPointNear(copy->p2, w->p2 + Point3Dd{0, 0, 2}, 1e-14);
+    }
+}
+
 TEST_F(Transforms, CopyOfAHelixIgnoresRotations) {
     const WirePtr helix = AllWireCases()[7].make();
     const std::vector<Point3Dd> before = Samples(*helix);

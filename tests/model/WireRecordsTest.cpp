@@ -227,6 +227,27 @@ TEST(WireRecordVersions, KnownVersionsReadAndOthersAreRefused) {
 }
 
 // Mode values that no writer produces: the record cannot be parsed further.
+// A circle of negative radius (the circle of |R| started half a turn on) is
+// written like any other, so it reads back to the same bytes and points.
+TEST(WireRecordVersions, CircleOfNegativeRadiusReadsBack) {
+    for (const TCircle mode : {CENT_RAD_DIR, CENT_RAD_DIRN}) {
+        auto w = Fresh<Circle>(8);
+        if (mode == CENT_RAD_DIR) {
+            w->WParameters = Params({0.4, 0.9, 0.3});
+            ASSERT_TRUE(w->Put_0(0.5, -0.2, 1.0, -0.75, 0.4, 0.9, 0.3, true));
+        } else {
+            w->WParameters = Params({0.3, -0.5, 0.8, 1.2});
+            ASSERT_TRUE(w->Put_2(-0.2, 0.4, 0.6, -1.3, 0.3, -0.5, 0.8, 1.2, true));
+        }
+        const Bytes first = RecordOf(*w);
+        EXPECT_EQ(F64At(first, first.size() - 8 * (mode == CENT_RAD_DIR ? 3 : 4) - 4 - 8), w->Radius);
+        WirePtr back = EmptyOfKind(CIRCLE);
+        ASSERT_TRUE(ReadBytes(first, WIRE_RECORD_VERSION, *back).ok) << int(mode);
+        EXPECT_EQ(RecordOf(*back), first) << int(mode);
+        for (double s : {0.0, 1.0, 4.0}) EXPECT_TRUE(At(*back, s) == At(*w, s)) << int(mode);
+    }
+}
+
 TEST(WireRecordVersions, UnknownModeIsRefused) {
     struct Case {
         std::size_t caseIndex;

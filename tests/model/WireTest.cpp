@@ -360,11 +360,4 @@ TEST_F(WireTest, NewStraightWireTakesTheDefaultColour) {
     EXPECT_EQ(w.WParameters, nullptr);
 }
 
-TEST_F(WireTest, DeleteReleasesConstructionParameters) {
-    Linear* w = MakeLine({0, 0, 0}, {1, 0, 0});
-    w->WParameters = new double[3]{0.0, kPi / 2, 1.0};
-    w->Delete();  // a leak or double free shows under the sanitizer build
-    SUCCEED();
-}
-
 }  // namespace

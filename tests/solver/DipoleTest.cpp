@@ -86,8 +86,10 @@ TEST(Dipole, ScaleRotationAndTranslationInvariance) {
     Linear* w = m.AddLine(c - u * (0.5 * L), c + u * (0.5 * L), 15, a);
     st::AddSource(w, 7, VOLTAGE);
     const dComplex z = st::SolveZin(m, kF);
-    EXPECT_NEAR(z.Re, z0.Re, 2e-3 * cabs(z0));
-    EXPECT_NEAR(z.Im, z0.Im, 2e-3 * cabs(z0));
+    // The same integrals in a turned frame: only rounding differs (about 6e-12
+    // of |Z| on this machine).
+    EXPECT_NEAR(z.Re, z0.Re, 1e-10 * cabs(z0));
+    EXPECT_NEAR(z.Im, z0.Im, 1e-10 * cabs(z0));
 }
 
 // A straight wire split at a node into two collinear wires carries the same
@@ -120,13 +122,15 @@ TEST(Dipole, SplitWireInAllOrientationsMatchesSingleWire) {
         ASSERT_TRUE(out.computed);
         ASSERT_EQ(out.rows[0], 15);
         SCOPED_TRACE(orientation);
+        // The same basis functions and integrals in another order: only
+        // rounding differs (below 1e-13 of the values on this machine).
         const dComplex z = st::Impedances(m, out.records[0], kF)[0];
-        EXPECT_NEAR(z.Re, z0.Re, 2e-3 * cabs(z0));
-        EXPECT_NEAR(z.Im, z0.Im, 2e-3 * cabs(z0));
+        EXPECT_NEAR(z.Re, z0.Re, 1e-11 * cabs(z0));
+        EXPECT_NEAR(z.Im, z0.Im, 1e-11 * cabs(z0));
 
         // Node currents along +z, compared with the single wire's.
         const std::vector<dComplex>& I = out.records[0];
-        const double tol = 2e-3 * cabs(I0[7]);
+        const double tol = 1e-11 * cabs(I0[7]);
         // The source drives along its own wire's direction.
         const double drive = flipLow ? -1.0 : 1.0;
         for (int k = 0; k < 9; ++k) {

@@ -13,6 +13,7 @@
 #include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "solver/FeedLine.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -94,7 +95,12 @@ const LosslessCase losslessCases[] = {
     {0, 0.66, 0.75, {12.5, -30.0}}, {12, 0.8, 0.25, {300.0, 0.0}}, {0, 0.66, 0.125, {20.0, 5.0}},
     {2, 0.66, 0.375, {20.0, 5.0}},  {0, 0.9, 0.3127, {600.0, -900.0}},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, LosslessFeedLine, ::testing::ValuesIn(losslessCases));
+INSTANTIATE_TEST_SUITE_P(Cases, LosslessFeedLine, ::testing::ValuesIn(losslessCases),
+                         [](const ::testing::TestParamInfo<LosslessCase>& info) {
+                             const LosslessCase& c = info.param;
+                             return "Cable" + std::to_string(c.cableType) + "_VF" + zt::NumberName(c.VF) + "_Wavelengths" +
+                                    zt::NumberName(c.wavelengths) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                         });
 
 // A load equal to the line impedance is seen as that impedance at every length,
 // for a lossless and a lossy line of either loss model. For the lossy lines the
@@ -282,7 +288,12 @@ const BalunCase balunCases[] = {
     {1.0, 3.0, 0.0, {50.0, 0.0}, {50.0 + (1.0 - std::pow(10.0, -0.3)) * 50.0, 0.0}},
     {4.0, 3.0, 0.5, {200.0, 0.0}, {50.0 + (1.0 - std::pow(10.0, -0.3)) * 50.0, 0.0}},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, FeedLineBalun, ::testing::ValuesIn(balunCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FeedLineBalun, ::testing::ValuesIn(balunCases),
+                         [](const ::testing::TestParamInfo<BalunCase>& info) {
+                             const BalunCase& c = info.param;
+                             return "Ratio" + zt::NumberName(c.factor) + "_Loss" + zt::NumberName(c.IL) + "dB_Wavelengths" +
+                                    zt::NumberName(c.length) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                         });
 
 // A shorted quarter-wave stub and an open half-wave line are open circuits at
 // their input, never the line impedance; a zero-length line passes an open
@@ -310,6 +321,42 @@ TEST(Zin_FeedLine, OpenAtTheInputIsAnOpenCircuit) {
     EXPECT_LT(cabs(shorted), 1e-9);
     Cfg().LineLength = 0.0;
     EXPECT_EQ(Zin_FeedLine({1e308, 0.0}).Re, 1e308);
+}
+
+// A shorted lossless line an odd number of quarter waves long is an open at its
+// input: the open-circuit value itself, for short and long lines, not a huge
+// reactance with a negative resistance from a reflection rounded to 1 + j eps.
+TEST(Zin_FeedLine, ShortedQuarterWaveLinesGiveTheOpenValue) {
+    for (const int cable : {0, 2})
+        for (const double f : {1e6, 10e6, 14.2e6, 1e9})
+            for (const double quarters : {1.0, 3.0, 41.0, 401.0}) {
+                Reset(f);
+                Cfg().CableType = cable;
+                Cfg().LineLength = 0.25 * quarters * kC / f;
+                const dComplex Z = Zin_FeedLine({0.0, 0.0});
+                EXPECT_EQ(Z.Re, 1e308) << cable << " " << f << " " << quarters;
+                EXPECT_EQ(Z.Im, 0.0) << cable << " " << f << " " << quarters;
+            }
+}
+
+// Near the open, a lossless line with a reactive load has no resistance at its
+// input and the reactance of the tangent form; the resistance is never negative.
+TEST(Zin_FeedLine, ReactiveLoadOnALosslessLineShowsNoNegativeResistance) {
+    const double f = 14.2e6;
+    const double lambda = kC / f;
+    for (const int cable : {0, 2})
+        for (const double X : {0.0, 1.0, -7.5, 50.0, -300.0})
+            for (const double length : {0.25, 0.2500001, 0.7499999, 10.25000001, 0.5, 3.1}) {
+                Reset(f);
+                Cfg().CableType = cable;
+                Cfg().LineLength = length * lambda;
+                const dComplex Z = Zin_FeedLine({0.0, X});
+                if (Z.Re == 1e308) continue;  // the open itself
+                EXPECT_GE(Z.Re, 0.0) << cable << " X " << X << " length " << length;
+                const dComplex expected = LosslessLine({0.0, X}, 50.0, 2.0 * kPi * length);
+                EXPECT_LT(cabs(Z - expected), 1e-6 * cabs(expected) + 1e-9)
+                    << cable << " X " << X << " length " << length;
+            }
 }
 
 // Settings without a frequency or a line impedance give the load back instead
@@ -452,7 +499,12 @@ const DesignCase designCases[] = {
     {{200.0, 0.0}, 1.0, 0}, {{12.0, -35.0}, 1.0, 0}, {{12.0, 35.0}, 1.0, 1},
     {{600.0, -450.0}, 4.0, 1}, {{1800.0, 900.0}, 9.0, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, TunerDesign, ::testing::ValuesIn(designCases));
+INSTANTIATE_TEST_SUITE_P(Cases, TunerDesign, ::testing::ValuesIn(designCases),
+                         [](const ::testing::TestParamInfo<DesignCase>& info) {
+                             const DesignCase& c = info.param;
+                             return "ZL_" + zt::ImpedanceName(c.ZL) + "_Balun" + zt::NumberName(c.balun) +
+                                    (c.lowPass == 0 ? "_LowPass" : "_HighPass");
+                         });
 
 // Elements given at the design frequency act as the inductors and capacitors
 // they are at another frequency: the T network's input impedance at 1.7 and

@@ -150,6 +150,9 @@ TEST_P(ImagePassTest, BlocksEqualEntryByEntryImageSums) {
 
 INSTANTIATE_TEST_SUITE_P(Grounds, ImagePassTest,
                          ::testing::Values(GroundSetting{PECGND, SOM_WAIT},
-                                           GroundSetting{REALGND, REF_COEFF}));
+                                           GroundSetting{REALGND, REF_COEFF}),
+                         [](const ::testing::TestParamInfo<GroundSetting>& info) {
+                             return std::string(info.param.ground == PECGND ? "PerfectGround" : "ReflectionCoefficientGround");
+                         });
 
 }  // namespace

@@ -100,7 +100,10 @@ TEST_P(MonopoleImage, InputImpedanceAndCurrentsOfTheMirroredDipole) {
 
 INSTANTIATE_TEST_SUITE_P(Feeds, MonopoleImage,
                          testing::Values(MonopoleCase{7, 0}, MonopoleCase{7, 3}, MonopoleCase{12, 0},
-                                         MonopoleCase{12, 11}));
+                                         MonopoleCase{12, 11}),
+                         [](const testing::TestParamInfo<MonopoleCase>& info) {
+                             return "Nodes" + std::to_string(info.param.N) + "_FeedAt" + std::to_string(info.param.feed);
+                         });
 
 // A horizontal dipole at height h over a perfect ground against the dipoles
 // at +h and -h in free space fed in antiphase (a horizontal current's image

@@ -13,6 +13,7 @@
 #include "solver/Excitation.h"
 #include "solver/IncidentWave.h"
 #include "solver/SolverModel.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -98,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, IncFieldEllipse,
                          ::testing::Values(PolCase{1.0, 0.0, 0.0, 0.0}, PolCase{2.0, 0.0, 35 * DEG, 0.4},
                                            PolCase{1.5, 0.5, 20 * DEG, 0.0},
                                            PolCase{1.0, -0.3, 70 * DEG, 1.0}, PolCase{3.0, 1.0, 0.0, 0.2},
-                                           PolCase{1.0, 0.8, -40 * DEG, -0.5}));
+                                           PolCase{1.0, 0.8, -40 * DEG, -0.5}),
+                         [](const ::testing::TestParamInfo<PolCase>& info) {
+                             const PolCase& c = info.param;
+                             return "SemiAxis" + zt::NumberName(c.b) + "_AxialRatio" + zt::NumberName(c.AR) + "_Tilt" +
+                                    zt::NumberName(c.G / DEG) + "deg_Phase" + zt::NumberName(c.delta0);
+                         });
 
 TEST(IncField, LinearAndCircularSpecialCases) {
     dComplex Ephi, Etheta;

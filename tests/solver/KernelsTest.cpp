@@ -8,6 +8,7 @@
 
 #include "EMMath64/Quadrature.h"
 #include "FillModels.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -72,7 +73,10 @@ TEST_P(ThinWireSingTest, ReducedBranchApproachesExactForLongPieces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PieceLengthsInRadii, ThinWireSingTest,
-                         ::testing::Values(0.5, 1.0, 2.0, 5.0, 20.0, 300.0));
+                         ::testing::Values(0.5, 1.0, 2.0, 5.0, 20.0, 300.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return zt::NumberName(info.param) + "Radii";
+                         });
 
 // The static reduced kernel of a straight piece, 1/sqrt(rho^2 + a^2 + (z - z0)^2),
 // and its ramp-weighted form have closed forms in asinh and sqrt.
@@ -132,7 +136,12 @@ INSTANTIATE_TEST_SUITE_P(Pieces, StaticKernelTest,
                          ::testing::Values(StaticCase{0.0, 0.1, 0.0, 0.1},    // on the axis, inside the piece
                                            StaticCase{0.0, 0.3, 0.1, 0.2},    // on the axis, beyond the piece
                                            StaticCase{0.05, 0.15, 0.1, 0.2},  // beside the piece
-                                           StaticCase{1.5, -0.7, 0.4, 0.5}));  // far off
+                                           StaticCase{1.5, -0.7, 0.4, 0.5}),  // far off
+                         [](const ::testing::TestParamInfo<StaticCase>& info) {
+                             const StaticCase& c = info.param;
+                             return "Rho" + zt::NumberName(c.rho) + "_Z" + zt::NumberName(c.z0) + "_Piece" +
+                                    zt::NumberName(c.s0) + "To" + zt::NumberName(c.s1);
+                         });
 
 // The dynamic kernel carries the retarded phase e^(-j beta R) with the
 // e^(j omega t) convention: against the static kernel at the same point it
@@ -203,12 +212,15 @@ TEST_P(ImageKernelTest, PerfectGroundImageIsTheMirroredSource) {
     }
 }
 
+const char* const imageCaseNames[] = {"Vertical", "Horizontal", "SlantedOverARaisedPlane"};  // in case order
+
 INSTANTIATE_TEST_SUITE_P(
     Geometries, ImageKernelTest,
     ::testing::Values(
         ImageCase{{0, 0, 0.5}, {0, 0, 1.5}, {0.3, 0.1, 2.0}, {0, 0, 0.1}, 0.0},       // vertical
         ImageCase{{-1, 0, 1}, {1, 0, 1}, {0.2, 0.4, 1.3}, {0.1, 0, 0}, 0.0},          // horizontal
-        ImageCase{{0, 0, 3}, {1, 1, 4}, {0.5, -0.2, 2.5}, {0.05, 0.02, 0.1}, 2.0}));  // slanted, raised plane
+        ImageCase{{0, 0, 3}, {1, 1, 4}, {0.5, -0.2, 2.5}, {0.05, 0.02, 0.1}, 2.0}),  // slanted, raised plane
+    [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(imageCaseNames[info.index]); });
 
 // The lossy-ground image with a vanishing surface impedance is the perfect
 // image; a ground with the impedance of free space (Z_R = 1) reflects nothing.

@@ -11,6 +11,7 @@
 #include "FillModels.h"
 #include "model/CurvedWires.h"
 #include "platform/NumPack.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -100,9 +101,14 @@ TEST_P(CurvedToeplitzTest, ShortcutEqualsEntryByEntryFill) {
     EXPECT_LT(MaxDiff(fast, slow), 1e-9 * filltest::MaxAbs(slow));
 }
 
+const char* const curvedKindNames[] = {"Arc", "Circle", "Helix"};  // the names of the CurvedKind values
+
 INSTANTIATE_TEST_SUITE_P(UniformKinds, CurvedToeplitzTest,
                          ::testing::Values(CurvedKind::ARC_KIND, CurvedKind::CIRCLE_KIND,
-                                           CurvedKind::HELIX_KIND));
+                                           CurvedKind::HELIX_KIND),
+                         [](const ::testing::TestParamInfo<CurvedKind>& info) {
+                             return std::string(curvedKindNames[static_cast<int>(info.param)]);
+                         });
 
 // A parabolic wire has no such symmetry: its self block is computed entry by
 // entry and is not constant along its diagonals.
@@ -302,7 +308,14 @@ TEST_P(RigidMotionTest, MatrixIsInvariant) {
 INSTANTIATE_TEST_SUITE_P(Motions, RigidMotionTest,
                          ::testing::Values(Motion{{3.0, -1.0, 2.5}, {0, 0, 1}, 0.0},
                                            Motion{{0, 0, 0}, {0, 0, 1}, 0.7},
-                                           Motion{{-0.4, 10.0, 0.2}, {0.48, 0.6, 0.64}, 2.1}));
+                                           Motion{{-0.4, 10.0, 0.2}, {0.48, 0.6, 0.64}, 2.1}),
+                         [](const ::testing::TestParamInfo<Motion>& info) {
+                             const Motion& m = info.param;
+                             return "Shift_" + zt::NumberName(m.shift.x) + "_" + zt::NumberName(m.shift.y) + "_" +
+                                    zt::NumberName(m.shift.z) + "_Axis_" + zt::NumberName(m.axis.x) + "_" +
+                                    zt::NumberName(m.axis.y) + "_" + zt::NumberName(m.axis.z) + "_Angle" +
+                                    zt::NumberName(m.angle);
+                         });
 
 // Electrical size is all that counts: the geometry and the radii scaled by a
 // factor and the frequency divided by it give the same matrix in ohms.
@@ -380,7 +393,11 @@ TEST_P(SplitWireTest, JunctionReproducesTheSingleWire) {
 
 INSTANTIATE_TEST_SUITE_P(Orientations, SplitWireTest,
                          ::testing::Values(SplitCase{false, false}, SplitCase{true, false},
-                                           SplitCase{false, true}, SplitCase{true, true}));
+                                           SplitCase{false, true}, SplitCase{true, true}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                             return std::string(info.param.firstReversed ? "FirstReversed" : "FirstForward") +
+                                    (info.param.secondReversed ? "_SecondReversed" : "_SecondForward");
+                         });
 
 // Reversing the reference direction of the source unknown (its two halves
 // exchanged together with their node ends) negates the entry exactly.

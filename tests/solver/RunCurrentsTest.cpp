@@ -144,7 +144,10 @@ TEST_P(SingularRun, FailureAtAnyFrequencyIsReported) {
     for (const dComplex& v : out.records[1]) EXPECT_TRUE(cfinite(v));
 }
 
-INSTANTIATE_TEST_SUITE_P(SolvePaths, SingularRun, testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(SolvePaths, SingularRun, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithNGF" : "WithoutNGF");
+                         });
 
 TEST(RunCurrents, NonFiniteConductivityIsReported) {
     for (const double rho : {std::nan(""), HUGE_VAL, -1.0}) {
