@@ -146,7 +146,7 @@ public:
 
     bool Cells(int handle, WORD i, std::string& line) {
         WORD rows = 0;
-        if (!ReadCvector(handle, i, IV_.data(), n_, &rows) || rows != n_ || ports_ > n_) return false;
+        if (!ReadCvector(handle, i, IV_.data(), n_, &rows, &cursor_) || rows != n_ || ports_ > n_) return false;
         InputImpedances(wirelist_, static_cast<WORD>(n_ - ports_), IV_.data(), EMSetup::Config.FreqList[i],
                         Zin_.data());
         line += ImpedanceCells(Zin_[0], EMSetup::Config.RefImpedance);
@@ -159,6 +159,8 @@ private:
     WORD n_;
     std::vector<dComplex> IV_;
     std::vector<dComplex> Zin_;
+    // The rows ask for the records in order: each is read once.
+    RecordCursor cursor_;
 };
 
 // Reads the pattern and power records of frequency i and turns them into the
@@ -179,7 +181,8 @@ public:
     FarFieldRows& operator=(const FarFieldRows&) = delete;
 
     bool Cells(int hEphi, int hEtheta, int hPoynting, WORD i, std::string& line) {
-        if (!ReadPattern(hEphi, i, Ephi_) || !ReadPattern(hEtheta, i, Etheta_)) return false;
+        if (!ReadPattern(hEphi, i, Ephi_, ephiCursor_) || !ReadPattern(hEtheta, i, Etheta_, ethetaCursor_))
+            return false;
         double Pmax, Pav, PhiMax, ThetaMax, Win, Wloss;
         if (!ReadPoynting(hPoynting, i, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss)) return false;
 
@@ -201,9 +204,9 @@ public:
 
 private:
     // A pattern record must have exactly the grid of the configuration.
-    bool ReadPattern(int handle, WORD i, dComplex** M) const {
+    bool ReadPattern(int handle, WORD i, dComplex** M, RecordCursor& cursor) const {
         WORD n = 0, m = 0;
-        return ReadCmatrix(handle, i, M, Nphi_, Ntheta_, &n, &m) && n == Nphi_ && m == Ntheta_;
+        return ReadCmatrix(handle, i, M, Nphi_, Ntheta_, &n, &m, &cursor) && n == Nphi_ && m == Ntheta_;
     }
 
     bool lossy_;
@@ -211,6 +214,9 @@ private:
     WORD Ntheta_;
     dComplex** Ephi_;
     dComplex** Etheta_;
+    // The rows ask for the records in order: each is read once.
+    RecordCursor ephiCursor_;
+    RecordCursor ethetaCursor_;
 };
 
 }  // namespace
