@@ -201,6 +201,8 @@ private:
     bool bError_ = false;
     std::string ErrorLines_;
     std::size_t wireCount_ = 0;
+    // The last NF card that was read whole described a grid that was refused.
+    bool nearFieldRefused_ = false;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;
