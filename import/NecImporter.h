@@ -33,6 +33,12 @@ constexpr double EX_RMS_FACTOR = 0.7071067812;
 // pi as the automatic segment counts use it.
 constexpr double PI_D = 3.141592653589793;
 
+// The smallest source value (volts, or amperes for a current source) that
+// counts as a source. The input power grows with its square, which must stay
+// a normal double for the impedance and the power figures to keep their full
+// precision; anything smaller is a null source.
+constexpr double MIN_SOURCE_VALUE = 1e-150;
+
 struct SourceEntry {
     double SourceType = 0.0;
     double SourceWireTag = 0.0;
@@ -93,6 +99,9 @@ struct ControlValues {
     double* Rdist;
     double* XQ;
 };
+
+// Whether a source value is too small to excite the model.
+bool NullSource(const complexd& U);
 
 // Whether the wire's ends and every node between them are finite points.
 bool FiniteNodes(const Wire* w);

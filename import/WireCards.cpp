@@ -219,7 +219,7 @@ void NecImporter::WireCoating(double tag, double radius, double& eps, double& th
 void NecImporter::AttachSources(Wire* w, double tag) {
     for (const SourceEntry& e : ex_) {
         if (e.SourceWireTag != tag) continue;
-        if (e.Uvector.r == 0.0 && e.Uvector.i == 0.0) continue;
+        if (NullSource(e.Uvector)) continue;
         auto* s = new Source{};
         if (e.SourceType == 6.0) {
             // A current source: a large internal resistance in parallel.

@@ -33,6 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"EX 0 ,1 1 0 1\n", "Line 1: incomplete EX command\r\n"},
                       MessageCase{"EX 1 1 1 0 1\n", "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
                       MessageCase{"EX 0 1 1 0 0 0\n", "Line 1: null voltage source in EX\r\n"},
+                      // a value whose square underflows cannot give the impedance or power in full
+                      MessageCase{"EX 0 1 1 0 1e-320\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 0 1 1 0 1e-320 -1e-320\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 0 1 1 0 0 1e-200\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 6 1 1 0 1e-150\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 0 1 1 0 1e-149\n", ""}, MessageCase{"EX 0 1 1 0 1e-320 1\n", ""},
                       MessageCase{"EX 0 1 0 0 1\n", "Line 1: invalid segment position in EX\r\n"},
                       MessageCase{"EX 7 1 0 0 0\n", "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
                       MessageCase{"ex 0 1 1 0 x\n EX 0 1 1 0 x\nCMEX 0 1 1 0 x\n", ""}));
