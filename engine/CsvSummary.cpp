@@ -1,6 +1,7 @@
 #include "engine/CsvSummary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -144,9 +145,19 @@ public:
           IV_(std::max<std::size_t>(n_, 1)),
           Zin_(sources) {}
 
-    bool Cells(int handle, WORD i, std::string& line) {
+    // Reads the currents of frequency i.
+    bool Read(int handle, WORD i) {
         WORD rows = 0;
-        if (!ReadCvector(handle, i, IV_.data(), n_, &rows, &cursor_) || rows != n_ || ports_ > n_) return false;
+        return ReadCvector(handle, i, IV_.data(), n_, &rows, &cursor_) && rows == n_ && ports_ <= n_;
+    }
+    // Whether every current read last is a finite number.
+    bool CurrentsFinite() const {
+        for (WORD k = 0; k < n_; ++k)
+            if (!std::isfinite(IV_[k].Re) || !std::isfinite(IV_[k].Im)) return false;
+        return true;
+    }
+    bool Cells(int handle, WORD i, std::string& line) {
+        if (!Read(handle, i)) return false;
         InputImpedances(wirelist_, static_cast<WORD>(n_ - ports_), IV_.data(), EMSetup::Config.FreqList[i],
                         Zin_.data());
         line += ImpedanceCells(Zin_[0], EMSetup::Config.RefImpedance);
@@ -219,7 +230,69 @@ private:
     RecordCursor ethetaCursor_;
 };
 
+// The header (without its ";") of the first of the given cells that is not a
+// finite number, or "": the cells are those of the CSV, so whatever the
+// formulas make of a degenerate value shows here as it would there.
+std::string NonFiniteCell(const std::string& cells, const Column* cols, int n) {
+    std::size_t at = 0;
+    for (int k = 0; k < n && at < cells.size(); ++k) {
+        const std::size_t end = std::min(cells.find(';', at), cells.size());
+        std::string cell = cells.substr(at, end - at);
+        for (char& ch : cell) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (cell.find("INF") != std::string::npos || cell.find("NAN") != std::string::npos) {
+            const std::string header = cols[k].header;
+            return header.substr(0, header.size() - 1);
+        }
+        at = end + 1;
+    }
+    return "";
+}
+
+std::string AtFrequency(const std::string& what, WORD i) {
+    return what + " at " + static_cast<std::string>(FormatText("%.15G", EMSetup::Config.FreqList[i] * 1e-6)) + " MHz";
+}
+
 }  // namespace
+
+std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist, ConnectList* connectlist,
+                                   GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+    const int handle = FileOpen(CurrentFile, fmOpenRead);
+    if (handle < 0) return "";
+    const std::size_t sources = CountSources(wirelist);
+    // Without a source (an incident wave) there is no impedance, only currents.
+    const bool impedance = sources > 0 && !EMSetup::Config.IncWave;
+    ImpedanceRows rows(wirelist, connectlist, gndconnectlist, translinelist, sources);
+    std::string found;
+    for (WORD i = 0; found.empty() && i < EMSetup::Config.NFreq; ++i) {
+        std::string cells;
+        if (impedance ? !rows.Cells(handle, i, cells) : !rows.Read(handle, i)) break;
+        if (!rows.CurrentsFinite())
+            found = AtFrequency("current", i);
+        else if (const std::string column = NonFiniteCell(cells, kImpedanceColumns, 6); !column.empty())
+            found = AtFrequency(column, i);
+    }
+    FileClose(handle);
+    return found;
+}
+
+std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::string& EthetaFile,
+                                    const std::string& PoyntingFile, TransLineList* translinelist) {
+    const int h[3] = {FileOpen(EphiFile, fmOpenRead), FileOpen(EthetaFile, fmOpenRead),
+                      FileOpen(PoyntingFile, fmOpenRead)};
+    std::string found;
+    if (h[0] >= 0 && h[1] >= 0 && h[2] >= 0) {
+        FarFieldRows rows(translinelist);
+        for (WORD i = 0; found.empty() && i < EMSetup::Config.NFreq; ++i) {
+            std::string cells;
+            if (!rows.Cells(h[0], h[1], h[2], i, cells)) break;
+            if (const std::string column = NonFiniteCell(cells, kFarFieldColumns, 9); !column.empty())
+                found = AtFrequency(column, i);
+        }
+    }
+    for (int handle : h)
+        if (handle >= 0) FileClose(handle);
+    return found;
+}
 
 std::string ImpedanceCells(const dComplex& Z, const double& R0) {
     const dComplex rho = (Z - R0) / (Z + R0);

@@ -1,5 +1,6 @@
 // The helix card and the two arc cards. Each builds its wire and hands it to
 // the wire-building tail like the straight-wire card.
+#include <cfloat>
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
@@ -57,6 +58,16 @@ void NecImporter::CardHelix(FieldReader& r) {
     if (S > 0.0 && H == 0.0) {
         // No turns: a helix of no length, whose unknowns would have no pieces.
         AddError("Line %d: invalid helix length in GH");
+        return;
+    }
+    // A node's place on the helix comes from its angle, a parameter of up to
+    // 2 pi turns known to a rounding of that size times 2^-52. On the helix
+    // radius that rounding must stay below the distance within which the
+    // model takes two points for one (0.05 of the wire radius); beyond it the
+    // nodes fall anywhere on their turns and the wire has no shape at all, as
+    // when a tiny pitch asks for astronomically many turns.
+    if (S > 0.0 && !(A * (TWO_PI_D * (std::fabs(H) / S)) * DBL_EPSILON <= 0.05 * a)) {
+        AddError("Line %d: too many turns in GH");
         return;
     }
     const double BetaMax = EMSetup::Config.BetaMax;

@@ -105,6 +105,9 @@ bool NullSource(const complexd& U);
 
 // Whether the wire's ends and every node between them are finite points.
 bool FiniteNodes(const Wire* w);
+// Whether every two neighbouring nodes of the wire (its ends included) lie so
+// far apart that the square of their distance is a normal double.
+bool DistinctNodes(const Wire* w);
 
 // Runs card on every line of the deck that is a card of the given name, in
 // deck order, with the card's line number and a fresh ok flag.

@@ -55,6 +55,17 @@ bool FiniteNodes(const Wire* w) {
     return true;
 }
 
+bool DistinctNodes(const Wire* w) {
+    Point3Dd prev{}, p{}, d{};
+    for (int k = 0; k <= w->Segments + 1; ++k) {
+        w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
+        // The kernels and the joining test square the distance.
+        if (k > 0 && !(Dot(p - prev, p - prev) >= DBL_MIN)) return false;
+        prev = p;
+    }
+    return true;
+}
+
 void NecImporter::CardStraightWire(FieldReader& r) {
     double tag = 0.0;
     double segs = 0.0;
@@ -129,6 +140,13 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
         // Coordinates near the limit of a double can overflow in the curve.
         w->Delete();
         AddError(CardMessage("Line %d: coordinates out of range in %s", card).c_str());
+        return;
+    }
+    if (!DistinctNodes(w)) {
+        // Pieces of no length, or of a length below the normal doubles, carry
+        // no current that the kernels could integrate.
+        w->Delete();
+        AddError(CardMessage("Line %d: segments too short in %s", card).c_str());
         return;
     }
     w->AutoScale();

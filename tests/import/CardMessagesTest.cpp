@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     StraightWires, CardMessages,
     ::testing::Values(MessageCase{"GW 1 5 0 0 0 0 0 1 0.001\n", ""}, MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 \n", ""},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1e-300 0.001\n", ""},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1e-150 0.001\n", ""},
+                      // pieces whose squared length underflows, or that round to nothing
+                      MessageCase{"GW 1 5 0 0 0 0 0 1e-300 0.001\n", "Line 1: segments too short in GW\r\n"},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1e-160 0.001\n", "Line 1: segments too short in GW\r\n"},
+                      MessageCase{"GW 1 1000 1e10 0 0 10000000000.000001 0 0 0.001\n",
+                                  "Line 1: segments too short in GW\r\n"},
                       MessageCase{"GW 0 5 0 0 0 0 0 1 0\n", "Line 1: wire tag must be greater than zero in GW\r\n"},
                       MessageCase{"GW 0 5 0 0 0 0 x 0 0\n", "Line 1: incomplete GW command\r\n"},
                       MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 m\n", "Line 1: incomplete GW command\r\n"},

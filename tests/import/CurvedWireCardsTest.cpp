@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"GH 1 0 0.1 1 0.05 0 0 0 0\n", "Line 1: invalid wire radius in GH\r\n"},
                       Bad{"GH 1 0 0.1 0 0.05 0 0 0 0.001\n", "Line 1: invalid helix length in GH\r\n"},
                       Bad{"GH 1 5 0.1 0 0.05 0 0 0 0.001\n", "Line 1: invalid helix length in GH\r\n"},
+                      // so many turns that rounding puts the nodes anywhere on their turn
+                      Bad{"GH 1 50 1e-300 1 0.1 0 0 0 0.001\n", "Line 1: too many turns in GH\r\n"},
+                      Bad{"GH 1 50 1e-12 1 0.1 0 0 0 0.001\n", "Line 1: too many turns in GH\r\n"},
+                      Bad{"GH 1 50 1e-10 -1 0.1 0 0 0 0.00001\n", "Line 1: too many turns in GH\r\n"},
+                      Bad{"GH 1 5 1e-300 1e-300 1e-160 0 0 0 1e-170\n", "Line 1: segments too short in GH\r\n"},
                       Bad{"GA -1 0 1 0 0 0.001\n", "Line 1: arc tag must be greater than zero in GA\r\n"},
                       Bad{"GA 1 0 1 0 90\n", "Line 1: incomplete GA command\r\n"},
                       Bad{"GA 1 0 0 0 90 0.001\n", "Line 1: invalid arc radius in GA\r\n"},
