@@ -192,7 +192,8 @@ private:
     void AttachLoads(Wire* w, double tag);
     void AttachLineEnds(Wire* w, double tag);
     // Whether every node of every wire and every line end point stays a finite
-    // point under map, and every radius and coating under radiusFactor;
+    // point under map, every piece keeps a length whose square is a normal
+    // double, and every radius and coating stays finite under radiusFactor;
     // reports on behalf of card when not.
     bool ModelStaysFinite(const char* card, const std::function<Point3Dd(const Point3Dd&)>& map,
                           double radiusFactor);

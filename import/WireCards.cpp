@@ -187,10 +187,17 @@ bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3D
         };
         ok = scaled(w->r1) && scaled(w->r2) && scaled(w->radius) &&
              std::isfinite(w->CoatingThickness * radiusFactor);
-        Point3Dd p{}, d{};
+        Point3Dd p{}, d{}, q{}, prev{};
         for (int k = 0; ok && k <= w->Segments + 1; ++k) {
             w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
-            ok = Finite(map(p));
+            q = map(p);
+            ok = Finite(q);
+            // A piece must keep a length whose square is a normal double.
+            if (ok && k > 0 && !(Dot(q - prev, q - prev) >= DBL_MIN)) {
+                AddError(CardMessage("Line %d: segments too short in %s", card).c_str());
+                return false;
+            }
+            prev = q;
         }
     }
     for (std::size_t i = 0; i < tl_.size() && ok; ++i) ok = Finite(map(tl_[i].TLP1)) && Finite(map(tl_[i].TLP2));
