@@ -252,18 +252,37 @@ void WireList::Clear() {
 bool WireList::AddWire(Wire* node) {
     // Without a junction list the wire's junctions would be lost.
     if (node == nullptr || connectlist == nullptr) return false;
+    // One walk over the list finds its tail, its length, whether the wire is
+    // already in it, and the first wire of each of the four end searches.
+    const bool closed = IsClosed(*node);
     unsigned wires = 0;
     Wire* tail = nullptr;
+    Wire *ss = nullptr, *ee = nullptr, *se = nullptr, *es = nullptr;
     for (Wire* w = location; w != nullptr; w = w->Next) {
         if (w == node) return false;  // already listed
         tail = w;
         ++wires;
+        if (ss == nullptr && Peq(node->p1, node->radius, w->p1, w->radius)) ss = w;
+        if (se == nullptr && Peq(node->p1, node->radius, w->p2, w->radius)) se = w;
+        if (closed) continue;
+        if (ee == nullptr && Peq(node->p2, node->radius, w->p2, w->radius)) ee = w;
+        if (es == nullptr && Peq(node->p2, node->radius, w->p1, w->radius)) es = w;
     }
     // The wire count and every unknown count are stored as 16-bit values.
     if (wires + 1 > kMaxCount || unsigned(AllSeg) + node->Segments > kMaxCount) return false;
 
+    // Start to start, end to end, then start to end and end to start for an
+    // end not yet joined.
     Connection* found[2] = {nullptr, nullptr};
-    const int n = FindJunctions(*node, location, nullptr, found);
+    int n = 0;
+    auto join = [&](const Point3Dd& p, Wire* w) {
+        found[n] = new Connection;
+        found[n++]->Put(p, node->radius, *node, *w);
+    };
+    if (ss != nullptr) join(node->p1, ss);
+    if (ee != nullptr) join(node->p2, ee);
+    if (ss == nullptr && se != nullptr) join(node->p1, se);
+    if (ee == nullptr && es != nullptr) join(node->p2, es);
     if (unsigned(connectlist->AllConnects) + n > kMaxCount) {
         FreeFound(found, n);
         return false;

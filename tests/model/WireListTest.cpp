@@ -566,6 +566,12 @@ TEST_P(JunctionRebuild, GivesTheJunctionsOfThePlainSearchInItsOrder) {
         EXPECT_EQ(Junctions(joints), twice) << GetParam().name << " seed " << seed;
         joints.Clear();
         wires.Clear();
+        // Adding the same wires one by one finds the same junctions too.
+        std::mt19937 again(seed);
+        for (Wire* w : GetParam().make(again)) ASSERT_TRUE(wires.AddWire(w));
+        EXPECT_EQ(Junctions(joints), AllPairsJunctions(wires)) << GetParam().name << " seed " << seed;
+        joints.Clear();
+        wires.Clear();
     }
 }
 
