@@ -249,13 +249,15 @@ std::string NonFiniteCell(const std::string& cells, const Column* cols, int n) {
 }
 
 std::string AtFrequency(const std::string& what, WORD i) {
-    return what + " at " + static_cast<std::string>(FormatText("%.15G", EMSetup::Config.FreqList[i] * 1e-6)) + " MHz";
+    return what + " at " + static_cast<std::string>(FormatText("%.15G", EMSetup::Config.FreqList[i] * 1e-6)) +
+           " MHz";
 }
 
 }  // namespace
 
-std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist, ConnectList* connectlist,
-                                   GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist,
+                                   ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                                   TransLineList* translinelist) {
     const int handle = FileOpen(CurrentFile, fmOpenRead);
     if (handle < 0) return "";
     const std::size_t sources = CountSources(wirelist);

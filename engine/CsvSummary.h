@@ -44,8 +44,9 @@ bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
 // where the CSV could still be written. The currents records give the
 // currents and the impedance columns; the three far-field record files the
 // far-field columns.
-std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist, ConnectList* connectlist,
-                                   GNDConnectList* gndconnectlist, TransLineList* translinelist);
+std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist,
+                                   ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                                   TransLineList* translinelist);
 std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::string& EthetaFile,
                                     const std::string& PoyntingFile, TransLineList* translinelist);
 

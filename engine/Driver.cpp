@@ -204,11 +204,13 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
     RunCurrents(iFileCurrent, iFileNGF, wirelist, connectlist, gndconnectlist, translinelist);
 
     // A current or impedance that is not a finite number fails the run.
-    const std::string nonFinite =
-        c.IVComputed ? NonFiniteCurrentFigure(tmp + "current.tmp", wirelist, connectlist, gndconnectlist, translinelist)
-                     : std::string();
+    const std::string nonFinite = c.IVComputed
+                                      ? NonFiniteCurrentFigure(tmp + "current.tmp", wirelist, connectlist,
+                                                               gndconnectlist, translinelist)
+                                      : std::string();
     if (!nonFinite.empty()) {
-        FailAndWait(("Error: '" + deckPath + "' gives a " + nonFinite + " that is not a finite number.").c_str());
+        FailAndWait(
+            ("Error: '" + deckPath + "' gives a " + nonFinite + " that is not a finite number.").c_str());
         c.IVComputed = false;
     } else if (c.IVComputed) {
         ConsoleLine("Completed: The current distribution has been successfully calculated.\n");
@@ -232,7 +234,8 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
                                                              tmp + "Poynting.tmp", translinelist)
                                    : std::string();
             if (!farNonFinite.empty()) {
-                ConsoleLine("Error: '" + deckPath + "' gives a " + farNonFinite + " that is not a finite number.");
+                ConsoleLine("Error: '" + deckPath + "' gives a " + farNonFinite +
+                            " that is not a finite number.");
                 c.FarFieldComputed = false;
             }
             if (c.FarFieldComputed)

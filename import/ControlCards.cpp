@@ -118,7 +118,8 @@ void NecImporter::PassFrequency() {
         // A frequency that no wire model can use (its wave number would
         // overflow or underflow the kernels) leaves the earlier values too.
         const bool outOfRange = !stepsOutOfRange && !FrequenciesUsable(FreqType, FreqSteps, Freq, FreqInc);
-        if (outOfRange && ErrorLines_.size() == errorsBefore) AddError("Line %d: frequency out of range in FR");
+        if (outOfRange && ErrorLines_.size() == errorsBefore)
+            AddError("Line %d: frequency out of range in FR");
         if (stepsOutOfRange || outOfRange) {
             FreqType = before[0];
             FreqSteps = before[1];

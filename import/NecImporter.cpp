@@ -131,7 +131,6 @@ void NecImporter::PassComments() {
 
 bool NullSource(const complexd& U) { return !(std::hypot(U.r, U.i) >= MIN_SOURCE_VALUE); }
 
-
 void NecImporter::PassSources() {
     std::size_t count = 0;
     ForEachCard(deck_, "EX", iLine_, FlagOk_, [&](FieldReader& r) {

@@ -108,7 +108,8 @@ public:
             Cell c;
             const Wire* w = wires_[k >> 1];
             // An end that is not finite touches nothing and is left out.
-            bucketOf[k] = CellOf((k & 1) == 0 ? w->p1 : w->p2, c) ? static_cast<std::uint32_t>(Bucket(c)) : kNowhere;
+            bucketOf[k] =
+                CellOf((k & 1) == 0 ? w->p1 : w->p2, c) ? static_cast<std::uint32_t>(Bucket(c)) : kNowhere;
             if (bucketOf[k] != kNowhere) ++offsets_[bucketOf[k] + 1];
         }
         for (std::size_t b = 0; b < buckets; ++b) offsets_[b + 1] += offsets_[b];
@@ -153,8 +154,9 @@ public:
                         std::size_t& best = (entry & 1) == 0 ? start : end;
                         const Point3Dd& p = (entry & 1) == 0 ? w->p1 : w->p2;
                         // Ends of other cells fail the box test at once.
-                        if (pos < best && std::fabs(p.x - point.x) < reach_ && std::fabs(p.y - point.y) < reach_ &&
-                            std::fabs(p.z - point.z) < reach_ && Peq(point, r, p, w->radius))
+                        if (pos < best && std::fabs(p.x - point.x) < reach_ &&
+                            std::fabs(p.y - point.y) < reach_ && std::fabs(p.z - point.z) < reach_ &&
+                            Peq(point, r, p, w->radius))
                             best = pos;
                     }
                 }
@@ -175,7 +177,9 @@ private:
             if (!std::isfinite(v)) return false;
             const double q = std::floor(v / cell_ + 0.5);
             constexpr double kFar = 4611686018427387904.0;  // 2^62
-            k = q >= kFar ? std::int64_t{1} << 62 : q <= -kFar ? -(std::int64_t{1} << 62) : static_cast<std::int64_t>(q);
+            k = q >= kFar    ? std::int64_t{1} << 62
+                : q <= -kFar ? -(std::int64_t{1} << 62)
+                             : static_cast<std::int64_t>(q);
             return true;
         };
         return coord(p.x, c.x) && coord(p.y, c.y) && coord(p.z, c.z);

@@ -23,7 +23,7 @@
 // so that reading records 0, 1, 2, ... walks the file once. A fresh cursor
 // starts at the first record; one cursor serves one file.
 struct RecordCursor {
-    std::uint32_t next = 0;   // index of the record that begins at offset
+    std::uint32_t next = 0;    // index of the record that begins at offset
     std::uint64_t offset = 0;  // its first byte
 };
 

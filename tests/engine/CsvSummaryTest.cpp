@@ -468,8 +468,9 @@ TEST_F(CsvRun, FirstCurrentOrImpedanceThatIsNotFinite) {
     };
     // A current off the source node spoils no impedance but is reported all
     // the same; one on the source node spoils the impedance as well.
-    for (const Case& c : {Case{1, 0, {nan, 0}, "current at 21 MHz"}, Case{2, 2, {0, inf}, "current at 28 MHz"},
-                          Case{1, 1, {0, -inf}, "current at 21 MHz"}}) {
+    for (const Case& c :
+         {Case{1, 0, {nan, 0}, "current at 21 MHz"}, Case{2, 2, {0, inf}, "current at 28 MHz"},
+          Case{1, 1, {0, -inf}, "current at 21 MHz"}}) {
         const int h = FileCreate(currents);
         for (int i = 0; i < 3; ++i) {
             std::vector<dComplex> I(3, dComplex{1e-3, 0});

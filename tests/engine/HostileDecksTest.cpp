@@ -110,7 +110,8 @@ TEST_P(EdgeDeck, NoSuccessLineOverFiguresThatAreNotFinite) {
         return;
     }
     const std::string text = zt::ReadFile(csv);
-    for (std::size_t from = 0, at, row = 0; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2, ++row) {
+    for (std::size_t from = 0, at, row = 0; (at = text.find("\r\n", from)) != std::string::npos;
+         from = at + 2, ++row) {
         if (row < 3) continue;
         const std::vector<std::string> cells = Cells(text.substr(from, at - from));
         EXPECT_EQ(cells.size() == 17u, farDone) << text;
@@ -124,38 +125,44 @@ INSTANTIATE_TEST_SUITE_P(
     Decks, HostileDeck,
     ::testing::Values(
         // A refused near-field grid is not computed on the default grid instead.
-        Deck{"NearFieldGridThatNeverArrives", kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0 0 0 0 1 1 5 1 1\nXQ 2\n",
+        Deck{"NearFieldGridThatNeverArrives",
+             kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0 0 0 0 1 1 5 1 1\nXQ 2\n",
              "Line 5: invalid near-field grid in NF", true, NONE, 299.8},
         Deck{"NearFieldGridTooLargeToHold",
              kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0 0 0 1 1 1 65534 65534 65534\nXQ 2\n",
              "Line 5: near-field grid too large in NF", true, NONE, 299.8},
-        Deck{"NearFieldOnAGoodGrid", kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0.1 0 0 0.1 1 1 0.3 0 0\nXQ 2\n", "",
-             true, NEAR, 299.8},
+        Deck{"NearFieldOnAGoodGrid", kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0.1 0 0 0.1 1 1 0.3 0 0\nXQ 2\n",
+             "", true, NEAR, 299.8},
         // A pattern grid that cannot be held, or counts below one, leave the default grid.
-        Deck{"PatternGridTooLargeToHold", kDipole + "FR 0 1 0 0 299.8\nRP 0 65535 65535 0 0 0 0.001 0.001 1\n",
+        Deck{"PatternGridTooLargeToHold",
+             kDipole + "FR 0 1 0 0 299.8\nRP 0 65535 65535 0 0 0 0.001 0.001 1\n",
              "Line 5: pattern grid too large in RP", true, FAR, 299.8},
         Deck{"PatternCountsBelowOne", kDipole + "FR 0 1 0 0 299.8\nRP 0 -5 -3 0 0 0 5 5 1\n",
              "Line 5: invalid number of angles in RP", true, FAR, 299.8},
         // Frequencies no kernel can take leave the default frequency.
-        Deck{"FrequencyThatOverflows", kDipole + "FR 0 1 0 0 1e303\n", "Line 4: frequency out of range in FR", true,
-             FAR, 299.8},
-        Deck{"SweepThatOverflows", kDipole + "FR 1 2 0 0 100 1e300\n", "Line 4: frequency out of range in FR", true,
-             FAR, 299.8},
-        Deck{"FrequencyThatUnderflows", kDipole + "FR 0 1 0 0 1e-300\n", "Line 4: frequency out of range in FR",
+        Deck{"FrequencyThatOverflows", kDipole + "FR 0 1 0 0 1e303\n", "Line 4: frequency out of range in FR",
              true, FAR, 299.8},
+        Deck{"SweepThatOverflows", kDipole + "FR 1 2 0 0 100 1e300\n", "Line 4: frequency out of range in FR",
+             true, FAR, 299.8},
+        Deck{"FrequencyThatUnderflows", kDipole + "FR 0 1 0 0 1e-300\n",
+             "Line 4: frequency out of range in FR", true, FAR, 299.8},
         // Helices whose nodes double precision cannot place build no wire.
         Deck{"HelixOfTinyPitch", "GH 1 50 1e-300 1 0.1 0 0 0 0.001\nGE 0\nEX 0 1 25 0 1 0\nFR 0 1 0 0 100\n",
              "Line 1: too many turns in GH", false, NONE, 0},
-        Deck{"HelixOfATrillionTurns", "GH 1 50 1e-12 1 0.1 0 0 0 0.001\nGE 0\nEX 0 1 25 0 1 0\nFR 0 1 0 0 100\n",
+        Deck{"HelixOfATrillionTurns",
+             "GH 1 50 1e-12 1 0.1 0 0 0 0.001\nGE 0\nEX 0 1 25 0 1 0\nFR 0 1 0 0 100\n",
              "Line 1: too many turns in GH", false, NONE, 0},
-        Deck{"WireOfUnderflowingPieces", "GW 1 5 0 0 0 0 0 1e-300 0.001\nGE 0\nEX 0 1 3 0 1 0\nFR 0 1 0 0 100\n",
+        Deck{"WireOfUnderflowingPieces",
+             "GW 1 5 0 0 0 0 0 1e-300 0.001\nGE 0\nEX 0 1 3 0 1 0\nFR 0 1 0 0 100\n",
              "Line 1: segments too short in GW", false, NONE, 0},
         // A subnormal source is a null source.
-        Deck{"SubnormalSource", "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1e-320 0\nFR 0 1 0 0 299.8\n",
+        Deck{"SubnormalSource",
+             "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1e-320 0\nFR 0 1 0 0 299.8\n",
              "Line 3: null voltage source in EX", false, NONE, 0},
         // An arc just short of half a turn is built and solved.
-        Deck{"ArcJustBelowHalfATurn", "GA 1 21 0.25 0 179.99999999999 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 200\n",
-             "", true, FAR, 200}),
+        Deck{"ArcJustBelowHalfATurn",
+             "GA 1 21 0.25 0 179.99999999999 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 200\n", "", true, FAR,
+             200}),
     Name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,10 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 1e100 MHz is a usable frequency, but a 0.5 m dipole spans 1e94 wavelengths there.
         Deck{"HugeElectricalSize", kDipole + "FR 0 1 0 0 1e100\n", "", false, NONE, 0},
         Deck{"TinyElectricalSize", kDipole + "FR 0 1 0 0 1e-100\n", "", false, NONE, 0},
-        Deck{"HelixOfManyTurnsPerPiece", "GH 1 50 1e-9 1 0.1 0 0 0 0.001\nGE 0\nEX 0 1 25 0 1 0\nFR 0 1 0 0 100\n", "",
-             false, NONE, 0},
-        Deck{"TinySourceOnATinyWire", "GW 1 5 0 0 0 0 0 1e-150 1e-152\nGE 0\nEX 0 1 3 0 1e-149 0\nFR 0 1 0 0 100\n",
-             "", false, NONE, 0}),
+        Deck{"HelixOfManyTurnsPerPiece",
+             "GH 1 50 1e-9 1 0.1 0 0 0 0.001\nGE 0\nEX 0 1 25 0 1 0\nFR 0 1 0 0 100\n", "", false, NONE, 0},
+        Deck{"TinySourceOnATinyWire",
+             "GW 1 5 0 0 0 0 0 1e-150 1e-152\nGE 0\nEX 0 1 3 0 1e-149 0\nFR 0 1 0 0 100\n", "", false, NONE,
+             0}),
     Name);
 
 }  // namespace

@@ -397,7 +397,6 @@ TEST_F(WireListTest, ClearEmptiesTheLiveListsWhichStayUsable) {
     EXPECT_EQ(Junctions(joints), (std::vector<Junction>{{b, START, a, END}}));
 }
 
-
 // ---- The rebuild against the plain search over all earlier wires ----
 
 // The junctions of the whole list found by walking, for every wire, all the
@@ -520,8 +519,8 @@ const Geometry kGeometries[] = {
          const double inf = std::numeric_limits<double>::infinity();
          const double nan = std::numeric_limits<double>::quiet_NaN();
          const double big = std::numeric_limits<double>::max();
-         const Point3Dd pts[] = {{0, 0, 0},    {big, 0, 0}, {-big, big, 0}, {inf, 0, 0}, {nan, 0, 0},
-                                 {1e300, 1, 1}, {1e-300, 0, 0}, {0, 0, 1e-3}};
+         const Point3Dd pts[] = {{0, 0, 0},   {big, 0, 0},   {-big, big, 0}, {inf, 0, 0},
+                                 {nan, 0, 0}, {1e300, 1, 1}, {1e-300, 0, 0}, {0, 0, 1e-3}};
          const double radii[] = {kR, 0.0, -kR, nan, 1e300, 1e-300};
          std::uniform_int_distribution<int> p(0, 7), r(0, 5);
          std::vector<Wire*> v;
@@ -576,6 +575,8 @@ TEST_P(JunctionRebuild, GivesTheJunctionsOfThePlainSearchInItsOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Geometries, JunctionRebuild, ::testing::ValuesIn(kGeometries),
-                         [](const ::testing::TestParamInfo<Geometry>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Geometry>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
