@@ -1,6 +1,7 @@
 #include "engine/CsvSummary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -144,9 +145,19 @@ public:
           IV_(std::max<std::size_t>(n_, 1)),
           Zin_(sources) {}
 
-    bool Cells(int handle, WORD i, std::string& line) {
+    // Reads the currents of frequency i.
+    bool Read(int handle, WORD i) {
         WORD rows = 0;
-        if (!ReadCvector(handle, i, IV_.data(), n_, &rows) || rows != n_ || ports_ > n_) return false;
+        return ReadCvector(handle, i, IV_.data(), n_, &rows, &cursor_) && rows == n_ && ports_ <= n_;
+    }
+    // Whether every current read last is a finite number.
+    bool CurrentsFinite() const {
+        for (WORD k = 0; k < n_; ++k)
+            if (!std::isfinite(IV_[k].Re) || !std::isfinite(IV_[k].Im)) return false;
+        return true;
+    }
+    bool Cells(int handle, WORD i, std::string& line) {
+        if (!Read(handle, i)) return false;
         InputImpedances(wirelist_, static_cast<WORD>(n_ - ports_), IV_.data(), EMSetup::Config.FreqList[i],
                         Zin_.data());
         line += ImpedanceCells(Zin_[0], EMSetup::Config.RefImpedance);
@@ -159,6 +170,8 @@ private:
     WORD n_;
     std::vector<dComplex> IV_;
     std::vector<dComplex> Zin_;
+    // The rows ask for the records in order: each is read once.
+    RecordCursor cursor_;
 };
 
 // Reads the pattern and power records of frequency i and turns them into the
@@ -179,7 +192,8 @@ public:
     FarFieldRows& operator=(const FarFieldRows&) = delete;
 
     bool Cells(int hEphi, int hEtheta, int hPoynting, WORD i, std::string& line) {
-        if (!ReadPattern(hEphi, i, Ephi_) || !ReadPattern(hEtheta, i, Etheta_)) return false;
+        if (!ReadPattern(hEphi, i, Ephi_, ephiCursor_) || !ReadPattern(hEtheta, i, Etheta_, ethetaCursor_))
+            return false;
         double Pmax, Pav, PhiMax, ThetaMax, Win, Wloss;
         if (!ReadPoynting(hPoynting, i, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss)) return false;
 
@@ -201,9 +215,9 @@ public:
 
 private:
     // A pattern record must have exactly the grid of the configuration.
-    bool ReadPattern(int handle, WORD i, dComplex** M) const {
+    bool ReadPattern(int handle, WORD i, dComplex** M, RecordCursor& cursor) const {
         WORD n = 0, m = 0;
-        return ReadCmatrix(handle, i, M, Nphi_, Ntheta_, &n, &m) && n == Nphi_ && m == Ntheta_;
+        return ReadCmatrix(handle, i, M, Nphi_, Ntheta_, &n, &m, &cursor) && n == Nphi_ && m == Ntheta_;
     }
 
     bool lossy_;
@@ -211,9 +225,79 @@ private:
     WORD Ntheta_;
     dComplex** Ephi_;
     dComplex** Etheta_;
+    // The rows ask for the records in order: each is read once.
+    RecordCursor ephiCursor_;
+    RecordCursor ethetaCursor_;
 };
 
+// The header (without its ";") of the first of the given cells that is not a
+// finite number, or "": the cells are those of the CSV, so whatever the
+// formulas make of a degenerate value shows here as it would there.
+std::string NonFiniteCell(const std::string& cells, const Column* cols, int n) {
+    std::size_t at = 0;
+    for (int k = 0; k < n && at < cells.size(); ++k) {
+        const std::size_t end = std::min(cells.find(';', at), cells.size());
+        std::string cell = cells.substr(at, end - at);
+        for (char& ch : cell) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (cell.find("INF") != std::string::npos || cell.find("NAN") != std::string::npos) {
+            const std::string header = cols[k].header;
+            return header.substr(0, header.size() - 1);
+        }
+        at = end + 1;
+    }
+    return "";
+}
+
+std::string AtFrequency(const std::string& what, WORD i) {
+    return what + " at " + static_cast<std::string>(FormatText("%.15G", EMSetup::Config.FreqList[i] * 1e-6)) +
+           " MHz";
+}
+
 }  // namespace
+
+std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist,
+                                   ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                                   TransLineList* translinelist) {
+    const int handle = FileOpen(CurrentFile, fmOpenRead);
+    if (handle < 0) return "";
+    const std::size_t sources = CountSources(wirelist);
+    // Without a source (an incident wave) there is no impedance, only currents.
+    const bool impedance = sources > 0 && !EMSetup::Config.IncWave;
+    ImpedanceRows rows(wirelist, connectlist, gndconnectlist, translinelist, sources);
+    std::string found;
+    for (WORD i = 0; found.empty() && i < EMSetup::Config.NFreq; ++i) {
+        std::string cells;
+        if (impedance ? !rows.Cells(handle, i, cells) : !rows.Read(handle, i)) break;
+        if (!rows.CurrentsFinite())
+            found = AtFrequency("current", i);
+        // VSWR and S11 are unbounded by nature for a port that reflects all its
+        // power or none of it: only the impedance and its reflection coefficient
+        // must be finite.
+        else if (const std::string column = NonFiniteCell(cells, kImpedanceColumns, 4); !column.empty())
+            found = AtFrequency(column, i);
+    }
+    FileClose(handle);
+    return found;
+}
+
+std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::string& EthetaFile,
+                                    const std::string& PoyntingFile, TransLineList* translinelist) {
+    const int h[3] = {FileOpen(EphiFile, fmOpenRead), FileOpen(EthetaFile, fmOpenRead),
+                      FileOpen(PoyntingFile, fmOpenRead)};
+    std::string found;
+    if (h[0] >= 0 && h[1] >= 0 && h[2] >= 0) {
+        FarFieldRows rows(translinelist);
+        for (WORD i = 0; found.empty() && i < EMSetup::Config.NFreq; ++i) {
+            std::string cells;
+            if (!rows.Cells(h[0], h[1], h[2], i, cells)) break;
+            if (const std::string column = NonFiniteCell(cells, kFarFieldColumns, 9); !column.empty())
+                found = AtFrequency(column, i);
+        }
+    }
+    for (int handle : h)
+        if (handle >= 0) FileClose(handle);
+    return found;
+}
 
 std::string ImpedanceCells(const dComplex& Z, const double& R0) {
     const dComplex rho = (Z - R0) / (Z + R0);

@@ -38,6 +38,18 @@ bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
                     const std::string& PoyntingFile, const std::string& OutputFile,
                     TransLineList* translinelist);
 
+// The first figure of a run that is not a finite number, as "<figure> at <f>
+// MHz" (the figure being "current" or a CSV column), or "" when there is none
+// or the records cannot be read. A run with such a figure has failed, even
+// where the CSV could still be written. The currents records give the
+// currents and the impedance columns; the three far-field record files the
+// far-field columns.
+std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist,
+                                   ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                                   TransLineList* translinelist);
+std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::string& EthetaFile,
+                                    const std::string& PoyntingFile, TransLineList* translinelist);
+
 // The cells of one row, each ending with ";" (exposed for the tests).
 // Rin, Xin, Re(Rho), Im(Rho), VSWR, S11 of the impedance Z against R0.
 std::string ImpedanceCells(const dComplex& Z, const double& R0);

@@ -203,7 +203,16 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
     ConsoleLine("Processing: Calculating the current distribution...");
     RunCurrents(iFileCurrent, iFileNGF, wirelist, connectlist, gndconnectlist, translinelist);
 
-    if (c.IVComputed) {
+    // A current or impedance that is not a finite number fails the run.
+    const std::string nonFinite = c.IVComputed
+                                      ? NonFiniteCurrentFigure(tmp + "current.tmp", wirelist, connectlist,
+                                                               gndconnectlist, translinelist)
+                                      : std::string();
+    if (!nonFinite.empty()) {
+        FailAndWait(
+            ("Error: '" + deckPath + "' gives a " + nonFinite + " that is not a finite number.").c_str());
+        c.IVComputed = false;
+    } else if (c.IVComputed) {
         ConsoleLine("Completed: The current distribution has been successfully calculated.\n");
         if (XQ == 1) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
@@ -217,6 +226,16 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
             } else {
                 for (int h : {iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting})
                     if (h >= 0) FileClose(h);
+                c.FarFieldComputed = false;
+            }
+            // So does a far-field figure that is not a finite number.
+            const std::string farNonFinite =
+                c.FarFieldComputed ? NonFiniteFarFieldFigure(tmp + "Ephi.tmp", tmp + "Etheta.tmp",
+                                                             tmp + "Poynting.tmp", translinelist)
+                                   : std::string();
+            if (!farNonFinite.empty()) {
+                ConsoleLine("Error: '" + deckPath + "' gives a " + farNonFinite +
+                            " that is not a finite number.");
                 c.FarFieldComputed = false;
             }
             if (c.FarFieldComputed)

@@ -1,6 +1,7 @@
 // The control cards: frequency, incident wave, ground plane, ground,
 // pattern, near field and run selector. Each card of a kind rewrites what the
 // ones above it wrote, so the last card of a kind decides.
+#include <algorithm>
 #include <cmath>
 
 #include "records/Configuration.h"
@@ -12,6 +13,45 @@ namespace {
 
 // The largest sweep whose frequency count (steps + 1) still fits 16 bits.
 constexpr double MAX_FREQ_STEPS = 65534.0;
+
+// The field values of one frequency are held in memory whole and written as
+// one record: at most 1 GiB of them. A near-field point holds three complex
+// components, a far-field direction two.
+constexpr double MAX_FIELD_RECORD_BYTES = 1073741824.0;
+constexpr double NEAR_FIELD_POINT_BYTES = 3 * 16.0;
+constexpr double FAR_FIELD_DIRECTION_BYTES = 2 * 16.0;
+
+// Frequencies the kernels can take, in Hz (1e-100 to 1e100 MHz). The
+// integrands square the wave number k = 2 pi f / c, which must stay a normal,
+// finite double together with its products with the model's lengths; scaled
+// models give the same impedance over this whole range and fail only beyond
+// about 1e146 MHz either way.
+constexpr double MIN_FREQUENCY_HZ = 1e-94;
+constexpr double MAX_FREQUENCY_HZ = 1e106;
+
+bool UsableFrequency(double hz) { return hz >= MIN_FREQUENCY_HZ && hz <= MAX_FREQUENCY_HZ; }
+
+// Whether every frequency of the list that the setup step makes of these
+// values lies in the usable range; the list is built the same way, step by
+// step, so that a sweep that overflows is seen where it overflows.
+bool FrequenciesUsable(double FreqType, double FreqSteps, double Freq, double FreqInc) {
+    if (!(Freq > 0.0)) return true;  // the default frequency
+    const double start = Freq * 1e6;
+    if (!(FreqInc > 0.0)) return UsableFrequency(start);
+    const double steps = FreqSteps >= 0.0 ? std::min(std::trunc(FreqSteps), MAX_FREQ_STEPS) : 0.0;
+    if (FreqType == 0.0) {
+        // Additive steps rise steadily: the first and the last decide.
+        const double step = FreqInc * 1e6;
+        return UsableFrequency(start) && UsableFrequency(start + steps * step);
+    }
+    double f = start;
+    if (!UsableFrequency(f)) return false;
+    for (double i = 1.0; i <= steps; ++i) {
+        f *= FreqInc;
+        if (!UsableFrequency(f)) return false;
+    }
+    return true;
+}
 
 // Points of one near-field axis from start to stop in steps of step: a single
 // point when start equals stop; false when the steps never reach the stop or
@@ -64,6 +104,7 @@ void NecImporter::PassFrequency() {
         // count is never used.
         const bool stepsOutOfRange =
             (FreqSteps < 0.0 && FreqInc != 0.0) || (FreqSteps > MAX_FREQ_STEPS && FreqInc > 0.0);
+        const std::size_t errorsBefore = ErrorLines_.size();
         if (!FlagOk_)
             AddError("Line %d: incomplete FR command");
         else if (Freq <= 0.0)
@@ -74,7 +115,12 @@ void NecImporter::PassFrequency() {
             AddError("Line %d: invalid number of frequency steps in FR");
         else if (FreqType != 0.0 && FreqInc <= 0.0)
             AddError("Line %d: invalid frequency multiplication factor in FR");
-        if (stepsOutOfRange) {
+        // A frequency that no wire model can use (its wave number would
+        // overflow or underflow the kernels) leaves the earlier values too.
+        const bool outOfRange = !stepsOutOfRange && !FrequenciesUsable(FreqType, FreqSteps, Freq, FreqInc);
+        if (outOfRange && ErrorLines_.size() == errorsBefore)
+            AddError("Line %d: frequency out of range in FR");
+        if (stepsOutOfRange || outOfRange) {
             FreqType = before[0];
             FreqSteps = before[1];
             Freq = before[2];
@@ -200,6 +246,22 @@ void NecImporter::PassPattern() {
             *values_.RP = -1.0;  // the far field takes the default grid
             return;
         }
+        // A count of 0 stands for one angle; a count below that describes no
+        // grid at all, and a grid whose pattern cannot be held is refused.
+        // Either leaves the far field to the default grid.
+        const double Ntheta = *values_.Ntheta, Nphi = *values_.Nphi;
+        if (Ntheta < 0.0 || (Ntheta > 0.0 && Ntheta < 1.0) || Nphi < 0.0 || (Nphi > 0.0 && Nphi < 1.0)) {
+            AddError("Line %d: invalid number of angles in RP");
+            *values_.RP = -1.0;
+            return;
+        }
+        // The pattern holds at most 65535 angles of either kind.
+        auto held = [](double n) { return std::min(std::max(n, 1.0), 65535.0); };
+        if (held(Ntheta) * held(Nphi) * FAR_FIELD_DIRECTION_BYTES > MAX_FIELD_RECORD_BYTES) {
+            AddError("Line %d: pattern grid too large in RP");
+            *values_.RP = -1.0;
+            return;
+        }
         // A zero step means the default step of 5 degrees.
         if (*values_.ThetaInc == 0.0) *values_.ThetaInc = 5.0;
         if (*values_.PhiInc == 0.0) *values_.PhiInc = 5.0;
@@ -225,8 +287,15 @@ void NecImporter::PassNearField() {
         if (!ok) {
             // A grid of no points, of too many, or of an unknown kind asks for nothing.
             AddError("Line %d: invalid near-field grid in NF");
+            nearFieldRefused_ = true;
             return;
         }
+        if (double(n[0]) * n[1] * n[2] * NEAR_FIELD_POINT_BYTES > MAX_FIELD_RECORD_BYTES) {
+            AddError("Line %d: near-field grid too large in NF");
+            nearFieldRefused_ = true;
+            return;
+        }
+        nearFieldRefused_ = false;
         Configuration& c = EMSetup::Config;
         c.tnearfield = static_cast<TNearField>(static_cast<int>(type));
         c.Xf = v[1];
@@ -257,6 +326,9 @@ void NecImporter::PassRun() {
         // A bare or unreadable XQ card selects neither field.
         *values_.XQ = ConvertLocale(r.Next(), v) ? v : 0.0;
     });
+    // The near field of a grid that was refused is not computed on some other
+    // grid: the run then computes neither field.
+    if (*values_.XQ == 2.0 && nearFieldRefused_) *values_.XQ = 0.0;
 }
 
 }  // namespace nec

@@ -1,5 +1,6 @@
 // The helix card and the two arc cards. Each builds its wire and hands it to
 // the wire-building tail like the straight-wire card.
+#include <cfloat>
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
@@ -57,6 +58,16 @@ void NecImporter::CardHelix(FieldReader& r) {
     if (S > 0.0 && H == 0.0) {
         // No turns: a helix of no length, whose unknowns would have no pieces.
         AddError("Line %d: invalid helix length in GH");
+        return;
+    }
+    // A node's place on the helix comes from its angle, a parameter of up to
+    // 2 pi turns known to a rounding of that size times 2^-52. On the helix
+    // radius that rounding must stay below the distance within which the
+    // model takes two points for one (0.05 of the wire radius); beyond it the
+    // nodes fall anywhere on their turns and the wire has no shape at all, as
+    // when a tiny pitch asks for astronomically many turns.
+    if (S > 0.0 && !(A * (TWO_PI_D * (std::fabs(H) / S)) * DBL_EPSILON <= 0.05 * a)) {
+        AddError("Line %d: too many turns in GH");
         return;
     }
     const double BetaMax = EMSetup::Config.BetaMax;
@@ -129,36 +140,32 @@ void NecImporter::CardArc(FieldReader& r) {
     const double u2 = t2 * DEG_TO_RAD;
     const double X1 = R * std::cos(u1), Z1 = R * std::sin(u1);
     const double X2 = R * std::cos(u2), Z2 = R * std::sin(u2);
-    // The arc length is span * pi/180 * R: ten unknowns per wavelength.
-    const double autoCount = ((span * R) * EMSetup::Config.BetaMax) / 36.0;
-    if (span < 180.0) {
-        // Below half a turn the start, centre and end fix the arc.
-        BuildWire(
-            "GA", tag, segs, autoCount, a,
-            [&] {
-                auto* w = new ArcCurve();
-                w->WParameters = NewParameters(X2, 0.0, Z2);
-                return static_cast<Wire*>(w);
-            },
-            [&](Wire* w) {
-                return static_cast<ArcCurve*>(w)->Put_1(X1, 0.0, Z1, 0.0, 0.0, 0.0, X2, 0.0, Z2, true);
-            },
-            "Line %d: invalid arc radius in GA");
-        return;
-    }
-    // From half a turn on, the start, centre and end no longer tell which way
-    // the arc runs: pass it through its middle point instead.
     const double um = 0.5 * (u1 + u2);
     const double Xm = R * std::cos(um), Zm = R * std::sin(um);
+    // The arc length is span * pi/180 * R: ten unknowns per wavelength.
+    const double autoCount = ((span * R) * EMSetup::Config.BetaMax) / 36.0;
     BuildWire(
         "GA", tag, segs, autoCount, a,
         [&] {
             auto* w = new ArcCurve();
-            w->WParameters = NewParameters(Xm, 0.0, Zm);
+            w->WParameters = NewParameters(X2, 0.0, Z2);
             return static_cast<Wire*>(w);
         },
-        [&](Wire* w) { return static_cast<ArcCurve*>(w)->Put_0(X1, 0.0, Z1, Xm, 0.0, Zm, X2, 0.0, Z2, true); },
-        "Line %d: invalid arc radius in GA");
+        [&](Wire* w) {
+            auto* arc = static_cast<ArcCurve*>(w);
+            // Below half a turn the start, centre and end fix the arc, unless
+            // the two radii are so nearly opposite that their plane is lost.
+            if (span < 180.0 && arc->Put_1(X1, 0.0, Z1, 0.0, 0.0, 0.0, X2, 0.0, Z2, true)) return true;
+            // An arc whose ends (nearly) coincide has no plane and no length.
+            if (span < 90.0) return false;
+            // Near and beyond half a turn the start, centre and end no longer
+            // tell which way the arc runs: pass it through its middle point.
+            arc->WParameters[0] = Xm;
+            arc->WParameters[1] = 0.0;
+            arc->WParameters[2] = Zm;
+            return arc->Put_0(X1, 0.0, Z1, Xm, 0.0, Zm, X2, 0.0, Z2, true);
+        },
+        "Line %d: arc ends too close together in GA");
 }
 
 void NecImporter::CardArcThreePoints(FieldReader& r) {

@@ -21,11 +21,30 @@ constexpr Axis X_AXIS{PI_D / 2.0, 0.0};
 constexpr Axis Y_AXIS{PI_D / 2.0, PI_D / 2.0};
 constexpr Axis Z_AXIS{0.0, 0.0};
 
-// P turned by angle (radians) about the axis through the origin.
-void TurnPoint(Point3Dd& P, const Axis& axis, double angle) {
-    const Point3Dd from = P;  // RotatePoint must not write into its own input
-    RotatePoint(from.x, from.y, from.z, 0.0, 0.0, 0.0, axis.theta, axis.phi, angle, P.x, P.y, P.z);
-}
+// A turn by an angle (radians) about an axis through the origin, with its
+// sines and cosines worked out once for the many points of a model: the same
+// operations as RotatePoint about the centre (0, 0, 0), so the same result.
+class Turn {
+public:
+    Turn(const Axis& axis, double angle)
+        : Ux_(std::sin(axis.theta) * std::cos(axis.phi)),
+          Uy_(std::sin(axis.theta) * std::sin(axis.phi)),
+          Uz_(std::cos(axis.theta)),
+          ca_(std::cos(angle)),
+          sa_(std::sin(angle)) {}
+
+    Point3Dd operator()(const Point3Dd& P) const {
+        const double Cx = 0.0, Cy = 0.0, Cz = 0.0;
+        const double aux = (P.x - Cx) * Ux_ + (P.y - Cy) * Uy_ + (P.z - Cz) * Uz_;
+        const double Vx = Cx + aux * Ux_, Vy = Cy + aux * Uy_, Vz = Cz + aux * Uz_;
+        return {ca_ * (P.x - Vx) + sa_ * (Uy_ * (P.z - Vz) - Uz_ * (P.y - Vy)) + Vx,
+                ca_ * (P.y - Vy) + sa_ * (Uz_ * (P.x - Vx) - Ux_ * (P.z - Vz)) + Vy,
+                ca_ * (P.z - Vz) + sa_ * (Ux_ * (P.y - Vy) - Uy_ * (P.x - Vx)) + Vz};
+    }
+
+private:
+    double Ux_, Uy_, Uz_, ca_, sa_;
+};
 
 }  // namespace
 
@@ -56,12 +75,13 @@ void NecImporter::CardMove(FieldReader& r) {
     const double rx = ax * DEG_TO_RAD, ry = ay * DEG_TO_RAD, rz = az * DEG_TO_RAD;
 
     // The whole motion of a point: turn about x, then y, then z, then shift.
+    const Turn turnX(X_AXIS, rx), turnY(Y_AXIS, ry), turnZ(Z_AXIS, rz);
     auto motion = [&](const Point3Dd& from) {
         Point3Dd P = from;
         if (copy == 0.0) {
-            if (ax != 0.0) TurnPoint(P, X_AXIS, rx);
-            if (ay != 0.0) TurnPoint(P, Y_AXIS, ry);
-            if (az != 0.0) TurnPoint(P, Z_AXIS, rz);
+            if (ax != 0.0) P = turnX(P);
+            if (ay != 0.0) P = turnY(P);
+            if (az != 0.0) P = turnZ(P);
         }
         return anyShift ? P + Point3Dd{dx, dy, dz} : P;
     };

@@ -129,6 +129,7 @@ void NecImporter::PassComments() {
 // ---------------------------------------------------------------------------
 // EX, LD, IS: the source, load and insulation tables
 
+bool NullSource(const complexd& U) { return !(std::hypot(U.r, U.i) >= MIN_SOURCE_VALUE); }
 
 void NecImporter::PassSources() {
     std::size_t count = 0;
@@ -162,7 +163,7 @@ void NecImporter::PassSources() {
         ++count;
         if (e.SourceType != 0.0 && e.SourceType != 5.0 && e.SourceType != 6.0)
             AddError("Line %d: source type must be 0, 5 or 6 in EX");
-        else if (e.Uvector.r == 0.0 && e.Uvector.i == 0.0)
+        else if (NullSource(e.Uvector))
             AddError("Line %d: null voltage source in EX");
         else if (!(e.SegPosU > 0.0))
             AddError("Line %d: invalid segment position in EX");

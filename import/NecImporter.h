@@ -33,6 +33,12 @@ constexpr double EX_RMS_FACTOR = 0.7071067812;
 // pi as the automatic segment counts use it.
 constexpr double PI_D = 3.141592653589793;
 
+// The smallest source value (volts, or amperes for a current source) that
+// counts as a source. The input power grows with its square, which must stay
+// a normal double for the impedance and the power figures to keep their full
+// precision; anything smaller is a null source.
+constexpr double MIN_SOURCE_VALUE = 1e-150;
+
 struct SourceEntry {
     double SourceType = 0.0;
     double SourceWireTag = 0.0;
@@ -94,8 +100,14 @@ struct ControlValues {
     double* XQ;
 };
 
+// Whether a source value is too small to excite the model.
+bool NullSource(const complexd& U);
+
 // Whether the wire's ends and every node between them are finite points.
 bool FiniteNodes(const Wire* w);
+// Whether every two neighbouring nodes of the wire (its ends included) lie so
+// far apart that the square of their distance is a normal double.
+bool DistinctNodes(const Wire* w);
 
 // Runs card on every line of the deck that is a card of the given name, in
 // deck order, with the card's line number and a fresh ok flag.
@@ -180,7 +192,8 @@ private:
     void AttachLoads(Wire* w, double tag);
     void AttachLineEnds(Wire* w, double tag);
     // Whether every node of every wire and every line end point stays a finite
-    // point under map, and every radius and coating under radiusFactor;
+    // point under map, every piece keeps a length whose square is a normal
+    // double, and every radius and coating stays finite under radiusFactor;
     // reports on behalf of card when not.
     bool ModelStaysFinite(const char* card, const std::function<Point3Dd(const Point3Dd&)>& map,
                           double radiusFactor);
@@ -201,6 +214,8 @@ private:
     bool bError_ = false;
     std::string ErrorLines_;
     std::size_t wireCount_ = 0;
+    // The last NF card that was read whole described a grid that was refused.
+    bool nearFieldRefused_ = false;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;

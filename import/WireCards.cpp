@@ -55,6 +55,17 @@ bool FiniteNodes(const Wire* w) {
     return true;
 }
 
+bool DistinctNodes(const Wire* w) {
+    Point3Dd prev{}, p{}, d{};
+    for (int k = 0; k <= w->Segments + 1; ++k) {
+        w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
+        // The kernels and the joining test square the distance.
+        if (k > 0 && !(Dot(p - prev, p - prev) >= DBL_MIN)) return false;
+        prev = p;
+    }
+    return true;
+}
+
 void NecImporter::CardStraightWire(FieldReader& r) {
     double tag = 0.0;
     double segs = 0.0;
@@ -131,6 +142,13 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
         AddError(CardMessage("Line %d: coordinates out of range in %s", card).c_str());
         return;
     }
+    if (!DistinctNodes(w)) {
+        // Pieces of no length, or of a length below the normal doubles, carry
+        // no current that the kernels could integrate.
+        w->Delete();
+        AddError(CardMessage("Line %d: segments too short in %s", card).c_str());
+        return;
+    }
     w->AutoScale();
     if (!wirelist_->AddWire(w)) {
         w->Delete();
@@ -169,10 +187,17 @@ bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3D
         };
         ok = scaled(w->r1) && scaled(w->r2) && scaled(w->radius) &&
              std::isfinite(w->CoatingThickness * radiusFactor);
-        Point3Dd p{}, d{};
+        Point3Dd p{}, d{}, q{}, prev{};
         for (int k = 0; ok && k <= w->Segments + 1; ++k) {
             w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
-            ok = Finite(map(p));
+            q = map(p);
+            ok = Finite(q);
+            // A piece must keep a length whose square is a normal double.
+            if (ok && k > 0 && !(Dot(q - prev, q - prev) >= DBL_MIN)) {
+                AddError(CardMessage("Line %d: segments too short in %s", card).c_str());
+                return false;
+            }
+            prev = q;
         }
     }
     for (std::size_t i = 0; i < tl_.size() && ok; ++i) ok = Finite(map(tl_[i].TLP1)) && Finite(map(tl_[i].TLP2));
@@ -219,7 +244,7 @@ void NecImporter::WireCoating(double tag, double radius, double& eps, double& th
 void NecImporter::AttachSources(Wire* w, double tag) {
     for (const SourceEntry& e : ex_) {
         if (e.SourceWireTag != tag) continue;
-        if (e.Uvector.r == 0.0 && e.Uvector.i == 0.0) continue;
+        if (NullSource(e.Uvector)) continue;
         auto* s = new Source{};
         if (e.SourceType == 6.0) {
             // A current source: a large internal resistance in parallel.

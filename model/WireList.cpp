@@ -1,7 +1,11 @@
 #include "model/WireList.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include "records/Configuration.h"
 
@@ -66,6 +70,157 @@ int FindJunctions(Wire& node, Wire* first, const Wire* stop, Connection* found[2
     return n;
 }
 
+// The wire ends of a whole list hashed by the cubic cell they lie in, so that
+// the search for the first wire whose end touches a point looks only at the
+// ends near it. Two ends touch when they lie closer than 0.05 (r1 + r2),
+// never more than 0.1 of the largest radius of the list, so a touching end
+// lies in one of the cells that a box of a slightly larger half-width around
+// the point meets. The box is found with the same rounded operations for every
+// point, and they are monotone, so a touching end is never missed however
+// far from the origin the points lie. The answer is the wire that the walk
+// from the head finds: the touching wire of the lowest position.
+class EndIndex {
+public:
+    explicit EndIndex(Wire* head) {
+        double rmax = 0.0;
+        for (Wire* w = head; w != nullptr; w = w->Next) {
+            if (w->radius > rmax) rmax = w->radius;  // a NaN radius touches nothing
+            wires_.push_back(w);
+        }
+        // An infinite radius touches every finite point: no cell can hold that.
+        usable_ = std::isfinite(rmax) && wires_.size() < (std::size_t{1} << 30);
+        // Round coordinates (the origin, multiples of the radius) should fall
+        // inside cells, not on their faces, so that a box seldom meets more
+        // than one cell: the cells are centred on multiples of an odd size.
+        cell_ = 1.37 * rmax;
+        // Above the largest tolerance 0.1 rmax with room for its rounding.
+        reach_ = 0.11 * rmax;
+        if (!usable_ || !(cell_ > 0.0)) return;  // without a positive radius nothing touches
+
+        // Every end goes to the bucket of its cell; a bucket keeps its ends in
+        // list order because they are filled in that order.
+        std::size_t buckets = 1;
+        while (buckets < 2 * wires_.size()) buckets <<= 1;
+        mask_ = buckets - 1;
+        std::vector<std::uint32_t> bucketOf(2 * wires_.size());
+        offsets_.assign(buckets + 1, 0);
+        for (std::size_t k = 0; k < bucketOf.size(); ++k) {
+            Cell c;
+            const Wire* w = wires_[k >> 1];
+            // An end that is not finite touches nothing and is left out.
+            bucketOf[k] =
+                CellOf((k & 1) == 0 ? w->p1 : w->p2, c) ? static_cast<std::uint32_t>(Bucket(c)) : kNowhere;
+            if (bucketOf[k] != kNowhere) ++offsets_[bucketOf[k] + 1];
+        }
+        for (std::size_t b = 0; b < buckets; ++b) offsets_[b + 1] += offsets_[b];
+        entries_.resize(offsets_[buckets]);
+        // Filling moves each bucket's offset to the next bucket's start; one
+        // shift back restores the starts.
+        for (std::size_t k = 0; k < bucketOf.size(); ++k)
+            if (bucketOf[k] != kNowhere) entries_[offsets_[bucketOf[k]]++] = static_cast<std::uint32_t>(k);
+        for (std::size_t b = buckets; b > 0; --b) offsets_[b] = offsets_[b - 1];
+        offsets_[0] = 0;
+    }
+
+    // Whether the index can answer; otherwise the caller walks the list.
+    bool Usable() const { return usable_; }
+
+    // The first wires among the first `limit` of the list whose start and
+    // whose end touch point (radius r), as positions; `limit` where none does.
+    void FirstTouching(const Point3Dd& point, double r, std::size_t limit, std::size_t& start,
+                       std::size_t& end) const {
+        start = end = limit;
+        if (!(cell_ > 0.0)) return;
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+            return;  // a point that is not finite touches nothing
+        // Near the end of the double range the box stops at the largest double.
+        auto below = [&](double v) { return std::max(v - reach_, -std::numeric_limits<double>::max()); };
+        auto above = [&](double v) { return std::min(v + reach_, std::numeric_limits<double>::max()); };
+        Cell lo, hi;
+        if (!CellOf(Point3Dd{below(point.x), below(point.y), below(point.z)}, lo) ||
+            !CellOf(Point3Dd{above(point.x), above(point.y), above(point.z)}, hi))
+            return;
+        for (std::int64_t x = lo.x; x <= hi.x; ++x)
+            for (std::int64_t y = lo.y; y <= hi.y; ++y)
+                for (std::int64_t z = lo.z; z <= hi.z; ++z) {
+                    const std::size_t b = Bucket(Cell{x, y, z});
+                    // Ends of other cells that share the bucket are tested
+                    // like the rest: only a true touch can win.
+                    for (std::size_t k = offsets_[b]; k < offsets_[b + 1]; ++k) {
+                        const std::uint32_t entry = entries_[k];
+                        const std::size_t pos = entry >> 1;
+                        if (pos >= limit || (pos >= start && pos >= end)) break;
+                        const Wire* w = wires_[pos];
+                        std::size_t& best = (entry & 1) == 0 ? start : end;
+                        const Point3Dd& p = (entry & 1) == 0 ? w->p1 : w->p2;
+                        // Ends of other cells fail the box test at once.
+                        if (pos < best && std::fabs(p.x - point.x) < reach_ &&
+                            std::fabs(p.y - point.y) < reach_ && std::fabs(p.z - point.z) < reach_ &&
+                            Peq(point, r, p, w->radius))
+                            best = pos;
+                    }
+                }
+    }
+
+    Wire* At(std::size_t pos) const { return wires_[pos]; }
+
+private:
+    struct Cell {
+        std::int64_t x, y, z;
+    };
+    static constexpr std::uint32_t kNowhere = ~std::uint32_t{0};
+
+    // Cell of a finite point. Far from the origin the cell numbers are held at
+    // +-2^62, which merges distant cells but never parts a touching pair.
+    bool CellOf(const Point3Dd& p, Cell& c) const {
+        auto coord = [&](double v, std::int64_t& k) {
+            if (!std::isfinite(v)) return false;
+            const double q = std::floor(v / cell_ + 0.5);
+            constexpr double kFar = 4611686018427387904.0;  // 2^62
+            k = q >= kFar    ? std::int64_t{1} << 62
+                : q <= -kFar ? -(std::int64_t{1} << 62)
+                             : static_cast<std::int64_t>(q);
+            return true;
+        };
+        return coord(p.x, c.x) && coord(p.y, c.y) && coord(p.z, c.z);
+    }
+
+    std::size_t Bucket(const Cell& c) const {
+        std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ULL;
+        h = (h ^ (h >> 29)) + static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4FULL;
+        h = (h ^ (h >> 31)) + static_cast<std::uint64_t>(c.z) * 0x165667B19E3779F9ULL;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h) & mask_;
+    }
+
+    bool usable_ = false;
+    double cell_ = 0.0;
+    double reach_ = 0.0;
+    std::size_t mask_ = 0;
+    std::vector<Wire*> wires_;
+    std::vector<std::uint32_t> offsets_;
+    std::vector<std::uint32_t> entries_;  // 2 position + (0 start, 1 end)
+};
+
+// The junctions of node, the wire at position `limit` of an indexed list, with
+// the wires before it: the same searches, in the same order, as FindJunctions.
+int FindIndexedJunctions(const EndIndex& index, Wire& node, std::size_t limit, Connection* found[2]) {
+    int n = 0;
+    const bool closed = IsClosed(node);
+    auto join = [&](const Point3Dd& p, std::size_t pos) {
+        found[n] = new Connection;
+        found[n++]->Put(p, node.radius, node, *index.At(pos));
+    };
+    std::size_t ss = limit, se = limit, es = limit, ee = limit;
+    index.FirstTouching(node.p1, node.radius, limit, ss, se);
+    if (!closed) index.FirstTouching(node.p2, node.radius, limit, es, ee);
+    if (ss < limit) join(node.p1, ss);
+    if (ee < limit) join(node.p2, ee);
+    if (ss == limit && se < limit) join(node.p1, se);
+    if (ee == limit && es < limit) join(node.p2, es);
+    return n;
+}
+
 void FreeFound(Connection* found[2], int n) {
     for (int i = 0; i < n; ++i) delete found[i];
 }
@@ -101,18 +256,37 @@ void WireList::Clear() {
 bool WireList::AddWire(Wire* node) {
     // Without a junction list the wire's junctions would be lost.
     if (node == nullptr || connectlist == nullptr) return false;
+    // One walk over the list finds its tail, its length, whether the wire is
+    // already in it, and the first wire of each of the four end searches.
+    const bool closed = IsClosed(*node);
     unsigned wires = 0;
     Wire* tail = nullptr;
+    Wire *ss = nullptr, *ee = nullptr, *se = nullptr, *es = nullptr;
     for (Wire* w = location; w != nullptr; w = w->Next) {
         if (w == node) return false;  // already listed
         tail = w;
         ++wires;
+        if (ss == nullptr && Peq(node->p1, node->radius, w->p1, w->radius)) ss = w;
+        if (se == nullptr && Peq(node->p1, node->radius, w->p2, w->radius)) se = w;
+        if (closed) continue;
+        if (ee == nullptr && Peq(node->p2, node->radius, w->p2, w->radius)) ee = w;
+        if (es == nullptr && Peq(node->p2, node->radius, w->p1, w->radius)) es = w;
     }
     // The wire count and every unknown count are stored as 16-bit values.
     if (wires + 1 > kMaxCount || unsigned(AllSeg) + node->Segments > kMaxCount) return false;
 
+    // Start to start, end to end, then start to end and end to start for an
+    // end not yet joined.
     Connection* found[2] = {nullptr, nullptr};
-    const int n = FindJunctions(*node, location, nullptr, found);
+    int n = 0;
+    auto join = [&](const Point3Dd& p, Wire* w) {
+        found[n] = new Connection;
+        found[n++]->Put(p, node->radius, *node, *w);
+    };
+    if (ss != nullptr) join(node->p1, ss);
+    if (ee != nullptr) join(node->p2, ee);
+    if (ss == nullptr && se != nullptr) join(node->p1, se);
+    if (ee == nullptr && es != nullptr) join(node->p2, es);
     if (unsigned(connectlist->AllConnects) + n > kMaxCount) {
         FreeFound(found, n);
         return false;
@@ -220,11 +394,25 @@ bool ConnectList::AddConnect(Connection* node) {
 bool ConnectList::AddAllConnect(WireList* wirelist) {
     // A single wire has nothing to join; a wire without unknowns still can.
     if (wirelist == nullptr || wirelist->location == nullptr || wirelist->location->Next == nullptr) return true;
-    for (Wire* w = wirelist->location->Next; w != nullptr; w = w->Next) {
+    // Appending at a tail kept here makes the rebuild linear in the junctions.
+    Connection* tail = location;
+    while (tail != nullptr && tail->Next != nullptr) tail = tail->Next;
+    auto append = [&](Connection* c) {
+        if (AllConnects >= kMaxCount) return false;
+        c->Next = nullptr;
+        (tail != nullptr ? tail->Next : location) = c;
+        tail = c;
+        ++AllConnects;
+        return true;
+    };
+    const EndIndex index(wirelist->location);
+    std::size_t position = 1;
+    for (Wire* w = wirelist->location->Next; w != nullptr; w = w->Next, ++position) {
         Connection* found[2] = {nullptr, nullptr};
-        const int n = FindJunctions(*w, wirelist->location, w, found);
+        const int n = index.Usable() ? FindIndexedJunctions(index, *w, position, found)
+                                     : FindJunctions(*w, wirelist->location, w, found);
         for (int i = 0; i < n; ++i) {
-            if (!AddConnect(found[i])) {
+            if (!append(found[i])) {
                 FreeFound(found + i, n - i);
                 return false;
             }

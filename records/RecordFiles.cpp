@@ -57,14 +57,22 @@ std::int64_t FileLength(int handle) { return FileSeek(handle, 0, SEEK_FROM_END);
 // record's leading counts; recordBytes gives a record's whole length from
 // those counts. Every step is checked against the file's length, so a
 // truncated or foreign file can neither send the walk astray nor past the end.
-// On success the file stands just after the wanted record's counts.
+// The walk starts at the cursor when there is one and the wanted record is
+// not before it. On success the file stands just after the wanted record's
+// counts, and the cursor, if any, just after the record.
 template <std::size_t headBytes, typename RecordLength>
-bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], RecordLength recordBytes) {
+bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], RecordLength recordBytes,
+                RecordCursor* cursor = nullptr) {
     const std::int64_t length = FileLength(handle);
     if (length < 0) return false;
     const auto fileBytes = static_cast<std::uint64_t>(length);
     std::uint64_t offset = 0;
-    for (unsigned k = 0;; ++k) {
+    std::uint32_t k = 0;
+    if (cursor != nullptr && cursor->next <= index && cursor->offset <= fileBytes) {
+        offset = cursor->offset;
+        k = cursor->next;
+    }
+    for (;; ++k) {
         if (offset + headBytes > fileBytes) return false;
         if (FileSeek(handle, static_cast<std::int64_t>(offset), SEEK_FROM_START) !=
             static_cast<std::int64_t>(offset))
@@ -72,7 +80,13 @@ bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], Record
         if (!ReadAll(handle, head, headBytes)) return false;
         const std::uint64_t bytes = recordBytes(head);
         if (bytes > fileBytes - offset) return false;
-        if (k == index) return true;
+        if (k == index) {
+            if (cursor != nullptr) {
+                cursor->next = std::uint32_t{index} + 1;
+                cursor->offset = offset + bytes;
+            }
+            return true;
+        }
         offset += bytes;
     }
 }
@@ -100,10 +114,11 @@ bool SaveCvector(const int& iFileHandle, const WORD& n, const double& freq, cons
            (Ng == 0 || WriteAll(iFileHandle, Ig, kComplexBytes * Ng));
 }
 
-bool ReadCvector(const int& iFileHandle, const WORD& index, dComplex* V, std::size_t capacity, WORD* rows) {
+bool ReadCvector(const int& iFileHandle, const WORD& index, dComplex* V, std::size_t capacity, WORD* rows,
+                 RecordCursor* cursor) {
     unsigned char head[4];
     auto bytes = [](const unsigned char* h) { return CvectorBytes(WordAt(h), WordAt(h + 2)); };
-    if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
+    if (!SeekRecord(iFileHandle, index, head, bytes, cursor)) return false;
     const WORD r = WordAt(head);
     const WORD c = WordAt(head + 2);
     if (c != 1 || r > capacity) return false;
@@ -126,10 +141,10 @@ bool SaveCmatrix(const int& iFileHandle, const WORD& n, const WORD& m, const dou
 }
 
 bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity,
-                 WORD* rows, WORD* cols) {
+                 WORD* rows, WORD* cols, RecordCursor* cursor) {
     unsigned char head[4];
     auto bytes = [](const unsigned char* h) { return CmatrixBytes(WordAt(h), WordAt(h + 2)); };
-    if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
+    if (!SeekRecord(iFileHandle, index, head, bytes, cursor)) return false;
     const WORD n = WordAt(head);
     const WORD m = WordAt(head + 2);
     if (n > nCapacity || m > mCapacity) return false;

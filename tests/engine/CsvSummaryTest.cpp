@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,68 @@ TEST_F(FullCsvRun, PatternRecordOfAnotherGridIsRefused) {
     EXPECT_FALSE(Write(HORIZONTAL));
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error: ", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(csv));
+}
+
+// ---- Figures that are not finite numbers ----
+
+TEST_F(CsvRun, FirstCurrentOrImpedanceThatIsNotFinite) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Frequencies({14e6, 21e6, 28e6});
+    WriteCurrents({{60, 0}, {100, 0}, {50, 50}});
+    EXPECT_EQ(NonFiniteCurrentFigure(currents, &wirelist, &connectlist, &gndconnectlist, &translinelist), "");
+    struct Case {
+        int record, node;
+        dComplex I;
+        const char* figure;
+    };
+    // A current off the source node spoils no impedance but is reported all
+    // the same; one on the source node spoils the impedance as well.
+    for (const Case& c :
+         {Case{1, 0, {nan, 0}, "current at 21 MHz"}, Case{2, 2, {0, inf}, "current at 28 MHz"},
+          Case{1, 1, {0, -inf}, "current at 21 MHz"}}) {
+        const int h = FileCreate(currents);
+        for (int i = 0; i < 3; ++i) {
+            std::vector<dComplex> I(3, dComplex{1e-3, 0});
+            I[1] = 1.0 / dComplex{60, 10};
+            if (i == c.record) I[c.node] = c.I;
+            ASSERT_TRUE(SaveCvector(h, 3, EMSetup::Config.FreqList[i], I.data(), 0, nullptr));
+        }
+        FileClose(h);
+        EXPECT_EQ(NonFiniteCurrentFigure(currents, &wirelist, &connectlist, &gndconnectlist, &translinelist),
+                  c.figure);
+    }
+    // A source current so small that 1 V over it overflows: finite currents,
+    // an impedance that is not.
+    const int h = FileCreate(currents);
+    for (int i = 0; i < 3; ++i) {
+        std::vector<dComplex> I(3, dComplex{1e-3, 0});
+        I[1] = i == 2 ? dComplex{1e-320, 0} : dComplex{0.025, 0};
+        ASSERT_TRUE(SaveCvector(h, 3, EMSetup::Config.FreqList[i], I.data(), 0, nullptr));
+    }
+    FileClose(h);
+    const std::string figure =
+        NonFiniteCurrentFigure(currents, &wirelist, &connectlist, &gndconnectlist, &translinelist);
+    EXPECT_NE(figure.find(" at 28 MHz"), std::string::npos) << figure;
+    EXPECT_EQ(figure.rfind("current", 0), std::string::npos) << figure;
+}
+
+TEST_F(FullCsvRun, FirstFarFieldFigureThatIsNotFinite) {
+    WriteRecords(HORIZONTAL);
+    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), "");
+    // An input power that is not a number spoils directivity, gain and efficiency.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    int h = FileCreate(poynting);
+    SavePoynting(h, 7e6, 1.64 * 80 / (4 * kPi), 80 / (4 * kPi), 0, 0, nan, 20);
+    FileClose(h);
+    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), "Dir. at 7 MHz");
+    // No power at all in the pattern and none at the input.
+    h = FileCreate(poynting);
+    SavePoynting(h, 7e6, 0, 0, 0, 0, 0, 0);
+    FileClose(h);
+    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), "Dir. at 7 MHz");
+    // Records that cannot be read are not judged here.
+    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, (dir / "none.tmp").string(), &translinelist), "");
 }
 
 // ---- After a run of the engine ----

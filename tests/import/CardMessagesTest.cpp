@@ -38,6 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"EX 0 ,1 1 0 1\n", "Line 1: incomplete EX command\r\n"},
                       MessageCase{"EX 1 1 1 0 1\n", "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
                       MessageCase{"EX 0 1 1 0 0 0\n", "Line 1: null voltage source in EX\r\n"},
+                      // a value whose square underflows cannot give the impedance or power in full
+                      MessageCase{"EX 0 1 1 0 1e-320\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 0 1 1 0 1e-320 -1e-320\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 0 1 1 0 0 1e-200\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 6 1 1 0 1e-150\n", "Line 1: null voltage source in EX\r\n"},
+                      MessageCase{"EX 0 1 1 0 1e-149\n", ""}, MessageCase{"EX 0 1 1 0 1e-320 1\n", ""},
                       MessageCase{"EX 0 1 0 0 1\n", "Line 1: invalid segment position in EX\r\n"},
                       MessageCase{"EX 7 1 0 0 0\n", "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
                       MessageCase{"ex 0 1 1 0 x\n EX 0 1 1 0 x\nCMEX 0 1 1 0 x\n", ""}),
@@ -81,7 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     StraightWires, CardMessages,
     ::testing::Values(MessageCase{"GW 1 5 0 0 0 0 0 1 0.001\n", ""}, MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 \n", ""},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1e-300 0.001\n", ""},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1e-150 0.001\n", ""},
+                      // pieces whose squared length underflows, or that round to nothing
+                      MessageCase{"GW 1 5 0 0 0 0 0 1e-300 0.001\n", "Line 1: segments too short in GW\r\n"},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1e-160 0.001\n", "Line 1: segments too short in GW\r\n"},
+                      MessageCase{"GW 1 1000 1e10 0 0 10000000000.000001 0 0 0.001\n",
+                                  "Line 1: segments too short in GW\r\n"},
                       MessageCase{"GW 0 5 0 0 0 0 0 1 0\n", "Line 1: wire tag must be greater than zero in GW\r\n"},
                       MessageCase{"GW 0 5 0 0 0 0 x 0 0\n", "Line 1: incomplete GW command\r\n"},
                       MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 m\n", "Line 1: incomplete GW command\r\n"},

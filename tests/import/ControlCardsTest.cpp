@@ -56,7 +56,20 @@ INSTANTIATE_TEST_SUITE_P(
         // without a step the count is never used: the card stands as read
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 0\n", 0, -4, 14, 0, ""},
         FrCase{"FR 0 70000 0 0 14\n", 0, 70000, 14, -1, ""},
-        FrCase{"FR 0 65534 0 0 1 0.001\n", 0, 65534, 1, 0.001, ""}),
+        FrCase{"FR 0 65534 0 0 1 0.001\n", 0, 65534, 1, 0.001, ""},
+        // frequencies whose wave number the kernels cannot take leave the
+        // earlier values: 1e-100 to 1e100 MHz are usable
+        FrCase{"FR 0 1 0 0 1e303\n", 0, 0, 0, 0, "Line 1: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 1 0 0 1e-300\n", 0, 0, 0, 0, "Line 1: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 1 2 0 0 100 1e300\n", 0, 2, 7, 1, "Line 2: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 1 3 0 0 1e-98 0.1\n", 0, 2, 7, 1, "Line 2: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 3 0 0 5e99 2e99\n", 0, 2, 7, 1, "Line 2: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 1 0 0 1e300 0\n", 0, 2, 7, 1, "Line 2: frequency out of range in FR\r\n"},
+        // a card already reported keeps its own message
+        FrCase{"FR 0 2 0 0 7 1\nFR 1 1 0 0 1e300\n", 0, 2, 7, 1,
+               "Line 2: invalid frequency multiplication factor in FR\r\n"},
+        FrCase{"FR 0 1 0 0 1e100\n", 0, 1, 1e100, -1, ""}, FrCase{"FR 0 1 0 0 2e-100\n", 0, 1, 2e-100, -1, ""},
+        FrCase{"FR 1 3 0 0 1e-97 0.1\n", 1, 3, 1e-97, 0.1, ""}),
     [](const ::testing::TestParamInfo<FrCase>& info) { return zt::CaseName(info.param.deck); });
 
 TEST(IncidentWaveCard, WritesTheConfigurationOnlyWhenComplete) {
@@ -214,6 +227,65 @@ TEST(NearFieldCard, BadGridsChangeNothing) {
     it::Import twelve("NF 0 7 0 0 0 0 0 1 1 1 2 2 2\nNF 0 0 0 0 0 0 0 1 1 1 2 2\n");
     EXPECT_EQ(twelve.Errors(), "Line 2: incomplete NF command\r\n");
     EXPECT_EQ(EMSetup::Config.Xf, 7);
+}
+
+TEST(PatternCard, CountsBelowOneAndGridsTooLargeLeaveTheDefaultGrid) {
+    struct Case {
+        const char* card;
+        const char* error;  // "" when the card stands
+    };
+    // A pattern direction holds two complex components, 32 bytes: 65535 x 512
+    // directions fit in 1 GiB, 65535 x 513 do not.
+    for (const Case& c : {Case{"RP 0 -5 -3 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
+                          Case{"RP 0 19 -1 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
+                          Case{"RP 0 0.5 37 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
+                          Case{"RP 0 65535 65535 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
+                          Case{"RP 0 65535 513 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
+                          Case{"RP 0 513 70000 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
+                          Case{"RP 0 65535 512 0 0 0 0.001 0.001 1", ""}, Case{"RP 0 0 0 0 0 0 5 5 1", ""},
+                          Case{"RP 0 1 1 0 0 0 5 5 1", ""}}) {
+        it::Import imp(std::string("RP 0 19 37 0 0 0 10 10 1\n") + c.card + "\n");
+        EXPECT_EQ(imp.Errors(), c.error) << c.card;
+        EXPECT_EQ(imp.m.values.RP, *c.error ? -1 : 0) << c.card;
+    }
+}
+
+TEST(NearFieldCard, GridsTooLargeToHoldChangeNothing) {
+    // A near-field point holds three complex components, 48 bytes: 65535 x
+    // 341 points fit in 1 GiB, 65535 x 342 do not.
+    for (const char* bad : {"NF 0 0 0 0 0 0 0 1 1 1 65534 65534 65534", "NF 0 0 0 0 0 0 0 1 1 1 65534 341 0",
+                            "NF 2 0 0 0 1 0 0 1 0.002 0.01 2000 90 360"}) {
+        it::Import imp(std::string("NF 0 7 0 0 0 0 0 1 1 1 2 2 2\n") + bad + "\n");
+        EXPECT_EQ(imp.Errors(), "Line 2: near-field grid too large in NF\r\n") << bad;
+        EXPECT_EQ(EMSetup::Config.Xf, 7) << bad;
+        EXPECT_EQ(EMSetup::Config.Nx, 3) << bad;
+    }
+    it::Import fits("NF 0 0 0 0 0 0 0 1 1 1 65534 340 0\n");
+    EXPECT_EQ(fits.Errors(), "");
+    EXPECT_EQ(EMSetup::Config.Nx, 65535);
+    EXPECT_EQ(EMSetup::Config.Ny, 341);
+}
+
+TEST(NearFieldCard, RefusedGridIsNotComputedOnAnotherGrid) {
+    struct Case {
+        const char* deck;
+        double xq;
+    };
+    const char* bad = "NF 0 0 0 0 0 0 0 0 1 1 5 1 1\n";        // a zero step that never arrives
+    const char* huge = "NF 0 0 0 0 0 0 0 1 1 1 65534 65534 65534\n";
+    const char* good = "NF 0 0 0 0 0 0 0 1 1 1 2 2 2\n";
+    const char* twelve = "NF 0 0 0 0 0 0 0 1 1 1 2 2\n";           // incomplete: changes nothing
+    for (const Case& c : {Case{"", 2}, Case{"@b", 0}, Case{"@h", 0}, Case{"@g@b", 0}, Case{"@b@g", 2},
+                          Case{"@b@t", 0}, Case{"@g@t", 2}}) {
+        std::string deck;
+        for (const char* k = c.deck; *k; k += 2)
+            deck += k[1] == 'b' ? bad : k[1] == 'h' ? huge : k[1] == 'g' ? good : twelve;
+        it::Import withXq2(deck + "XQ 2\n");
+        EXPECT_EQ(withXq2.m.values.XQ, c.xq) << deck;
+        // Only the near field is withdrawn: the far field and no field stay as asked.
+        it::Import withXq1(deck + "XQ 1\n");
+        EXPECT_EQ(withXq1.m.values.XQ, 1) << deck;
+    }
 }
 
 TEST(RunCard, SelectorValues) {

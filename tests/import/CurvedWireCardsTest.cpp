@@ -90,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"GH 1 0 0.1 1 0.05 0 0 0 0\n", "Line 1: invalid wire radius in GH\r\n"},
                       Bad{"GH 1 0 0.1 0 0.05 0 0 0 0.001\n", "Line 1: invalid helix length in GH\r\n"},
                       Bad{"GH 1 5 0.1 0 0.05 0 0 0 0.001\n", "Line 1: invalid helix length in GH\r\n"},
+                      // so many turns that rounding puts the nodes anywhere on their turn
+                      Bad{"GH 1 50 1e-300 1 0.1 0 0 0 0.001\n", "Line 1: too many turns in GH\r\n"},
+                      Bad{"GH 1 50 1e-12 1 0.1 0 0 0 0.001\n", "Line 1: too many turns in GH\r\n"},
+                      Bad{"GH 1 50 1e-10 -1 0.1 0 0 0 0.00001\n", "Line 1: too many turns in GH\r\n"},
+                      Bad{"GH 1 5 1e-300 1e-300 1e-160 0 0 0 1e-170\n", "Line 1: segments too short in GH\r\n"},
                       Bad{"GA -1 0 1 0 0 0.001\n", "Line 1: arc tag must be greater than zero in GA\r\n"},
                       Bad{"GA 1 0 1 0 90\n", "Line 1: incomplete GA command\r\n"},
                       Bad{"GA 1 0 0 0 90 0.001\n", "Line 1: invalid arc radius in GA\r\n"},
@@ -97,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"GA 1 0 1 0 90 0\n", "Line 1: invalid wire radius in GA\r\n"},
                       Bad{"GA 1 0 1 0 360 0.001\n", "Line 1: arc span must be less than 360 degrees in GA\r\n"},
                       Bad{"GA 1 0 1 400 -100 0.001\n", "Line 1: arc span must be less than 360 degrees in GA\r\n"},
+                      // ends that coincide in double precision leave no arc to build
+                      Bad{"GA 1 0 1 0 1e-12 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
+                      Bad{"GA 1 8 1 10 10.000000000001 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
+                      Bad{"GA 1 8 1 0 1e-300 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
                       Bad{"GB 0 0 0 1 0 0 0 0 1 0 0 -1 0.001\n", "Line 1: arc tag must be greater than zero in GB\r\n"},
                       Bad{"GB 1 0 0 1 0 0 0 0 1 1 0 0 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
                       Bad{"GB 1 0 0 0 0 0 1 1 1 2 2 2 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
@@ -151,6 +160,30 @@ TEST(ArcCard, SpansOfHalfATurnAndMoreRunTheWayTheCardSays) {
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << card;
             EXPECT_NEAR(std::hypot(p.x, p.z), 2.0, 1e-9) << card;
         }
+    }
+}
+
+TEST(ArcCard, SpansJustBelowHalfATurnAndTinySpansAreBuilt) {
+    // Radii that are nearly opposite leave the plane of the start, centre and
+    // end to rounding; the arc still runs from t1 to t2 through the angles
+    // between them.
+    struct Case {
+        const char* card;
+        double t1, t2, R;
+    };
+    for (const Case& c : {Case{"GA 1 8 2 0 179.99999999999 0.001", 0, 179.99999999999, 2},
+                          Case{"GA 1 8 2 -89.99999999999 90 0.001", -89.99999999999, 90, 2},
+                          Case{"GA 1 8 2 180 0.00000000001 0.001", 180, 0.00000000001, 2},
+                          Case{"GA 1 8 1 0 1e-10 0.001", 0, 1e-10, 1}}) {
+        it::Import imp(std::string(c.card) + "\n");
+        ASSERT_EQ(imp.Errors(), "") << c.card;
+        const Wire* w = OnlyWire(imp);
+        const double u1 = c.t1 * PI / 180, u2 = c.t2 * PI / 180, um = 0.5 * (u1 + u2);
+        const double length = c.R * std::fabs(u2 - u1);
+        EXPECT_NEAR(w->WireLength(w->Smin, w->Smax), length, 1e-9 * length) << c.card;
+        ExpectNear(w->p1, {c.R * std::cos(u1), 0, c.R * std::sin(u1)}, 1e-12, c.card);
+        ExpectNear(w->p2, {c.R * std::cos(u2), 0, c.R * std::sin(u2)}, 1e-12, c.card);
+        ExpectNear(At(w, 0.5 * (w->Smin + w->Smax)), {c.R * std::cos(um), 0, c.R * std::sin(um)}, 1e-9, c.card);
     }
 }
 

@@ -170,6 +170,28 @@ TEST(ScaleCard, BadFactors) {
     }
 }
 
+TEST(EditCards, MotionsThatWouldShrinkPiecesToNothingAreRefused) {
+    struct Case {
+        const char* deck;
+        const char* errors;
+    };
+    // Scaled below the square root of the smallest normal double, or shifted
+    // so far that the coordinates can no longer tell the nodes apart.
+    for (const Case& c :
+         {Case{"GW 1 3 0 0 0 0 0 1 0.001\nGS 0 0 1e-160\n", "Line 2: segments too short in GS\r\n"},
+          Case{"GW 1 9 0 0 0 1e-6 0 0 1e-9\nGM 0 0 0 0 0 1e10 0 0\n", "Line 2: segments too short in GM\r\n"},
+          Case{"GW 1 3 0 0 0 0 0 1 0.001\nGS 0 0 1e-150\n", ""},
+          Case{"GW 1 9 0 0 0 1e-6 0 0 1e-9\nGM 0 0 0 0 0 1e6 0 0\n", ""}}) {
+        it::Import imp(c.deck);
+        EXPECT_EQ(imp.Errors(), c.errors) << c.deck;
+        ASSERT_EQ(imp.m.WireVector().size(), 1u) << c.deck;
+        // A refused card leaves the wire where it was.
+        if (*c.errors) {
+            EXPECT_EQ(imp.m.WireVector()[0]->p1.x, 0) << c.deck;
+        }
+    }
+}
+
 TEST(EditCards, MotionsThatWouldOverflowACoordinateAreRefused) {
     struct Case {
         const char* card;

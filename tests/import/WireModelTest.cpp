@@ -236,6 +236,15 @@ TEST(StraightWire, ReportedSourceAndLoadTypesStillAct) {
     EXPECT_EQ(w->Load1->tload, RLC_TRAP);
 }
 
+TEST(StraightWire, NullSourcesExciteNothing) {
+    // Only the last source is large enough to act.
+    it::Import imp("EX 0 1 1 0 0 0\nEX 0 1 2 0 1e-320\nEX 0 1 3 0 0 1e-160\nEX 0 1 4 0 2\nGW 1 5 0 0 0 0 0 1 0.001\n");
+    const Wire* w = imp.m.WireVector().at(0);
+    ASSERT_NE(w->Source1, nullptr);
+    EXPECT_EQ(w->Source1->Pos, 3);
+    EXPECT_EQ(w->Source1->Next, nullptr);
+}
+
 TEST(StraightWire, IncompleteSourceCardLeavesAnEntryThatTheWireTakes) {
     // The second card's sixth field is no number: its entry is not taken but
     // keeps what converted, and the wire takes it like any other.

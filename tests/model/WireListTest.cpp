@@ -2,6 +2,12 @@
 // ground junctions, rebuilding after a deletion, and the 16-bit counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -390,5 +396,187 @@ TEST_F(WireListTest, ClearEmptiesTheLiveListsWhichStayUsable) {
     Wire* b = Add(Line({0, 0, 1}, {0, 0, 2}));
     EXPECT_EQ(Junctions(joints), (std::vector<Junction>{{b, START, a, END}}));
 }
+
+// ---- The rebuild against the plain search over all earlier wires ----
+
+// The junctions of the whole list found by walking, for every wire, all the
+// wires before it: the four searches in their order, each taking the first
+// wire in list order. The rebuild must give exactly these, in this order.
+std::vector<Junction> AllPairsJunctions(const WireList& list) {
+    std::vector<Wire*> v;
+    for (Wire* w = list.location; w != nullptr; w = w->Next) v.push_back(w);
+    std::vector<Junction> out;
+    auto first = [&](std::size_t limit, const Point3Dd& p, double r, TConnection end) -> Wire* {
+        for (std::size_t j = 0; j < limit; ++j)
+            if (Peq(p, r, end == START ? v[j]->p1 : v[j]->p2, v[j]->radius)) return v[j];
+        return nullptr;
+    };
+    auto add = [&](Wire* node, const Point3Dd& p, Wire* other) {
+        Connection c;
+        c.Put(p, node->radius, *node, *other);
+        out.emplace_back(c.wire1, c.WirePoint1, c.wire2, c.WirePoint2);
+    };
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        Wire* w = v[i];
+        const bool closed = w->twire == CIRCLE || w->twire == ELLIPSE;
+        Wire* ss = first(i, w->p1, w->radius, START);
+        if (ss) add(w, w->p1, ss);
+        Wire* ee = closed ? nullptr : first(i, w->p2, w->radius, END);
+        if (ee) add(w, w->p2, ee);
+        if (!ss)
+            if (Wire* se = first(i, w->p1, w->radius, END)) add(w, w->p1, se);
+        if (!closed && !ee)
+            if (Wire* es = first(i, w->p2, w->radius, START)) add(w, w->p2, es);
+    }
+    return out;
+}
+
+// A wire for the junction searches, which read only its ends, its radius and
+// whether it is closed; the ends are set as they stand, even when no curve
+// could be built through them.
+Wire* Ends(Point3Dd a, Point3Dd b, double r, TWire kind = LINE) {
+    Linear* w = Line({0, 0, 0}, {1, 0, 0}, 1, r);
+    w->p1 = a;
+    w->p2 = b;
+    w->twire = kind;
+    return w;
+}
+
+struct Geometry {
+    const char* name;
+    std::function<std::vector<Wire*>(std::mt19937&)> make;
+};
+
+// Points on a coarse lattice, many of them shared, nudged by a fraction of
+// the joining tolerance: some just inside it, some just outside.
+std::vector<Wire*> LatticeWires(std::mt19937& g, double spacing, double offset, int count) {
+    std::uniform_int_distribution<int> node(0, 4);
+    std::uniform_real_distribution<double> nudge(-1.5, 1.5);
+    const double radii[4] = {kR, 2 * kR, 0.25 * kR, kR};
+    std::uniform_int_distribution<int> pick(0, 3), kind(0, 9);
+    auto point = [&](double r) {
+        const double t = 0.05 * 2 * r;
+        return Point3Dd{offset + spacing * node(g) + t * nudge(g), offset + spacing * node(g) + t * nudge(g),
+                        offset + spacing * node(g) + t * nudge(g)};
+    };
+    std::vector<Wire*> v;
+    for (int i = 0; i < count; ++i) {
+        const double r = radii[pick(g)];
+        const int k = kind(g);
+        const Point3Dd a = point(r);
+        // A few closed wires and a few wires shorter than the tolerance.
+        v.push_back(Ends(a, k == 0 ? a : point(r), r, k == 1 ? CIRCLE : k == 2 ? ELLIPSE : LINE));
+    }
+    return v;
+}
+
+const Geometry kGeometries[] = {
+    {"RandomLattice", [](std::mt19937& g) { return LatticeWires(g, 0.1, 0.0, 400); }},
+    {"LatticeFarFromTheOrigin", [](std::mt19937& g) { return LatticeWires(g, 0.1, 1e7, 300); }},
+    // Every end on a face of the cells that a search by cells of about the
+    // radius would use, where a point and its neighbour fall on either side.
+    {"EndsOnCellFaces",
+     [](std::mt19937& g) {
+         std::uniform_int_distribution<int> k(-3, 3);
+         std::uniform_real_distribution<double> f(0.5, 2.0);
+         std::vector<Wire*> v;
+         for (int i = 0; i < 300; ++i) {
+             const double s = kR * f(g);
+             const Point3Dd a{s * k(g), s * k(g), s * k(g)};
+             const Point3Dd b{a.x + 0.1 * kR * k(g), a.y, a.z + 0.099 * kR * k(g)};
+             v.push_back(Ends(a, b, kR));
+         }
+         return v;
+     }},
+    // A star of many wires on one point, as in a radial ground screen.
+    {"StarOfManyWires",
+     [](std::mt19937& g) {
+         std::uniform_real_distribution<double> d(-1, 1);
+         std::vector<Wire*> v;
+         for (int i = 0; i < 300; ++i) {
+             const Point3Dd far{d(g), d(g), d(g)};
+             v.push_back(i % 2 ? Ends({0, 0, 0}, far, kR) : Ends(far, {0, 0, 0}, kR));
+         }
+         return v;
+     }},
+    // One fat wire among thin ones: its tolerance reaches far beyond theirs.
+    {"RadiiOverManyOrders",
+     [](std::mt19937& g) {
+         std::uniform_int_distribution<int> node(0, 3);
+         std::uniform_real_distribution<double> e(-9, -1);
+         std::vector<Wire*> v;
+         for (int i = 0; i < 300; ++i) {
+             const double r = std::pow(10.0, e(g));
+             v.push_back(Ends({0.01 * node(g), 0.003 * node(g), 0}, {0.01 * node(g), 0, 0.002 * node(g)}, r));
+         }
+         return v;
+     }},
+    // Coordinates at the edge of the double range, ends that are not finite,
+    // and radii that are zero, negative or not a number: all touch nothing,
+    // or touch exactly as the plain search says.
+    {"ExtremeValues",
+     [](std::mt19937& g) {
+         const double inf = std::numeric_limits<double>::infinity();
+         const double nan = std::numeric_limits<double>::quiet_NaN();
+         const double big = std::numeric_limits<double>::max();
+         const Point3Dd pts[] = {{0, 0, 0},   {big, 0, 0},   {-big, big, 0}, {inf, 0, 0},
+                                 {nan, 0, 0}, {1e300, 1, 1}, {1e-300, 0, 0}, {0, 0, 1e-3}};
+         const double radii[] = {kR, 0.0, -kR, nan, 1e300, 1e-300};
+         std::uniform_int_distribution<int> p(0, 7), r(0, 5);
+         std::vector<Wire*> v;
+         for (int i = 0; i < 200; ++i) v.push_back(Ends(pts[p(g)], pts[p(g)], radii[r(g)]));
+         return v;
+     }},
+    // An infinite radius touches every finite point.
+    {"InfiniteRadius",
+     [](std::mt19937& g) {
+         std::vector<Wire*> v = LatticeWires(g, 0.1, 0.0, 50);
+         v.insert(v.begin() + 10, Ends({0, 0, 0}, {1, 1, 1}, std::numeric_limits<double>::infinity()));
+         return v;
+     }},
+};
+
+void PrintTo(const Geometry& g, std::ostream* os) { *os << g.name; }
+
+class JunctionRebuild : public ::testing::TestWithParam<Geometry> {};
+
+TEST_P(JunctionRebuild, GivesTheJunctionsOfThePlainSearchInItsOrder) {
+    SetConfigDefaults();
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        std::mt19937 g(seed);
+        WireList wires;
+        ConnectList joints;
+        wires.connectlist = &joints;
+        // Linked directly: adding them one by one would walk the same plain search.
+        Wire* tail = nullptr;
+        for (Wire* w : GetParam().make(g)) {
+            w->Next = nullptr;
+            (tail ? tail->Next : wires.location) = w;
+            tail = w;
+        }
+        const std::vector<Junction> expected = AllPairsJunctions(wires);
+        ASSERT_TRUE(joints.AddAllConnect(&wires));
+        EXPECT_EQ(Junctions(joints), expected) << GetParam().name << " seed " << seed;
+        EXPECT_EQ(joints.AllConnects, expected.size());
+        // Appending a rebuild to a list that already holds junctions keeps them first.
+        ASSERT_TRUE(joints.AddAllConnect(&wires));
+        std::vector<Junction> twice = expected;
+        twice.insert(twice.end(), expected.begin(), expected.end());
+        EXPECT_EQ(Junctions(joints), twice) << GetParam().name << " seed " << seed;
+        joints.Clear();
+        wires.Clear();
+        // Adding the same wires one by one finds the same junctions too.
+        std::mt19937 again(seed);
+        for (Wire* w : GetParam().make(again)) ASSERT_TRUE(wires.AddWire(w));
+        EXPECT_EQ(Junctions(joints), AllPairsJunctions(wires)) << GetParam().name << " seed " << seed;
+        joints.Clear();
+        wires.Clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometries, JunctionRebuild, ::testing::ValuesIn(kGeometries),
+                         [](const ::testing::TestParamInfo<Geometry>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -1,0 +1,181 @@
+// Hostile decks run through the engine: each ends in a clear error line or a
+// run that is right, never in a crash, an allocation failure, temporary files
+// left behind, or a success line over figures that are not finite numbers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A half-wave dipole in free space, fed in its middle.
+const std::string kDipole = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1 0\n";
+
+const char* const kCurrentsDone = "Completed: The current distribution has been successfully calculated.";
+const char* const kFarFieldDone = "Completed: The far-field has been successfully calculated.";
+const char* const kNearFieldDone = "Completed: The near E-field has been successfully calculated.";
+
+enum Field { NONE, FAR, NEAR };
+
+struct Deck {
+    const char* name;
+    std::string text;
+    const char* message;  // a line the run must print ("" for none in particular)
+    bool solved;          // the currents are computed and reported
+    Field field;          // the field reported as computed
+    double firstMHz;      // the frequency of the first CSV row when solved
+};
+
+void PrintTo(const Deck& d, std::ostream* os) { *os << d.name; }
+
+std::vector<std::string> Cells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t from = 0;
+    for (std::size_t at; (at = line.find(';', from)) != std::string::npos; from = at + 1)
+        cells.push_back(line.substr(from, at - from));
+    return cells;
+}
+
+bool NotFinite(std::string cell) {
+    for (char& c : cell) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return cell.find("INF") != std::string::npos || cell.find("NAN") != std::string::npos;
+}
+
+class HostileDeck : public ::testing::TestWithParam<Deck> {};
+
+TEST_P(HostileDeck, EndsInAClearErrorOrARightRun) {
+    const Deck& d = GetParam();
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "deck.nec", d.text);
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Allocation failure"), std::string::npos) << r.out;
+    if (*d.message) {
+        EXPECT_NE(r.out.find(d.message), std::string::npos) << r.out;
+    }
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << "left behind: " << e.path();
+
+    const bool currentsDone = r.out.find(kCurrentsDone) != std::string::npos;
+    const bool farDone = r.out.find(kFarFieldDone) != std::string::npos;
+    const bool nearDone = r.out.find(kNearFieldDone) != std::string::npos;
+    EXPECT_EQ(currentsDone, d.solved) << r.out;
+    EXPECT_EQ(farDone, d.field == FAR) << r.out;
+    EXPECT_EQ(nearDone, d.field == NEAR) << r.out;
+    EXPECT_EQ(fs::exists(dir / "deck.nef"), d.field == NEAR);
+    EXPECT_EQ(fs::exists(dir / "deck.phi"), d.field == FAR);
+
+    // Whatever a summary reports after a success line is a finite number.
+    const fs::path csv = dir / "deck_Results.csv";
+    EXPECT_EQ(fs::exists(csv), d.solved) << r.out;
+    if (!fs::exists(csv)) return;
+    const std::string text = zt::ReadFile(csv);
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        lines.push_back(text.substr(from, at - from));
+    ASSERT_GE(lines.size(), 4u) << text;
+    const std::vector<std::string> first = Cells(lines[3]);
+    ASSERT_GE(first.size(), 8u) << lines[3];
+    EXPECT_EQ(first.size(), d.field == FAR ? 17u : 8u) << lines[3];
+    EXPECT_DOUBLE_EQ(std::stod(first[1]), d.firstMHz) << lines[3];
+    for (std::size_t k = 3; k < lines.size(); ++k)
+        for (const std::string& cell : Cells(lines[k])) EXPECT_FALSE(NotFinite(cell)) << lines[k];
+}
+
+// The property alone, for decks whose outcome the method decides: a run may
+// fail, but no success line stands over a figure that is not a finite number.
+class EdgeDeck : public ::testing::TestWithParam<Deck> {};
+
+TEST_P(EdgeDeck, NoSuccessLineOverFiguresThatAreNotFinite) {
+    const Deck& d = GetParam();
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "deck.nec", d.text);
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const bool currentsDone = r.out.find(kCurrentsDone) != std::string::npos;
+    const bool farDone = r.out.find(kFarFieldDone) != std::string::npos;
+    const fs::path csv = dir / "deck_Results.csv";
+    EXPECT_EQ(fs::exists(csv), currentsDone) << r.out;
+    if (!fs::exists(csv)) {
+        EXPECT_NE(r.out.find("Error: "), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir / "deck.cur")) << r.out;
+        return;
+    }
+    const std::string text = zt::ReadFile(csv);
+    for (std::size_t from = 0, at, row = 0; (at = text.find("\r\n", from)) != std::string::npos;
+         from = at + 2, ++row) {
+        if (row < 3) continue;
+        const std::vector<std::string> cells = Cells(text.substr(from, at - from));
+        EXPECT_EQ(cells.size() == 17u, farDone) << text;
+        for (const std::string& cell : cells) EXPECT_FALSE(NotFinite(cell)) << text;
+    }
+}
+
+std::string Name(const ::testing::TestParamInfo<Deck>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, HostileDeck,
+    ::testing::Values(
+        // A refused near-field grid is not computed on the default grid instead.
+        Deck{"NearFieldGridThatNeverArrives",
+             kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0 0 0 0 1 1 5 1 1\nXQ 2\n",
+             "Line 5: invalid near-field grid in NF", true, NONE, 299.8},
+        Deck{"NearFieldGridTooLargeToHold",
+             kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0 0 0 1 1 1 65534 65534 65534\nXQ 2\n",
+             "Line 5: near-field grid too large in NF", true, NONE, 299.8},
+        Deck{"NearFieldOnAGoodGrid", kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0.1 0 0 0.1 1 1 0.3 0 0\nXQ 2\n",
+             "", true, NEAR, 299.8},
+        // A pattern grid that cannot be held, or counts below one, leave the default grid.
+        Deck{"PatternGridTooLargeToHold",
+             kDipole + "FR 0 1 0 0 299.8\nRP 0 65535 65535 0 0 0 0.001 0.001 1\n",
+             "Line 5: pattern grid too large in RP", true, FAR, 299.8},
+        Deck{"PatternCountsBelowOne", kDipole + "FR 0 1 0 0 299.8\nRP 0 -5 -3 0 0 0 5 5 1\n",
+             "Line 5: invalid number of angles in RP", true, FAR, 299.8},
+        // Frequencies no kernel can take leave the default frequency.
+        Deck{"FrequencyThatOverflows", kDipole + "FR 0 1 0 0 1e303\n", "Line 4: frequency out of range in FR",
+             true, FAR, 299.8},
+        Deck{"SweepThatOverflows", kDipole + "FR 1 2 0 0 100 1e300\n", "Line 4: frequency out of range in FR",
+             true, FAR, 299.8},
+        Deck{"FrequencyThatUnderflows", kDipole + "FR 0 1 0 0 1e-300\n",
+             "Line 4: frequency out of range in FR", true, FAR, 299.8},
+        // Helices whose nodes double precision cannot place build no wire.
+        Deck{"HelixOfTinyPitch", "GH 1 50 1e-300 1 0.1 0 0 0 0.001\nGE 0\nEX 0 1 25 0 1 0\nFR 0 1 0 0 100\n",
+             "Line 1: too many turns in GH", false, NONE, 0},
+        Deck{"HelixOfATrillionTurns",
+             "GH 1 50 1e-12 1 0.1 0 0 0 0.001\nGE 0\nEX 0 1 25 0 1 0\nFR 0 1 0 0 100\n",
+             "Line 1: too many turns in GH", false, NONE, 0},
+        Deck{"WireOfUnderflowingPieces",
+             "GW 1 5 0 0 0 0 0 1e-300 0.001\nGE 0\nEX 0 1 3 0 1 0\nFR 0 1 0 0 100\n",
+             "Line 1: segments too short in GW", false, NONE, 0},
+        // A subnormal source is a null source.
+        Deck{"SubnormalSource",
+             "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1e-320 0\nFR 0 1 0 0 299.8\n",
+             "Line 3: null voltage source in EX", false, NONE, 0},
+        // An arc just short of half a turn is built and solved.
+        Deck{"ArcJustBelowHalfATurn",
+             "GA 1 21 0.25 0 179.99999999999 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 200\n", "", true, FAR,
+             200}),
+    Name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, EdgeDeck,
+    ::testing::Values(
+        // 1e100 MHz is a usable frequency, but a 0.5 m dipole spans 1e94 wavelengths there.
+        Deck{"HugeElectricalSize", kDipole + "FR 0 1 0 0 1e100\n", "", false, NONE, 0},
+        Deck{"TinyElectricalSize", kDipole + "FR 0 1 0 0 1e-100\n", "", false, NONE, 0},
+        Deck{"HelixOfManyTurnsPerPiece",
+             "GH 1 50 1e-9 1 0.1 0 0 0 0.001\nGE 0\nEX 0 1 25 0 1 0\nFR 0 1 0 0 100\n", "", false, NONE, 0},
+        Deck{"TinySourceOnATinyWire",
+             "GW 1 5 0 0 0 0 0 1e-150 1e-152\nGE 0\nEX 0 1 3 0 1e-149 0\nFR 0 1 0 0 100\n", "", false, NONE,
+             0}),
+    Name);
+
+}  // namespace
