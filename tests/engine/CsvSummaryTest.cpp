@@ -464,6 +464,10 @@ TEST_F(CsvRun, FirstCurrentOrImpedanceThatIsNotFinite) {
     Frequencies({14e6, 21e6, 28e6});
     WriteCurrents({{60, 0}, {100, 0}, {50, 50}});
     EXPECT_EQ(NonFiniteCurrentFigure(currents, &wirelist, &connectlist, &gndconnectlist, &translinelist), "");
+    // A matched port (no S11 in dB), a lossless one and one with a negative
+    // resistance (no finite VSWR) have finite impedances: nothing to report.
+    WriteCurrents({{50, 0}, {0, 50}, {-25, 0}});
+    EXPECT_EQ(NonFiniteCurrentFigure(currents, &wirelist, &connectlist, &gndconnectlist, &translinelist), "");
     struct Case {
         int record, node;
         dComplex I;

@@ -49,6 +49,15 @@ bool NotFinite(std::string cell) {
     return cell.find("INF") != std::string::npos || cell.find("NAN") != std::string::npos;
 }
 
+// The figures of a summary row that must be finite after a success line:
+// all but VSWR and S11 (cells 6 and 7), which are unbounded by nature for a
+// port that reflects all of its power or none of it.
+bool AnyFigureNotFinite(const std::vector<std::string>& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (k != 6 && k != 7 && NotFinite(cells[k])) return true;
+    return false;
+}
+
 class HostileDeck : public ::testing::TestWithParam<Deck> {};
 
 TEST_P(HostileDeck, EndsInAClearErrorOrARightRun) {
@@ -87,7 +96,7 @@ TEST_P(HostileDeck, EndsInAClearErrorOrARightRun) {
     EXPECT_EQ(first.size(), d.field == FAR ? 17u : 8u) << lines[3];
     EXPECT_DOUBLE_EQ(std::stod(first[1]), d.firstMHz) << lines[3];
     for (std::size_t k = 3; k < lines.size(); ++k)
-        for (const std::string& cell : Cells(lines[k])) EXPECT_FALSE(NotFinite(cell)) << lines[k];
+        EXPECT_FALSE(AnyFigureNotFinite(Cells(lines[k]))) << lines[k];
 }
 
 // The property alone, for decks whose outcome the method decides: a run may
@@ -115,7 +124,7 @@ TEST_P(EdgeDeck, NoSuccessLineOverFiguresThatAreNotFinite) {
         if (row < 3) continue;
         const std::vector<std::string> cells = Cells(text.substr(from, at - from));
         EXPECT_EQ(cells.size() == 17u, farDone) << text;
-        for (const std::string& cell : cells) EXPECT_FALSE(NotFinite(cell)) << text;
+        EXPECT_FALSE(AnyFigureNotFinite(cells)) << text;
     }
 }
 
