@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
+
+#include "Parallel.h"
 
 // LAPACK, double complex, column-major. The trailing size_t is the hidden
 // length of the Fortran character argument.
@@ -13,9 +17,16 @@ extern "C" {
 void zgetrf_(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
 void zgetrs_(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda,
              const int* ipiv, void* b, const int* ldb, int* info, std::size_t trans_len);
+// OpenBLAS: the number of threads of the following calls, and the end of its
+// worker threads (started again by the next call that wants them).
+void openblas_set_num_threads(int num_threads);
+int blas_thread_shutdown_(void);
 }
 
 namespace {
+
+// Order of the smallest matrix whose LU takes more than one thread.
+constexpr std::size_t kThreadedOrder = 256;
 
 std::size_t CheckedProduct(std::size_t a, std::size_t b) {
     if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) throw std::bad_alloc();
@@ -42,13 +53,56 @@ struct Pivots {
     }
 };
 
+// Threads other than the caller that want a processor now: the count of
+// runnable threads of the whole machine less the calling one, the largest of
+// a few readings (0 when the count cannot be read).
+unsigned OtherRunnable() {
+    unsigned most = 0;
+    for (int reading = 0; reading < 3; reading++) {
+        std::FILE* f = std::fopen("/proc/stat", "r");
+        if (f == nullptr) return 0;
+        char line[256];
+        unsigned running = 0;
+        while (std::fgets(line, sizeof line, f) != nullptr)
+            if (std::sscanf(line, "procs_running %u", &running) == 1) break;
+        std::fclose(f);
+        if (running > 1) most = std::max(most, running - 1);
+    }
+    return most;
+}
+
+// A threaded LU pays only for larger matrices: below the order where it
+// starts to, one thread, then one thread per 128 rows. Never more than
+// the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS) nor than the
+// processors that no other work wants: a thread of the LU that has to wait
+// for a processor holds back all the others at every step of the
+// factorisation, and a loaded machine makes a threaded LU many times slower
+// than one thread.
+int LapackThreads(std::size_t n) {
+    if (n < kThreadedOrder) return 1;
+    unsigned threads = static_cast<unsigned>(std::min<std::size_t>(n / 128, 1024));
+    threads = std::min(threads, AvailableThreads());
+    if (const char* text = std::getenv("OPENBLAS_NUM_THREADS")) {
+        const long value = std::strtol(text, nullptr, 10);
+        if (value > 0) threads = std::min(threads, static_cast<unsigned>(std::min(value, 1024L)));
+    }
+    if (threads <= 1) return 1;
+    const unsigned processors = AvailableProcessors();
+    const unsigned others = OtherRunnable();
+    const unsigned idle = processors > others ? processors - others : 1;
+    return static_cast<int>(std::max(1u, std::min(threads, idle)));
+}
+
 // The row-major block read column-major is A^T; zgetrf factors A^T = P L U and
 // zgetrs with 'T' then solves (A^T)^T X = A X = B without any transposition.
 int Factor(dComplex* a, std::size_t n, int* ipiv) {
     const int N = LapackSize(n);
     int info = 0;
     if (N == 0) return 0;
+    const int threads = LapackThreads(n);
+    openblas_set_num_threads(threads);
     zgetrf_(&N, &N, a, &N, ipiv, &info);
+    if (threads > 1) ReleaseLapackThreads();
     return info == 0 ? 0 : 1;
 }
 
@@ -58,6 +112,8 @@ void Solve(const dComplex* lu, std::size_t n, const int* ipiv, dComplex* x) {
     int info = 0;
     const char trans = 'T';
     if (N == 0) return;
+    // Two triangular solves of one right-hand side: too little work for threads.
+    openblas_set_num_threads(1);
     zgetrs_(&trans, &N, &one, lu, &N, ipiv, x, &N, &info, 1);
 }
 
@@ -103,6 +159,8 @@ void Mfree(dComplex** M) {
     delete[] M[0];
     delete[] M;
 }
+
+void ReleaseLapackThreads() { blas_thread_shutdown_(); }
 
 std::size_t MCDb_solve_sizeBuf(std::size_t n) { return n / 4 + 1; }
 

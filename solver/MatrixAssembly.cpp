@@ -1,0 +1,122 @@
+// The whole impedance matrix of a model, its rows spread over the worker
+// threads. Every entry is computed by the routine that computes it in the
+// block-by-block fill, with the same arguments, on whichever thread: the
+// matrix is the same bit for bit for any number of threads. The integration
+// statics of the kernels are per thread, so rows run side by side.
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "platform/Parallel.h"
+#include "records/Configuration.h"
+#include "solver/Calculation.h"
+#include "solver/PieceIntegral.h"
+
+namespace {
+
+bool UniformKind(TWire kind) { return kind == LINE || kind == ARC || kind == CIRCLE || kind == HELIX; }
+
+template <typename T>
+std::vector<T*> ListOf(T* head) {
+    std::vector<T*> items;
+    for (T* p = head; p != nullptr; p = p->Next) items.push_back(p);
+    return items;
+}
+
+// A wire with its first unknown (row and column offset of its nodes).
+struct Placed {
+    Wire* wire;
+    std::size_t offset;
+};
+
+}  // namespace
+
+void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                         dComplex** Z, const WORD& n, const std::function<void(int, bool)>& progress) {
+    const bool ground = EMSetup::Config.tground != NONEGND;
+    std::vector<Placed> wires;
+    std::vector<std::size_t> owner;  // wire-node row -> index in wires
+    std::size_t scratchSize = 0;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        wires.push_back(Placed{w, owner.size()});
+        owner.insert(owner.end(), w->Segments, wires.size() - 1);
+        scratchSize = std::max(scratchSize, piece::RowScratchSize(w));
+    }
+    const std::size_t Nw = owner.size();
+    const std::vector<Connection*> junctions = ListOf(connectlist->location);
+    const std::vector<GNDConnection*> grounds = ListOf(gndconnectlist->location);
+    const std::size_t Nj = junctions.size();
+
+    // Block 1, wires against wires. The free-space self block of a uniform
+    // wire is the symmetric Toeplitz matrix of its first row: that row first,
+    // then every row of the matrix on its own.
+    std::vector<std::vector<dComplex>> firstRow(wires.size());
+    std::vector<std::size_t> uniform;
+    for (std::size_t w = 0; w < wires.size(); w++)
+        if (wires[w].wire->Segments != 0 && UniformKind(wires[w].wire->twire)) uniform.push_back(w);
+    ParallelFor(uniform.size(), [&](std::size_t u) {
+        Wire* w = wires[uniform[u]].wire;
+        std::vector<dComplex> scratch(piece::RowScratchSize(w));
+        firstRow[uniform[u]].resize(w->Segments);
+        piece::RowAgainstWire(piece::NodeUnknown(w, 0), w, false, firstRow[uniform[u]].data(), scratch.data());
+    });
+    ParallelFor(Nw, [&](std::size_t r) {
+        thread_local std::vector<dComplex> scratch;
+        if (scratch.size() < scratchSize) scratch.resize(scratchSize);
+        const std::size_t self = owner[r];
+        Wire* w1 = wires[self].wire;
+        const std::size_t k = r - wires[self].offset;
+        const piece::TestUnknown t = piece::NodeUnknown(w1, static_cast<WORD>(k));
+        for (std::size_t c = 0; c < wires.size(); c++) {
+            Wire* w2 = wires[c].wire;
+            if (w2->Segments == 0) continue;
+            dComplex* row = Z[r] + wires[c].offset;
+            if (c == self && !firstRow[c].empty()) {
+                const std::vector<dComplex>& f = firstRow[c];
+                for (std::size_t p = 0; p < f.size(); p++) row[p] = f[p >= k ? p - k : k - p];
+            } else {
+                piece::RowAgainstWire(t, w2, false, row, scratch.data());
+            }
+            if (ground) piece::RowAgainstWire(t, w2, true, row, scratch.data());
+        }
+    });
+    progress(20, true);
+
+    // Blocks 2 to 4, junctions against junctions and wires, one junction row
+    // or column per iteration.
+    const auto place = [](std::size_t i) { return static_cast<WORD>(i); };
+    ParallelFor(Nj, [&](std::size_t a) {
+        for (std::size_t b = 0; b < Nj; b++) MMutual(junctions[a], junctions[b], Z, n, place(Nw + a), place(Nw + b));
+    });
+    progress(6, true);
+    ParallelFor(Nj, [&](std::size_t b) {
+        for (const Placed& p : wires) MMutual(p.wire, junctions[b], Z, n, place(p.offset), place(Nw + b));
+    });
+    progress(8, true);
+    ParallelFor(Nj, [&](std::size_t a) {
+        for (const Placed& p : wires) MMutual(junctions[a], p.wire, Z, n, place(Nw + a), place(p.offset));
+    });
+    progress(8, true);
+
+    // Blocks 5 to 9, the ground junctions: few unknowns, one thread.
+    const std::size_t Ng0 = Nw + Nj;
+    for (std::size_t a = 0; a < grounds.size(); a++)
+        for (std::size_t b = 0; b < grounds.size(); b++)
+            MMutual(grounds[a], grounds[b], Z, n, place(Ng0 + a), place(Ng0 + b));
+    progress(1, false);
+    for (const Placed& p : wires)
+        for (std::size_t b = 0; b < grounds.size(); b++)
+            MMutual(p.wire, grounds[b], Z, n, place(p.offset), place(Ng0 + b));
+    progress(3, false);
+    for (std::size_t a = 0; a < Nj; a++)
+        for (std::size_t b = 0; b < grounds.size(); b++)
+            MMutual(junctions[a], grounds[b], Z, n, place(Nw + a), place(Ng0 + b));
+    progress(2, false);
+    for (std::size_t a = 0; a < grounds.size(); a++)
+        for (const Placed& p : wires) MMutual(grounds[a], p.wire, Z, n, place(Ng0 + a), place(p.offset));
+    progress(3, false);
+    for (std::size_t a = 0; a < grounds.size(); a++)
+        for (std::size_t b = 0; b < Nj; b++)
+            MMutual(grounds[a], junctions[b], Z, n, place(Ng0 + a), place(Nw + b));
+    progress(2, false);
+}
