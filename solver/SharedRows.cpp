@@ -6,6 +6,7 @@
 // same rule and with the same statics as the entry-by-entry routines, and the
 // entries are summed in their order: the row equals Zcnt_cnt (Zcnt_cnti)
 // entry by entry, bit for bit.
+#include <cstddef>
 #include <vector>
 
 #include "solver/Calculation.h"
@@ -74,7 +75,9 @@ void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex*
 
 void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComplex** Z, std::size_t r0,
                          std::size_t c) {
-    const WORD N = wm->Segments;
+    // Indices in full width: with 65535 pieces the piece count itself is
+    // 65536, beyond a 16-bit counter.
+    const std::size_t N = wm->Segments;
     if (N == 0) return;
     const Rule rule = CurrentRule();
     const Integrand integrand;
@@ -84,14 +87,14 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
 
     // Centre integrals of test piece q: P as the first centre of node q, M as
     // the second centre of node q - 1, for each source half.
-    std::vector<dComplex> centres(4 * (std::size_t{N} + 1));
+    std::vector<dComplex> centres(4 * (N + 1));
     dComplex* P = centres.data();
-    dComplex* M = P + 2 * (std::size_t{N} + 1);
-    for (WORD q = 0; q <= N; q++) {
+    dComplex* M = P + 2 * (N + 1);
+    for (std::size_t q = 0; q <= N; q++) {
         const bool first = q < N;   // piece q is the first piece of node q
         const bool second = q > 0;  // and the second piece of node q - 1
-        const Observation plus = Observe(Point::CENTRE_FIRST, wm, END, q);
-        const Observation minus = Observe(Point::CENTRE_SECOND, wm, START, q);
+        const Observation plus = Observe(Point::CENTRE_FIRST, wm, END, static_cast<WORD>(q));
+        const Observation minus = Observe(Point::CENTRE_SECOND, wm, START, static_cast<WORD>(q));
         for (int e = 0; e < 2; e++) {
             dComplex& Ip = P[2 * q + e];
             dComplex& Im = M[2 * q + e];
@@ -107,13 +110,13 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
     // The node point of a row serves both of its halves unless a source half
     // lies on one of the row's two pieces (the same-piece rule tells them apart).
     const bool onTestWire = !image && (h[0].wire == wm || h[1].wire == wm);
-    for (WORD k = 0; k < N; k++) {
-        const WORD k1 = static_cast<WORD>(k + 1);
+    for (std::size_t k = 0; k < N; k++) {
+        const std::size_t k1 = k + 1;
         dComplex node1[2], node2[2];
-        Observation o = Observe(Point::NODE_FIRST, wm, END, k);
+        Observation o = Observe(Point::NODE_FIRST, wm, END, static_cast<WORD>(k));
         for (int e = 0; e < 2; e++) node1[e] = image ? Image(rule, o, h[e], Func) : Direct(rule, o, h[e]);
         if (onTestWire) {
-            o = Observe(Point::NODE_SECOND, wm, START, k1);
+            o = Observe(Point::NODE_SECOND, wm, START, static_cast<WORD>(k1));
             for (int e = 0; e < 2; e++) node2[e] = Direct(rule, o, h[e]);
         } else {
             node2[0] = node1[0];
