@@ -14,6 +14,9 @@
 
 namespace {
 
+// Longest run of rows of one wire taken by one thread.
+constexpr std::size_t kRunRows = 32;
+
 bool UniformKind(TWire kind) { return kind == LINE || kind == ARC || kind == CIRCLE || kind == HELIX; }
 
 template <typename T>
@@ -35,14 +38,13 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
                          dComplex** Z, const WORD& n, const std::function<void(int, bool)>& progress) {
     const bool ground = EMSetup::Config.tground != NONEGND;
     std::vector<Placed> wires;
-    std::vector<std::size_t> owner;  // wire-node row -> index in wires
+    std::size_t Nw = 0;
     std::size_t scratchSize = 0;
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
-        wires.push_back(Placed{w, owner.size()});
-        owner.insert(owner.end(), w->Segments, wires.size() - 1);
-        scratchSize = std::max(scratchSize, piece::RowScratchSize(w));
+        wires.push_back(Placed{w, Nw});
+        Nw += w->Segments;
+        scratchSize = std::max(scratchSize, piece::RowsScratchSize(w));
     }
-    const std::size_t Nw = owner.size();
     const std::vector<Connection*> junctions = ListOf(connectlist->location);
     const std::vector<GNDConnection*> grounds = ListOf(gndconnectlist->location);
     const std::size_t Nj = junctions.size();
@@ -60,24 +62,39 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
         firstRow[uniform[u]].resize(w->Segments);
         piece::RowAgainstWire(piece::NodeUnknown(w, 0), w, false, firstRow[uniform[u]].data(), scratch.data());
     });
-    ParallelFor(Nw, [&](std::size_t r) {
+    // Runs of consecutive rows of one wire, so that a row passes the integrals
+    // at its second centre on to the next row (the first centre there).
+    struct Rows {
+        std::size_t wire, k0, k1;
+    };
+    std::vector<Rows> runs;
+    for (std::size_t w = 0; w < wires.size(); w++) {
+        const std::size_t N = wires[w].wire->Segments;
+        if (N == 0) continue;
+        const std::size_t count = (N + kRunRows - 1) / kRunRows;
+        const std::size_t length = (N + count - 1) / count;
+        for (std::size_t k0 = 0; k0 < N; k0 += length) runs.push_back(Rows{w, k0, std::min(N, k0 + length)});
+    }
+    ParallelFor(runs.size(), [&](std::size_t i) {
         thread_local std::vector<dComplex> scratch;
         if (scratch.size() < scratchSize) scratch.resize(scratchSize);
-        const std::size_t self = owner[r];
-        Wire* w1 = wires[self].wire;
-        const std::size_t k = r - wires[self].offset;
-        const piece::TestUnknown t = piece::NodeUnknown(w1, static_cast<WORD>(k));
+        const Rows run = runs[i];
+        Wire* w1 = wires[run.wire].wire;
+        const std::size_t r0 = wires[run.wire].offset;
         for (std::size_t c = 0; c < wires.size(); c++) {
             Wire* w2 = wires[c].wire;
             if (w2->Segments == 0) continue;
-            dComplex* row = Z[r] + wires[c].offset;
-            if (c == self && !firstRow[c].empty()) {
+            const std::size_t c0 = wires[c].offset;
+            if (c == run.wire && !firstRow[c].empty()) {
                 const std::vector<dComplex>& f = firstRow[c];
-                for (std::size_t p = 0; p < f.size(); p++) row[p] = f[p >= k ? p - k : k - p];
+                for (std::size_t k = run.k0; k < run.k1; k++) {
+                    dComplex* row = Z[r0 + k] + c0;
+                    for (std::size_t p = 0; p < f.size(); p++) row[p] = f[p >= k ? p - k : k - p];
+                }
             } else {
-                piece::RowAgainstWire(t, w2, false, row, scratch.data());
+                piece::RowsAgainstWire(w1, run.k0, run.k1, w2, false, Z, r0, c0, scratch.data());
             }
-            if (ground) piece::RowAgainstWire(t, w2, true, row, scratch.data());
+            if (ground) piece::RowsAgainstWire(w1, run.k0, run.k1, w2, true, Z, r0, c0, scratch.data());
         }
     });
     progress(20, true);

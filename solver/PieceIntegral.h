@@ -232,6 +232,39 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
     Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
 
+// DirectPair at one point seen by two observations that differ only in their
+// charge (the centre of a test piece as the second centre of one wire node
+// and as the first centre of the next): a the recording one, b replaying its
+// kernel samples for both ramps.
+inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
+                            dComplex& aEnd, dComplex& aStart, dComplex& bEnd, dComplex& bStart) {
+    const SourceHalf e = FirstHalf(w, END, q);
+    const SourceHalf st = SecondHalf(w, START, q);
+    if (w == a.wire && q == a.piece) {
+        aEnd = Direct(rule, a, e);
+        aStart = Direct(rule, a, st);
+        bEnd = Direct(rule, b, e);
+        bStart = Direct(rule, b, st);
+        return;
+    }
+    const double s0 = w->Smin + q * w->Ds;
+    const double s1 = s0 + w->Ds;
+    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
+    const bool near = CentreDistance2(e, false) <= rule.Dist;
+    SetSource(rule, a, e, 1.0);
+    StartRecord();
+    aEnd = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
+    SetSource(rule, a, st, 1.0);
+    StartReplay();
+    aStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    SetSource(rule, b, e, 1.0);
+    StartReplay();
+    bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    SetSource(rule, b, st, 1.0);
+    StartReplay();
+    bStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+}
+
 // Image piece integral: the source half mirrored in the ground plane, with the
 // opposite charge, by the given image kernel; no same-piece rule.
 inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& src, ComplexIntegrand func) {
@@ -259,6 +292,30 @@ inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, c
     SetSource(rule, o, st, -1.0);
     StartReplay();
     Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+}
+
+// ImagePair for two observations that differ only in their charge, as
+// DirectPairTwice.
+inline void ImagePairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
+                           const SharedKernel& shared, dComplex& aEnd, dComplex& aStart, dComplex& bEnd,
+                           dComplex& bStart) {
+    const SourceHalf e = FirstHalf(w, END, q);
+    const SourceHalf st = SecondHalf(w, START, q);
+    const double s0 = w->Smin + q * w->Ds;
+    const double s1 = s0 + w->Ds;
+    const bool near = CentreDistance2(e, true) <= rule.Dist;
+    SetSource(rule, a, e, -1.0);
+    StartRecord();
+    aEnd = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
+    SetSource(rule, a, st, -1.0);
+    StartReplay();
+    aStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    SetSource(rule, b, e, -1.0);
+    StartReplay();
+    bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    SetSource(rule, b, st, -1.0);
+    StartReplay();
+    bStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
 
 // The image kernel of the ground in force: the reflection-coefficient image
@@ -295,6 +352,16 @@ inline TestUnknown NodeUnknown(Wire* w, WORD k) {
 // RowScratchSize(wn) values.
 void RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex* row, dComplex* scratch);
 inline std::size_t RowScratchSize(const Wire* wn) { return 8 * (std::size_t{wn->Segments} + 1); }
+
+// Rows of the wire nodes k0 .. k1 - 1 of wire wm against every node of wire
+// wn, row k written to Z[r0 + k][c0 ..] (with image, the ground-image parts
+// added): bit for bit RowAgainstWire row by row. The centre of piece k + 1 is
+// the second centre of node k and the first centre of node k + 1, one point
+// with one test vector: its piece integrals for the two rows come from one
+// set of kernel samples. scratch holds RowsScratchSize(wn) values.
+void RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, bool image, dComplex** Z,
+                     std::size_t r0, std::size_t c0, dComplex* scratch);
+inline std::size_t RowsScratchSize(const Wire* wn) { return 10 * (std::size_t{wn->Segments} + 1); }
 
 // A source unknown with two halves (wire node or junction).
 struct SourceUnknown {

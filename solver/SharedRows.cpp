@@ -7,6 +7,7 @@
 // entries are summed in their order: the row equals Zcnt_cnt (Zcnt_cnti)
 // entry by entry, bit for bit.
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "solver/Calculation.h"
@@ -134,5 +135,98 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
             Z[r0 + k][c] += Zc * integrand.ConstantZ;
         else
             Z[r0 + k][c] = Zc * integrand.ConstantZ;
+    }
+}
+
+void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, bool image, dComplex** Z,
+                            std::size_t r0, std::size_t c0, dComplex* scratch) {
+    const Rule rule = CurrentRule();
+    const Integrand integrand;
+    const ComplexIntegrand Func = image ? ImageKernel() : Integrand::FuncMutual;
+    const SharedKernel shared = SharingOf(Func);
+    const std::size_t N = wn->Segments;
+    const WORD last = wn->Segments;
+
+    // As in RowAgainstWire: a wire node's node point serves both of its halves
+    // unless the same-piece rule can tell them apart.
+    const bool shareNode = image || wm != wn;
+    const int points = shareNode ? 3 : 4;
+    const Point kinds[4] = {Point::CENTRE_FIRST, Point::CENTRE_SECOND, Point::NODE_FIRST, Point::NODE_SECOND};
+    const TConnection ends[4] = {END, START, END, START};
+
+    const std::size_t stride = N + 1;
+    dComplex* E[4];
+    dComplex* S[4];
+    for (int o = 0; o < 4; o++) {
+        E[o] = scratch + (2 * o) * stride;
+        S[o] = scratch + (2 * o + 1) * stride;
+    }
+    // The first-centre integrals of the next row, found with this row's second centre.
+    dComplex* En = scratch + 8 * stride;
+    dComplex* Sn = scratch + 9 * stride;
+    bool carried = false;
+    for (std::size_t k = k0; k < k1; k++) {
+        const WORD pieces[4] = {static_cast<WORD>(k), static_cast<WORD>(k + 1), static_cast<WORD>(k),
+                                static_cast<WORD>(k + 1)};
+        const bool pass = k + 1 < k1;
+        for (int o = 0; o < points; o++) {
+            if (o == 0 && carried) {
+                std::swap(E[0], En);
+                std::swap(S[0], Sn);
+                continue;
+            }
+            const Observation obs = Observe(kinds[o], wm, ends[o], pieces[o]);
+            if (o == 1 && pass) {
+                const Observation next = Observe(Point::CENTRE_FIRST, wm, END, pieces[1]);
+                if (image) {
+                    E[1][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
+                    En[0] = Image(rule, next, FirstHalf(wn, END, 0), Func);
+                    for (std::size_t q = 1; q < N; q++)
+                        ImagePairTwice(rule, obs, next, wn, static_cast<WORD>(q), shared, E[1][q], S[1][q], En[q],
+                                       Sn[q]);
+                    S[1][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
+                    Sn[N] = Image(rule, next, SecondHalf(wn, START, last), Func);
+                } else {
+                    E[1][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
+                    En[0] = Direct(rule, next, FirstHalf(wn, END, 0));
+                    for (std::size_t q = 1; q < N; q++)
+                        DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q], Sn[q]);
+                    S[1][N] = Direct(rule, obs, SecondHalf(wn, START, last));
+                    Sn[N] = Direct(rule, next, SecondHalf(wn, START, last));
+                }
+                continue;
+            }
+            if (image) {
+                E[o][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
+                for (std::size_t q = 1; q < N; q++)
+                    ImagePair(rule, obs, wn, static_cast<WORD>(q), shared, E[o][q], S[o][q]);
+                S[o][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
+            } else {
+                E[o][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
+                for (std::size_t q = 1; q < N; q++) DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q]);
+                S[o][N] = Direct(rule, obs, SecondHalf(wn, START, last));
+            }
+        }
+        carried = pass;
+        const int node2 = shareNode ? 2 : 3;
+        dComplex* row = Z[r0 + k] + c0;
+        for (std::size_t p = 0; p < N; p++) {
+            const dComplex Im1n1 = E[0][p];
+            const dComplex Im1n2 = S[0][p + 1];
+            const dComplex Im2n1 = E[1][p];
+            const dComplex Im2n2 = S[1][p + 1];
+            const dComplex Im10n1 = E[2][p];
+            const dComplex Im10n2 = S[2][p + 1];
+            const dComplex Im20n1 = E[node2][p];
+            const dComplex Im20n2 = S[node2][p + 1];
+            dComplex Zc = Im1n1 + Im1n2;
+            Zc += (Im2n1 + Im2n2);
+            Zc += (Im10n1 + Im10n2);
+            Zc += (Im20n1 + Im20n2);
+            if (image)
+                row[p] += Zc * integrand.ConstantZ;
+            else
+                row[p] = Zc * integrand.ConstantZ;
+        }
     }
 }

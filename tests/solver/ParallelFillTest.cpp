@@ -48,11 +48,13 @@ void Build(Scene scene, Model& m) {
                                   9, 0.001);
             break;
         case Scene::MIXED_KINDS: {
-            // Two junctions, a helix (self block from its first row) and a
+            // Two junctions, a long straight wire, a helix (self block from its first row) and a
             // parabolic wire (self block entry by entry).
             filltest::AddLine(m, {0, 0, 0.05}, {0.2, 0, 0.05}, 5, 0.001);
             filltest::AddLine(m, {0.2, 0.3, 0.1}, {0.2, 0, 0.05}, 4, 0.001);
             filltest::AddLine(m, {0.2, 0.3, 0.1}, {0.0, 0.35, 0.2}, 3, 0.0012);
+            // Long enough to be filled in several runs of rows.
+            filltest::AddLine(m, {-0.5, -0.4, 0.0}, {0.7, -0.4, 0.3}, 70, 0.001);
             auto* h = new Helix();
             h->Put(11, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
             EXPECT_TRUE(h->Put_0(0.5, 0.0, 0.0, 0.05, 0.04, 2.5, 0.0, 0.0, 0.0, true));
