@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "Parallel.h"
 
 // LAPACK, double complex, column-major. The trailing size_t is the hidden
@@ -130,17 +132,24 @@ std::uint64_t* VUQ_vector(std::size_t size) {
         ::operator new[](CheckedProduct(size == 0 ? 1 : size, sizeof(std::uint64_t))));
 }
 
+// The block of a matrix starts on a huge-page boundary, and a large one asks
+// the kernel for huge pages: the fill writes every entry of a fresh block,
+// and with 4 KiB pages every 256 entries would take a page fault (a costly
+// one under a hypervisor).
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 dComplex** MCD_matrix(std::size_t rows, std::size_t columns) {
     const std::size_t total = CheckedProduct(rows, columns);
-    CheckedProduct(total, sizeof(dComplex));
+    const std::size_t bytes = CheckedProduct(total == 0 ? 1 : total, sizeof(dComplex));
     dComplex** m = new dComplex*[rows == 0 ? 1 : rows];
     dComplex* block = nullptr;
     try {
-        block = new dComplex[total == 0 ? 1 : total];
+        block = static_cast<dComplex*>(::operator new[](bytes, std::align_val_t{kHugePage}));
     } catch (...) {
         delete[] m;
         throw;
     }
+    if (bytes >= kHugePage) madvise(block, bytes, MADV_HUGEPAGE);
     m[0] = block;
     for (std::size_t r = 1; r < rows; ++r) m[r] = block + r * columns;
     return m;
@@ -156,7 +165,7 @@ void V_free(void* v) { ::operator delete[](v); }
 
 void Mfree(dComplex** M) {
     if (M == nullptr) return;
-    delete[] M[0];
+    ::operator delete[](M[0], std::align_val_t{kHugePage});
     delete[] M;
 }
 

@@ -146,6 +146,7 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
     const SharedKernel shared = SharingOf(Func);
     const std::size_t N = wn->Segments;
     const WORD last = wn->Segments;
+    const Linear* line = dynamic_cast<const Linear*>(wn);
 
     // As in RowAgainstWire: a wire node's node point serves both of its halves
     // unless the same-piece rule can tell them apart.
@@ -190,7 +191,8 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                     E[1][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
                     En[0] = Direct(rule, next, FirstHalf(wn, END, 0));
                     for (std::size_t q = 1; q < N; q++)
-                        DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q], Sn[q]);
+                        DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q], Sn[q],
+                                        line);
                     S[1][N] = Direct(rule, obs, SecondHalf(wn, START, last));
                     Sn[N] = Direct(rule, next, SecondHalf(wn, START, last));
                 }
@@ -203,7 +205,8 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                 S[o][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
             } else {
                 E[o][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
-                for (std::size_t q = 1; q < N; q++) DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q]);
+                for (std::size_t q = 1; q < N; q++)
+                    DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q], line);
                 S[o][N] = Direct(rule, obs, SecondHalf(wn, START, last));
             }
         }
