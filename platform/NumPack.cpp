@@ -1,5 +1,7 @@
 #include "NumPack.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -9,16 +11,14 @@
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "Parallel.h"
 
 // LAPACK, double complex, column-major. The trailing size_t is the hidden
 // length of the Fortran character argument.
 extern "C" {
 void zgetrf_(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
-void zgetrs_(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda,
-             const int* ipiv, void* b, const int* ldb, int* info, std::size_t trans_len);
+void zgetrs_(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda, const int* ipiv,
+             void* b, const int* ldb, int* info, std::size_t trans_len);
 // OpenBLAS: the number of threads of the following calls, and the end of its
 // worker threads (started again by the next call that wants them).
 void openblas_set_num_threads(int num_threads);
@@ -55,24 +55,6 @@ struct Pivots {
     }
 };
 
-// Threads other than the caller that want a processor now: the count of
-// runnable threads of the whole machine less the calling one, the largest of
-// a few readings (0 when the count cannot be read).
-unsigned OtherRunnable() {
-    unsigned most = 0;
-    for (int reading = 0; reading < 3; reading++) {
-        std::FILE* f = std::fopen("/proc/stat", "r");
-        if (f == nullptr) return 0;
-        char line[256];
-        unsigned running = 0;
-        while (std::fgets(line, sizeof line, f) != nullptr)
-            if (std::sscanf(line, "procs_running %u", &running) == 1) break;
-        std::fclose(f);
-        if (running > 1) most = std::max(most, running - 1);
-    }
-    return most;
-}
-
 // A threaded LU pays only for larger matrices: below the order where it
 // starts to, one thread, then one thread per 128 rows. Never more than
 // the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS) nor than the
@@ -89,10 +71,7 @@ int LapackThreads(std::size_t n) {
         if (value > 0) threads = std::min(threads, static_cast<unsigned>(std::min(value, 1024L)));
     }
     if (threads <= 1) return 1;
-    const unsigned processors = AvailableProcessors();
-    const unsigned others = OtherRunnable();
-    const unsigned idle = processors > others ? processors - others : 1;
-    return static_cast<int>(std::max(1u, std::min(threads, idle)));
+    return static_cast<int>(std::max(1u, std::min(threads, IdleProcessors())));
 }
 
 // The row-major block read column-major is A^T; zgetrf factors A^T = P L U and

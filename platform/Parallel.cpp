@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -138,8 +139,45 @@ unsigned ParallelThreads() {
 
 void SetParallelThreads(unsigned threads) { chosenThreads.store(std::min(threads, kMaxThreads)); }
 
-void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
-    const std::size_t threads = std::min<std::size_t>(ParallelThreads(), count);
+namespace {
+
+// Runnable threads of the machine besides the calling one, from the kernel's
+// count in /proc/stat; the largest of a few readings, as the count changes
+// from one moment to the next. -1 when it cannot be read.
+long OtherRunnable() {
+    long most = -1;
+    for (int reading = 0; reading < 3; reading++) {
+        std::FILE* f = std::fopen("/proc/stat", "r");
+        if (f == nullptr) return -1;
+        char line[256];
+        long running = -1;
+        while (std::fgets(line, sizeof line, f) != nullptr)
+            if (std::sscanf(line, "procs_running %ld", &running) == 1) break;
+        std::fclose(f);
+        if (running < 0) return -1;
+        most = std::max(most, running > 0 ? running - 1 : 0L);
+    }
+    return most;
+}
+
+}  // namespace
+
+unsigned IdleProcessors() {
+    const unsigned processors = AvailableProcessors();
+    const long others = OtherRunnable();
+    if (others < 0) return processors;
+    return others >= static_cast<long>(processors) ? 0u : processors - static_cast<unsigned>(others);
+}
+
+unsigned ThreadsForIdleProcessors() {
+    const unsigned chosen = chosenThreads.load();
+    if (chosen != 0) return chosen;
+    return std::max(1u, std::min(AvailableThreads(), IdleProcessors()));
+}
+
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body, unsigned maxThreads) {
+    const std::size_t threads =
+        std::min<std::size_t>(maxThreads != 0 ? maxThreads : ParallelThreads(), count);
     if (threads <= 1 || insideLoop) {
         for (std::size_t i = 0; i < count; i++) body(i);
         return;

@@ -37,6 +37,8 @@ struct Placed {
 void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                          dComplex** Z, const WORD& n, const std::function<void(int, bool)>& progress) {
     const bool ground = EMSetup::Config.tground != NONEGND;
+    // One choice of the thread count for the whole fill.
+    const unsigned threads = ThreadsForIdleProcessors();
     std::vector<Placed> wires;
     std::size_t Nw = 0;
     std::size_t scratchSize = 0;
@@ -56,12 +58,16 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
     std::vector<std::size_t> uniform;
     for (std::size_t w = 0; w < wires.size(); w++)
         if (wires[w].wire->Segments != 0 && UniformKind(wires[w].wire->twire)) uniform.push_back(w);
-    ParallelFor(uniform.size(), [&](std::size_t u) {
-        Wire* w = wires[uniform[u]].wire;
-        std::vector<dComplex> scratch(piece::RowScratchSize(w));
-        firstRow[uniform[u]].resize(w->Segments);
-        piece::RowAgainstWire(piece::NodeUnknown(w, 0), w, false, firstRow[uniform[u]].data(), scratch.data());
-    });
+    ParallelFor(
+        uniform.size(),
+        [&](std::size_t u) {
+            Wire* w = wires[uniform[u]].wire;
+            std::vector<dComplex> scratch(piece::RowScratchSize(w));
+            firstRow[uniform[u]].resize(w->Segments);
+            piece::RowAgainstWire(piece::NodeUnknown(w, 0), w, false, firstRow[uniform[u]].data(),
+                                  scratch.data());
+        },
+        threads);
     // Runs of consecutive rows of one wire, so that a row passes the integrals
     // at its second centre on to the next row (the first centre there).
     struct Rows {
@@ -75,44 +81,57 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
         const std::size_t length = (N + count - 1) / count;
         for (std::size_t k0 = 0; k0 < N; k0 += length) runs.push_back(Rows{w, k0, std::min(N, k0 + length)});
     }
-    ParallelFor(runs.size(), [&](std::size_t i) {
-        thread_local std::vector<dComplex> scratch;
-        if (scratch.size() < scratchSize) scratch.resize(scratchSize);
-        const Rows run = runs[i];
-        Wire* w1 = wires[run.wire].wire;
-        const std::size_t r0 = wires[run.wire].offset;
-        for (std::size_t c = 0; c < wires.size(); c++) {
-            Wire* w2 = wires[c].wire;
-            if (w2->Segments == 0) continue;
-            const std::size_t c0 = wires[c].offset;
-            if (c == run.wire && !firstRow[c].empty()) {
-                const std::vector<dComplex>& f = firstRow[c];
-                for (std::size_t k = run.k0; k < run.k1; k++) {
-                    dComplex* row = Z[r0 + k] + c0;
-                    for (std::size_t p = 0; p < f.size(); p++) row[p] = f[p >= k ? p - k : k - p];
+    ParallelFor(
+        runs.size(),
+        [&](std::size_t i) {
+            thread_local std::vector<dComplex> scratch;
+            if (scratch.size() < scratchSize) scratch.resize(scratchSize);
+            const Rows run = runs[i];
+            Wire* w1 = wires[run.wire].wire;
+            const std::size_t r0 = wires[run.wire].offset;
+            for (std::size_t c = 0; c < wires.size(); c++) {
+                Wire* w2 = wires[c].wire;
+                if (w2->Segments == 0) continue;
+                const std::size_t c0 = wires[c].offset;
+                if (c == run.wire && !firstRow[c].empty()) {
+                    const std::vector<dComplex>& f = firstRow[c];
+                    for (std::size_t k = run.k0; k < run.k1; k++) {
+                        dComplex* row = Z[r0 + k] + c0;
+                        for (std::size_t p = 0; p < f.size(); p++) row[p] = f[p >= k ? p - k : k - p];
+                    }
+                } else {
+                    piece::RowsAgainstWire(w1, run.k0, run.k1, w2, false, Z, r0, c0, scratch.data());
                 }
-            } else {
-                piece::RowsAgainstWire(w1, run.k0, run.k1, w2, false, Z, r0, c0, scratch.data());
+                if (ground) piece::RowsAgainstWire(w1, run.k0, run.k1, w2, true, Z, r0, c0, scratch.data());
             }
-            if (ground) piece::RowsAgainstWire(w1, run.k0, run.k1, w2, true, Z, r0, c0, scratch.data());
-        }
-    });
+        },
+        threads);
     progress(20, true);
 
     // Blocks 2 to 4, junctions against junctions and wires, one junction row
     // or column per iteration.
     const auto place = [](std::size_t i) { return static_cast<WORD>(i); };
-    ParallelFor(Nj, [&](std::size_t a) {
-        for (std::size_t b = 0; b < Nj; b++) MMutual(junctions[a], junctions[b], Z, n, place(Nw + a), place(Nw + b));
-    });
+    ParallelFor(
+        Nj,
+        [&](std::size_t a) {
+            for (std::size_t b = 0; b < Nj; b++)
+                MMutual(junctions[a], junctions[b], Z, n, place(Nw + a), place(Nw + b));
+        },
+        threads);
     progress(6, true);
-    ParallelFor(Nj, [&](std::size_t b) {
-        for (const Placed& p : wires) MMutual(p.wire, junctions[b], Z, n, place(p.offset), place(Nw + b));
-    });
+    ParallelFor(
+        Nj,
+        [&](std::size_t b) {
+            for (const Placed& p : wires) MMutual(p.wire, junctions[b], Z, n, place(p.offset), place(Nw + b));
+        },
+        threads);
     progress(8, true);
-    ParallelFor(Nj, [&](std::size_t a) {
-        for (const Placed& p : wires) MMutual(junctions[a], p.wire, Z, n, place(Nw + a), place(p.offset));
-    });
+    ParallelFor(
+        Nj,
+        [&](std::size_t a) {
+            for (const Placed& p : wires) MMutual(junctions[a], p.wire, Z, n, place(Nw + a), place(p.offset));
+        },
+        threads);
     progress(8, true);
 
     // Blocks 5 to 9, the ground junctions: few unknowns, one thread.

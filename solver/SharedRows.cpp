@@ -183,16 +183,16 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                     E[1][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                     En[0] = Image(rule, next, FirstHalf(wn, END, 0), Func);
                     for (std::size_t q = 1; q < N; q++)
-                        ImagePairTwice(rule, obs, next, wn, static_cast<WORD>(q), shared, E[1][q], S[1][q], En[q],
-                                       Sn[q]);
+                        ImagePairTwice(rule, obs, next, wn, static_cast<WORD>(q), shared, E[1][q], S[1][q],
+                                       En[q], Sn[q]);
                     S[1][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
                     Sn[N] = Image(rule, next, SecondHalf(wn, START, last), Func);
                 } else {
                     E[1][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
                     En[0] = Direct(rule, next, FirstHalf(wn, END, 0));
                     for (std::size_t q = 1; q < N; q++)
-                        DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q], Sn[q],
-                                        line);
+                        DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q],
+                                        Sn[q], line);
                     S[1][N] = Direct(rule, obs, SecondHalf(wn, START, last));
                     Sn[N] = Direct(rule, next, SecondHalf(wn, START, last));
                 }

@@ -97,8 +97,8 @@ TEST(AvailableThreads, FollowsOmpNumThreads) {
     const struct {
         const char* value;
         unsigned expected;
-    } cases[] = {{"3", 3}, {"2,1", 2}, {"12", 12}, {"0", processors}, {"-4", processors}, {"many", processors},
-                 {"", processors}};
+    } cases[] = {{"3", 3},           {"2,1", 2},           {"12", 12},      {"0", processors},
+                 {"-4", processors}, {"many", processors}, {"", processors}};
     for (const auto& c : cases) {
         setenv("OMP_NUM_THREADS", c.value, 1);
         EXPECT_EQ(AvailableThreads(), c.expected) << "OMP_NUM_THREADS=" << c.value;
@@ -109,6 +109,32 @@ TEST(AvailableThreads, FollowsOmpNumThreads) {
     SetParallelThreads(5);
     EXPECT_EQ(ParallelThreads(), 5u);
     SetParallelThreads(0);
+    if (old) setenv("OMP_NUM_THREADS", old->c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A count set by the caller stands; otherwise at least one thread, never more
+// than OMP_NUM_THREADS nor than the idle processors (plus one when none is idle).
+TEST(ThreadsForIdleProcessors, SetCountStandsDefaultStaysWithinIdleAndAllowed) {
+    std::optional<std::string> old;
+    if (const char* v = std::getenv("OMP_NUM_THREADS")) old = v;
+    SetParallelThreads(6);
+    EXPECT_EQ(ThreadsForIdleProcessors(), 6u);
+    SetParallelThreads(0);
+    EXPECT_LE(IdleProcessors(), AvailableProcessors());
+    setenv("OMP_NUM_THREADS", "2", 1);
+    for (int k = 0; k < 5; k++) {
+        const unsigned t = ThreadsForIdleProcessors();
+        EXPECT_GE(t, 1u);
+        EXPECT_LE(t, 2u);
+    }
+    unsetenv("OMP_NUM_THREADS");
+    const unsigned t = ThreadsForIdleProcessors();
+    EXPECT_GE(t, 1u);
+    EXPECT_LE(t, AvailableProcessors());
     if (old) setenv("OMP_NUM_THREADS", old->c_str(), 1);
 }
 

@@ -44,8 +44,8 @@ void Build(Scene scene, Model& m) {
         case Scene::DIPOLE_ARRAY:
             // Three by two half-wave dipoles 0.6 wavelength apart.
             for (int d = 0; d < 6; d++)
-                filltest::AddLine(m, {0.6 * (d % 3), 0.6 * (d / 3), -0.24}, {0.6 * (d % 3), 0.6 * (d / 3), 0.24},
-                                  9, 0.001);
+                filltest::AddLine(m, {0.6 * (d % 3), 0.6 * (d / 3), -0.24},
+                                  {0.6 * (d % 3), 0.6 * (d / 3), 0.24}, 9, 0.001);
             break;
         case Scene::MIXED_KINDS: {
             // Two junctions, a long straight wire, a helix (self block from its first row) and a
@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ParallelFillTest,
                          ::testing::Values(SceneCase{"DipoleArray", Scene::DIPOLE_ARRAY},
                                            SceneCase{"MixedKindsWithJunctions", Scene::MIXED_KINDS},
                                            SceneCase{"PerfectGround", Scene::PERFECT_GROUND},
-                                           SceneCase{"ReflectionCoefficientGround", Scene::REFLECTING_GROUND}),
+                                           SceneCase{"ReflectionCoefficientGround",
+                                                     Scene::REFLECTING_GROUND}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
 // The nine block steps of the progress line come in the run's order, on the
@@ -145,8 +146,9 @@ TEST(ParallelFillProgress, BlockStepsInOrderOnTheCallingThread) {
                         });
     SetParallelThreads(0);
     filltest::ResetConfig();
-    const std::vector<std::pair<int, bool>> expected = {{20, true}, {6, true},  {8, true},  {8, true}, {1, false},
-                                                        {3, false}, {2, false}, {3, false}, {2, false}};
+    const std::vector<std::pair<int, bool>> expected = {{20, true}, {6, true},  {8, true},
+                                                        {8, true},  {1, false}, {3, false},
+                                                        {2, false}, {3, false}, {2, false}};
     EXPECT_EQ(steps, expected);
     EXPECT_FALSE(elsewhere);
 }
@@ -194,8 +196,8 @@ TEST(ParallelRun, CurrentsOfOneAndSeveralThreadsAgree) {
     std::string deck = "CM array of 24 dipoles\nCE\n";
     for (int d = 0; d < 24; d++) {
         const double x = 0.6 * (d % 5), y = 0.6 * (d / 5);
-        deck += "GW " + std::to_string(d + 1) + " 17 " + std::to_string(x) + " " + std::to_string(y) + " -0.24 " +
-                std::to_string(x) + " " + std::to_string(y) + " 0.24 0.001\n";
+        deck += "GW " + std::to_string(d + 1) + " 17 " + std::to_string(x) + " " + std::to_string(y) +
+                " -0.24 " + std::to_string(x) + " " + std::to_string(y) + " 0.24 0.001\n";
     }
     deck += "GE 0\nEX 0 1 9 0 1 0\nFR 0 1 0 0 299.8 0\nRP 0 1 1 1000 90 0 0 0 0 0\nEN\n";
     ScopedEnv lapack("OPENBLAS_NUM_THREADS", nullptr);
