@@ -17,6 +17,10 @@ namespace {
 // Longest run of rows of one wire taken by one thread.
 constexpr std::size_t kRunRows = 32;
 
+// Entries of the matrix per thread beyond the idle processors (some 50 ms of
+// work on one thread).
+constexpr std::size_t kEntriesPerThread = 250000;
+
 bool UniformKind(TWire kind) { return kind == LINE || kind == ARC || kind == CIRCLE || kind == HELIX; }
 
 template <typename T>
@@ -37,8 +41,13 @@ struct Placed {
 void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                          dComplex** Z, const WORD& n, const std::function<void(int, bool)>& progress) {
     const bool ground = EMSetup::Config.tground != NONEGND;
-    // One choice of the thread count for the whole fill.
-    const unsigned threads = ThreadsForIdleProcessors();
+    // One choice of the thread count for the whole fill: the idle processors,
+    // or on a loaded machine one thread per kEntriesPerThread entries, so
+    // that each thread's work stays long against the scheduler's time slices.
+    const std::size_t entries = std::size_t{n} * n;
+    const unsigned threads = std::max<unsigned>(
+        ThreadsForIdleProcessors(),
+        static_cast<unsigned>(std::min<std::size_t>(ParallelThreads(), entries / kEntriesPerThread)));
     std::vector<Placed> wires;
     std::size_t Nw = 0;
     std::size_t scratchSize = 0;
