@@ -27,6 +27,10 @@ int blas_thread_shutdown_(void);
 
 namespace {
 
+// True once the library's worker threads have been ended and its thread
+// count set to one (the state between threaded factorisations).
+bool lapackReleased = false;
+
 // Order of the smallest matrix whose LU takes more than one thread.
 constexpr std::size_t kThreadedOrder = 256;
 
@@ -81,9 +85,14 @@ int Factor(dComplex* a, std::size_t n, int* ipiv) {
     int info = 0;
     if (N == 0) return 0;
     const int threads = LapackThreads(n);
-    openblas_set_num_threads(threads);
-    zgetrf_(&N, &N, a, &N, ipiv, &info);
-    if (threads > 1) ReleaseLapackThreads();
+    if (threads > 1) {
+        openblas_set_num_threads(threads);
+        zgetrf_(&N, &N, a, &N, ipiv, &info);
+        ReleaseLapackThreads();
+    } else {
+        if (!lapackReleased) ReleaseLapackThreads();
+        zgetrf_(&N, &N, a, &N, ipiv, &info);
+    }
     return info == 0 ? 0 : 1;
 }
 
@@ -94,7 +103,7 @@ void Solve(const dComplex* lu, std::size_t n, const int* ipiv, dComplex* x) {
     const char trans = 'T';
     if (N == 0) return;
     // Two triangular solves of one right-hand side: too little work for threads.
-    openblas_set_num_threads(1);
+    if (!lapackReleased) ReleaseLapackThreads();
     zgetrs_(&trans, &N, &one, lu, &N, ipiv, x, &N, &info, 1);
 }
 
@@ -148,7 +157,19 @@ void Mfree(dComplex** M) {
     delete[] M;
 }
 
-void ReleaseLapackThreads() { blas_thread_shutdown_(); }
+// One thread first: asking for one thread once the workers have ended would
+// start them all again. With one thread the library starts none.
+void ReleaseLapackThreads() {
+    openblas_set_num_threads(1);
+    blas_thread_shutdown_();
+    lapackReleased = true;
+}
+
+namespace {
+// The library starts its worker threads as it is loaded, and they poll for
+// work for a while: they are ended before anything else runs.
+const bool releasedAtStart = (ReleaseLapackThreads(), true);
+}  // namespace
 
 std::size_t MCDb_solve_sizeBuf(std::size_t n) { return n / 4 + 1; }
 

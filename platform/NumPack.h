@@ -15,8 +15,8 @@ void VCD_addV(dComplex* Z, const dComplex* X, const dComplex* Y, std::size_t siz
 void V_free(void* v);
 void Mfree(dComplex** M);
 
-// Ends the worker threads of the LAPACK library; its next threaded call
-// starts them again. After each call the library's threads keep polling for
+// Ends the worker threads of the LAPACK library and leaves it on one thread;
+// the next factorisation that takes threads starts them again. After each call the library's threads keep polling for
 // work for a while, taking processors from whatever runs next (the matrix
 // fill of the next frequency): the solver releases them before its first fill
 // and the factorisation after each threaded call.
