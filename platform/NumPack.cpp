@@ -1,5 +1,6 @@
 #include "NumPack.h"
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -9,23 +10,71 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "Parallel.h"
 
-// LAPACK, double complex, column-major. The trailing size_t is the hidden
-// length of the Fortran character argument.
-extern "C" {
-void zgetrf_(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
-void zgetrs_(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda, const int* ipiv,
-             void* b, const int* ldb, int* info, std::size_t trans_len);
-// OpenBLAS: the number of threads of the following calls, and the end of its
-// worker threads (started again by the next call that wants them).
-void openblas_set_num_threads(int num_threads);
-int blas_thread_shutdown_(void);
+namespace {
+
+// The LAPACK library (OpenBLAS), loaded at its first use. Linked in at start
+// it would start a worker thread per processor as the process loads, which
+// then poll for work while the run reads its deck and fills its first
+// matrix; loaded here, it is told to start with one thread, and threaded
+// factorisations ask for their threads themselves.
+struct Lapack {
+    // Double complex, column-major; the trailing size_t is the hidden length
+    // of the Fortran character argument.
+    void (*zgetrf)(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
+    void (*zgetrs)(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda,
+                   const int* ipiv, void* b, const int* ldb, int* info, std::size_t trans_len);
+    // The number of threads of the following calls, and the end of the
+    // library's worker threads (started again by a call that wants them).
+    void (*set_num_threads)(int num_threads);
+    int (*thread_shutdown)();
+    // OPENBLAS_NUM_THREADS as the process had it before the library was
+    // loaded (0 when unset or not a positive number).
+    long userThreads;
+};
+
+template <typename F>
+void Bind(void* handle, const char* name, F& f) {
+    void* symbol = dlsym(handle, name);
+    if (symbol == nullptr) {
+        std::fprintf(stderr, "Error: The LAPACK library %s has no function %s.\n", ZELNOR_OPENBLAS, name);
+        std::exit(1);
+    }
+    f = reinterpret_cast<F>(symbol);
 }
 
-namespace {
+Lapack Load() {
+    Lapack lib{};
+    const char* user = std::getenv("OPENBLAS_NUM_THREADS");
+    std::string saved = user != nullptr ? user : "";
+    if (user != nullptr) lib.userThreads = std::max(0L, std::strtol(user, nullptr, 10));
+    setenv("OPENBLAS_NUM_THREADS", "1", 1);
+    void* handle = dlopen(ZELNOR_OPENBLAS, RTLD_NOW | RTLD_LOCAL);
+    if (user != nullptr)
+        setenv("OPENBLAS_NUM_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("OPENBLAS_NUM_THREADS");
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "Error: The LAPACK library %s cannot be loaded: %s\n", ZELNOR_OPENBLAS,
+                     why != nullptr ? why : "unknown cause");
+        std::exit(1);
+    }
+    Bind(handle, "zgetrf_", lib.zgetrf);
+    Bind(handle, "zgetrs_", lib.zgetrs);
+    Bind(handle, "openblas_set_num_threads", lib.set_num_threads);
+    Bind(handle, "blas_thread_shutdown_", lib.thread_shutdown);
+    return lib;
+}
+
+const Lapack& Library() {
+    static const Lapack lib = Load();
+    return lib;
+}
 
 // True once the library's worker threads have been ended and its thread
 // count set to one (the state between threaded factorisations).
@@ -70,10 +119,8 @@ int LapackThreads(std::size_t n) {
     if (n < kThreadedOrder) return 1;
     unsigned threads = static_cast<unsigned>(std::min<std::size_t>(n / 128, 1024));
     threads = std::min(threads, AvailableThreads());
-    if (const char* text = std::getenv("OPENBLAS_NUM_THREADS")) {
-        const long value = std::strtol(text, nullptr, 10);
-        if (value > 0) threads = std::min(threads, static_cast<unsigned>(std::min(value, 1024L)));
-    }
+    const long user = Library().userThreads;
+    if (user > 0) threads = std::min(threads, static_cast<unsigned>(std::min(user, 1024L)));
     if (threads <= 1) return 1;
     return static_cast<int>(std::max(1u, std::min(threads, IdleProcessors())));
 }
@@ -86,12 +133,12 @@ int Factor(dComplex* a, std::size_t n, int* ipiv) {
     if (N == 0) return 0;
     const int threads = LapackThreads(n);
     if (threads > 1) {
-        openblas_set_num_threads(threads);
-        zgetrf_(&N, &N, a, &N, ipiv, &info);
+        Library().set_num_threads(threads);
+        Library().zgetrf(&N, &N, a, &N, ipiv, &info);
         ReleaseLapackThreads();
     } else {
         if (!lapackReleased) ReleaseLapackThreads();
-        zgetrf_(&N, &N, a, &N, ipiv, &info);
+        Library().zgetrf(&N, &N, a, &N, ipiv, &info);
     }
     return info == 0 ? 0 : 1;
 }
@@ -104,7 +151,7 @@ void Solve(const dComplex* lu, std::size_t n, const int* ipiv, dComplex* x) {
     if (N == 0) return;
     // Two triangular solves of one right-hand side: too little work for threads.
     if (!lapackReleased) ReleaseLapackThreads();
-    zgetrs_(&trans, &N, &one, lu, &N, ipiv, x, &N, &info, 1);
+    Library().zgetrs(&trans, &N, &one, lu, &N, ipiv, x, &N, &info, 1);
 }
 
 }  // namespace
@@ -160,16 +207,10 @@ void Mfree(dComplex** M) {
 // One thread first: asking for one thread once the workers have ended would
 // start them all again. With one thread the library starts none.
 void ReleaseLapackThreads() {
-    openblas_set_num_threads(1);
-    blas_thread_shutdown_();
+    Library().set_num_threads(1);
+    Library().thread_shutdown();
     lapackReleased = true;
 }
-
-namespace {
-// The library starts its worker threads as it is loaded, and they poll for
-// work for a while: they are ended before anything else runs.
-const bool releasedAtStart = (ReleaseLapackThreads(), true);
-}  // namespace
 
 std::size_t MCDb_solve_sizeBuf(std::size_t n) { return n / 4 + 1; }
 
