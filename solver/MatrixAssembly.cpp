@@ -4,6 +4,7 @@
 // matrix is the same bit for bit for any number of threads. The integration
 // statics of the kernels are per thread, so rows run side by side.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -22,6 +23,31 @@ constexpr std::size_t kRunRows = 32;
 constexpr std::size_t kEntriesPerThread = 250000;
 
 bool UniformKind(TWire kind) { return kind == LINE || kind == ARC || kind == CIRCLE || kind == HELIX; }
+
+// Whether the free-space block of test wire a against source wire b is a
+// Toeplitz matrix whose entries every copy along a diagonal reproduces to
+// rounding: two straight wires with the same pieces along the same vector,
+// b a translate of a, and every source piece beyond the near-interaction
+// distance of every observation point (the lateral offset of the two lines
+// exceeds it with a margin that no rounding can cross). Every entry then sums
+// two-point rules of the same relative geometry: node k of a against node p
+// of b depends on p - k only.
+bool Translates(const Wire* a, const Wire* b, double nearDistance2) {
+    const auto* la = dynamic_cast<const Linear*>(a);
+    const auto* lb = dynamic_cast<const Linear*>(b);
+    if (la == nullptr || lb == nullptr || a == b) return false;
+    if (a->Segments < 2 || a->Segments != b->Segments) return false;
+    if (la->Kx != lb->Kx || la->Ky != lb->Ky || la->Kz != lb->Kz) return false;
+    if (a->Smin != b->Smin || a->Ds != b->Ds) return false;
+    const double dx = lb->Ox - la->Ox, dy = lb->Oy - la->Oy, dz = lb->Oz - la->Oz;
+    const double K2 = la->Kx * la->Kx + la->Ky * la->Ky + la->Kz * la->Kz;
+    if (!(K2 > 0.0)) return false;
+    const double cx = dy * la->Kz - dz * la->Ky;
+    const double cy = dz * la->Kx - dx * la->Kz;
+    const double cz = dx * la->Ky - dy * la->Kx;
+    const double lateral2 = (cx * cx + cy * cy + cz * cz) / K2;
+    return std::isfinite(lateral2) && lateral2 > 1.01 * nearDistance2;
+}
 
 template <typename T>
 std::vector<T*> ListOf(T* head) {
@@ -77,6 +103,33 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
                                   scratch.data());
         },
         threads);
+    // Blocks between translates, in free space: their first row and first
+    // column, the rest copied along the diagonals below.
+    const std::size_t W = wires.size();
+    std::vector<char> translate(W * W, 0);
+    std::vector<std::size_t> pairs;
+    if (!ground) {
+        const double nearDistance2 = piece::CurrentRule().Dist;
+        for (std::size_t a = 0; a < W; a++)
+            for (std::size_t b = 0; b < W; b++)
+                if (Translates(wires[a].wire, wires[b].wire, nearDistance2)) {
+                    translate[a * W + b] = 1;
+                    pairs.push_back(a * W + b);
+                }
+    }
+    ParallelFor(
+        pairs.size(),
+        [&](std::size_t i) {
+            thread_local std::vector<dComplex> scratch;
+            if (scratch.size() < scratchSize) scratch.resize(scratchSize);
+            const Placed& a = wires[pairs[i] / W];
+            const Placed& b = wires[pairs[i] % W];
+            piece::RowsAgainstWire(a.wire, 0, 1, b.wire, false, Z, a.offset, b.offset, scratch.data());
+            const piece::SourceUnknown node0{b.wire, END, 0, b.wire, START, 1};
+            piece::ColumnOfWire(a.wire, node0, false, Z, a.offset, b.offset);
+        },
+        threads);
+
     // Runs of consecutive rows of one wire, so that a row passes the integrals
     // at its second centre on to the next row (the first centre there).
     struct Rows {
@@ -102,7 +155,16 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
                 Wire* w2 = wires[c].wire;
                 if (w2->Segments == 0) continue;
                 const std::size_t c0 = wires[c].offset;
-                if (c == run.wire && !firstRow[c].empty()) {
+                if (translate[run.wire * W + c]) {
+                    // Row 0 and column 0 are in place: rows from 1, columns from 1.
+                    for (std::size_t k = std::max<std::size_t>(run.k0, 1); k < run.k1; k++) {
+                        dComplex* row = Z[r0 + k] + c0;
+                        const std::size_t N = w2->Segments;
+                        for (std::size_t p = 1; p < N; p++)
+                            row[p] = p >= k ? Z[r0][c0 + p - k] : Z[r0 + k - p][c0];
+                    }
+                    continue;
+                } else if (c == run.wire && !firstRow[c].empty()) {
                     const std::vector<dComplex>& f = firstRow[c];
                     for (std::size_t k = run.k0; k < run.k1; k++) {
                         dComplex* row = Z[r0 + k] + c0;

@@ -26,7 +26,7 @@ namespace {
 using filltest::Matrix;
 using filltest::Model;
 
-enum class Scene { DIPOLE_ARRAY, MIXED_KINDS, PERFECT_GROUND, REFLECTING_GROUND };
+enum class Scene { DIPOLE_ARRAY, CLOSE_AND_COLLINEAR, MIXED_KINDS, PERFECT_GROUND, REFLECTING_GROUND };
 
 struct SceneCase {
     const char* name;
@@ -46,6 +46,16 @@ void Build(Scene scene, Model& m) {
             for (int d = 0; d < 6; d++)
                 filltest::AddLine(m, {0.6 * (d % 3), 0.6 * (d / 3), -0.24},
                                   {0.6 * (d % 3), 0.6 * (d / 3), 0.24}, 9, 0.001);
+            break;
+        case Scene::CLOSE_AND_COLLINEAR:
+            // Translates of one dipole whose blocks must be computed entry by
+            // entry: one beside it within the near-interaction distance
+            // (0.1 wavelength), one on its axis, and one beyond both but
+            // mirrored (its vector reversed).
+            filltest::AddLine(m, {0, 0, -0.24}, {0, 0, 0.24}, 9, 0.001);
+            filltest::AddLine(m, {0.05, 0, -0.24}, {0.05, 0, 0.24}, 9, 0.001);
+            filltest::AddLine(m, {0, 0, 0.36}, {0, 0, 0.84}, 9, 0.001);
+            filltest::AddLine(m, {0.6, 0, 0.24}, {0.6, 0, -0.24}, 9, 0.001);
             break;
         case Scene::MIXED_KINDS: {
             // Two junctions, a long straight wire, a helix (self block from its first row) and a
@@ -103,26 +113,40 @@ protected:
     }
 };
 
-// Every entry is assigned, and the bytes of the matrix are those of the
-// block-by-block fill whatever the number of threads (more threads than the
-// rows of some blocks included).
-TEST_P(ParallelFillTest, MatrixIsTheBlockFillByteForByte) {
+// Every entry is assigned, and the bytes of the matrix are the same for any
+// number of threads (more threads than the rows of some blocks included).
+// They are those of the block-by-block fill, except in the blocks between
+// translated straight wires (the dipole array), where entries copied along
+// the diagonals agree with their own computation to rounding: 1e-12 of the
+// entry.
+TEST_P(ParallelFillTest, MatrixIsTheSameForAnyThreadCountAndIsTheBlockFill) {
     Model m;
     Build(GetParam().scene, m);
     Matrix literal = filltest::Fill(m);
+    Matrix one = ThreadedFill(m, 1);
     for (unsigned threads : {1u, 2u, 4u, 7u}) {
-        Matrix M = ThreadedFill(m, threads);
+        Matrix M = threads == 1 ? ThreadedFill(m, 1) : ThreadedFill(m, threads);
         ASSERT_EQ(M.n, literal.n);
         for (std::size_t k = 0; k < M.block.size(); k++)
             ASSERT_TRUE(std::isfinite(M.block[k].Re) && std::isfinite(M.block[k].Im))
                 << threads << " threads, entry " << k;
-        EXPECT_EQ(std::memcmp(M.block.data(), literal.block.data(), M.block.size() * sizeof(dComplex)), 0)
+        EXPECT_EQ(std::memcmp(M.block.data(), one.block.data(), M.block.size() * sizeof(dComplex)), 0)
             << threads << " threads";
+    }
+    if (GetParam().scene == Scene::DIPOLE_ARRAY) {
+        double worst = 0.0;
+        for (std::size_t k = 0; k < one.block.size(); k++)
+            worst = std::fmax(worst, cabs(one.block[k] - literal.block[k]) / cabs(literal.block[k]));
+        EXPECT_LE(worst, 1e-12);
+    } else {
+        EXPECT_EQ(std::memcmp(one.block.data(), literal.block.data(), one.block.size() * sizeof(dComplex)),
+                  0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ParallelFillTest,
                          ::testing::Values(SceneCase{"DipoleArray", Scene::DIPOLE_ARRAY},
+                                           SceneCase{"CloseAndCollinearDipoles", Scene::CLOSE_AND_COLLINEAR},
                                            SceneCase{"MixedKindsWithJunctions", Scene::MIXED_KINDS},
                                            SceneCase{"PerfectGround", Scene::PERFECT_GROUND},
                                            SceneCase{"ReflectionCoefficientGround",
