@@ -121,8 +121,11 @@ void MMutual(GNDConnection* gndconnect, Connection* connect, dComplex** Z, const
 
 // The whole impedance matrix Z of order n: the nine blocks of the routines
 // above (wire nodes, junctions, ground junctions against each other), every
-// entry the value its block routine gives, the rows spread over the threads
-// of ParallelFor. progress(share, show) is called on the calling thread after
-// each block, with the block's share of the progress line.
+// entry the value its block routine gives (in free space, the blocks between
+// straight wires that are translates of each other beyond their
+// near-interaction distance are copied along their diagonals, equal to it to
+// rounding), the rows spread over worker threads; the same bytes for any
+// number of threads. progress(share, show) is called on the calling thread
+// after each block, with the block's share of the progress line.
 void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                          dComplex** Z, const WORD& n, const std::function<void(int, bool)>& progress);

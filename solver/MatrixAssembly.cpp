@@ -1,8 +1,11 @@
 // The whole impedance matrix of a model, its rows spread over the worker
-// threads. Every entry is computed by the routine that computes it in the
-// block-by-block fill, with the same arguments, on whichever thread: the
-// matrix is the same bit for bit for any number of threads. The integration
-// statics of the kernels are per thread, so rows run side by side.
+// threads. Every entry is computed by the same code with the same arguments
+// on whichever thread, so the matrix is the same bit for bit for any number
+// of threads: the value that the block-by-block fill gives, except in the
+// free-space blocks between translated straight wires, which are copied
+// along their diagonals from their first row and column (equal to the
+// entry-by-entry values to rounding). The integration statics of the kernels
+// are per thread, so rows run side by side.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
