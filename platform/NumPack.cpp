@@ -81,7 +81,9 @@ const Lapack& Library() {
 bool lapackReleased = false;
 
 // Order of the smallest matrix whose LU takes more than one thread.
-constexpr std::size_t kThreadedOrder = 256;
+constexpr std::size_t kThreadedOrder = 640;
+// Rows of the matrix per thread of its LU.
+constexpr std::size_t kRowsPerThread = 256;
 
 std::size_t CheckedProduct(std::size_t a, std::size_t b) {
     if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) throw std::bad_alloc();
@@ -109,20 +111,22 @@ struct Pivots {
 };
 
 // A threaded LU pays only for larger matrices: below the order where it
-// starts to, one thread, then one thread per 128 rows. Never more than
-// the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS) nor than the
-// processors that no other work wants: a thread of the LU that has to wait
-// for a processor holds back all the others at every step of the
-// factorisation, and a loaded machine makes a threaded LU many times slower
-// than one thread.
+// surely does, one thread, then one thread per kRowsPerThread rows. Never
+// more than the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS) nor
+// than the processors that no other work wants, one kept free where other
+// work runs at all: a thread of the LU that has to wait for a processor
+// holds back all the others at every step of the factorisation, and on a
+// loaded machine a threaded LU takes many times as long as one thread.
 int LapackThreads(std::size_t n) {
     if (n < kThreadedOrder) return 1;
-    unsigned threads = static_cast<unsigned>(std::min<std::size_t>(n / 128, 1024));
+    unsigned threads = static_cast<unsigned>(std::min<std::size_t>(n / kRowsPerThread, 1024));
     threads = std::min(threads, AvailableThreads());
     const long user = Library().userThreads;
     if (user > 0) threads = std::min(threads, static_cast<unsigned>(std::min(user, 1024L)));
     if (threads <= 1) return 1;
-    return static_cast<int>(std::max(1u, std::min(threads, IdleProcessors())));
+    const unsigned idle = IdleProcessors();
+    const unsigned free = idle < AvailableProcessors() && idle > 0 ? idle - 1 : idle;
+    return static_cast<int>(std::max(1u, std::min(threads, free)));
 }
 
 // The row-major block read column-major is A^T; zgetrf factors A^T = P L U and

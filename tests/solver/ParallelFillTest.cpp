@@ -212,14 +212,14 @@ std::vector<dComplex> FirstCurrents(const std::string& bytes) {
     return I;
 }
 
-// A whole run of a 408-unknown array (large enough for a threaded LU where
+// A whole run of a 680-unknown array (large enough for a threaded LU where
 // processors are idle) with one thread and with four: the currents agree to
 // 1e-11 of the largest, the LU library being free to round differently with
 // its thread count.
 TEST(ParallelRun, CurrentsOfOneAndSeveralThreadsAgree) {
-    std::string deck = "CM array of 24 dipoles\nCE\n";
-    for (int d = 0; d < 24; d++) {
-        const double x = 0.6 * (d % 5), y = 0.6 * (d / 5);
+    std::string deck = "CM array of 40 dipoles\nCE\n";
+    for (int d = 0; d < 40; d++) {
+        const double x = 0.6 * (d % 7), y = 0.6 * (d / 7);
         deck += "GW " + std::to_string(d + 1) + " 17 " + std::to_string(x) + " " + std::to_string(y) +
                 " -0.24 " + std::to_string(x) + " " + std::to_string(y) + " 0.24 0.001\n";
     }
@@ -233,7 +233,7 @@ TEST(ParallelRun, CurrentsOfOneAndSeveralThreadsAgree) {
         const zt::RunResult r = zt::RunEngine(dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         currents.push_back(FirstCurrents(zt::ReadFile(dir / "array.cur")));
-        ASSERT_EQ(currents.back().size(), 408u) << threads << " threads";
+        ASSERT_EQ(currents.back().size(), 680u) << threads << " threads";
     }
     double largest = 0.0, gap = 0.0;
     for (std::size_t k = 0; k < currents[0].size(); k++) {
