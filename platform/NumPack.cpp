@@ -113,10 +113,10 @@ struct Pivots {
 // A threaded LU pays only for larger matrices: below the order where it
 // surely does, one thread, then one thread per kRowsPerThread rows. Never
 // more than the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS) nor
-// than the processors that no other work wants, one kept free where other
-// work runs at all: a thread of the LU that has to wait for a processor
-// holds back all the others at every step of the factorisation, and on a
-// loaded machine a threaded LU takes many times as long as one thread.
+// than the processors that no other work wants: a thread of the LU that has
+// to wait for a processor holds back all the others at every step of the
+// factorisation, and on a loaded machine a threaded LU takes many times as
+// long as one thread.
 int LapackThreads(std::size_t n) {
     if (n < kThreadedOrder) return 1;
     unsigned threads = static_cast<unsigned>(std::min<std::size_t>(n / kRowsPerThread, 1024));
@@ -124,9 +124,7 @@ int LapackThreads(std::size_t n) {
     const long user = Library().userThreads;
     if (user > 0) threads = std::min(threads, static_cast<unsigned>(std::min(user, 1024L)));
     if (threads <= 1) return 1;
-    const unsigned idle = IdleProcessors();
-    const unsigned free = idle < AvailableProcessors() && idle > 0 ? idle - 1 : idle;
-    return static_cast<int>(std::max(1u, std::min(threads, free)));
+    return static_cast<int>(std::max(1u, std::min(threads, IdleProcessors())));
 }
 
 // The row-major block read column-major is A^T; zgetrf factors A^T = P L U and
