@@ -3,7 +3,7 @@
 // matrix memory as a counter.
 //
 //   cmake -S . -B build-bench -DZELNOR_BENCH=ON -DZELNOR_TESTS=OFF && cmake --build build-bench --target
-//   zelnor_bench OPENBLAS_NUM_THREADS=1 build-bench/zelnor_bench
+//   zelnor_bench && OMP_NUM_THREADS=1 build-bench/zelnor_bench
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "records/Configuration.h"
 #include "model/CurvedWires.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/NumPack.h"
+#include "records/Configuration.h"
 #include "solver/Calculation.h"
 
 namespace {
@@ -70,37 +70,11 @@ std::unique_ptr<Model> LongHelix(WORD segments, double turns) {
     return m;
 }
 
-// The nine blocks in the order of the solver run.
+// The whole matrix as the solver run fills it (threads as OMP_NUM_THREADS
+// and the idle processors allow).
 void Fill(Model& m, dComplex** Z) {
-    const WORD n = static_cast<WORD>(m.Unknowns());
-    const WORD Nw = m.wires.AllSeg;
-    WORD i = 0;
-    for (Wire* w1 = m.wires.location; w1; w1 = w1->Next) {
-        WORD j = 0;
-        for (Wire* w2 = m.wires.location; w2; w2 = w2->Next) {
-            if (w1 == w2)
-                MSelf(w1, Z, n, i, j);
-            else
-                MMutual(w1, w2, Z, n, i, j);
-            j = static_cast<WORD>(j + w2->Segments);
-        }
-        i = static_cast<WORD>(i + w1->Segments);
-    }
-    WORD a = 0;
-    for (Connection* c1 = m.connects.location; c1; c1 = c1->Next, a++) {
-        WORD b = 0;
-        for (Connection* c2 = m.connects.location; c2; c2 = c2->Next, b++)
-            MMutual(c1, c2, Z, n, static_cast<WORD>(Nw + a), static_cast<WORD>(Nw + b));
-    }
-    i = 0;
-    for (Wire* w = m.wires.location; w; w = w->Next) {
-        WORD b = 0;
-        for (Connection* c = m.connects.location; c; c = c->Next, b++) {
-            MMutual(w, c, Z, n, i, static_cast<WORD>(Nw + b));
-            MMutual(c, w, Z, n, static_cast<WORD>(Nw + b), i);
-        }
-        i = static_cast<WORD>(i + w->Segments);
-    }
+    FillImpedanceMatrix(&m.wires, &m.connects, &m.grounds, Z, static_cast<WORD>(m.Unknowns()),
+                        [](int, bool) {});
 }
 
 std::unique_ptr<Model> Build(int which) {
@@ -144,6 +118,10 @@ void BM_Fill(benchmark::State& state) {
     state.SetLabel(Name(static_cast<int>(state.range(0))));
     state.counters["n"] = static_cast<double>(n);
     state.counters["matrix_MB"] = static_cast<double>(n * n * sizeof(dComplex)) / 1048576.0;
+    // Wall time per matrix entry.
+    state.counters["per_entry"] =
+        benchmark::Counter(static_cast<double>(n * n),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Mfree(Z);
 }
 

@@ -17,6 +17,8 @@
 // with the end piece 0 at START and Segments at END. Unknowns are numbered
 // wire nodes first (wire by wire in list order), then junctions, then ground
 // junctions; the rows and columns of the impedance matrix follow it.
+#include <functional>
+
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/Complex.h"
@@ -116,3 +118,14 @@ void MMutual(GNDConnection* gndconnect, Wire* wire, dComplex** Z, const WORD& n,
              const WORD& j);
 void MMutual(GNDConnection* gndconnect, Connection* connect, dComplex** Z, const WORD& n, const WORD& i,
              const WORD& j);
+
+// The whole impedance matrix Z of order n: the nine blocks of the routines
+// above (wire nodes, junctions, ground junctions against each other), every
+// entry the value its block routine gives (in free space, the blocks between
+// straight wires that are translates of each other beyond their
+// near-interaction distance are copied along their diagonals, equal to it to
+// rounding), the rows spread over worker threads; the same bytes for any
+// number of threads. progress(share, show) is called on the calling thread
+// after each block, with the block's share of the progress line.
+void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                         dComplex** Z, const WORD& n, const std::function<void(int, bool)>& progress);

@@ -206,13 +206,66 @@ SharedKernel SharingOf(ComplexIntegrand func);
 void StartRecord();
 void StartReplay();
 
+// Far pieces of a straight source wire. The two-point rule's samples are
+// computed in place, with the arithmetic of the kernel and of the straight
+// line's curve, instead of through the quadrature's function pointer and the
+// wire's virtual curve: the same values bit for bit, at a fraction of the
+// call overhead.
+constexpr double kGauss2Node = 0.577350269189626;  // node of GaussQuad2 on [-1, 1]
+
+struct LineSample {
+    double s;
+    double Ra;
+    dComplex phase;
+    double dot;
+};
+
+inline LineSample SampleLine(const Linear* l, double s) {
+    const double x = l->Ox + s * l->Kx;
+    const double y = l->Oy + s * l->Ky;
+    const double z = l->Oz + s * l->Kz;
+    LineSample m;
+    m.s = s;
+    m.Ra =
+        std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
+    m.phase = Cexpj(Integrand::_beta * m.Ra);
+    m.dot = Integrand::DX * l->Kx + Integrand::DY * l->Ky + Integrand::DZ * l->Kz;
+    return m;
+}
+
+// The kernel of the ramp now set in the statics at a sample.
+inline dComplex LineValue(const LineSample& m) {
+    const double weight = ((Integrand::C1 * m.s + Integrand::C2) * m.dot + Integrand::C3) / m.Ra;
+    return m.phase * weight;
+}
+
+// The two samples of GaussQuad2 over [s0, s1].
+struct LinePair {
+    LineSample up, down;
+    double xr;
+};
+
+inline LinePair SampleLinePair(const Linear* l, double s0, double s1) {
+    const double xm = 0.5 * (s1 + s0);
+    const double xr = 0.5 * (s1 - s0);
+    const double dx = kGauss2Node * xr;
+    return LinePair{SampleLine(l, xm + dx), SampleLine(l, xm - dx), xr};
+}
+
+inline dComplex LineGauss2(const LinePair& p) {
+    const dComplex fp = LineValue(p.up);
+    const dComplex fn = LineValue(p.down);
+    return (fp + fn) * p.xr;
+}
+
 // Direct piece integrals of both halves on piece q of the source wire: the one
 // whose node is the piece's end (as the first half of node q) and the one
 // whose node is its start (as the second half of node q - 1). The kernel
 // samples of the first quadrature are replayed for the second ramp, where the
-// rule asks for the same abscissae in the same order.
+// rule asks for the same abscissae in the same order. With line (the source
+// wire when it is straight) far pieces take the in-place two-point rule.
 inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, dComplex& Iend,
-                       dComplex& Istart) {
+                       dComplex& Istart, const Linear* line = nullptr) {
     const SourceHalf e = FirstHalf(w, END, q);
     const SourceHalf st = SecondHalf(w, START, q);
     if (w == o.wire && q == o.piece) {
@@ -224,12 +277,67 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
     const double s1 = s0 + w->Ds;
     static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
     const bool near = CentreDistance2(e, false) <= rule.Dist;
+    if (line != nullptr && !near) {
+        const LinePair samples = SampleLinePair(line, s0, s1);
+        SetSource(rule, o, e, 1.0);
+        Iend = LineGauss2(samples);
+        SetSource(rule, o, st, 1.0);
+        Istart = LineGauss2(samples);
+        return;
+    }
     SetSource(rule, o, e, 1.0);
     StartRecord();
     Iend = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
     SetSource(rule, o, st, 1.0);
     StartReplay();
     Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+}
+
+// DirectPair at one point seen by two observations that differ only in their
+// charge (the centre of a test piece as the second centre of one wire node
+// and as the first centre of the next): a the recording one, b replaying its
+// kernel samples for both ramps. With line (the source wire when it is
+// straight) far pieces take the in-place two-point rule.
+inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
+                            dComplex& aEnd, dComplex& aStart, dComplex& bEnd, dComplex& bStart,
+                            const Linear* line = nullptr) {
+    const SourceHalf e = FirstHalf(w, END, q);
+    const SourceHalf st = SecondHalf(w, START, q);
+    if (w == a.wire && q == a.piece) {
+        aEnd = Direct(rule, a, e);
+        aStart = Direct(rule, a, st);
+        bEnd = Direct(rule, b, e);
+        bStart = Direct(rule, b, st);
+        return;
+    }
+    const double s0 = w->Smin + q * w->Ds;
+    const double s1 = s0 + w->Ds;
+    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
+    const bool near = CentreDistance2(e, false) <= rule.Dist;
+    if (line != nullptr && !near) {
+        const LinePair samples = SampleLinePair(line, s0, s1);
+        SetSource(rule, a, e, 1.0);
+        aEnd = LineGauss2(samples);
+        SetSource(rule, a, st, 1.0);
+        aStart = LineGauss2(samples);
+        SetSource(rule, b, e, 1.0);
+        bEnd = LineGauss2(samples);
+        SetSource(rule, b, st, 1.0);
+        bStart = LineGauss2(samples);
+        return;
+    }
+    SetSource(rule, a, e, 1.0);
+    StartRecord();
+    aEnd = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
+    SetSource(rule, a, st, 1.0);
+    StartReplay();
+    aStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    SetSource(rule, b, e, 1.0);
+    StartReplay();
+    bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    SetSource(rule, b, st, 1.0);
+    StartReplay();
+    bStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
 
 // Image piece integral: the source half mirrored in the ground plane, with the
@@ -259,6 +367,30 @@ inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, c
     SetSource(rule, o, st, -1.0);
     StartReplay();
     Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+}
+
+// ImagePair for two observations that differ only in their charge, as
+// DirectPairTwice.
+inline void ImagePairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
+                           const SharedKernel& shared, dComplex& aEnd, dComplex& aStart, dComplex& bEnd,
+                           dComplex& bStart) {
+    const SourceHalf e = FirstHalf(w, END, q);
+    const SourceHalf st = SecondHalf(w, START, q);
+    const double s0 = w->Smin + q * w->Ds;
+    const double s1 = s0 + w->Ds;
+    const bool near = CentreDistance2(e, true) <= rule.Dist;
+    SetSource(rule, a, e, -1.0);
+    StartRecord();
+    aEnd = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
+    SetSource(rule, a, st, -1.0);
+    StartReplay();
+    aStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    SetSource(rule, b, e, -1.0);
+    StartReplay();
+    bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    SetSource(rule, b, st, -1.0);
+    StartReplay();
+    bStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
 
 // The image kernel of the ground in force: the reflection-coefficient image
@@ -295,6 +427,16 @@ inline TestUnknown NodeUnknown(Wire* w, WORD k) {
 // RowScratchSize(wn) values.
 void RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex* row, dComplex* scratch);
 inline std::size_t RowScratchSize(const Wire* wn) { return 8 * (std::size_t{wn->Segments} + 1); }
+
+// Rows of the wire nodes k0 .. k1 - 1 of wire wm against every node of wire
+// wn, row k written to Z[r0 + k][c0 ..] (with image, the ground-image parts
+// added): bit for bit RowAgainstWire row by row. The centre of piece k + 1 is
+// the second centre of node k and the first centre of node k + 1, one point
+// with one test vector: its piece integrals for the two rows come from one
+// set of kernel samples. scratch holds RowsScratchSize(wn) values.
+void RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, bool image, dComplex** Z,
+                     std::size_t r0, std::size_t c0, dComplex* scratch);
+inline std::size_t RowsScratchSize(const Wire* wn) { return 10 * (std::size_t{wn->Segments} + 1); }
 
 // A source unknown with two halves (wire node or junction).
 struct SourceUnknown {

@@ -95,96 +95,6 @@ void CloseFiles(int& iFileCurrent, int& iFileNGF) {
     if (EMSetup::Config.bNGF) FileClose(iFileNGF);
 }
 
-// Fills every entry of Z, block by block (wire nodes, junctions, ground
-// junctions), with the progress steps between the blocks.
-void FillMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex** Z,
-                WORD n, WORD Nw, WORD Nj, Progress& progress) {
-    WORD ri = 0;
-    for (Wire* W1 = wirelist->location; W1 != nullptr; W1 = W1->Next) {
-        WORD ci = 0;
-        for (Wire* W2 = wirelist->location; W2 != nullptr; W2 = W2->Next) {
-            if (W1 == W2) {
-                MSelf(W1, Z, n, ri, ci);
-            } else {
-                MMutual(W1, W2, Z, n, ri, ci);
-            }
-            ci = static_cast<WORD>(ci + W2->Segments);
-        }
-        ri = static_cast<WORD>(ri + W1->Segments);
-    }
-    progress.Add(20, true);
-
-    WORD a = Nw;
-    for (Connection* C1 = connectlist->location; C1 != nullptr; C1 = C1->Next, ++a) {
-        WORD b = Nw;
-        for (Connection* C2 = connectlist->location; C2 != nullptr; C2 = C2->Next, ++b)
-            MMutual(C1, C2, Z, n, a, b);
-    }
-    progress.Add(6, true);
-
-    WORD off = 0;
-    for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
-        WORD b = Nw;
-        for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++b)
-            MMutual(W, C, Z, n, off, b);
-        off = static_cast<WORD>(off + W->Segments);
-    }
-    progress.Add(8, true);
-
-    a = Nw;
-    for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++a) {
-        WORD o = 0;
-        for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
-            MMutual(C, W, Z, n, a, o);
-            o = static_cast<WORD>(o + W->Segments);
-        }
-    }
-    progress.Add(8, true);
-
-    const WORD Ng0 = static_cast<WORD>(Nw + Nj);
-    a = Ng0;
-    for (GNDConnection* G1 = gndconnectlist->location; G1 != nullptr; G1 = G1->Next, ++a) {
-        WORD b = Ng0;
-        for (GNDConnection* G2 = gndconnectlist->location; G2 != nullptr; G2 = G2->Next, ++b)
-            MMutual(G1, G2, Z, n, a, b);
-    }
-    progress.Add(1, false);
-
-    off = 0;
-    for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
-        WORD b = Ng0;
-        for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++b)
-            MMutual(W, G, Z, n, off, b);
-        off = static_cast<WORD>(off + W->Segments);
-    }
-    progress.Add(3, false);
-
-    a = Nw;
-    for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++a) {
-        WORD b = Ng0;
-        for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++b)
-            MMutual(C, G, Z, n, a, b);
-    }
-    progress.Add(2, false);
-
-    a = Ng0;
-    for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++a) {
-        WORD o = 0;
-        for (Wire* W = wirelist->location; W != nullptr; W = W->Next) {
-            MMutual(G, W, Z, n, a, o);
-            o = static_cast<WORD>(o + W->Segments);
-        }
-    }
-    progress.Add(3, false);
-
-    a = Ng0;
-    for (GNDConnection* G = gndconnectlist->location; G != nullptr; G = G->Next, ++a) {
-        WORD b = Nw;
-        for (Connection* C = connectlist->location; C != nullptr; C = C->Next, ++b) MMutual(G, C, Z, n, a, b);
-    }
-    progress.Add(2, false);
-}
-
 // Unknowns of the model, counted from the lists themselves in full width,
 // so that a model too large for the 16-bit records is refused rather than wrapped.
 struct Unknowns {
@@ -272,8 +182,6 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
         return;
     }
     const WORD n = static_cast<WORD>(size);
-    const WORD Nw = static_cast<WORD>(count.nodes);
-    const WORD Nj = static_cast<WORD>(count.junctions);
     // The auxiliary wires are the last wires: their nodes lie just before the junctions.
     const std::size_t auxFirst = count.nodes - Nc;
     const bool factorising = cfg.bNGF || network.PassivePorts() != 0;
@@ -292,6 +200,7 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
     dComplex** Z = arrays.Z;
     dComplex* U = arrays.U;
 
+    ReleaseLapackThreads();
     Progress progress(cfg.NFreq);
     bool allSolved = cfg.NFreq > 0;
     for (WORD IndexFreq = 0; IndexFreq < cfg.NFreq; ++IndexFreq) {
@@ -307,7 +216,8 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
         }
         progress.Add(1, true);
 
-        FillMatrix(wirelist, connectlist, gndconnectlist, Z, n, Nw, Nj, progress);
+        FillImpedanceMatrix(wirelist, connectlist, gndconnectlist, Z, n,
+                            [&progress](int share, bool show) { progress.Add(share, show); });
 
         AddLumpedLoads(wirelist, Z, n);
         progress.Add(2, false);

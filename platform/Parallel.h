@@ -1,0 +1,41 @@
+#pragma once
+// Worker threads for loops whose iterations are independent. The partition is
+// static: iteration i always runs on worker i % threads, and every iteration
+// is the same code whichever thread runs it, so the results of a loop do not
+// depend on the number of threads or on scheduling.
+#include <cstddef>
+#include <functional>
+
+// Processors this process may run on (its affinity mask).
+unsigned AvailableProcessors();
+
+// Threads available to the process: OMP_NUM_THREADS when it is set to a
+// positive number, otherwise the processors this process may run on.
+unsigned AvailableThreads();
+
+// The thread count that ParallelFor uses: AvailableThreads(), unless a caller
+// has set its own with SetParallelThreads (0 restores the default).
+unsigned ParallelThreads();
+void SetParallelThreads(unsigned threads);
+
+// Processors that no other work wants now: the processors of the process
+// less the threads of the whole machine that are runnable besides the
+// calling one (the largest of a few readings; all processors when the count
+// cannot be read).
+unsigned IdleProcessors();
+
+// Threads for a loop that should not crowd a loaded machine: the count set
+// with SetParallelThreads when there is one; otherwise AvailableThreads(), but
+// no more than the idle processors (at least one). Threads beyond the idle
+// processors only queue behind other work, and the loop waits for its
+// slowest thread.
+unsigned ThreadsForIdleProcessors();
+
+// Calls body(i) for i = 0 .. count - 1 on at most threads threads
+// (ParallelThreads() when threads is 0),
+// the calling thread included, and returns when all calls have returned. The
+// iterations must not depend on each other. An exception thrown by a body is
+// rethrown here once every thread has stopped (the first one caught; the
+// iterations after it on that thread are skipped). A ParallelFor inside a
+// body runs its loop on the thread of that body.
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body, unsigned threads = 0);

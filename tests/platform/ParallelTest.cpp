@@ -1,0 +1,141 @@
+// Loops over worker threads: every iteration once, on the thread of its
+// static share; exceptions and nested loops; the thread count from the
+// environment.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Parallel.h"
+
+namespace {
+
+struct LoopCase {
+    std::size_t count;
+    unsigned threads;
+};
+
+class ParallelForTest : public ::testing::TestWithParam<LoopCase> {
+protected:
+    void TearDown() override { SetParallelThreads(0); }
+};
+
+// Each index runs exactly once, and index i on the same thread as every other
+// index with the same remainder modulo the thread count (the static share).
+TEST_P(ParallelForTest, EveryIterationOnceInItsStaticShare) {
+    const LoopCase c = GetParam();
+    SetParallelThreads(c.threads);
+    std::vector<std::atomic<int>> calls(c.count);
+    std::vector<std::thread::id> thread(c.count);
+    ParallelFor(c.count, [&](std::size_t i) {
+        calls[i]++;
+        thread[i] = std::this_thread::get_id();
+    });
+    const std::size_t used = std::min<std::size_t>(c.threads, c.count);
+    std::set<std::thread::id> distinct;
+    for (std::size_t i = 0; i < c.count; i++) {
+        EXPECT_EQ(calls[i].load(), 1) << "index " << i;
+        EXPECT_EQ(thread[i], thread[i % used]) << "index " << i;
+        distinct.insert(thread[i]);
+    }
+    EXPECT_EQ(distinct.size(), used);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ParallelForTest,
+                         ::testing::Values(LoopCase{0, 4}, LoopCase{1, 4}, LoopCase{3, 8}, LoopCase{100, 1},
+                                           LoopCase{1000, 3}, LoopCase{1001, 8}),
+                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                             return std::to_string(info.param.count) + "Iterations" +
+                                    std::to_string(info.param.threads) + "Threads";
+                         });
+
+TEST(ParallelFor, ExceptionReachesTheCallerAndThePoolStaysUsable) {
+    SetParallelThreads(4);
+    std::atomic<int> calls{0};
+    EXPECT_THROW(ParallelFor(64,
+                             [&](std::size_t i) {
+                                 calls++;
+                                 if (i == 37) throw std::runtime_error("iteration 37");
+                             }),
+                 std::runtime_error);
+    EXPECT_GE(calls.load(), 1);
+    std::atomic<int> again{0};
+    ParallelFor(64, [&](std::size_t) { again++; });
+    EXPECT_EQ(again.load(), 64);
+    SetParallelThreads(0);
+}
+
+TEST(ParallelFor, NestedLoopRunsOnTheThreadOfItsBody) {
+    SetParallelThreads(4);
+    std::vector<std::atomic<int>> calls(8 * 16);
+    std::atomic<bool> moved{false};
+    ParallelFor(8, [&](std::size_t outer) {
+        const std::thread::id self = std::this_thread::get_id();
+        ParallelFor(16, [&](std::size_t inner) {
+            calls[outer * 16 + inner]++;
+            if (std::this_thread::get_id() != self) moved = true;
+        });
+    });
+    for (std::size_t k = 0; k < calls.size(); k++) EXPECT_EQ(calls[k].load(), 1) << k;
+    EXPECT_FALSE(moved.load());
+    SetParallelThreads(0);
+}
+
+// OMP_NUM_THREADS as the thread count when it is a positive number (the
+// first of a list); anything else leaves the processor count.
+TEST(AvailableThreads, FollowsOmpNumThreads) {
+    std::optional<std::string> old;
+    if (const char* v = std::getenv("OMP_NUM_THREADS")) old = v;
+    const unsigned processors = AvailableProcessors();
+    EXPECT_GE(processors, 1u);
+    const struct {
+        const char* value;
+        unsigned expected;
+    } cases[] = {{"3", 3},           {"2,1", 2},           {"12", 12},      {"0", processors},
+                 {"-4", processors}, {"many", processors}, {"", processors}};
+    for (const auto& c : cases) {
+        setenv("OMP_NUM_THREADS", c.value, 1);
+        EXPECT_EQ(AvailableThreads(), c.expected) << "OMP_NUM_THREADS=" << c.value;
+        EXPECT_EQ(ParallelThreads(), c.expected) << "OMP_NUM_THREADS=" << c.value;
+    }
+    unsetenv("OMP_NUM_THREADS");
+    EXPECT_EQ(AvailableThreads(), processors);
+    SetParallelThreads(5);
+    EXPECT_EQ(ParallelThreads(), 5u);
+    SetParallelThreads(0);
+    if (old) setenv("OMP_NUM_THREADS", old->c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A count set by the caller stands; otherwise at least one thread, never more
+// than OMP_NUM_THREADS nor than the idle processors (plus one when none is idle).
+TEST(ThreadsForIdleProcessors, SetCountStandsDefaultStaysWithinIdleAndAllowed) {
+    std::optional<std::string> old;
+    if (const char* v = std::getenv("OMP_NUM_THREADS")) old = v;
+    SetParallelThreads(6);
+    EXPECT_EQ(ThreadsForIdleProcessors(), 6u);
+    SetParallelThreads(0);
+    EXPECT_LE(IdleProcessors(), AvailableProcessors());
+    setenv("OMP_NUM_THREADS", "2", 1);
+    for (int k = 0; k < 5; k++) {
+        const unsigned t = ThreadsForIdleProcessors();
+        EXPECT_GE(t, 1u);
+        EXPECT_LE(t, 2u);
+    }
+    unsetenv("OMP_NUM_THREADS");
+    const unsigned t = ThreadsForIdleProcessors();
+    EXPECT_GE(t, 1u);
+    EXPECT_LE(t, AvailableProcessors());
+    if (old) setenv("OMP_NUM_THREADS", old->c_str(), 1);
+}
+
+}  // namespace
