@@ -231,30 +231,10 @@ bool StageSnapshot(const std::string& target, Write write, std::vector<StagedRes
 }
 
 bool StageCopy(const std::string& source, const std::string& target, std::vector<StagedResult>& staged) {
-    const int in = FileOpen(source, fmOpenRead);
-    if (in < 0) return false;
     std::string temp;
-    const int out = FileCreateBeside(target, temp);
-    if (out < 0) {
-        FileClose(in);
-        return false;
-    }
+    if (!CopyFileBeside(source, target, temp)) return false;
     staged.push_back({target, temp});
-    bool ok = true;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const std::int64_t r = FileRead(in, buffer.data(), buffer.size());
-        if (r <= 0) {
-            ok = r == 0;
-            break;
-        }
-        if (FileWrite(out, buffer.data(), static_cast<std::size_t>(r)) != r) {
-            ok = false;
-            break;
-        }
-    }
-    FileClose(in);
-    return FileClose(out) && ok;
+    return true;
 }
 
 // Snapshots and result copies of a run, replaced together: when any of them
@@ -465,7 +445,8 @@ void Run(const std::string& workDir) {
         std::uint64_t unknowns = 0;
         const std::uint64_t needed = PeakMemoryBytes(v.XQ, unknowns);
         const std::uint64_t usable = UsableMemoryBytes();
-        if (usable != 0 && needed > usable) {
+        // A model past the records' unknown count is refused by the solver in its own words.
+        if (unknowns <= kMaxUnknowns && usable != 0 && needed > usable) {
             FailAndWait("Error: The run needs about " + Megabytes(needed) + " of memory (" +
                         std::to_string(unknowns) + " current unknowns), more than the " + Megabytes(usable) +
                         " this machine allows." + kPressEnter);

@@ -251,7 +251,8 @@ bool FileRename(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target) {
+bool CopyFileBeside(const std::string& source, const std::string& target, std::string& tempPath) {
+    tempPath.clear();
     const int in = FileOpen(source, fmOpenRead);
     if (in < 0) return false;
     std::string partial;
@@ -266,11 +267,10 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& target) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const std::int64_t r = FileRead(in, buffer.data(), buffer.size());
-        if (r < 0) {
-            ok = false;
+        if (r <= 0) {
+            ok = r == 0;
             break;
         }
-        if (r == 0) break;
         if (FileWrite(out, buffer.data(), static_cast<std::size_t>(r)) != r) {
             ok = false;
             break;
@@ -282,15 +282,13 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& target) {
         ok = false;
         cause = lastErrno;
     }
-    if (ok && !FileRename(partial, target)) {
-        ok = false;
-        cause = lastErrno;
-    }
     if (!ok) {
         DeleteFileW(partial);
         lastErrno = cause;
+        return false;
     }
-    return ok;
+    tempPath = partial;
+    return true;
 }
 
 bool FileWriteLost(const std::string& path) {

@@ -42,11 +42,10 @@ int FileCreateBeside(const std::string& target, std::string& tempPath);
 // Renames from over to (replacing it) within one file system.
 bool FileRename(const std::string& from, const std::string& to);
 
-// Replaces target with a copy of source whole or not at all: the copy goes to
-// a fresh name in the target's folder and is renamed over the target only
-// when it is complete. On failure the partial copy is removed, an existing
-// target keeps its content, and the result is false.
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target);
+// Copies source to a fresh name beside target (as FileCreateBeside), for a
+// result renamed over target only once every result is complete. On failure
+// the partial copy is removed and tempPath is empty; target is never touched.
+bool CopyFileBeside(const std::string& source, const std::string& target, std::string& tempPath);
 
 // True when a write to the file at path, made through a handle that FileCreate
 // or FileOpen gave for exactly this path text, was lost since the file was
