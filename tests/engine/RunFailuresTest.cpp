@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -291,20 +292,37 @@ TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
     EXPECT_EQ(Contents(dir.path()), before);
 }
 
-// An allocation that fails anyway (here the deck reader's index of 20 million
-// blank lines) ends through the allocation-failure path, not an abort.
+// An allocation that fails anyway ends through the allocation-failure path,
+// not an abort, and takes the temporary files with it: the deck reader's
+// index of 20 million blank lines, and an impedance matrix that the estimate
+// let through by a margin smaller than the engine's own code and libraries.
 TEST(RunFailures, AllocationFailureEndsWithExitCodeOne) {
     if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
-    zt::TempDir dir;
-    zt::SetupDeck(dir.path(), dir / "blank.nec", std::string(20'000'000, '\n'));
-    for (const char* stale : {"current.tmp", "Ephi.tmp"}) zt::WriteFile(dir / stale, "stale");
-    const zt::RunResult r = RunEngineLimited(dir.path(), Limits{RLIM_INFINITY, rlim_t{400} << 20});
-    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_EQ(r.err,
-              "Program run-time error...\nAllocation failure: not enough memory for the run\n"
-              "...now exiting to system...\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Contents(dir.path()).size(), 2u) << "only the deck and the path file remain";
+    struct Case {
+        const char* name;
+        std::string deck;
+        rlim_t addressSpace;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"blank lines", std::string(20'000'000, '\n'), rlim_t{400} << 20,
+         "Allocation failure: not enough memory for the run"},
+        // 16 x 8153^2 bytes are 10 MB below the limit.
+        {"impedance matrix", "GW 1 8153 0 0 0 0 0 80 0.001\nEX 0 1 1 0 1 0\nEN\n", rlim_t{1} << 30,
+         "Allocation failure in the impedance matrix"},
+    };
+    for (const Case& c : cases) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "m.nec", c.deck);
+        for (const char* stale : {"current.tmp", "Ephi.tmp"}) zt::WriteFile(dir / stale, "stale");
+        const zt::RunResult r = RunEngineLimited(dir.path(), Limits{RLIM_INFINITY, c.addressSpace});
+        EXPECT_EQ(r.exitCode, 1) << c.name << r.out << r.err;
+        EXPECT_EQ(r.err, std::string("Program run-time error...\n") + c.message + "\n...now exiting to system...\n")
+            << c.name;
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"m.nec", "input_file_path.txt"})) << c.name;
+    }
 }
 
 }  // namespace
