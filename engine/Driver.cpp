@@ -14,11 +14,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "records/Configuration.h"
+#include "EMMath64/Arrays.h"
 #include "engine/CsvSummary.h"
 #include "engine/Setup.h"
 #include "engine/Snapshots.h"
-#include "EMMath64/Arrays.h"
 #include "fields/FarField.h"
 #include "fields/NearField.h"
 #include "import/ImportWiresNEC.h"
@@ -29,6 +28,7 @@
 #include "platform/Console.h"
 #include "platform/FileIO.h"
 #include "platform/Memory.h"
+#include "records/Configuration.h"
 #include "records/PatternGrid.h"
 #include "solver/Ports.h"
 #include "solver/RunCurrents.h"
@@ -128,8 +128,8 @@ bool WorkFilesWritten(const std::string& tmp, std::initializer_list<const char*>
     for (const char* name : names) {
         const std::string path = tmp + name;
         if (FileWriteLost(path)) {
-            FailAndWait("Error: Unable to write the working file '" + path + "' (" + FileWriteLostCause(path) +
-                        ")." + kOldResultsKept + kPressEnter);
+            FailAndWait("Error: Unable to write the working file '" + path + "' (" +
+                        FileWriteLostCause(path) + ")." + kOldResultsKept + kPressEnter);
             return false;
         }
     }
@@ -185,24 +185,40 @@ bool ModelIsExcited() {
 }
 
 // Memory the run will hold at its peak: the impedance matrix (16 n^2 bytes
-// for n complex unknowns) and the solver's vectors, or the field
-// computation's grids, whichever is larger (the matrix is released first).
-std::uint64_t PeakMemoryBytes(double XQ, std::uint64_t& unknowns) {
+// for n complex unknowns) with the solver's vectors, or the field
+// computation's grid, whichever is larger (the matrix is released first).
+// `what` names the larger one for the message.
+struct MemoryNeed {
+    std::uint64_t unknowns = 0;
+    std::uint64_t bytes = 0;
+    std::string what;
+};
+
+MemoryNeed PeakMemory(double XQ) {
     const Configuration& c = EMSetup::Config;
-    unknowns = 0;
-    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) unknowns += w->Segments;
-    for (Connection* j = connectlist->location; j != nullptr; j = j->Next) ++unknowns;
-    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++unknowns;
-    const std::uint64_t solver = 16 * unknowns * unknowns + 64 * unknowns;
-    std::uint64_t field = 0;
+    MemoryNeed need;
+    std::uint64_t& n = need.unknowns;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) n += w->Segments;
+    for (Connection* j = connectlist->location; j != nullptr; j = j->Next) ++n;
+    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++n;
+    need.bytes = 16 * n * n + 64 * n;
+    need.what = "the impedance matrix of " + std::to_string(n) + " current unknowns";
     if (XQ == 1) {
         // Two complex pattern matrices, computed and then read back for the CSV.
-        field = 2 * 16 * std::uint64_t{PatternPhiCount(c)} * PatternThetaCount(c);
+        const std::uint64_t directions = std::uint64_t{PatternPhiCount(c)} * PatternThetaCount(c);
+        if (2 * 16 * directions > need.bytes) {
+            need.bytes = 2 * 16 * directions;
+            need.what = "the far-field pattern of " + std::to_string(directions) + " directions";
+        }
     } else if (XQ == 2) {
         // Three complex field components at every grid point.
-        field = 3 * 16 * std::uint64_t{c.Nx} * c.Ny * c.Nz;
+        const std::uint64_t points = std::uint64_t{c.Nx} * c.Ny * c.Nz;
+        if (3 * 16 * points > need.bytes) {
+            need.bytes = 3 * 16 * points;
+            need.what = "the near field at " + std::to_string(points) + " points";
+        }
     }
-    return std::max(solver, field);
+    return need;
 }
 
 std::string Megabytes(std::uint64_t bytes) { return FormatText("%.0f MB", static_cast<double>(bytes) / 1e6); }
@@ -218,6 +234,9 @@ void DiscardStaged(const std::vector<StagedResult>& staged) {
     for (const StagedResult& r : staged)
         if (!r.staged.empty()) DeleteFileW(r.staged);
 }
+
+bool WriteSettings(int h) { return SaveConfig(h); }
+bool WriteModel(int h) { return SaveWires(h, wirelist, translinelist, true); }
 
 // Writes one snapshot to a staged file beside target.
 template <typename Write>
@@ -249,10 +268,10 @@ bool KeepResults(const std::string& tmp, const std::string& base) {
         return ok;
     };
 
-    bool ok = stage(StageSnapshot(base + ".emm", [](int h) { return SaveConfig(h); }, staged), base + ".emm") &&
-              stage(StageSnapshot(base + ".wre", [](int h) { return SaveWires(h, wirelist, translinelist, true); },
-                                  staged),
-                    base + ".wre");
+    const std::string emm = base + ".emm";
+    const std::string wre = base + ".wre";
+    bool ok = stage(StageSnapshot(emm, WriteSettings, staged), emm) &&
+              stage(StageSnapshot(wre, WriteModel, staged), wre);
     std::vector<std::pair<const char*, const char*>> copies;
     if (c.IVComputed) {
         copies.push_back({"current.tmp", ".cur"});
@@ -271,16 +290,17 @@ bool KeepResults(const std::string& tmp, const std::string& base) {
     if (!ok) {
         const std::string cause = FileErrorText();
         DiscardStaged(staged);
-        FailAndWait("Error: Unable to write the result file '" + failed + "' (" + cause + ")." + kOldResultsKept +
-                    kPressEnter);
+        FailAndWait("Error: Unable to write the result file '" + failed + "' (" + cause + ")." +
+                    kOldResultsKept + kPressEnter);
         return false;
     }
     for (std::size_t i = 0; i < staged.size(); ++i) {
         if (!FileRename(staged[i].staged, staged[i].target)) {
             const std::string cause = FileErrorText();
-            DiscardStaged(std::vector<StagedResult>(staged.begin() + static_cast<std::ptrdiff_t>(i), staged.end()));
-            FailAndWait("Error: Unable to replace the result file '" + staged[i].target + "' (" + cause + ")." +
-                        kPressEnter);
+            DiscardStaged(
+                std::vector<StagedResult>(staged.begin() + static_cast<std::ptrdiff_t>(i), staged.end()));
+            FailAndWait("Error: Unable to replace the result file '" + staged[i].target + "' (" + cause +
+                        ")." + kPressEnter);
             return false;
         }
     }
@@ -365,8 +385,8 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
                 return;
             }
             ConsoleLine("Processing: Calculating the far-field...");
-            RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist, gndconnectlist,
-                        translinelist);
+            RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist,
+                        gndconnectlist, translinelist);
             if (!WorkFilesWritten(tmp, {"Ephi.tmp", "Etheta.tmp", "Poynting.tmp"})) return;
             if (c.FarFieldComputed)
                 ConsoleLine("Completed: The far-field has been successfully calculated.");
@@ -418,16 +438,16 @@ void Run(const std::string& workDir) {
     AnsiString CMlines;
     bool FlagWireAdded = false;
     const bool deckErrors = ImportWiresNEC(
-        iFileHandle, wirelist, connectlist, translinelist, CMlines, FlagWireAdded, v.FreqType, v.FreqSteps, v.Freq,
-        v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta,
-        v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
+        iFileHandle, wirelist, connectlist, translinelist, CMlines, FlagWireAdded, v.FreqType, v.FreqSteps,
+        v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength, v.RadialsRadius,
+        v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
     FileClose(iFileHandle);
     // A deck error also drops every transmission line, so the report is
     // shown rather than left in the comment text.
     if (deckErrors) ShowImportErrors(CMlines);
     ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
-               v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc,
-               v.Rdist);
+               v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,
+               v.PhiInc, v.Rdist);
 
     bool groundJunctionsBuilt = true;
     if (EMSetup::Config.tground != NONEGND) {
@@ -442,14 +462,13 @@ void Run(const std::string& workDir) {
     } else if (!ModelIsExcited()) {
         FailAndWait(kMsgNoSources);
     } else {
-        std::uint64_t unknowns = 0;
-        const std::uint64_t needed = PeakMemoryBytes(v.XQ, unknowns);
+        const MemoryNeed need = PeakMemory(v.XQ);
         const std::uint64_t usable = UsableMemoryBytes();
         // A model past the records' unknown count is refused by the solver in its own words.
-        if (unknowns <= kMaxUnknowns && usable != 0 && needed > usable) {
-            FailAndWait("Error: The run needs about " + Megabytes(needed) + " of memory (" +
-                        std::to_string(unknowns) + " current unknowns), more than the " + Megabytes(usable) +
-                        " this machine allows." + kPressEnter);
+        if (need.unknowns <= kMaxUnknowns && usable != 0 && need.bytes > usable) {
+            FailAndWait("Error: The run needs about " + Megabytes(need.bytes) + " of memory for " +
+                        need.what + ", more than the " + Megabytes(usable) + " this machine allows." +
+                        kPressEnter);
         } else {
             Compute(tmp, deckPath, v.XQ);
         }

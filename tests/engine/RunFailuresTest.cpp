@@ -2,7 +2,6 @@
 // too little memory: every failure is named, nothing is half-written, and
 // the results of an earlier run stay whole.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -112,7 +111,8 @@ std::string Lines(const std::string& out) {
     std::string lines;
     std::size_t from = 0;
     for (std::size_t at; (at = out.find('\n', from)) != std::string::npos; from = at + 1)
-        if (out[from] != '\r' && out.compare(from, 9, "Progress:") != 0) lines += out.substr(from, at - from + 1);
+        if (out[from] != '\r' && out.compare(from, 9, "Progress:") != 0)
+            lines += out.substr(from, at - from + 1);
     return lines;
 }
 
@@ -152,9 +152,11 @@ TEST(RunFailures, LostWritesKeepTheEarlierResults) {
         EXPECT_NE(lines.find(message), std::string::npos) << c.name << "\n" << lines;
         if (c.lastProcessing) {
             EXPECT_EQ(lines.find("Completed: The " + std::string(c.lastProcessing)), std::string::npos)
-                << c.name << ": no success after a lost write\n" << lines;
+                << c.name << ": no success after a lost write\n"
+                << lines;
         }
-        for (const char* wrong : {"Matrix [Z] is singular", "inaccurate power", "near E-field calculation failed"})
+        for (const char* wrong :
+             {"Matrix [Z] is singular", "inaccurate power", "near E-field calculation failed"})
             EXPECT_EQ(lines.find(wrong), std::string::npos) << c.name << ": " << wrong;
         // Same files with the same bytes: no temporary or partial file is left either.
         EXPECT_EQ(Contents(dir.path()), before) << c.name;
@@ -168,8 +170,11 @@ TEST(RunFailures, UncreatableWorkingFilesKeepTheEarlierResults) {
         const char* blocked;
         const char* tail;
     };
-    const Case cases[] = {{"current.tmp", ""}, {"Ephi.tmp", ""}, {"Etheta.tmp", ""},
-                          {"Poynting.tmp", ""}, {"Efield.tmp", kNearField}};
+    const Case cases[] = {{"current.tmp", ""},
+                          {"Ephi.tmp", ""},
+                          {"Etheta.tmp", ""},
+                          {"Poynting.tmp", ""},
+                          {"Efield.tmp", kNearField}};
     for (const Case& c : cases) {
         zt::TempDir dir;
         zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(2, c.tail));
@@ -178,7 +183,8 @@ TEST(RunFailures, UncreatableWorkingFilesKeepTheEarlierResults) {
         fs::create_directory(dir / c.blocked);
         const zt::RunResult r = zt::RunEngine(dir.path());
         EXPECT_EQ(r.exitCode, 0) << c.blocked;
-        const std::string message = "Error: Unable to create the working file '" + (dir / c.blocked).string() +
+        const std::string message = "Error: Unable to create the working file '" +
+                                    (dir / c.blocked).string() +
                                     "' (Is a directory). The results of earlier runs are kept.\n"
                                     "Press Enter to close...\n";
         EXPECT_NE(r.out.find(message), std::string::npos) << c.blocked << "\n" << r.out;
@@ -223,8 +229,11 @@ TEST(RunFailures, ControlCharacterInDeckPath) {
         const char* name;
         std::string inside;
     };
-    const Case cases[] = {{"NUL", std::string(1, '\0')}, {"tab", "\t"},  {"escape", "\x1b"},
-                          {"carriage return", "\r"},      {"delete", "\x7f"}};
+    const Case cases[] = {{"NUL", std::string(1, '\0')},
+                          {"tab", "\t"},
+                          {"escape", "\x1b"},
+                          {"carriage return", "\r"},
+                          {"delete", "\x7f"}};
     for (const Case& c : cases) {
         zt::TempDir dir;
         const std::string deck = (dir / "ant.nec").string();
@@ -286,9 +295,10 @@ TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
     const zt::RunResult r = RunEngineLimited(dir.path(), Limits{RLIM_INFINITY, rlim_t{1} << 30});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // 16 x 10000^2 bytes of matrix against the 1074 MB of the limit.
-    EXPECT_EQ(r.out,
-              "Error: The run needs about 1601 MB of memory (10000 current unknowns), more than the 1074 MB "
-              "this machine allows.\nPress Enter to close...\n");
+    EXPECT_EQ(
+        r.out,
+        "Error: The run needs about 1601 MB of memory for the impedance matrix of 10000 current unknowns, "
+        "more than the 1074 MB this machine allows.\nPress Enter to close...\n");
     EXPECT_EQ(Contents(dir.path()), before);
 }
 
@@ -317,7 +327,8 @@ TEST(RunFailures, AllocationFailureEndsWithExitCodeOne) {
         for (const char* stale : {"current.tmp", "Ephi.tmp"}) zt::WriteFile(dir / stale, "stale");
         const zt::RunResult r = RunEngineLimited(dir.path(), Limits{RLIM_INFINITY, c.addressSpace});
         EXPECT_EQ(r.exitCode, 1) << c.name << r.out << r.err;
-        EXPECT_EQ(r.err, std::string("Program run-time error...\n") + c.message + "\n...now exiting to system...\n")
+        EXPECT_EQ(r.err,
+                  std::string("Program run-time error...\n") + c.message + "\n...now exiting to system...\n")
             << c.name;
         std::set<std::string> left;
         for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
