@@ -62,17 +62,20 @@ std::string NumberCells(WORD i) {
     return FormatText("%d;", i + 1) + FormatText("%.15G;", EMSetup::Config.FreqList[i] * 1e-6);
 }
 
-// The CSV being written: created at once (an old one is removed first), its
-// text kept until Finish writes it whole.
+// The CSV being written: created at once under a fresh name beside its own,
+// its text kept until Finish writes it whole and renames it over the old
+// one, which a failed write leaves as it was.
 class CsvFile {
 public:
     CsvFile(const std::string& path, const char* failMessage) : path_(path), failMessage_(failMessage) {
-        if (FileExists(path_)) DeleteFileW(path_);
-        handle_ = FileCreate(path_);
+        handle_ = FileCreateBeside(path_, staged_);
         if (handle_ < 0) Fail(failMessage_);
     }
+    // Left unfinished (an exception): only the staged copy goes.
     ~CsvFile() {
-        if (handle_ >= 0) Abandon("");
+        if (handle_ < 0) return;
+        FileClose(handle_);
+        DeleteFileW(staged_);
     }
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
@@ -96,17 +99,19 @@ public:
             FileWrite(handle_, text_.data(), text_.size()) == static_cast<std::int64_t>(text_.size());
         const bool closed = FileClose(handle_);
         handle_ = -1;
-        if (written && closed) return true;
-        DeleteFileW(path_);
+        if (written && closed && FileRename(staged_, path_)) return true;
+        DeleteFileW(staged_);
         Fail(failMessage_);
         return false;
     }
 
-    // Gives up the file (nothing of it stays) and reports why.
+    // Gives up the file and reports why; a CSV of an earlier run goes too,
+    // since it does not belong to these results.
     bool Abandon(const std::string& message) {
         FileClose(handle_);
         handle_ = -1;
-        DeleteFileW(path_);
+        DeleteFileW(staged_);
+        if (FileExists(path_)) DeleteFileW(path_);
         if (!message.empty()) Fail(message);
         return false;
     }
@@ -118,6 +123,7 @@ private:
     }
 
     std::string path_;
+    std::string staged_;
     const char* failMessage_;
     int handle_ = -1;
     std::string text_;

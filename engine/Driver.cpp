@@ -1,11 +1,20 @@
 #include "engine/Driver.h"
 
-#include <clocale>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <unistd.h>
 
-#include "records/Configuration.h"
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "EMMath64/Arrays.h"
 #include "engine/CsvSummary.h"
 #include "engine/Setup.h"
 #include "engine/Snapshots.h"
@@ -18,6 +27,9 @@
 #include "platform/AnsiString.h"
 #include "platform/Console.h"
 #include "platform/FileIO.h"
+#include "platform/Memory.h"
+#include "records/Configuration.h"
+#include "records/PatternGrid.h"
 #include "solver/Ports.h"
 #include "solver/RunCurrents.h"
 
@@ -48,8 +60,10 @@ const char* const kMsgNearFieldFailed = "Error: The near E-field calculation fai
 const char* const kMsgTooManyGroundJunctions =
     "Error: The model has more than 65535 ground junctions.\nPress Enter to close...";
 const char* const kMsgSingular = "Failure in Process: Matrix [Z] is singular.";
+const char* const kPressEnter = "\nPress Enter to close...";
+const char* const kOldResultsKept = " The results of earlier runs are kept.";
 
-void FailAndWait(const char* message) {
+void FailAndWait(const std::string& message) {
     ConsoleLine(message);
     WaitForEnter();
 }
@@ -57,45 +71,96 @@ void FailAndWait(const char* message) {
 // Deletes a file when it exists; one that exists and cannot be removed is
 // reported rather than left to pass for a fresh result.
 void RemoveIfExists(const std::string& path) {
-    if (FileExists(path) && !DeleteFileW(path)) ConsoleLine("Error: Unable to delete '" + path + "'.");
+    if (FileExists(path) && !DeleteFileW(path))
+        ConsoleLine("Error: Unable to delete '" + path + "' (" + FileErrorText() + ").");
 }
 
 void RemoveTempFiles(const std::string& workDir) {
     for (const char* name : TempFileNames) RemoveIfExists(workDir + "/" + name);
 }
 
-// A result file: the old one goes first, then the temporary file is copied onto it.
-void CopyResult(const std::string& tempPath, const std::string& resultPath) {
-    RemoveIfExists(resultPath);
-    if (!CopyFileW(tempPath, resultPath, false)) ConsoleLine("Error: Unable to write '" + resultPath + "'.");
+// The working directory of a run, for the exit handler that removes the
+// temporary files when an allocation failure ends the process.
+std::string* runWorkDir = nullptr;
+
+void RemoveTempFilesAtExit() {
+    if (runWorkDir == nullptr) return;
+    for (const char* name : TempFileNames) {
+        const std::string path = *runWorkDir + "/" + name;
+        if (FileExists(path)) DeleteFileW(path);
+    }
 }
 
-int CreateOrReport(const std::string& path) {
+// The working directory as the system reports it. A directory that has been
+// deleted or cannot be reached has no path: then false, and the cause.
+bool WorkingDirectory(std::string& dir, std::string& cause) {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) break;
+        if (errno != ERANGE) {
+            cause = std::strerror(errno);
+            return false;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    dir = buffer.data();
+    // Only an absolute path names the directory; anything else (a path the
+    // system marks as unreachable) would send the run files elsewhere.
+    if (dir.empty() || dir.front() != '/') {
+        cause = "the path is not reachable";
+        return false;
+    }
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return true;
+}
+
+int CreateWorkFile(const std::string& path) {
     const int h = FileCreate(path);
-    if (h < 0) ConsoleLine("Error: Unable to create '" + path + "'.");
+    if (h < 0)
+        FailAndWait("Error: Unable to create the working file '" + path + "' (" + FileErrorText() + ")." +
+                    kOldResultsKept + kPressEnter);
     return h;
+}
+
+// After a computation: a working file that lost a write is incomplete; say
+// which and why.
+bool WorkFilesWritten(const std::string& tmp, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const std::string path = tmp + name;
+        if (FileWriteLost(path)) {
+            FailAndWait("Error: Unable to write the working file '" + path + "' (" +
+                        FileWriteLostCause(path) + ")." + kOldResultsKept + kPressEnter);
+            return false;
+        }
+    }
+    return true;
 }
 
 int OpenOrReport(const std::string& path) {
     const int h = FileOpen(path, fmOpenRead);
-    if (h < 0) ConsoleLine("Error: Unable to open '" + path + "'.");
+    if (h < 0) ConsoleLine("Error: Unable to open '" + path + "' (" + FileErrorText() + ").");
     return h;
 }
 
 // First line of the path file, whole, without its line end (LF or CR LF).
-bool ReadDeckPath(const std::string& pathFile, std::string& deckPath) {
+// A control character (a NUL above all) cannot be part of a usable path: the
+// system would open one file and the results would go to another.
+bool ReadDeckPath(const std::string& pathFile, std::string& deckPath, bool& usable) {
     if (!FileExists(pathFile)) return false;
     std::ifstream in(pathFile, std::ios::binary);
     if (!in) return false;
     std::getline(in, deckPath);
     if (!deckPath.empty() && deckPath.back() == '\r') deckPath.pop_back();
+    usable = true;
+    for (unsigned char c : deckPath)
+        if (c < 0x20 || c == 0x7F) usable = false;
     return true;
 }
 
-// A deck error also drops every transmission line, so the importer's error
-// report is shown rather than left in the comment text.
+// The importer's error report closes the comment text; the comments before
+// it may quote anything, the phrase of the report's title included.
 void ShowImportErrors(const std::string& CMlines) {
-    const auto at = CMlines.find("NEC ERROR REPORT");
+    const auto at = CMlines.rfind("NEC ERROR REPORT");
     if (at == std::string::npos) return;
     std::string report;
     for (std::size_t i = at; i < CMlines.size(); ++i)
@@ -119,41 +184,135 @@ bool ModelIsExcited() {
     return false;
 }
 
-// Snapshots of the settings and of the model, written after the computations
-// of every run that reached the solver.
-void WriteSnapshots(const std::string& base) {
-    const std::string emm = base + ".emm";
-    RemoveIfExists(emm);
-    int h = CreateOrReport(emm);
-    if (h >= 0) {
-        const bool ok = SaveConfig(h);
-        if (!FileClose(h) || !ok) ConsoleLine("Error: Unable to write '" + emm + "'.");
+// Memory the run will hold at its peak: the impedance matrix (16 n^2 bytes
+// for n complex unknowns) with the solver's vectors, or the field
+// computation's grid, whichever is larger (the matrix is released first).
+// `what` names the larger one for the message.
+struct MemoryNeed {
+    std::uint64_t unknowns = 0;
+    std::uint64_t bytes = 0;
+    std::string what;
+};
+
+MemoryNeed PeakMemory(double XQ) {
+    const Configuration& c = EMSetup::Config;
+    MemoryNeed need;
+    std::uint64_t& n = need.unknowns;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) n += w->Segments;
+    for (Connection* j = connectlist->location; j != nullptr; j = j->Next) ++n;
+    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++n;
+    need.bytes = 16 * n * n + 64 * n;
+    need.what = "the impedance matrix of " + std::to_string(n) + " current unknowns";
+    if (XQ == 1) {
+        // Two complex pattern matrices, computed and then read back for the CSV.
+        const std::uint64_t directions = std::uint64_t{PatternPhiCount(c)} * PatternThetaCount(c);
+        if (2 * 16 * directions > need.bytes) {
+            need.bytes = 2 * 16 * directions;
+            need.what = "the far-field pattern of " + std::to_string(directions) + " directions";
+        }
+    } else if (XQ == 2) {
+        // Three complex field components at every grid point.
+        const std::uint64_t points = std::uint64_t{c.Nx} * c.Ny * c.Nz;
+        if (3 * 16 * points > need.bytes) {
+            need.bytes = 3 * 16 * points;
+            need.what = "the near field at " + std::to_string(points) + " points";
+        }
     }
-    const std::string wre = base + ".wre";
-    RemoveIfExists(wre);
-    h = CreateOrReport(wre);
-    if (h >= 0) {
-        const bool ok = SaveWires(h, wirelist, translinelist, true);
-        if (!FileClose(h) || !ok) ConsoleLine("Error: Unable to write '" + wre + "'.");
-    }
+    return need;
 }
 
-void KeepResults(const std::string& tmp, const std::string& base) {
+std::string Megabytes(std::uint64_t bytes) { return FormatText("%.0f MB", static_cast<double>(bytes) / 1e6); }
+
+// A result of the run: written or copied first to a fresh name beside its
+// final one, then renamed over it once every result is complete.
+struct StagedResult {
+    std::string target;
+    std::string staged;
+};
+
+void DiscardStaged(const std::vector<StagedResult>& staged) {
+    for (const StagedResult& r : staged)
+        if (!r.staged.empty()) DeleteFileW(r.staged);
+}
+
+bool WriteSettings(int h) { return SaveConfig(h); }
+bool WriteModel(int h) { return SaveWires(h, wirelist, translinelist, true); }
+
+// Writes one snapshot to a staged file beside target.
+template <typename Write>
+bool StageSnapshot(const std::string& target, Write write, std::vector<StagedResult>& staged) {
+    std::string temp;
+    const int h = FileCreateBeside(target, temp);
+    if (h < 0) return false;
+    staged.push_back({target, temp});
+    const bool ok = write(h);
+    return FileClose(h) && ok;
+}
+
+bool StageCopy(const std::string& source, const std::string& target, std::vector<StagedResult>& staged) {
+    std::string temp;
+    if (!CopyFileBeside(source, target, temp)) return false;
+    staged.push_back({target, temp});
+    return true;
+}
+
+// Snapshots and result copies of a run, replaced together: when any of them
+// cannot be written whole, none replaces its old file. Returns false after
+// saying which file failed and why.
+bool KeepResults(const std::string& tmp, const std::string& base) {
     const Configuration& c = EMSetup::Config;
+    std::vector<StagedResult> staged;
+    std::string failed;
+    auto stage = [&](bool ok, const std::string& target) {
+        if (!ok && failed.empty()) failed = target;
+        return ok;
+    };
+
+    const std::string emm = base + ".emm";
+    const std::string wre = base + ".wre";
+    bool ok = stage(StageSnapshot(emm, WriteSettings, staged), emm) &&
+              stage(StageSnapshot(wre, WriteModel, staged), wre);
+    std::vector<std::pair<const char*, const char*>> copies;
     if (c.IVComputed) {
-        CopyResult(tmp + "current.tmp", base + ".cur");
+        copies.push_back({"current.tmp", ".cur"});
         if (c.FarFieldComputed) {
-            CopyResult(tmp + "Ephi.tmp", base + ".phi");
-            CopyResult(tmp + "Etheta.tmp", base + ".the");
-            CopyResult(tmp + "Poynting.tmp", base + ".pwr");
-        } else {
+            copies.push_back({"Ephi.tmp", ".phi"});
+            copies.push_back({"Etheta.tmp", ".the"});
+            copies.push_back({"Poynting.tmp", ".pwr"});
+        }
+        if (c.EFieldComputed) copies.push_back({"Efield.tmp", ".nef"});
+    }
+    if (c.NGFComputed) copies.push_back({"ngf.tmp", ".ngf"});
+    for (const auto& [temp, ext] : copies) {
+        if (!ok) break;
+        ok = stage(StageCopy(tmp + temp, base + ext, staged), base + ext);
+    }
+    if (!ok) {
+        const std::string cause = FileErrorText();
+        DiscardStaged(staged);
+        FailAndWait("Error: Unable to write the result file '" + failed + "' (" + cause + ")." +
+                    kOldResultsKept + kPressEnter);
+        return false;
+    }
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        if (!FileRename(staged[i].staged, staged[i].target)) {
+            const std::string cause = FileErrorText();
+            DiscardStaged(
+                std::vector<StagedResult>(staged.begin() + static_cast<std::ptrdiff_t>(i), staged.end()));
+            FailAndWait("Error: Unable to replace the result file '" + staged[i].target + "' (" + cause +
+                        ")." + kPressEnter);
+            return false;
+        }
+    }
+
+    // Results this run did not produce must not pass for its own.
+    if (c.IVComputed) {
+        if (!c.FarFieldComputed) {
             for (const std::string& p : {base + ".phi", tmp + "Ephi.tmp", base + ".the", tmp + "Etheta.tmp",
                                          base + ".pwr", tmp + "Poynting.tmp"})
                 RemoveIfExists(p);
         }
-        if (c.EFieldComputed) {
-            CopyResult(tmp + "Efield.tmp", base + ".nef");
-        } else {
+        if (!c.EFieldComputed) {
             RemoveIfExists(base + ".nef");
             RemoveIfExists(tmp + "Efield.tmp");
         }
@@ -161,12 +320,11 @@ void KeepResults(const std::string& tmp, const std::string& base) {
         RemoveIfExists(base + ".cur");
         RemoveIfExists(tmp + "current.tmp");
     }
-    if (c.NGFComputed) {
-        CopyResult(tmp + "ngf.tmp", base + ".ngf");
-    } else {
+    if (!c.NGFComputed) {
         RemoveIfExists(base + ".ngf");
         RemoveIfExists(tmp + "ngf.tmp");
     }
+    return true;
 }
 
 void WriteSummary(const std::string& tmp, const std::string& base) {
@@ -187,21 +345,31 @@ void WriteSummary(const std::string& tmp, const std::string& base) {
     }
 }
 
-// The computations, from the port update to the CSV summary.
+// The computations, from the port update to the CSV summary. A working file
+// that cannot be created or written whole ends the run there, with every
+// file beside the deck as the earlier run left it.
 void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
     Configuration& c = EMSetup::Config;
     UpdateTLPorts(wirelist, translinelist);
 
-    int iFileCurrent = CreateOrReport(tmp + "current.tmp");
+    int iFileCurrent = CreateWorkFile(tmp + "current.tmp");
     if (iFileCurrent < 0) return;
     int iFileNGF = -1;
     if (c.NGFComputed)
         iFileNGF = OpenOrReport(tmp + "ngf.tmp");
     else if (c.bNGF)
-        iFileNGF = CreateOrReport(tmp + "ngf.tmp");
+        iFileNGF = CreateWorkFile(tmp + "ngf.tmp");
 
     ConsoleLine("Processing: Calculating the current distribution...");
-    RunCurrents(iFileCurrent, iFileNGF, wirelist, connectlist, gndconnectlist, translinelist);
+    const TCurrentsOutcome outcome =
+        RunCurrents(iFileCurrent, iFileNGF, wirelist, connectlist, gndconnectlist, translinelist);
+    if (outcome == CURRENTS_WRITE_FAILED && !FileWriteLost(tmp + "current.tmp")) {
+        // The handle was not one of this file (it could not be created).
+        FailAndWait("Error: Unable to write the working file '" + tmp + "current.tmp'." + kOldResultsKept +
+                    kPressEnter);
+        return;
+    }
+    if (!WorkFilesWritten(tmp, {"current.tmp", "ngf.tmp"})) return;
 
     // A current or impedance that is not a finite number fails the run.
     const std::string nonFinite = c.IVComputed
@@ -216,18 +384,19 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
         ConsoleLine("Completed: The current distribution has been successfully calculated.\n");
         if (XQ == 1) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
-            int iFileEphi = CreateOrReport(tmp + "Ephi.tmp");
-            int iFileEtheta = CreateOrReport(tmp + "Etheta.tmp");
-            int iFilePoynting = CreateOrReport(tmp + "Poynting.tmp");
-            ConsoleLine("Processing: Calculating the far-field...");
-            if (iFileCurrent >= 0 && iFileEphi >= 0 && iFileEtheta >= 0 && iFilePoynting >= 0) {
-                RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist,
-                            gndconnectlist, translinelist);
-            } else {
-                for (int h : {iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting})
+            if (iFileCurrent < 0) return;
+            int iFileEphi = CreateWorkFile(tmp + "Ephi.tmp");
+            int iFileEtheta = iFileEphi < 0 ? -1 : CreateWorkFile(tmp + "Etheta.tmp");
+            int iFilePoynting = iFileEtheta < 0 ? -1 : CreateWorkFile(tmp + "Poynting.tmp");
+            if (iFilePoynting < 0) {
+                for (int h : {iFileCurrent, iFileEphi, iFileEtheta})
                     if (h >= 0) FileClose(h);
-                c.FarFieldComputed = false;
+                return;
             }
+            ConsoleLine("Processing: Calculating the far-field...");
+            RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist,
+                        gndconnectlist, translinelist);
+            if (!WorkFilesWritten(tmp, {"Ephi.tmp", "Etheta.tmp", "Poynting.tmp"})) return;
             // So does a far-field figure that is not a finite number.
             const std::string farNonFinite =
                 c.FarFieldComputed ? NonFiniteFarFieldFigure(tmp + "Ephi.tmp", tmp + "Etheta.tmp",
@@ -244,28 +413,85 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
                 FailAndWait(kMsgPowerInconsistent);
         } else if (XQ == 2) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
-            int iFileEField = CreateOrReport(tmp + "Efield.tmp");
-            ConsoleLine("Processing: Calculating the near E-field...");
-            if (iFileCurrent >= 0 && iFileEField >= 0) {
-                RunEField(iFileCurrent, iFileEField, wirelist, connectlist, gndconnectlist, translinelist);
-            } else {
-                for (int h : {iFileCurrent, iFileEField})
-                    if (h >= 0) FileClose(h);
-                c.EFieldComputed = false;
+            if (iFileCurrent < 0) return;
+            int iFileEField = CreateWorkFile(tmp + "Efield.tmp");
+            if (iFileEField < 0) {
+                FileClose(iFileCurrent);
+                return;
             }
+            ConsoleLine("Processing: Calculating the near E-field...");
+            RunEField(iFileCurrent, iFileEField, wirelist, connectlist, gndconnectlist, translinelist);
+            if (!WorkFilesWritten(tmp, {"Efield.tmp"})) return;
             if (c.EFieldComputed)
                 ConsoleLine("Completed: The near E-field has been successfully calculated.");
             else
                 FailAndWait(kMsgNearFieldFailed);
         }
-    } else {
+    } else if (outcome != CURRENTS_REFUSED) {
+        // A refusal has said why already; anything else left the matrix unsolved.
         FailAndWait(kMsgSingular);
     }
 
     const std::string base = ResultBaseName(deckPath);
-    WriteSnapshots(base);
-    KeepResults(tmp, base);
-    WriteSummary(tmp, base);
+    if (KeepResults(tmp, base)) WriteSummary(tmp, base);
+}
+
+// From the path file to the clean-up, in the working directory workDir.
+void Run(const std::string& workDir) {
+    const std::string tmp = workDir + "/";
+    RemoveTempFiles(workDir);
+
+    std::string deckPath;
+    bool pathUsable = false;
+    if (!ReadDeckPath(workDir + "/input_file_path.txt", deckPath, pathUsable)) {
+        FailAndWait(kMsgNoPathFile);
+        return;
+    }
+    const int iFileHandle = pathUsable ? FileOpen(deckPath, fmOpenRead) : -1;
+    if (iFileHandle < 0) {
+        FailAndWait(kMsgNoDeck);
+        return;
+    }
+
+    ControlValues v;
+    AnsiString CMlines;
+    bool FlagWireAdded = false;
+    const bool deckErrors = ImportWiresNEC(
+        iFileHandle, wirelist, connectlist, translinelist, CMlines, FlagWireAdded, v.FreqType, v.FreqSteps,
+        v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength, v.RadialsRadius,
+        v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
+    FileClose(iFileHandle);
+    // A deck error also drops every transmission line, so the report is
+    // shown rather than left in the comment text.
+    if (deckErrors) ShowImportErrors(CMlines);
+    ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
+               v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,
+               v.PhiInc, v.Rdist);
+
+    bool groundJunctionsBuilt = true;
+    if (EMSetup::Config.tground != NONEGND) {
+        gndconnectlist->Clear();
+        groundJunctionsBuilt = wirelist->AddAllGNDConnect(gndconnectlist);
+    }
+
+    if (!groundJunctionsBuilt) {
+        FailAndWait(kMsgTooManyGroundJunctions);
+    } else if (wirelist->location == nullptr) {
+        FailAndWait(kMsgNoWires);
+    } else if (!ModelIsExcited()) {
+        FailAndWait(kMsgNoSources);
+    } else {
+        const MemoryNeed need = PeakMemory(v.XQ);
+        const std::uint64_t usable = UsableMemoryBytes();
+        // A model past the records' unknown count is refused by the solver in its own words.
+        if (need.unknowns <= kMaxUnknowns && usable != 0 && need.bytes > usable) {
+            FailAndWait("Error: The run needs about " + Megabytes(need.bytes) + " of memory for " +
+                        need.what + ", more than the " + Megabytes(usable) + " this machine allows." +
+                        kPressEnter);
+        } else {
+            Compute(tmp, deckPath, v.XQ);
+        }
+    }
 }
 
 }  // namespace
@@ -288,51 +514,25 @@ int RunEngineDriver() {
     wirelist->connectlist = connectlist;
     SetConfigDefaults();
 
-    std::error_code ec;
-    const std::string workDir = std::filesystem::current_path(ec).string();
-    const std::string tmp = workDir + "/";
-    RemoveTempFiles(workDir);
-
-    std::string deckPath;
-    if (!ReadDeckPath(workDir + "/input_file_path.txt", deckPath)) {
-        FailAndWait(kMsgNoPathFile);
-        RemoveTempFiles(workDir);
-        return 0;
-    }
-    const int iFileHandle = FileOpen(deckPath, fmOpenRead);
-    if (iFileHandle < 0) {
-        FailAndWait(kMsgNoDeck);
-        RemoveTempFiles(workDir);
+    // Without its own directory the run has nowhere to put its files: it
+    // touches none.
+    std::string workDir, cause;
+    if (!WorkingDirectory(workDir, cause)) {
+        FailAndWait("Error: Unable to determine the working directory (" + cause + ")." + kPressEnter);
         return 0;
     }
 
-    ControlValues v;
-    AnsiString CMlines;
-    bool FlagWireAdded = false;
-    ImportWiresNEC(iFileHandle, wirelist, connectlist, translinelist, CMlines, FlagWireAdded, v.FreqType,
-                   v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength,
-                   v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
-    FileClose(iFileHandle);
-    ShowImportErrors(CMlines);
-    ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
-               v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc,
-               v.Rdist);
-
-    bool groundJunctionsBuilt = true;
-    if (EMSetup::Config.tground != NONEGND) {
-        gndconnectlist->Clear();
-        groundJunctionsBuilt = wirelist->AddAllGNDConnect(gndconnectlist);
+    // Every way out removes the temporary files: also an allocation failure,
+    // which ends the process at once.
+    runWorkDir = new std::string(workDir);
+    std::atexit(RemoveTempFilesAtExit);
+    try {
+        Run(workDir);
+    } catch (const std::bad_alloc&) {
+        ErrorMsg("Allocation failure: not enough memory for the run");
+    } catch (const std::length_error&) {
+        ErrorMsg("Allocation failure: not enough memory for the run");
     }
-
-    if (!groundJunctionsBuilt)
-        FailAndWait(kMsgTooManyGroundJunctions);
-    else if (wirelist->location == nullptr)
-        FailAndWait(kMsgNoWires);
-    else if (!ModelIsExcited())
-        FailAndWait(kMsgNoSources);
-    else
-        Compute(tmp, deckPath, v.XQ);
-
     RemoveTempFiles(workDir);
     return 0;
 }

@@ -44,14 +44,14 @@ private:
     std::vector<unsigned char> data_;
 };
 
-// A record writer of the model reports nothing; a record that left the file
-// position where it was did not reach the file.
+// A record writer of the model reports nothing: its record reached the file
+// whole only when no write through the handle was lost and the position moved.
 template <typename WriteRecord>
-bool WroteSomething(int handle, WriteRecord write) {
+bool WroteWhole(int handle, WriteRecord write) {
     const std::int64_t before = FileSeek(handle, 0, SEEK_FROM_CURRENT);
     write();
     const std::int64_t after = FileSeek(handle, 0, SEEK_FROM_CURRENT);
-    return before >= 0 && after > before;
+    return before >= 0 && after > before && !FileWriteFailed(handle);
 }
 
 // 32 bytes: the load without its link; padding zero.
@@ -113,7 +113,7 @@ bool SaveWires(const int& iFileHandle, WireList* wirelist, TransLineList* transl
 
     for (const Wire* w = wirelist ? wirelist->location : nullptr; w; w = w->Next) {
         if (!Bytes().I32(w->twire).WriteTo(iFileHandle)) return false;
-        if (!WroteSomething(iFileHandle, [&] { w->SaveToFile(iFileHandle); })) return false;
+        if (!WroteWhole(iFileHandle, [&] { w->SaveToFile(iFileHandle); })) return false;
         Bytes tail;
         WORD loads = 0;
         for (const Load* l = w->Load1; l; l = l->Next) ++loads;
@@ -135,6 +135,6 @@ bool SaveWires(const int& iFileHandle, WireList* wirelist, TransLineList* transl
     block.Switch(translinelist && translinelist->LossyTLs);
     if (!block.WriteTo(iFileHandle)) return false;
     for (const TransLine* t = first; t; t = t->Next)
-        if (!WroteSomething(iFileHandle, [&] { t->SaveToFile(iFileHandle); })) return false;
+        if (!WroteWhole(iFileHandle, [&] { t->SaveToFile(iFileHandle); })) return false;
     return true;
 }

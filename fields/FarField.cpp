@@ -326,9 +326,11 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         const double Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep,
                                                   g1.ThetaStart, g1.ThetaStep)) /
                            (FOUR_PI * Z0);
+        // A record that did not reach its file whole fails the far field.
+        bool written = true;
         if (!separatePowerPass) {
-            SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM);
-            SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
+            written = SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM) &&
+                      SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
         }
         free_Cmatrix(EphiM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         free_Cmatrix(EthetaM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
@@ -338,8 +340,8 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             EphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
             EthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
             r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, EphiM, EthetaM);
-            SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, EphiM);
-            SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, EthetaM);
+            written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, EphiM) &&
+                      SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, EthetaM);
             free_Cmatrix(EphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
             free_Cmatrix(EthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
         }
@@ -347,7 +349,13 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 
         double Win = 0.0, Wloss = 0.0;
         InputPower(wirelist, static_cast<WORD>(n - sourcePorts), IV, C.Frequency, Win, Wloss);
-        SavePoynting(iFilePoynting, C.Frequency, Pmax, Pav, r.PhiMax, r.ThetaMax, Win, Wloss);
+        written =
+            written && SavePoynting(iFilePoynting, C.Frequency, Pmax, Pav, r.PhiMax, r.ThetaMax, Win, Wloss);
+        if (!written) {
+            // Later records could not be found again behind a cut one.
+            ErrorFlag = true;
+            break;
+        }
 
         if (!C.IncWave &&
             !PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Area * Pav : std::fabs(Win - Wloss)))

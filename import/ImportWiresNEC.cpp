@@ -29,7 +29,7 @@ bool ReadDeck(int iFileHandle, std::string& text) {
 
 }  // namespace
 
-void ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
+bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
                     TransLineList* translinelist, AnsiString& CMlines, bool& FlagWireAdded, double& FreqType,
                     double& FreqSteps, double& Freq, double& FreqInc, double& GE, double& GNtype,
                     double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength,
@@ -45,4 +45,5 @@ void ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         importer.Run(std::move(text));
     else
         importer.RunUnreadable();
+    return importer.HasError();
 }

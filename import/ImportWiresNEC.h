@@ -14,8 +14,9 @@ class TransLineList;
 // appended to CMlines; the transmission lines are built only when no card was
 // in error. FlagWireAdded is set to false at the start and to true when a wire
 // is added. A control value is written only by its own card; without that card
-// it keeps what the caller put there.
-void ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
+// it keeps what the caller put there. Returns true when a card was in error,
+// that is, when the error report closes CMlines.
+bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
                     TransLineList* translinelist, AnsiString& CMlines, bool& FlagWireAdded,
                     double& FreqType, double& FreqSteps, double& Freq, double& FreqInc,
                     double& GE, double& GNtype, double& GNscreen, double& Epsilon, double& Sigma,

@@ -4,20 +4,87 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct OpenFile {
+    std::string path;
+    bool writable = false;
+    int lostErrno = 0;  // cause of the first write that did not go through whole
+};
+
+// Bookkeeping of the handles of this layer. It is never destroyed, so that
+// exit handlers may still close and delete files.
+struct FileTable {
+    std::mutex mutex;
+    std::unordered_map<int, OpenFile> open;
+    std::unordered_map<std::string, int> lost;  // path -> cause of its lost write
+    std::optional<std::uint64_t> freeBytes;     // test seam: simulated free space
+};
+
+FileTable& Table() {
+    static FileTable* table = new FileTable;
+    return *table;
+}
+
+thread_local int lastErrno = 0;
+
+void Register(int handle, const std::string& path, bool writable) {
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.open[handle] = OpenFile{path, writable, 0};
+}
+
+std::string ErrnoText(int err) { return err != 0 ? std::strerror(err) : "unknown cause"; }
+
+// The unused part of a write is lost: remember it on the handle.
+void MarkLost(int handle, int err) {
+    lastErrno = err;
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const auto it = t.open.find(handle);
+    if (it != t.open.end() && it->second.lostErrno == 0) it->second.lostErrno = err;
+}
+
+}  // namespace
 
 int FileOpen(const std::string& path, int mode) {
     int flags = O_RDONLY;
     if (mode == fmOpenWrite) flags = O_WRONLY;
     if (mode == fmOpenReadWrite) flags = O_RDWR;
-    if (!FileExists(path)) return -1;
-    return ::open(path.c_str(), flags | O_CLOEXEC);
+    if (!FileExists(path)) {
+        lastErrno = ENOENT;
+        return -1;
+    }
+    const int h = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (h < 0) {
+        lastErrno = errno;
+        return -1;
+    }
+    Register(h, path, mode != fmOpenRead);
+    return h;
 }
 
 int FileCreate(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int h = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (h < 0) {
+        lastErrno = errno;
+        return -1;
+    }
+    Register(h, path, true);
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.lost.erase(path);
+    return h;
 }
 
 std::int64_t FileRead(int handle, void* buffer, std::size_t count) {
@@ -28,6 +95,7 @@ std::int64_t FileRead(int handle, void* buffer, std::size_t count) {
         const ssize_t r = ::read(handle, p + done, count - done);
         if (r < 0) {
             if (errno == EINTR) continue;
+            lastErrno = errno;
             return -1;
         }
         if (r == 0) break;
@@ -38,15 +106,38 @@ std::int64_t FileRead(int handle, void* buffer, std::size_t count) {
 
 std::int64_t FileWrite(int handle, const void* buffer, std::size_t count) {
     if (handle < 0) return -1;
+    std::size_t allowed = count;
+    {
+        FileTable& t = Table();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (t.freeBytes && *t.freeBytes < count) allowed = static_cast<std::size_t>(*t.freeBytes);
+    }
     const auto* p = static_cast<const char*>(buffer);
     std::size_t done = 0;
-    while (done < count) {
-        const ssize_t w = ::write(handle, p + done, count - done);
+    int err = 0;
+    while (done < allowed) {
+        const ssize_t w = ::write(handle, p + done, allowed - done);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            err = errno;
+            break;
+        }
+        // A write that takes nothing would loop for ever: the device is full.
+        if (w == 0) {
+            err = ENOSPC;
+            break;
         }
         done += static_cast<std::size_t>(w);
+    }
+    if (err == 0 && done < count) err = ENOSPC;
+    {
+        FileTable& t = Table();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (t.freeBytes) *t.freeBytes -= std::min<std::uint64_t>(*t.freeBytes, done);
+    }
+    if (err != 0) {
+        MarkLost(handle, err);
+        if (done == 0) return -1;
     }
     return static_cast<std::int64_t>(done);
 }
@@ -61,7 +152,32 @@ std::int64_t FileSeek(int handle, std::int64_t offset, int origin) {
 
 bool FileClose(int handle) {
     if (handle < 0) return false;
-    return ::close(handle) == 0;
+    OpenFile file;
+    bool known = false;
+    FileTable& t = Table();
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        const auto it = t.open.find(handle);
+        if (it != t.open.end()) {
+            file = it->second;
+            known = true;
+            t.open.erase(it);
+        }
+    }
+    int lost = file.lostErrno;
+    const bool closed = ::close(handle) == 0;
+    // A failed close of a file being written (a network file system, a
+    // delayed allocation) may also have lost data.
+    if (!closed && file.writable && lost == 0) lost = errno;
+    if (!closed) lastErrno = errno;
+    if (lost != 0) {
+        lastErrno = lost;
+        if (known) {
+            std::lock_guard<std::mutex> lock(t.mutex);
+            t.lost[file.path] = lost;
+        }
+    }
+    return closed && lost == 0;
 }
 
 bool FileExists(const std::string& path) {
@@ -71,13 +187,134 @@ bool FileExists(const std::string& path) {
 
 bool DeleteFileW(const std::string& path) {
     if (!FileExists(path)) return false;
-    return ::unlink(path.c_str()) == 0;
+    if (::unlink(path.c_str()) != 0) {
+        lastErrno = errno;
+        return false;
+    }
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.lost.erase(path);
+    return true;
 }
 
 bool CopyFileW(const std::string& source, const std::string& target, bool failIfExists) {
-    if (!FileExists(source)) return false;
+    if (!FileExists(source)) {
+        lastErrno = ENOENT;
+        return false;
+    }
     std::error_code ec;
     const auto opt = failIfExists ? std::filesystem::copy_options::none
                                   : std::filesystem::copy_options::overwrite_existing;
-    return std::filesystem::copy_file(source, target, opt, ec) && !ec;
+    const bool ok = std::filesystem::copy_file(source, target, opt, ec) && !ec;
+    if (!ok) lastErrno = ec ? ec.value() : EEXIST;
+    return ok;
+}
+
+bool FileWriteFailed(int handle) {
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const auto it = t.open.find(handle);
+    return it != t.open.end() && it->second.lostErrno != 0;
+}
+
+int FileCreateBeside(const std::string& target, std::string& tempPath) {
+    std::vector<char> name(target.begin(), target.end());
+    for (char c : std::string(".part-XXXXXX")) name.push_back(c);
+    name.push_back('\0');
+    const int h = ::mkstemp(name.data());
+    if (h < 0) {
+        lastErrno = errno;
+        tempPath.clear();
+        return -1;
+    }
+    tempPath = name.data();
+    // mkstemp makes the file private; a result is as readable as any other.
+    ::fchmod(h, 0644);
+    Register(h, tempPath, true);
+    return h;
+}
+
+bool FileRename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        lastErrno = errno;
+        return false;
+    }
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const auto it = t.lost.find(from);
+    if (it != t.lost.end()) {
+        t.lost[to] = it->second;
+        t.lost.erase(from);
+    } else {
+        t.lost.erase(to);
+    }
+    return true;
+}
+
+bool CopyFileBeside(const std::string& source, const std::string& target, std::string& tempPath) {
+    tempPath.clear();
+    const int in = FileOpen(source, fmOpenRead);
+    if (in < 0) return false;
+    std::string partial;
+    const int out = FileCreateBeside(target, partial);
+    if (out < 0) {
+        const int cause = lastErrno;
+        FileClose(in);
+        lastErrno = cause;
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const std::int64_t r = FileRead(in, buffer.data(), buffer.size());
+        if (r <= 0) {
+            ok = r == 0;
+            break;
+        }
+        if (FileWrite(out, buffer.data(), static_cast<std::size_t>(r)) != r) {
+            ok = false;
+            break;
+        }
+    }
+    int cause = lastErrno;
+    FileClose(in);
+    if (!FileClose(out) && ok) {
+        ok = false;
+        cause = lastErrno;
+    }
+    if (!ok) {
+        DeleteFileW(partial);
+        lastErrno = cause;
+        return false;
+    }
+    tempPath = partial;
+    return true;
+}
+
+bool FileWriteLost(const std::string& path) {
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.lost.count(path) != 0) return true;
+    // A handle still open on the path counts as well.
+    for (const auto& [handle, file] : t.open)
+        if (file.path == path && file.lostErrno != 0) return true;
+    return false;
+}
+
+std::string FileWriteLostCause(const std::string& path) {
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const auto it = t.lost.find(path);
+    if (it != t.lost.end()) return ErrnoText(it->second);
+    for (const auto& [handle, file] : t.open)
+        if (file.path == path && file.lostErrno != 0) return ErrnoText(file.lostErrno);
+    return ErrnoText(0);
+}
+
+std::string FileErrorText() { return ErrnoText(lastErrno); }
+
+void SimulateFreeDiskSpace(std::optional<std::uint64_t> bytes) {
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.freeBytes = bytes;
 }

@@ -1,8 +1,15 @@
 #pragma once
 // Integer-handle file functions over POSIX descriptors. A handle below 0 is a
 // failed open or create. Reads and writes return the byte count done, or -1.
+//
+// A write that does not go through whole (a full disk, a file-size limit) is
+// never forgotten: the handle remembers it, FileClose then reports failure,
+// and FileWriteLost tells, after the close, that the file is incomplete.
+// Whoever writes a file through a layer that ignores write results can thus
+// still refuse to keep it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum TFileMode { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2 };
@@ -13,12 +20,45 @@ int FileOpen(const std::string& path, int mode);
 int FileCreate(const std::string& path);
 // Reads up to count bytes, retrying short reads until count or end of file.
 std::int64_t FileRead(int handle, void* buffer, std::size_t count);
+// Writes count bytes; a short count or -1 means the rest was lost.
 std::int64_t FileWrite(int handle, const void* buffer, std::size_t count);
 std::int64_t FileSeek(int handle, std::int64_t offset, int origin);
-// Returns true when the handle was open and closed cleanly.
+// Returns true when the handle was open, every write through it went through
+// whole, and it closed cleanly.
 bool FileClose(int handle);
 // True for an existing regular file only (not a directory).
 bool FileExists(const std::string& path);
 bool DeleteFileW(const std::string& path);
 // Copies source onto target; with failIfExists false an existing target is overwritten.
 bool CopyFileW(const std::string& source, const std::string& target, bool failIfExists);
+
+// True when a write through the open handle did not go through whole.
+bool FileWriteFailed(int handle);
+
+// Creates a new file with a fresh name beside target (same folder, the
+// target's name with a suffix), for a result that is renamed over target only
+// once it is complete. Returns the handle (below 0 on failure) and the name.
+int FileCreateBeside(const std::string& target, std::string& tempPath);
+// Renames from over to (replacing it) within one file system.
+bool FileRename(const std::string& from, const std::string& to);
+
+// Copies source to a fresh name beside target (as FileCreateBeside), for a
+// result renamed over target only once every result is complete. On failure
+// the partial copy is removed and tempPath is empty; target is never touched.
+bool CopyFileBeside(const std::string& source, const std::string& target, std::string& tempPath);
+
+// True when a write to the file at path, made through a handle that FileCreate
+// or FileOpen gave for exactly this path text, was lost since the file was
+// last created. Deleting the file, or creating it again, clears the mark.
+bool FileWriteLost(const std::string& path);
+
+// The cause of the last failed open, create, write, close, copy or replace of
+// this layer, as the system words it ("No space left on device"); for a lost
+// write of FileWriteLost's path, that write's cause.
+std::string FileErrorText();
+std::string FileWriteLostCause(const std::string& path);
+
+// Test seam: pretends the disk has only `bytes` bytes free for the writes of
+// this layer from now on (writes past them fail as on a full disk); nullopt
+// ends the pretence.
+void SimulateFreeDiskSpace(std::optional<std::uint64_t> bytes);

@@ -12,6 +12,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  # Another package manager at work (an unattended upgrade) is waited for,
+  # first here and then, for a lock taken between the check and the call, by
+  # apt itself.
+  source "$(dirname "$0")/wait-package-locks.sh"
+  wait_for_package_locks
+  wait="-o DPkg::Lock::Timeout=${PACKAGE_LOCK_WAIT:-600}"
+  $SUDO apt-get $wait update -qq
+  wait_for_package_locks
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get $wait install -y -qq "${missing[@]}"
 fi

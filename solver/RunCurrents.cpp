@@ -117,8 +117,8 @@ constexpr const char* kTooManyUnknowns = "Error: The model has more than 65535 c
 
 }  // namespace
 
-void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
-                 GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
+                             GNDConnectList* gndconnectlist, TransLineList* translinelist) {
     Configuration& cfg = EMSetup::Config;
     translinelist->SourcePorts = 0;
 
@@ -132,7 +132,7 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
         ConsoleLine(refusal);
         CloseFiles(iFileCurrent, iFileNGF);
         cfg.IVComputed = false;
-        return;
+        return CURRENTS_REFUSED;
     }
     if (cfg.IncWave) IntegrandIncWave::FuncPtr = IncidentWaveIntegrand(cfg.tground);
 
@@ -179,7 +179,7 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
         translinelist->SourcePorts = 0;
         CloseFiles(iFileCurrent, iFileNGF);
         cfg.IVComputed = false;
-        return;
+        return CURRENTS_REFUSED;
     }
     const WORD n = static_cast<WORD>(size);
     // The auxiliary wires are the last wires: their nodes lie just before the junctions.
@@ -203,6 +203,7 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
     ReleaseLapackThreads();
     Progress progress(cfg.NFreq);
     bool allSolved = cfg.NFreq > 0;
+    bool written = true;
     for (WORD IndexFreq = 0; IndexFreq < cfg.NFreq; ++IndexFreq) {
         cfg.Frequency = cfg.FreqList[IndexFreq];
         cfg.Beta = (cfg.Frequency * kTwoPi) * std::sqrt(cfg.Diel_eff * EPS0 * cfg.Magr * MU0);
@@ -262,16 +263,24 @@ void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectLi
             currents = record.data();
         }
         if (!SaveCvector(iFileCurrent, static_cast<WORD>(size - Nc), cfg.Frequency, currents,
-                         static_cast<WORD>(SourcePorts), SourcePorts != 0 ? network.PortCurrents() : nullptr))
-            allSolved = false;
+                         static_cast<WORD>(SourcePorts), SourcePorts != 0 ? network.PortCurrents() : nullptr)) {
+            // The later frequencies could not be read back in order: stop here.
+            written = false;
+            break;
+        }
         if (cfg.bNGF) SaveNGF(iFileNGF, n, cfg.Frequency, Z, arrays.Ind);
         progress.Add(1, false);
     }
 
     Progress::Finish();
     restoreModel();
-    CloseFiles(iFileCurrent, iFileNGF);
+    // A lost write that only the close reveals leaves the file as incomplete
+    // as a failed record.
+    if (!FileClose(iFileCurrent)) written = false;
+    if (cfg.bNGF) FileClose(iFileNGF);
 
-    cfg.IVComputed = allSolved;
-    if (cfg.bNGF) cfg.NGFComputed = allSolved;
+    cfg.IVComputed = allSolved && written;
+    if (cfg.bNGF) cfg.NGFComputed = cfg.IVComputed;
+    if (!written) return CURRENTS_WRITE_FAILED;
+    return cfg.IVComputed ? CURRENTS_SOLVED : CURRENTS_UNSOLVED;
 }

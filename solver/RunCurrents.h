@@ -41,5 +41,12 @@ constexpr unsigned kMaxUnknowns = 65535;
 //
 // With TakeCoating the wire radii are enlarged by the insulation for the run
 // and restored exactly afterwards.
-void RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
-                 GNDConnectList* gndconnectlist, TransLineList* translinelist);
+//
+// A currents record that cannot be written whole ends the run at that
+// frequency with IVComputed false; the caller names the file.
+//
+// The result says why IVComputed is false: a refusal has already been
+// printed, an unsolved matrix and a failed write are left to the caller.
+enum TCurrentsOutcome { CURRENTS_SOLVED, CURRENTS_UNSOLVED, CURRENTS_REFUSED, CURRENTS_WRITE_FAILED };
+TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
+                             GNDConnectList* gndconnectlist, TransLineList* translinelist);

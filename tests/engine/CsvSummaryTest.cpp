@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,27 @@ TEST_F(CsvRun, UncreatableFileIsReported) {
               "Error: Unable to save CSV file with input impedance results. Check if the file is currently "
               "open.\nPress Enter to close...\n");
     EXPECT_TRUE(std::filesystem::is_directory(csv));
+}
+
+// A disk that runs full while the summary is written: the summary of the
+// earlier run stays whole, and no part of the new one is left.
+TEST_F(CsvRun, FullDiskKeepsTheEarlierCsv) {
+    Frequencies({10e6, 20e6});
+    WriteCurrents({{50, 0}, {60, 0}});
+    zt::WriteFile(csv, "earlier run");
+    testing::internal::CaptureStdout();
+    SimulateFreeDiskSpace(100);
+    const bool written =
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist);
+    SimulateFreeDiskSpace(std::nullopt);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Unable to save CSV file with input impedance results. Check if the file is currently "
+              "open.\nPress Enter to close...\n");
+    EXPECT_EQ(zt::ReadFile(csv), "earlier run");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2u) << "the currents file and the earlier summary only";
 }
 
 TEST_F(CsvRun, MissingRecordFilesLeaveNoCsv) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <iterator>
 #include <string>
 
@@ -409,6 +411,33 @@ TEST_F(ModelSnapshot, LoadsAndLines) {
 
 TEST_F(ModelSnapshot, UnwritableFileIsReported) {
     EXPECT_FALSE(SaveWires(-1, &wirelist, &translinelist, true));
+}
+
+// Whatever byte the disk runs full at, the writers say so: a cut snapshot
+// never counts as written. The last record of a model with lines is a line's
+// own record, whose writer reports nothing.
+TEST_F(ModelSnapshot, EveryCutIsReported) {
+    auto* t = new TransLine;
+    t->Put({0, 0, 0}, {1, 0, 0}, true, true, 0, 50, 0.66, 10, 0, 0, 0, 0, {0, 0}, {0, 0});
+    ASSERT_TRUE(translinelist.AddTransLine(t));
+    const std::string full = Snapshot(true);
+    const std::string settings = ConfigSnapshot();
+    ASSERT_GT(full.size(), 8u);
+    zt::TempDir dir;
+    for (const bool model : {true, false}) {
+        const std::size_t size = model ? full.size() : settings.size();
+        for (std::size_t room = 0; room < size; ++room) {
+            const std::string path = (dir / "cut").string();
+            const int h = FileCreate(path);
+            SimulateFreeDiskSpace(room);
+            const bool written = model ? SaveWires(h, &wirelist, &translinelist, true) : SaveConfig(h);
+            SimulateFreeDiskSpace(std::nullopt);
+            const bool closed = FileClose(h);
+            EXPECT_FALSE(written) << (model ? "model" : "settings") << " cut after " << room << " bytes";
+            EXPECT_FALSE(closed) << room;
+            EXPECT_EQ(std::filesystem::file_size(path), room);
+        }
+    }
 }
 
 // ---- After a run of the engine ----
