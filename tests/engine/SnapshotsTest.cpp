@@ -60,11 +60,9 @@ TEST(SettingsSnapshot, SizeFollowsTheFrequencyCount) {
     }
 }
 
-// Fields at their offsets after the frequency list (L = 14 + 8 NFreq), each
-// set to a value that no neighbour holds.
-TEST(SettingsSnapshot, FieldOffsets) {
-    SetConfigDefaults();
-    Configuration& c = EMSetup::Config;
+// Sets stored fields after the frequency list, each to a value that no
+// neighbour holds and that no default has.
+void SetDistinctStoredFields(Configuration& c) {
     c.tfreq = FSWEEP;
     c.tsweep = LOG;
     c.tground = REALGND;
@@ -78,6 +76,14 @@ TEST(SettingsSnapshot, FieldOffsets) {
     c.ZinPlotType = 0xAB;
     c.TransmitMode = -5;
     c.TransmitCycle = 42.5;
+}
+
+// Fields at their offsets after the frequency list (L = 14 + 8 NFreq), each
+// set to a value that no neighbour holds.
+TEST(SettingsSnapshot, FieldOffsets) {
+    SetConfigDefaults();
+    Configuration& c = EMSetup::Config;
+    SetDistinctStoredFields(c);
     const std::string b = ConfigSnapshot();
     const std::size_t L = 22;  // one frequency
     EXPECT_EQ(At<std::int32_t>(b, 8), FSWEEP);
@@ -288,19 +294,7 @@ TEST(SettingsSnapshot, DefaultsReplaceEveryEarlierStoredValue) {
     Configuration& c = EMSetup::Config;
     double* list = ReplaceFreqList(11);
     for (WORD i = 0; i < 11; ++i) list[i] = 1e6 * (i + 1);
-    c.tfreq = FSWEEP;
-    c.tsweep = LOG;
-    c.tground = REALGND;
-    c.trealground = RAD_SCREEN;
-    c.SlabType = 7;
-    c.RealGroundType = 0xBEEF;
-    c.IVComputed = true;
-    c.EFieldComputed = true;
-    c.Nz = 17;
-    c.SizeThreshold = 4000;
-    c.ZinPlotType = 0xAB;
-    c.TransmitMode = -5;
-    c.TransmitCycle = 42.5;
+    SetDistinctStoredFields(c);
     const std::string changed = ConfigSnapshot();
     ASSERT_NE(changed.size(), defaults.size());
     SetConfigDefaults();

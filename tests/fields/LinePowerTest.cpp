@@ -32,6 +32,25 @@ struct Budget {
     double Pav = 0.0, Win = 0.0, Wloss = 0.0;
 };
 
+// Two parallel dipoles with a line port at each centre, the first fed with
+// 1 V; p1 and p2 are the port nodes, where a line is to be connected.
+void AddPortedDipoles(ft::Model& m, Point3Dd& p1, Point3Dd& p2) {
+    Wire* a = m.AddStraight(0, 0, -0.24, 0, 0, 0.24, kNodes);
+    Wire* b = m.AddStraight(0.35, 0, -0.2, 0.35, 0, 0.2, kNodes);
+    auto* s = new Source{};
+    s->tload = INDUCTIVE;
+    s->tsource = VOLTAGE;
+    s->Amplitude = 1.0;
+    a->PutSource(s, kCentre);
+    for (Wire* w : {a, b}) {
+        auto* port = new Load{};
+        port->tload = PORT;
+        w->PutLoad(port, kCentre);
+    }
+    PortNodePoint(a, kCentre, p1);
+    PortNodePoint(b, kCentre, p2);
+}
+
 // Solves the model at one frequency and runs the far field on its currents.
 Budget SolveAndRadiate(ft::Model& m) {
     zt::TempDir dir;
@@ -72,21 +91,8 @@ TEST(LinePower, InputIsRadiatedPlusLineLoss) {
     // Two-frequency model (30 dB/100 m at 300 MHz) and three-coefficient model.
     for (const Case c : {Case{0, 30.0, 3e8, 40.0, 1e9}, Case{2, 0.1, 1e-5, 2e-10, 0.0}}) {
         ft::Model m;
-        Wire* a = m.AddStraight(0, 0, -0.24, 0, 0, 0.24, kNodes);
-        Wire* b = m.AddStraight(0.35, 0, -0.2, 0.35, 0, 0.2, kNodes);
-        auto* s = new Source{};
-        s->tload = INDUCTIVE;
-        s->tsource = VOLTAGE;
-        s->Amplitude = 1.0;
-        a->PutSource(s, kCentre);
-        for (Wire* w : {a, b}) {
-            auto* port = new Load{};
-            port->tload = PORT;
-            w->PutLoad(port, kCentre);
-        }
         Point3Dd p1{}, p2{};
-        PortNodePoint(a, kCentre, p1);
-        PortNodePoint(b, kCentre, p2);
+        AddPortedDipoles(m, p1, p2);
         auto* line = new TransLine();
         line->Put(p1, p2, true, true, c.type, 75.0, 0.8, 3.7, c.K0, c.K1, c.K2, c.K3, Complex(0, 0),
                   Complex(0, 0));
@@ -133,21 +139,8 @@ TEST(LinePower, ShuntConductanceIsALoss) {
     for (const Case c :
          {Case{Complex(0, 0), Complex(0.01, 0)}, Case{Complex(0.004, 0.002), Complex(0, -0.003)}}) {
         ft::Model m;
-        Wire* a = m.AddStraight(0, 0, -0.24, 0, 0, 0.24, kNodes);
-        Wire* b = m.AddStraight(0.35, 0, -0.2, 0.35, 0, 0.2, kNodes);
-        auto* s = new Source{};
-        s->tload = INDUCTIVE;
-        s->tsource = VOLTAGE;
-        s->Amplitude = 1.0;
-        a->PutSource(s, kCentre);
-        for (Wire* w : {a, b}) {
-            auto* port = new Load{};
-            port->tload = PORT;
-            w->PutLoad(port, kCentre);
-        }
         Point3Dd p1{}, p2{};
-        PortNodePoint(a, kCentre, p1);
-        PortNodePoint(b, kCentre, p2);
+        AddPortedDipoles(m, p1, p2);
         const double Z0 = 50.0, length = 0.3;
         auto* line = new TransLine();
         line->Put(p1, p2, true, true, 0, Z0, 1.0, length, 0.0, 0.0, 0.0, 0.0, c.Y1, c.Y2);

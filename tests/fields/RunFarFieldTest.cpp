@@ -16,6 +16,7 @@
 #include "records/RecordFiles.h"
 #include "fields/FarField.h"
 #include "platform/FileIO.h"
+#include "support/CaseNames.h"
 #include "support/TestSupport.h"
 #include "tests/fields/FieldModels.h"
 
@@ -176,12 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       CheckCase{"loss above the input", 1.0, 1e6, false, false},
                       CheckCase{"lossless, no lines", 1.0, 0.0, false, true}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+    [](const auto& info) { return zt::CaseName(info.param.name); });
 
 // A failed frequency spoils the run for good, but every frequency keeps its records.
 TEST_F(RunFarFieldTest, FailureIsStickyAndEveryFrequencyIsWritten) {
@@ -400,12 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, PartialSky,
                                            SkyCase{"polar angles from 10 degrees", 0, 5, 360, 10, 5, 90},
                                            SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0},
                                            SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90}),
-                         [](const auto& info) {
-                             std::string s = info.param.name;
-                             for (char& ch : s)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return s;
-                         });
+                         [](const auto& info) { return zt::CaseName(info.param.name); });
 
 // A grid that covers the upper half-space integrates its own pattern, in
 // either direction; a full sphere in free space does too.
