@@ -70,6 +70,29 @@ std::unique_ptr<Model> LongHelix(WORD segments, double turns) {
     return m;
 }
 
+// Straight wires in random directions scattered through a cube of two
+// wavelengths, none a translate of another: every block is filled entry by
+// entry (no Toeplitz or translated-block shortcut), so this case measures
+// the kernel work per entry itself.
+std::unique_ptr<Model> RandomWires(int count, WORD segments) {
+    auto m = std::make_unique<Model>();
+    unsigned state = 12345u;
+    const auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return static_cast<double>((state >> 8) & 0xFFFFu) / 65535.0;
+    };
+    for (int i = 0; i < count; i++) {
+        const double x = 2.0 * next(), y = 2.0 * next(), z = 2.0 * next();
+        const double theta = 3.141592653589793 * next(), phi = 6.283185307179586 * next();
+        const double h = 0.5 * 0.02 * segments;  // pieces of 0.02 wavelength
+        const double ux = std::sin(theta) * std::cos(phi), uy = std::sin(theta) * std::sin(phi),
+                     uz = std::cos(theta);
+        AddLine(*m, {x - h * ux, y - h * uy, z - h * uz}, {x + h * ux, y + h * uy, z + h * uz}, segments,
+                0.001);
+    }
+    return m;
+}
+
 // The whole matrix as the solver run fills it (threads as OMP_NUM_THREADS
 // and the idle processors allow).
 void Fill(Model& m, dComplex** Z) {
@@ -83,8 +106,10 @@ std::unique_ptr<Model> Build(int which) {
             return DipoleArray(40, 25);  // 1000 unknowns
         case 1:
             return DipoleArray(80, 25);  // 2000 unknowns
-        default:
+        case 2:
             return LongHelix(2000, 20.0);  // 2000 unknowns on one helix
+        default:
+            return RandomWires(40, 25);  // 1000 unknowns, no two wires parallel
     }
 }
 
@@ -94,8 +119,10 @@ const char* Name(int which) {
             return "dipole array";
         case 1:
             return "dipole array";
-        default:
+        case 2:
             return "helix";
+        default:
+            return "random wires";
     }
 }
 
@@ -179,7 +206,7 @@ void BM_Solve(benchmark::State& state) {
     Mfree(Z);
 }
 
-BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FillEntryByEntry)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Solve)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

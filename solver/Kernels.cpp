@@ -6,11 +6,25 @@
 // observed on the surface of the test wire, so every distance carries the
 // test radius squared and stays finite when the two points meet.
 #include <cmath>
+#include <cstddef>
 
 #include "EMMath64/Geometry.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
+#include "solver/KernelPhase.h"
 #include "solver/PieceIntegral.h"
+
+void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c, double* __restrict s) {
+    // An even count, so that the vectorised loop needs no scalar remainder.
+    const std::size_t even = n & ~std::size_t{1};
+    for (std::size_t i = 0; i < even; i++) Reduced(a[i], c[i], s[i]);
+    if (even < n) Reduced(a[even], c[even], s[even]);
+    for (std::size_t i = 0; i < n; i++)
+        if (!(std::fabs(a[i]) <= kPhaseLimit)) {
+            c[i] = std::cos(a[i]);
+            s[i] = std::sin(a[i]);
+        }
+}
 
 constinit thread_local Wire* Integrand::wire = nullptr;
 constinit thread_local double Integrand::X = 0.0;
@@ -59,7 +73,7 @@ inline KernelSample SampleMutual(double s) {
     KernelSample m;
     m.Ra =
         std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
-    m.phase = Cexpj(Integrand::_beta * m.Ra);
+    m.phase = phase::Of(Integrand::_beta * m.Ra);
     m.dot = Integrand::DX * Dx + Integrand::DY * Dy + Integrand::DZ * Dz;
     return m;
 }
@@ -72,7 +86,7 @@ inline KernelSample SampleGND(double s) {
     KernelSample m;
     m.Ra = std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z + z - Integrand::Zhx2) +
                      Integrand::Radius2);
-    m.phase = Cexpj(Integrand::_beta * m.Ra);
+    m.phase = phase::Of(Integrand::_beta * m.Ra);
     m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
     return m;
 }
@@ -120,7 +134,7 @@ inline KernelSample SampleRealGND(double s) {
     m.Rhv = Rh - m.Rv;
     m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
     m.normal = (Integrand::DX * px + Integrand::DY * py) * (Dx * px + Dy * py);
-    m.phase = Cexpj(Integrand::_beta * m.Ra) / m.Ra;
+    m.phase = phase::Of(Integrand::_beta * m.Ra) / m.Ra;
     return m;
 }
 

@@ -21,6 +21,7 @@
 #include "EMMath64/Quadrature.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
+#include "solver/KernelPhase.h"
 
 namespace piece {
 
@@ -228,7 +229,7 @@ inline LineSample SampleLine(const Linear* l, double s) {
     m.s = s;
     m.Ra =
         std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
-    m.phase = Cexpj(Integrand::_beta * m.Ra);
+    m.phase = phase::Of(Integrand::_beta * m.Ra);
     m.dot = Integrand::DX * l->Kx + Integrand::DY * l->Ky + Integrand::DZ * l->Kz;
     return m;
 }

@@ -11,7 +11,116 @@
 #include <vector>
 
 #include "solver/Calculation.h"
+#include "solver/KernelPhase.h"
 #include "solver/PieceIntegral.h"
+
+namespace {
+
+// The two-point samples of every inner piece (1 .. N - 1) of a straight source
+// wire seen from the observation point now in the statics, taken in loops
+// over the pieces so that the phase factors are computed many at once. Each
+// value is the one that SampleLinePair and CentreDistance2 give for its piece,
+// bit for bit: the same operations in the same order.
+struct LineRow {
+    std::vector<double> centre2;   // squared distance to the piece's centre
+    std::vector<double> xr;        // half the piece's parameter length
+    std::vector<double> s;         // abscissae: upper sample at 2i, lower at 2i + 1
+    std::vector<double> Ra;        // distances at the abscissae
+    std::vector<double> arg;       // -Beta Ra
+    std::vector<double> re, im;    // phase factors
+};
+
+void SampleLineRow(const Linear* l, std::size_t N, LineRow& m) {
+    const std::size_t n = N - 1;
+    m.centre2.resize(n);
+    m.xr.resize(n);
+    m.s.resize(2 * n);
+    m.Ra.resize(2 * n);
+    m.arg.resize(2 * n);
+    m.re.resize(2 * n);
+    m.im.resize(2 * n);
+    const double X = Integrand::X, Y = Integrand::Y, Z = Integrand::Z;
+    const double Radius2 = Integrand::Radius2;
+    const double beta = Integrand::_beta;
+    const double Smin = l->Smin, Ds = l->Ds;
+    const double Ox = l->Ox, Oy = l->Oy, Oz = l->Oz, Kx = l->Kx, Ky = l->Ky, Kz = l->Kz;
+    for (std::size_t i = 0; i < n; i++) {
+        const double q = static_cast<double>(i + 1);
+        const double sc = Smin + (q + 0.5) * Ds;
+        const double xc = Ox + sc * Kx, yc = Oy + sc * Ky, zc = Oz + sc * Kz;
+        m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(Z - zc);
+        const double s0 = Smin + q * Ds;
+        const double s1 = s0 + Ds;
+        const double xm = 0.5 * (s1 + s0);
+        const double xr = 0.5 * (s1 - s0);
+        const double dx = piece::kGauss2Node * xr;
+        m.xr[i] = xr;
+        m.s[2 * i] = xm + dx;
+        m.s[2 * i + 1] = xm - dx;
+    }
+    for (std::size_t j = 0; j < 2 * n; j++) {
+        const double t = m.s[j];
+        const double x = Ox + t * Kx, y = Oy + t * Ky, z = Oz + t * Kz;
+        m.Ra[j] = std::sqrt(SQR(X - x) + SQR(Y - y) + SQR(Z - z) + Radius2);
+    }
+    for (std::size_t j = 0; j < 2 * n; j++) m.arg[j] = beta * m.Ra[j];
+    phase::Batch(2 * n, m.arg.data(), m.re.data(), m.im.data());
+}
+
+// The far-piece integrals of both ramps on every inner piece from the samples,
+// for an observation of the given charge and test vector (DX, DY, DZ): what
+// SetSource and LineGauss2 give for the halves (w, END, q) and (w, START, q).
+void LineRowValues(const piece::Rule& rule, const piece::Observation& o, const Linear* l, std::size_t N,
+                   const LineRow& m, dComplex* E, dComplex* S) {
+    const double Ds = l->Ds;
+    const double chargeSign = 1.0;
+    const double dot = Integrand::DX * l->Kx + Integrand::DY * l->Ky + Integrand::DZ * l->Kz;
+    const double C1e = rule.beta2 / Ds;
+    const double C3e = -o.charge * chargeSign / Ds;
+    const double C1s = -rule.beta2 / Ds;
+    const double C3s = o.charge * chargeSign / Ds;
+    for (std::size_t i = 0; i + 1 < N; i++) {
+        const double n = static_cast<double>(i + 1);
+        const double C2e = -rule.beta2 * n;
+        const double C2s = rule.beta2 * (n + 1.0);
+        const double su = m.s[2 * i], sd = m.s[2 * i + 1];
+        const double Ru = m.Ra[2 * i], Rd = m.Ra[2 * i + 1];
+        const dComplex pu{m.re[2 * i], m.im[2 * i]};
+        const dComplex pd{m.re[2 * i + 1], m.im[2 * i + 1]};
+        const dComplex eu = pu * (((C1e * su + C2e) * dot + C3e) / Ru);
+        const dComplex ed = pd * (((C1e * sd + C2e) * dot + C3e) / Rd);
+        E[i + 1] = (eu + ed) * m.xr[i];
+        const dComplex tu = pu * (((C1s * su + C2s) * dot + C3s) / Ru);
+        const dComplex td = pd * (((C1s * sd + C2s) * dot + C3s) / Rd);
+        S[i + 1] = (tu + td) * m.xr[i];
+    }
+}
+
+// Direct piece integrals of every inner piece of straight source wire l at
+// observation a (and at b, the same point with the other charge, when b is
+// given): far pieces from the batched samples, near pieces and the test
+// half's own piece by DirectPair's rules.
+void LineRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b, Wire* w,
+                  const Linear* l, dComplex* aE, dComplex* aS, dComplex* bE, dComplex* bS) {
+    using namespace piece;
+    thread_local LineRow m;
+    const std::size_t N = w->Segments;
+    if (N < 2) return;
+    SampleLineRow(l, N, m);
+    LineRowValues(rule, a, l, N, m, aE, aS);
+    if (b != nullptr) LineRowValues(rule, *b, l, N, m, bE, bS);
+    for (std::size_t q = 1; q < N; q++) {
+        const bool own = w == a.wire && q == a.piece;
+        if (!own && !(m.centre2[q - 1] <= rule.Dist)) continue;
+        const WORD p = static_cast<WORD>(q);
+        if (b != nullptr)
+            DirectPairTwice(rule, a, *b, w, p, aE[q], aS[q], bE[q], bS[q]);
+        else
+            DirectPair(rule, a, w, p, aE[q], aS[q]);
+    }
+}
+
+}  // namespace
 
 void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex* row, dComplex* scratch) {
     const Rule rule = CurrentRule();
@@ -190,9 +299,12 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                 } else {
                     E[1][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
                     En[0] = Direct(rule, next, FirstHalf(wn, END, 0));
-                    for (std::size_t q = 1; q < N; q++)
-                        DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q],
-                                        Sn[q], line);
+                    if (line != nullptr)
+                        LineRowPairs(rule, obs, &next, wn, line, E[1], S[1], En, Sn);
+                    else
+                        for (std::size_t q = 1; q < N; q++)
+                            DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q],
+                                            En[q], Sn[q]);
                     S[1][N] = Direct(rule, obs, SecondHalf(wn, START, last));
                     Sn[N] = Direct(rule, next, SecondHalf(wn, START, last));
                 }
@@ -205,8 +317,11 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                 S[o][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
             } else {
                 E[o][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
-                for (std::size_t q = 1; q < N; q++)
-                    DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q], line);
+                if (line != nullptr)
+                    LineRowPairs(rule, obs, nullptr, wn, line, E[o], S[o], nullptr, nullptr);
+                else
+                    for (std::size_t q = 1; q < N; q++)
+                        DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q]);
                 S[o][N] = Direct(rule, obs, SecondHalf(wn, START, last));
             }
         }
