@@ -16,22 +16,23 @@
 
 namespace {
 
-// The two-point samples of every inner piece (1 .. N - 1) of a straight source
-// wire seen from the observation point now in the statics, taken in loops
-// over the pieces so that the phase factors are computed many at once. Each
-// value is the one that SampleLinePair and CentreDistance2 give for its piece,
-// bit for bit: the same operations in the same order.
+// The two-point samples of every piece (0 .. N) of a straight source wire
+// seen from the observation point now in the statics, taken in loops over the
+// pieces so that the phase factors are computed many at once. Each value is
+// the one that the two-point rule over the kernel (or SampleLinePair) and
+// CentreDistance2 give for its piece, bit for bit: the same operations in the
+// same order.
 struct LineRow {
-    std::vector<double> centre2;   // squared distance to the piece's centre
-    std::vector<double> xr;        // half the piece's parameter length
-    std::vector<double> s;         // abscissae: upper sample at 2i, lower at 2i + 1
-    std::vector<double> Ra;        // distances at the abscissae
-    std::vector<double> arg;       // -Beta Ra
-    std::vector<double> re, im;    // phase factors
+    std::vector<double> centre2;  // squared distance to the piece's centre
+    std::vector<double> xr;       // half the piece's parameter length
+    std::vector<double> s;        // abscissae: upper sample at 2q, lower at 2q + 1
+    std::vector<double> Ra;       // distances at the abscissae
+    std::vector<double> arg;      // -Beta Ra
+    std::vector<double> re, im;   // phase factors
 };
 
 void SampleLineRow(const Linear* l, std::size_t N, LineRow& m) {
-    const std::size_t n = N - 1;
+    const std::size_t n = N + 1;
     m.centre2.resize(n);
     m.xr.resize(n);
     m.s.resize(2 * n);
@@ -45,7 +46,7 @@ void SampleLineRow(const Linear* l, std::size_t N, LineRow& m) {
     const double Smin = l->Smin, Ds = l->Ds;
     const double Ox = l->Ox, Oy = l->Oy, Oz = l->Oz, Kx = l->Kx, Ky = l->Ky, Kz = l->Kz;
     for (std::size_t i = 0; i < n; i++) {
-        const double q = static_cast<double>(i + 1);
+        const double q = static_cast<double>(i);
         const double sc = Smin + (q + 0.5) * Ds;
         const double xc = Ox + sc * Kx, yc = Oy + sc * Ky, zc = Oz + sc * Kz;
         m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(Z - zc);
@@ -67,9 +68,10 @@ void SampleLineRow(const Linear* l, std::size_t N, LineRow& m) {
     phase::Batch(2 * n, m.arg.data(), m.re.data(), m.im.data());
 }
 
-// The far-piece integrals of both ramps on every inner piece from the samples,
-// for an observation of the given charge and test vector (DX, DY, DZ): what
-// SetSource and LineGauss2 give for the halves (w, END, q) and (w, START, q).
+// The far-piece integrals of both ramps on every piece from the samples, for
+// an observation of the given charge and test vector (DX, DY, DZ): what
+// SetSource and the two-point rule give for the halves (w, END, q) in E[q]
+// and (w, START, q) in S[q] (E[N] and S[0], halves of no node, are left).
 void LineRowValues(const piece::Rule& rule, const piece::Observation& o, const Linear* l, std::size_t N,
                    const LineRow& m, dComplex* E, dComplex* S) {
     const double Ds = l->Ds;
@@ -79,44 +81,58 @@ void LineRowValues(const piece::Rule& rule, const piece::Observation& o, const L
     const double C3e = -o.charge * chargeSign / Ds;
     const double C1s = -rule.beta2 / Ds;
     const double C3s = o.charge * chargeSign / Ds;
-    for (std::size_t i = 0; i + 1 < N; i++) {
-        const double n = static_cast<double>(i + 1);
+    for (std::size_t i = 0; i < N; i++) {
+        const double n = static_cast<double>(i);
         const double C2e = -rule.beta2 * n;
-        const double C2s = rule.beta2 * (n + 1.0);
         const double su = m.s[2 * i], sd = m.s[2 * i + 1];
-        const double Ru = m.Ra[2 * i], Rd = m.Ra[2 * i + 1];
         const dComplex pu{m.re[2 * i], m.im[2 * i]};
         const dComplex pd{m.re[2 * i + 1], m.im[2 * i + 1]};
-        const dComplex eu = pu * (((C1e * su + C2e) * dot + C3e) / Ru);
-        const dComplex ed = pd * (((C1e * sd + C2e) * dot + C3e) / Rd);
-        E[i + 1] = (eu + ed) * m.xr[i];
-        const dComplex tu = pu * (((C1s * su + C2s) * dot + C3s) / Ru);
-        const dComplex td = pd * (((C1s * sd + C2s) * dot + C3s) / Rd);
-        S[i + 1] = (tu + td) * m.xr[i];
+        const dComplex eu = pu * (((C1e * su + C2e) * dot + C3e) / m.Ra[2 * i]);
+        const dComplex ed = pd * (((C1e * sd + C2e) * dot + C3e) / m.Ra[2 * i + 1]);
+        E[i] = (eu + ed) * m.xr[i];
+    }
+    for (std::size_t i = 1; i <= N; i++) {
+        const double n = static_cast<double>(i);
+        const double C2s = rule.beta2 * (n + 1.0);
+        const double su = m.s[2 * i], sd = m.s[2 * i + 1];
+        const dComplex pu{m.re[2 * i], m.im[2 * i]};
+        const dComplex pd{m.re[2 * i + 1], m.im[2 * i + 1]};
+        const dComplex tu = pu * (((C1s * su + C2s) * dot + C3s) / m.Ra[2 * i]);
+        const dComplex td = pd * (((C1s * sd + C2s) * dot + C3s) / m.Ra[2 * i + 1]);
+        S[i] = (tu + td) * m.xr[i];
     }
 }
 
-// Direct piece integrals of every inner piece of straight source wire l at
+// Direct piece integrals of every half on straight source wire l at
 // observation a (and at b, the same point with the other charge, when b is
-// given): far pieces from the batched samples, near pieces and the test
-// half's own piece by DirectPair's rules.
+// given): E[q] of the half on piece q ending at node q, S[q] of the half on
+// piece q starting at node q - 1. Far pieces from the batched samples; near
+// pieces and the test half's own piece by the rules of Direct and DirectPair.
 void LineRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b, Wire* w,
                   const Linear* l, dComplex* aE, dComplex* aS, dComplex* bE, dComplex* bS) {
     using namespace piece;
     thread_local LineRow m;
     const std::size_t N = w->Segments;
-    if (N < 2) return;
     SampleLineRow(l, N, m);
     LineRowValues(rule, a, l, N, m, aE, aS);
     if (b != nullptr) LineRowValues(rule, *b, l, N, m, bE, bS);
-    for (std::size_t q = 1; q < N; q++) {
+    for (std::size_t q = 0; q <= N; q++) {
         const bool own = w == a.wire && q == a.piece;
-        if (!own && !(m.centre2[q - 1] <= rule.Dist)) continue;
+        if (!own && !(m.centre2[q] <= rule.Dist)) continue;
         const WORD p = static_cast<WORD>(q);
-        if (b != nullptr)
+        if (q == 0 || q == N) {
+            const SourceHalf h = q == 0 ? FirstHalf(w, END, 0) : SecondHalf(w, START, p);
+            dComplex& Ia = q == 0 ? aE[0] : aS[N];
+            Ia = Direct(rule, a, h);
+            if (b != nullptr) {
+                dComplex& Ib = q == 0 ? bE[0] : bS[N];
+                Ib = Direct(rule, *b, h);
+            }
+        } else if (b != nullptr) {
             DirectPairTwice(rule, a, *b, w, p, aE[q], aS[q], bE[q], bS[q]);
-        else
+        } else {
             DirectPair(rule, a, w, p, aE[q], aS[q]);
+        }
     }
 }
 
@@ -296,15 +312,14 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                                        En[q], Sn[q]);
                     S[1][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
                     Sn[N] = Image(rule, next, SecondHalf(wn, START, last), Func);
+                } else if (line != nullptr) {
+                    LineRowPairs(rule, obs, &next, wn, line, E[1], S[1], En, Sn);
                 } else {
                     E[1][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
                     En[0] = Direct(rule, next, FirstHalf(wn, END, 0));
-                    if (line != nullptr)
-                        LineRowPairs(rule, obs, &next, wn, line, E[1], S[1], En, Sn);
-                    else
-                        for (std::size_t q = 1; q < N; q++)
-                            DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q],
-                                            En[q], Sn[q]);
+                    for (std::size_t q = 1; q < N; q++)
+                        DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q],
+                                        Sn[q]);
                     S[1][N] = Direct(rule, obs, SecondHalf(wn, START, last));
                     Sn[N] = Direct(rule, next, SecondHalf(wn, START, last));
                 }
@@ -315,13 +330,12 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                 for (std::size_t q = 1; q < N; q++)
                     ImagePair(rule, obs, wn, static_cast<WORD>(q), shared, E[o][q], S[o][q]);
                 S[o][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
+            } else if (line != nullptr) {
+                LineRowPairs(rule, obs, nullptr, wn, line, E[o], S[o], nullptr, nullptr);
             } else {
                 E[o][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
-                if (line != nullptr)
-                    LineRowPairs(rule, obs, nullptr, wn, line, E[o], S[o], nullptr, nullptr);
-                else
-                    for (std::size_t q = 1; q < N; q++)
-                        DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q]);
+                for (std::size_t q = 1; q < N; q++)
+                    DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q]);
                 S[o][N] = Direct(rule, obs, SecondHalf(wn, START, last));
             }
         }
