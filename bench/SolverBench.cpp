@@ -109,7 +109,9 @@ std::unique_ptr<Model> Build(int which) {
         case 2:
             return LongHelix(2000, 20.0);  // 2000 unknowns on one helix
         default:
-            return RandomWires(40, 25);  // 1000 unknowns, no two wires parallel
+            // 1000 unknowns, no two wires parallel (the last case over a
+            // perfect ground two wavelengths below the cube)
+            return RandomWires(40, 25);
     }
 }
 
@@ -121,8 +123,10 @@ const char* Name(int which) {
             return "dipole array";
         case 2:
             return "helix";
-        default:
+        case 3:
             return "random wires";
+        default:
+            return "random wires over perfect ground";
     }
 }
 
@@ -130,6 +134,10 @@ void Setup(int which, std::unique_ptr<Model>& m, dComplex**& Z) {
     SetConfigDefaults();
     SetFrequency(kFrequency);
     m = Build(which);
+    if (which == 4) {
+        EMSetup::Config.tground = PECGND;
+        EMSetup::Config.Zheight = -2.0;
+    }
     Z = MCD_matrix(m->Unknowns(), m->Unknowns());
 }
 
@@ -206,7 +214,7 @@ void BM_Solve(benchmark::State& state) {
     Mfree(Z);
 }
 
-BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FillEntryByEntry)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Solve)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

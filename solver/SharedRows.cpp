@@ -16,8 +16,9 @@
 
 namespace {
 
-// The two-point samples of every piece (0 .. N) of a straight source wire
-// seen from the observation point now in the statics, taken in loops over the
+// The two-point samples of every piece (0 .. N) of a straight source wire, or
+// of its mirror image in a perfect ground plane, seen from the observation
+// point now in the statics, taken in loops over the
 // pieces so that the phase factors are computed many at once. Each value is
 // the one that the two-point rule over the kernel (or SampleLinePair) and
 // CentreDistance2 give for its piece, bit for bit: the same operations in the
@@ -31,7 +32,7 @@ struct LineRow {
     std::vector<double> re, im;   // phase factors
 };
 
-void SampleLineRow(const Linear* l, std::size_t N, LineRow& m) {
+void SampleLineRow(const Linear* l, std::size_t N, bool image, LineRow& m) {
     const std::size_t n = N + 1;
     m.centre2.resize(n);
     m.xr.resize(n);
@@ -43,13 +44,15 @@ void SampleLineRow(const Linear* l, std::size_t N, LineRow& m) {
     const double X = Integrand::X, Y = Integrand::Y, Z = Integrand::Z;
     const double Radius2 = Integrand::Radius2;
     const double beta = Integrand::_beta;
+    const double Zhx2 = Integrand::Zhx2;
     const double Smin = l->Smin, Ds = l->Ds;
     const double Ox = l->Ox, Oy = l->Oy, Oz = l->Oz, Kx = l->Kx, Ky = l->Ky, Kz = l->Kz;
     for (std::size_t i = 0; i < n; i++) {
         const double q = static_cast<double>(i);
         const double sc = Smin + (q + 0.5) * Ds;
         const double xc = Ox + sc * Kx, yc = Oy + sc * Ky, zc = Oz + sc * Kz;
-        m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(Z - zc);
+        const double dz = image ? Z + zc - Zhx2 : Z - zc;
+        m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(dz);
         const double s0 = Smin + q * Ds;
         const double s1 = s0 + Ds;
         const double xm = 0.5 * (s1 + s0);
@@ -59,10 +62,18 @@ void SampleLineRow(const Linear* l, std::size_t N, LineRow& m) {
         m.s[2 * i] = xm + dx;
         m.s[2 * i + 1] = xm - dx;
     }
-    for (std::size_t j = 0; j < 2 * n; j++) {
-        const double t = m.s[j];
-        const double x = Ox + t * Kx, y = Oy + t * Ky, z = Oz + t * Kz;
-        m.Ra[j] = std::sqrt(SQR(X - x) + SQR(Y - y) + SQR(Z - z) + Radius2);
+    if (image) {
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            const double t = m.s[j];
+            const double x = Ox + t * Kx, y = Oy + t * Ky, z = Oz + t * Kz;
+            m.Ra[j] = std::sqrt(SQR(X - x) + SQR(Y - y) + SQR(Z + z - Zhx2) + Radius2);
+        }
+    } else {
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            const double t = m.s[j];
+            const double x = Ox + t * Kx, y = Oy + t * Ky, z = Oz + t * Kz;
+            m.Ra[j] = std::sqrt(SQR(X - x) + SQR(Y - y) + SQR(Z - z) + Radius2);
+        }
     }
     for (std::size_t j = 0; j < 2 * n; j++) m.arg[j] = beta * m.Ra[j];
     phase::Batch(2 * n, m.arg.data(), m.re.data(), m.im.data());
@@ -72,11 +83,13 @@ void SampleLineRow(const Linear* l, std::size_t N, LineRow& m) {
 // an observation of the given charge and test vector (DX, DY, DZ): what
 // SetSource and the two-point rule give for the halves (w, END, q) in E[q]
 // and (w, START, q) in S[q] (E[N] and S[0], halves of no node, are left).
+// The image reverses the horizontal current and the charge.
 void LineRowValues(const piece::Rule& rule, const piece::Observation& o, const Linear* l, std::size_t N,
-                   const LineRow& m, dComplex* E, dComplex* S) {
+                   bool image, const LineRow& m, dComplex* E, dComplex* S) {
     const double Ds = l->Ds;
-    const double chargeSign = 1.0;
-    const double dot = Integrand::DX * l->Kx + Integrand::DY * l->Ky + Integrand::DZ * l->Kz;
+    const double chargeSign = image ? -1.0 : 1.0;
+    const double dot = image ? Integrand::DZ * l->Kz - Integrand::DX * l->Kx - Integrand::DY * l->Ky
+                             : Integrand::DX * l->Kx + Integrand::DY * l->Ky + Integrand::DZ * l->Kz;
     const double C1e = rule.beta2 / Ds;
     const double C3e = -o.charge * chargeSign / Ds;
     const double C1s = -rule.beta2 / Ds;
@@ -103,31 +116,38 @@ void LineRowValues(const piece::Rule& rule, const piece::Observation& o, const L
     }
 }
 
-// Direct piece integrals of every half on straight source wire l at
-// observation a (and at b, the same point with the other charge, when b is
-// given): E[q] of the half on piece q ending at node q, S[q] of the half on
+// Piece integrals of every half on straight source wire l (directly, or its
+// image in a perfect ground by the image kernel func with its sharing forms)
+// at observation a, and at b (the same point with the other charge) when b is
+// given: E[q] of the half on piece q ending at node q, S[q] of the half on
 // piece q starting at node q - 1. Far pieces from the batched samples; near
-// pieces and the test half's own piece by the rules of Direct and DirectPair.
+// pieces and the test half's own piece by the rules of Direct, Image and
+// their pair forms.
 void LineRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b, Wire* w,
-                  const Linear* l, dComplex* aE, dComplex* aS, dComplex* bE, dComplex* bS) {
+                  const Linear* l, bool image, ComplexIntegrand func, const piece::SharedKernel& shared,
+                  dComplex* aE, dComplex* aS, dComplex* bE, dComplex* bS) {
     using namespace piece;
     thread_local LineRow m;
     const std::size_t N = w->Segments;
-    SampleLineRow(l, N, m);
-    LineRowValues(rule, a, l, N, m, aE, aS);
-    if (b != nullptr) LineRowValues(rule, *b, l, N, m, bE, bS);
+    SampleLineRow(l, N, image, m);
+    LineRowValues(rule, a, l, N, image, m, aE, aS);
+    if (b != nullptr) LineRowValues(rule, *b, l, N, image, m, bE, bS);
     for (std::size_t q = 0; q <= N; q++) {
-        const bool own = w == a.wire && q == a.piece;
+        const bool own = !image && w == a.wire && q == a.piece;
         if (!own && !(m.centre2[q] <= rule.Dist)) continue;
         const WORD p = static_cast<WORD>(q);
         if (q == 0 || q == N) {
             const SourceHalf h = q == 0 ? FirstHalf(w, END, 0) : SecondHalf(w, START, p);
             dComplex& Ia = q == 0 ? aE[0] : aS[N];
-            Ia = Direct(rule, a, h);
+            Ia = image ? Image(rule, a, h, func) : Direct(rule, a, h);
             if (b != nullptr) {
                 dComplex& Ib = q == 0 ? bE[0] : bS[N];
-                Ib = Direct(rule, *b, h);
+                Ib = image ? Image(rule, *b, h, func) : Direct(rule, *b, h);
             }
+        } else if (image && b != nullptr) {
+            ImagePairTwice(rule, a, *b, w, p, shared, aE[q], aS[q], bE[q], bS[q]);
+        } else if (image) {
+            ImagePair(rule, a, w, p, shared, aE[q], aS[q]);
         } else if (b != nullptr) {
             DirectPairTwice(rule, a, *b, w, p, aE[q], aS[q], bE[q], bS[q]);
         } else {
@@ -272,6 +292,9 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
     const std::size_t N = wn->Segments;
     const WORD last = wn->Segments;
     const Linear* line = dynamic_cast<const Linear*>(wn);
+    // A straight source wire in free space or over a perfect ground: whole
+    // rows of far pieces sampled at once.
+    const bool batched = line != nullptr && (!image || Func == Integrand::FuncGNDMutual);
 
     // As in RowAgainstWire: a wire node's node point serves both of its halves
     // unless the same-piece rule can tell them apart.
@@ -304,7 +327,9 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
             const Observation obs = Observe(kinds[o], wm, ends[o], pieces[o]);
             if (o == 1 && pass) {
                 const Observation next = Observe(Point::CENTRE_FIRST, wm, END, pieces[1]);
-                if (image) {
+                if (batched) {
+                    LineRowPairs(rule, obs, &next, wn, line, image, Func, shared, E[1], S[1], En, Sn);
+                } else if (image) {
                     E[1][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                     En[0] = Image(rule, next, FirstHalf(wn, END, 0), Func);
                     for (std::size_t q = 1; q < N; q++)
@@ -312,8 +337,6 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                                        En[q], Sn[q]);
                     S[1][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
                     Sn[N] = Image(rule, next, SecondHalf(wn, START, last), Func);
-                } else if (line != nullptr) {
-                    LineRowPairs(rule, obs, &next, wn, line, E[1], S[1], En, Sn);
                 } else {
                     E[1][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
                     En[0] = Direct(rule, next, FirstHalf(wn, END, 0));
@@ -325,13 +348,13 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                 }
                 continue;
             }
-            if (image) {
+            if (batched) {
+                LineRowPairs(rule, obs, nullptr, wn, line, image, Func, shared, E[o], S[o], nullptr, nullptr);
+            } else if (image) {
                 E[o][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                 for (std::size_t q = 1; q < N; q++)
                     ImagePair(rule, obs, wn, static_cast<WORD>(q), shared, E[o][q], S[o][q]);
                 S[o][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
-            } else if (line != nullptr) {
-                LineRowPairs(rule, obs, nullptr, wn, line, E[o], S[o], nullptr, nullptr);
             } else {
                 E[o][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
                 for (std::size_t q = 1; q < N; q++)
