@@ -14,11 +14,16 @@
 #include "solver/KernelPhase.h"
 #include "solver/PieceIntegral.h"
 
-void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c, double* __restrict s) {
-    // An even count, so that the vectorised loop needs no scalar remainder.
-    const std::size_t even = n & ~std::size_t{1};
-    for (std::size_t i = 0; i < even; i++) Reduced(a[i], c[i], s[i]);
-    if (even < n) Reduced(a[even], c[even], s[even]);
+// Built for wider vectors as well where the processor has them (AVX2 without
+// fused multiply-add, so every operation rounds as in the plain build).
+__attribute__((target_clones("avx2", "default"))) void phase::Batch(std::size_t n, const double* __restrict a,
+                                                                    double* __restrict c,
+                                                                    double* __restrict s) {
+    // A count in whole vectors, so that the vectorised loop needs no scalar
+    // remainder; the last few one by one.
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t i = 0; i < whole; i++) Reduced(a[i], c[i], s[i]);
+    for (std::size_t i = whole; i < n; i++) Reduced(a[i], c[i], s[i]);
     for (std::size_t i = 0; i < n; i++)
         if (!(std::fabs(a[i]) <= kPhaseLimit)) {
             c[i] = std::cos(a[i]);
