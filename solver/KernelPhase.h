@@ -81,4 +81,9 @@ inline dComplex Of(double a) {
 // arrays must not overlap.
 void Batch(std::size_t n, const double* __restrict a, double* __restrict c, double* __restrict s);
 
+// r[i] = sqrt(x[i]) for i < n, each the correctly rounded square root as
+// std::sqrt gives it (the distances of the same samples); the arrays must not
+// overlap.
+void SquareRoots(std::size_t n, const double* __restrict x, double* __restrict r);
+
 }  // namespace phase

@@ -7,6 +7,9 @@
 // test radius squared and stays finite when the two points meet.
 #include <cmath>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "EMMath64/Geometry.h"
 #include "records/Configuration.h"
@@ -29,6 +32,17 @@ __attribute__((target_clones("avx2", "default"))) void phase::Batch(std::size_t 
             c[i] = std::cos(a[i]);
             s[i] = std::sin(a[i]);
         }
+}
+
+// Two roots per instruction where the processor has SSE2 (every x86-64 one):
+// the same correctly rounded results as one by one, without the errno check
+// that keeps a loop of std::sqrt from being vectorised.
+void phase::SquareRoots(std::size_t n, const double* __restrict x, double* __restrict r) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(r + i, _mm_sqrt_pd(_mm_loadu_pd(x + i)));
+#endif
+    for (; i < n; i++) r[i] = std::sqrt(x[i]);
 }
 
 constinit thread_local Wire* Integrand::wire = nullptr;

@@ -62,19 +62,21 @@ void SampleLineRow(const Linear* l, std::size_t N, bool image, LineRow& m) {
         m.s[2 * i] = xm + dx;
         m.s[2 * i + 1] = xm - dx;
     }
+    // Squared distances in arg first, then their roots.
     if (image) {
         for (std::size_t j = 0; j < 2 * n; j++) {
             const double t = m.s[j];
             const double x = Ox + t * Kx, y = Oy + t * Ky, z = Oz + t * Kz;
-            m.Ra[j] = std::sqrt(SQR(X - x) + SQR(Y - y) + SQR(Z + z - Zhx2) + Radius2);
+            m.arg[j] = SQR(X - x) + SQR(Y - y) + SQR(Z + z - Zhx2) + Radius2;
         }
     } else {
         for (std::size_t j = 0; j < 2 * n; j++) {
             const double t = m.s[j];
             const double x = Ox + t * Kx, y = Oy + t * Ky, z = Oz + t * Kz;
-            m.Ra[j] = std::sqrt(SQR(X - x) + SQR(Y - y) + SQR(Z - z) + Radius2);
+            m.arg[j] = SQR(X - x) + SQR(Y - y) + SQR(Z - z) + Radius2;
         }
     }
+    phase::SquareRoots(2 * n, m.arg.data(), m.Ra.data());
     for (std::size_t j = 0; j < 2 * n; j++) m.arg[j] = beta * m.Ra[j];
     phase::Batch(2 * n, m.arg.data(), m.re.data(), m.im.data());
 }
