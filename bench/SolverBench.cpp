@@ -108,6 +108,8 @@ std::unique_ptr<Model> Build(int which) {
             return DipoleArray(80, 25);  // 2000 unknowns
         case 2:
             return LongHelix(2000, 20.0);  // 2000 unknowns on one helix
+        case 5:
+            return LongHelix(1000, 10.0);  // over a perfect ground: image rows of a curved wire
         default:
             // 1000 unknowns, no two wires parallel (the last case over a
             // perfect ground two wavelengths below the cube)
@@ -125,6 +127,8 @@ const char* Name(int which) {
             return "helix";
         case 3:
             return "random wires";
+        case 5:
+            return "helix over perfect ground";
         default:
             return "random wires over perfect ground";
     }
@@ -134,7 +138,7 @@ void Setup(int which, std::unique_ptr<Model>& m, dComplex**& Z) {
     SetConfigDefaults();
     SetFrequency(kFrequency);
     m = Build(which);
-    if (which == 4) {
+    if (which >= 4) {
         EMSetup::Config.tground = PECGND;
         EMSetup::Config.Zheight = -2.0;
     }
@@ -214,7 +218,7 @@ void BM_Solve(benchmark::State& state) {
     Mfree(Z);
 }
 
-BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FillEntryByEntry)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Solve)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -16,43 +16,37 @@
 
 namespace {
 
-// The two-point samples of every piece (0 .. N) of a straight source wire, or
-// of its mirror image in a perfect ground plane, seen from the observation
-// point now in the statics, taken in loops over the
-// pieces so that the phase factors are computed many at once. Each value is
-// the one that the two-point rule over the kernel (or SampleLinePair) and
-// CentreDistance2 give for its piece, bit for bit: the same operations in the
-// same order.
-struct LineRow {
+// The two-point samples of every piece (0 .. N) of a source wire, or of its
+// mirror image in a perfect ground plane, seen from the observation point now
+// in the statics, taken in loops over the pieces so that the square roots and
+// phase factors are computed many at once. Each value is the one that the
+// two-point rule over the kernel (or SampleLinePair) and CentreDistance2 give
+// for its piece, bit for bit: the same operations in the same order. A
+// straight wire's points are computed in place, a curved one's by its curve.
+struct SourceRow {
     std::vector<double> centre2;  // squared distance to the piece's centre
     std::vector<double> xr;       // half the piece's parameter length
     std::vector<double> s;        // abscissae: upper sample at 2q, lower at 2q + 1
+    std::vector<double> x, y, z;  // points at the abscissae
+    std::vector<double> dot;      // test vector times the tangent (or its image)
     std::vector<double> Ra;       // distances at the abscissae
     std::vector<double> arg;      // -Beta Ra
     std::vector<double> re, im;   // phase factors
 };
 
-void SampleLineRow(const Linear* l, std::size_t N, bool image, LineRow& m) {
+void SampleSourceRow(const Wire* w, const Linear* l, std::size_t N, bool image, SourceRow& m) {
     const std::size_t n = N + 1;
-    m.centre2.resize(n);
-    m.xr.resize(n);
-    m.s.resize(2 * n);
-    m.Ra.resize(2 * n);
-    m.arg.resize(2 * n);
-    m.re.resize(2 * n);
-    m.im.resize(2 * n);
+    for (std::vector<double>* v : {&m.centre2, &m.xr}) v->resize(n);
+    for (std::vector<double>* v : {&m.s, &m.x, &m.y, &m.z, &m.dot, &m.Ra, &m.arg, &m.re, &m.im})
+        v->resize(2 * n);
     const double X = Integrand::X, Y = Integrand::Y, Z = Integrand::Z;
+    const double DX = Integrand::DX, DY = Integrand::DY, DZ = Integrand::DZ;
     const double Radius2 = Integrand::Radius2;
     const double beta = Integrand::_beta;
     const double Zhx2 = Integrand::Zhx2;
-    const double Smin = l->Smin, Ds = l->Ds;
-    const double Ox = l->Ox, Oy = l->Oy, Oz = l->Oz, Kx = l->Kx, Ky = l->Ky, Kz = l->Kz;
+    const double Smin = w->Smin, Ds = w->Ds;
     for (std::size_t i = 0; i < n; i++) {
         const double q = static_cast<double>(i);
-        const double sc = Smin + (q + 0.5) * Ds;
-        const double xc = Ox + sc * Kx, yc = Oy + sc * Ky, zc = Oz + sc * Kz;
-        const double dz = image ? Z + zc - Zhx2 : Z - zc;
-        m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(dz);
         const double s0 = Smin + q * Ds;
         const double s1 = s0 + Ds;
         const double xm = 0.5 * (s1 + s0);
@@ -62,19 +56,41 @@ void SampleLineRow(const Linear* l, std::size_t N, bool image, LineRow& m) {
         m.s[2 * i] = xm + dx;
         m.s[2 * i + 1] = xm - dx;
     }
+    if (l != nullptr) {
+        const double Ox = l->Ox, Oy = l->Oy, Oz = l->Oz, Kx = l->Kx, Ky = l->Ky, Kz = l->Kz;
+        for (std::size_t i = 0; i < n; i++) {
+            const double sc = Smin + (static_cast<double>(i) + 0.5) * Ds;
+            const double xc = Ox + sc * Kx, yc = Oy + sc * Ky, zc = Oz + sc * Kz;
+            const double dz = image ? Z + zc - Zhx2 : Z - zc;
+            m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(dz);
+        }
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            const double t = m.s[j];
+            m.x[j] = Ox + t * Kx;
+            m.y[j] = Oy + t * Ky;
+            m.z[j] = Oz + t * Kz;
+        }
+        const double dot = image ? DZ * Kz - DX * Kx - DY * Ky : DX * Kx + DY * Ky + DZ * Kz;
+        for (std::size_t j = 0; j < 2 * n; j++) m.dot[j] = dot;
+    } else {
+        double xc, yc, zc, tx, ty, tz;
+        for (std::size_t i = 0; i < n; i++) {
+            w->CurveXYZ(Smin + (static_cast<double>(i) + 0.5) * Ds, xc, yc, zc, tx, ty, tz);
+            const double dz = image ? Z + zc - Zhx2 : Z - zc;
+            m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(dz);
+        }
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            w->CurveXYZ(m.s[j], m.x[j], m.y[j], m.z[j], tx, ty, tz);
+            m.dot[j] = image ? DZ * tz - DX * tx - DY * ty : DX * tx + DY * ty + DZ * tz;
+        }
+    }
     // Squared distances in arg first, then their roots.
     if (image) {
-        for (std::size_t j = 0; j < 2 * n; j++) {
-            const double t = m.s[j];
-            const double x = Ox + t * Kx, y = Oy + t * Ky, z = Oz + t * Kz;
-            m.arg[j] = SQR(X - x) + SQR(Y - y) + SQR(Z + z - Zhx2) + Radius2;
-        }
+        for (std::size_t j = 0; j < 2 * n; j++)
+            m.arg[j] = SQR(X - m.x[j]) + SQR(Y - m.y[j]) + SQR(Z + m.z[j] - Zhx2) + Radius2;
     } else {
-        for (std::size_t j = 0; j < 2 * n; j++) {
-            const double t = m.s[j];
-            const double x = Ox + t * Kx, y = Oy + t * Ky, z = Oz + t * Kz;
-            m.arg[j] = SQR(X - x) + SQR(Y - y) + SQR(Z - z) + Radius2;
-        }
+        for (std::size_t j = 0; j < 2 * n; j++)
+            m.arg[j] = SQR(X - m.x[j]) + SQR(Y - m.y[j]) + SQR(Z - m.z[j]) + Radius2;
     }
     phase::SquareRoots(2 * n, m.arg.data(), m.Ra.data());
     for (std::size_t j = 0; j < 2 * n; j++) m.arg[j] = beta * m.Ra[j];
@@ -82,16 +98,14 @@ void SampleLineRow(const Linear* l, std::size_t N, bool image, LineRow& m) {
 }
 
 // The far-piece integrals of both ramps on every piece from the samples, for
-// an observation of the given charge and test vector (DX, DY, DZ): what
-// SetSource and the two-point rule give for the halves (w, END, q) in E[q]
-// and (w, START, q) in S[q] (E[N] and S[0], halves of no node, are left).
-// The image reverses the horizontal current and the charge.
-void LineRowValues(const piece::Rule& rule, const piece::Observation& o, const Linear* l, std::size_t N,
-                   bool image, const LineRow& m, dComplex* E, dComplex* S) {
-    const double Ds = l->Ds;
+// an observation of the given charge: what SetSource and the two-point rule
+// give for the halves (w, END, q) in E[q] and (w, START, q) in S[q] (E[N] and
+// S[0], halves of no node, are left). The image reverses the charge.
+void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const Wire* w, bool image,
+                     const SourceRow& m, dComplex* E, dComplex* S) {
+    const std::size_t N = w->Segments;
+    const double Ds = w->Ds;
     const double chargeSign = image ? -1.0 : 1.0;
-    const double dot = image ? Integrand::DZ * l->Kz - Integrand::DX * l->Kx - Integrand::DY * l->Ky
-                             : Integrand::DX * l->Kx + Integrand::DY * l->Ky + Integrand::DZ * l->Kz;
     const double C1e = rule.beta2 / Ds;
     const double C3e = -o.charge * chargeSign / Ds;
     const double C1s = -rule.beta2 / Ds;
@@ -99,41 +113,43 @@ void LineRowValues(const piece::Rule& rule, const piece::Observation& o, const L
     for (std::size_t i = 0; i < N; i++) {
         const double n = static_cast<double>(i);
         const double C2e = -rule.beta2 * n;
-        const double su = m.s[2 * i], sd = m.s[2 * i + 1];
-        const dComplex pu{m.re[2 * i], m.im[2 * i]};
-        const dComplex pd{m.re[2 * i + 1], m.im[2 * i + 1]};
-        const dComplex eu = pu * (((C1e * su + C2e) * dot + C3e) / m.Ra[2 * i]);
-        const dComplex ed = pd * (((C1e * sd + C2e) * dot + C3e) / m.Ra[2 * i + 1]);
+        const std::size_t u = 2 * i, d = 2 * i + 1;
+        const dComplex pu{m.re[u], m.im[u]};
+        const dComplex pd{m.re[d], m.im[d]};
+        const dComplex eu = pu * (((C1e * m.s[u] + C2e) * m.dot[u] + C3e) / m.Ra[u]);
+        const dComplex ed = pd * (((C1e * m.s[d] + C2e) * m.dot[d] + C3e) / m.Ra[d]);
         E[i] = (eu + ed) * m.xr[i];
     }
     for (std::size_t i = 1; i <= N; i++) {
         const double n = static_cast<double>(i);
         const double C2s = rule.beta2 * (n + 1.0);
-        const double su = m.s[2 * i], sd = m.s[2 * i + 1];
-        const dComplex pu{m.re[2 * i], m.im[2 * i]};
-        const dComplex pd{m.re[2 * i + 1], m.im[2 * i + 1]};
-        const dComplex tu = pu * (((C1s * su + C2s) * dot + C3s) / m.Ra[2 * i]);
-        const dComplex td = pd * (((C1s * sd + C2s) * dot + C3s) / m.Ra[2 * i + 1]);
+        const std::size_t u = 2 * i, d = 2 * i + 1;
+        const dComplex pu{m.re[u], m.im[u]};
+        const dComplex pd{m.re[d], m.im[d]};
+        const dComplex tu = pu * (((C1s * m.s[u] + C2s) * m.dot[u] + C3s) / m.Ra[u]);
+        const dComplex td = pd * (((C1s * m.s[d] + C2s) * m.dot[d] + C3s) / m.Ra[d]);
         S[i] = (tu + td) * m.xr[i];
     }
 }
 
-// Piece integrals of every half on straight source wire l (directly, or its
+// Piece integrals of every half on source wire w (straight when l is not
+// null; directly, or its
 // image in a perfect ground by the image kernel func with its sharing forms)
 // at observation a, and at b (the same point with the other charge) when b is
 // given: E[q] of the half on piece q ending at node q, S[q] of the half on
 // piece q starting at node q - 1. Far pieces from the batched samples; near
 // pieces and the test half's own piece by the rules of Direct, Image and
 // their pair forms.
-void LineRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b, Wire* w,
-                  const Linear* l, bool image, ComplexIntegrand func, const piece::SharedKernel& shared,
-                  dComplex* aE, dComplex* aS, dComplex* bE, dComplex* bS) {
+void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b,
+                    Wire* w, const Linear* l, bool image, ComplexIntegrand func,
+                    const piece::SharedKernel& shared, dComplex* aE, dComplex* aS, dComplex* bE,
+                    dComplex* bS) {
     using namespace piece;
-    thread_local LineRow m;
+    thread_local SourceRow m;
     const std::size_t N = w->Segments;
-    SampleLineRow(l, N, image, m);
-    LineRowValues(rule, a, l, N, image, m, aE, aS);
-    if (b != nullptr) LineRowValues(rule, *b, l, N, image, m, bE, bS);
+    SampleSourceRow(w, l, N, image, m);
+    SourceRowValues(rule, a, w, image, m, aE, aS);
+    if (b != nullptr) SourceRowValues(rule, *b, w, image, m, bE, bS);
     for (std::size_t q = 0; q <= N; q++) {
         const bool own = !image && w == a.wire && q == a.piece;
         if (!own && !(m.centre2[q] <= rule.Dist)) continue;
@@ -294,9 +310,9 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
     const std::size_t N = wn->Segments;
     const WORD last = wn->Segments;
     const Linear* line = dynamic_cast<const Linear*>(wn);
-    // A straight source wire in free space or over a perfect ground: whole
-    // rows of far pieces sampled at once.
-    const bool batched = line != nullptr && (!image || Func == Integrand::FuncGNDMutual);
+    // In free space or over a perfect ground: whole rows of far pieces
+    // sampled at once.
+    const bool batched = !image || Func == Integrand::FuncGNDMutual;
 
     // As in RowAgainstWire: a wire node's node point serves both of its halves
     // unless the same-piece rule can tell them apart.
@@ -330,7 +346,7 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
             if (o == 1 && pass) {
                 const Observation next = Observe(Point::CENTRE_FIRST, wm, END, pieces[1]);
                 if (batched) {
-                    LineRowPairs(rule, obs, &next, wn, line, image, Func, shared, E[1], S[1], En, Sn);
+                    SourceRowPairs(rule, obs, &next, wn, line, image, Func, shared, E[1], S[1], En, Sn);
                 } else if (image) {
                     E[1][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                     En[0] = Image(rule, next, FirstHalf(wn, END, 0), Func);
@@ -351,7 +367,8 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                 continue;
             }
             if (batched) {
-                LineRowPairs(rule, obs, nullptr, wn, line, image, Func, shared, E[o], S[o], nullptr, nullptr);
+                SourceRowPairs(rule, obs, nullptr, wn, line, image, Func, shared, E[o], S[o], nullptr,
+                               nullptr);
             } else if (image) {
                 E[o][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                 for (std::size_t q = 1; q < N; q++)

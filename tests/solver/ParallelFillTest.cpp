@@ -105,12 +105,19 @@ void Build(Scene scene, Model& m) {
             // Straight wires in general directions well above a perfect plane
             // below z = 0: most image pieces lie beyond the near-interaction
             // distance, with every component of each tangent and test vector
-            // in play.
+            // in play; and a tilted helix.
             c.tground = PECGND;
             c.Zheight = -0.15;
             filltest::AddLine(m, {0.0, 0.0, 0.3}, {0.35, 0.2, 0.6}, 12, 0.001);
             filltest::AddLine(m, {0.6, -0.1, 0.5}, {0.45, 0.3, 0.9}, 10, 0.0015);
             filltest::AddLine(m, {-0.4, 0.5, 0.8}, {0.1, 0.65, 0.45}, 11, 0.001);
+            {
+                // A curved source too: a tilted helix.
+                auto* h = new Helix();
+                h->Put(13, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+                EXPECT_TRUE(h->Put_0(-0.3, -0.3, 0.4, 0.06, 0.05, 3.0, 0.4, 0.3, 0.0, true));
+                EXPECT_TRUE(m.wires.AddWire(h));
+            }
             break;
     }
 }
