@@ -16,34 +16,22 @@
 
 namespace {
 
-// The two-point samples of every piece (0 .. N) of a source wire, or of its
-// mirror image in a perfect ground plane, seen from the observation point now
-// in the statics, taken in loops over the pieces so that the square roots and
-// phase factors are computed many at once. Each value is the one that the
-// two-point rule over the kernel (or SampleLinePair) and CentreDistance2 give
-// for its piece, bit for bit: the same operations in the same order. A
-// straight wire's points are computed in place, a curved one's by its curve.
-struct SourceRow {
-    std::vector<double> centre2;  // squared distance to the piece's centre
-    std::vector<double> xr;       // half the piece's parameter length
-    std::vector<double> s;        // abscissae: upper sample at 2q, lower at 2q + 1
-    std::vector<double> x, y, z;  // points at the abscissae
-    std::vector<double> dot;      // test vector times the tangent (or its image)
-    std::vector<double> Ra;       // distances at the abscissae
-    std::vector<double> arg;      // -Beta Ra
-    std::vector<double> re, im;   // phase factors
+// The two-point samples of every piece (0 .. N) of a source wire: abscissae,
+// points and tangents there and the centres of the pieces, the same for
+// every observation point. A straight wire's points are computed in place, a
+// curved one's by its curve, each as CurveXYZ gives it.
+struct SourceGeometry {
+    std::vector<double> xr;          // half the piece's parameter length
+    std::vector<double> s;           // abscissae: upper sample at 2q, lower at 2q + 1
+    std::vector<double> x, y, z;     // points at the abscissae
+    std::vector<double> tx, ty, tz;  // tangents there
+    std::vector<double> xc, yc, zc;  // centres of the pieces
 };
 
-void SampleSourceRow(const Wire* w, const Linear* l, std::size_t N, bool image, SourceRow& m) {
-    const std::size_t n = N + 1;
-    for (std::vector<double>* v : {&m.centre2, &m.xr}) v->resize(n);
-    for (std::vector<double>* v : {&m.s, &m.x, &m.y, &m.z, &m.dot, &m.Ra, &m.arg, &m.re, &m.im})
-        v->resize(2 * n);
-    const double X = Integrand::X, Y = Integrand::Y, Z = Integrand::Z;
-    const double DX = Integrand::DX, DY = Integrand::DY, DZ = Integrand::DZ;
-    const double Radius2 = Integrand::Radius2;
-    const double beta = Integrand::_beta;
-    const double Zhx2 = Integrand::Zhx2;
+void SampleSourceGeometry(const Wire* w, const Linear* l, SourceGeometry& g) {
+    const std::size_t n = std::size_t{w->Segments} + 1;
+    for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc}) v->resize(n);
+    for (std::vector<double>* v : {&g.s, &g.x, &g.y, &g.z, &g.tx, &g.ty, &g.tz}) v->resize(2 * n);
     const double Smin = w->Smin, Ds = w->Ds;
     for (std::size_t i = 0; i < n; i++) {
         const double q = static_cast<double>(i);
@@ -52,45 +40,74 @@ void SampleSourceRow(const Wire* w, const Linear* l, std::size_t N, bool image, 
         const double xm = 0.5 * (s1 + s0);
         const double xr = 0.5 * (s1 - s0);
         const double dx = piece::kGauss2Node * xr;
-        m.xr[i] = xr;
-        m.s[2 * i] = xm + dx;
-        m.s[2 * i + 1] = xm - dx;
+        g.xr[i] = xr;
+        g.s[2 * i] = xm + dx;
+        g.s[2 * i + 1] = xm - dx;
     }
     if (l != nullptr) {
         const double Ox = l->Ox, Oy = l->Oy, Oz = l->Oz, Kx = l->Kx, Ky = l->Ky, Kz = l->Kz;
         for (std::size_t i = 0; i < n; i++) {
             const double sc = Smin + (static_cast<double>(i) + 0.5) * Ds;
-            const double xc = Ox + sc * Kx, yc = Oy + sc * Ky, zc = Oz + sc * Kz;
-            const double dz = image ? Z + zc - Zhx2 : Z - zc;
-            m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(dz);
+            g.xc[i] = Ox + sc * Kx;
+            g.yc[i] = Oy + sc * Ky;
+            g.zc[i] = Oz + sc * Kz;
         }
         for (std::size_t j = 0; j < 2 * n; j++) {
-            const double t = m.s[j];
-            m.x[j] = Ox + t * Kx;
-            m.y[j] = Oy + t * Ky;
-            m.z[j] = Oz + t * Kz;
+            const double t = g.s[j];
+            g.x[j] = Ox + t * Kx;
+            g.y[j] = Oy + t * Ky;
+            g.z[j] = Oz + t * Kz;
+            g.tx[j] = Kx;
+            g.ty[j] = Ky;
+            g.tz[j] = Kz;
         }
-        const double dot = image ? DZ * Kz - DX * Kx - DY * Ky : DX * Kx + DY * Ky + DZ * Kz;
-        for (std::size_t j = 0; j < 2 * n; j++) m.dot[j] = dot;
     } else {
-        double xc, yc, zc, tx, ty, tz;
-        for (std::size_t i = 0; i < n; i++) {
-            w->CurveXYZ(Smin + (static_cast<double>(i) + 0.5) * Ds, xc, yc, zc, tx, ty, tz);
-            const double dz = image ? Z + zc - Zhx2 : Z - zc;
-            m.centre2[i] = SQR(X - xc) + SQR(Y - yc) + SQR(dz);
-        }
-        for (std::size_t j = 0; j < 2 * n; j++) {
-            w->CurveXYZ(m.s[j], m.x[j], m.y[j], m.z[j], tx, ty, tz);
-            m.dot[j] = image ? DZ * tz - DX * tx - DY * ty : DX * tx + DY * ty + DZ * tz;
-        }
+        double tx, ty, tz;
+        for (std::size_t i = 0; i < n; i++)
+            w->CurveXYZ(Smin + (static_cast<double>(i) + 0.5) * Ds, g.xc[i], g.yc[i], g.zc[i], tx, ty, tz);
+        for (std::size_t j = 0; j < 2 * n; j++)
+            w->CurveXYZ(g.s[j], g.x[j], g.y[j], g.z[j], g.tx[j], g.ty[j], g.tz[j]);
     }
+}
+
+// The kernel samples of a source wire, or of its mirror image in a perfect
+// ground plane, seen from the observation point now in the statics, taken in
+// loops over the pieces so that the square roots and phase factors are
+// computed many at once. Each value is the one that the two-point rule over
+// the kernel (or SampleLinePair) and CentreDistance2 give for its piece, bit
+// for bit: the same operations in the same order.
+struct SourceRow {
+    std::vector<double> centre2;  // squared distance to the piece's centre
+    std::vector<double> dot;      // test vector times the tangent (or its image)
+    std::vector<double> Ra;       // distances at the abscissae
+    std::vector<double> arg;      // -Beta Ra
+    std::vector<double> re, im;   // phase factors
+};
+
+void SampleSourceRow(const SourceGeometry& g, bool image, SourceRow& m) {
+    const std::size_t n = g.xr.size();
+    m.centre2.resize(n);
+    for (std::vector<double>* v : {&m.dot, &m.Ra, &m.arg, &m.re, &m.im}) v->resize(2 * n);
+    const double X = Integrand::X, Y = Integrand::Y, Z = Integrand::Z;
+    const double DX = Integrand::DX, DY = Integrand::DY, DZ = Integrand::DZ;
+    const double Radius2 = Integrand::Radius2;
+    const double beta = Integrand::_beta;
+    const double Zhx2 = Integrand::Zhx2;
     // Squared distances in arg first, then their roots.
     if (image) {
-        for (std::size_t j = 0; j < 2 * n; j++)
-            m.arg[j] = SQR(X - m.x[j]) + SQR(Y - m.y[j]) + SQR(Z + m.z[j] - Zhx2) + Radius2;
+        for (std::size_t i = 0; i < n; i++)
+            m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z + g.zc[i] - Zhx2);
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            m.dot[j] = DZ * g.tz[j] - DX * g.tx[j] - DY * g.ty[j];
+            m.arg[j] = SQR(X - g.x[j]) + SQR(Y - g.y[j]) + SQR(Z + g.z[j] - Zhx2) + Radius2;
+        }
     } else {
-        for (std::size_t j = 0; j < 2 * n; j++)
-            m.arg[j] = SQR(X - m.x[j]) + SQR(Y - m.y[j]) + SQR(Z - m.z[j]) + Radius2;
+        for (std::size_t i = 0; i < n; i++)
+            m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z - g.zc[i]);
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            m.dot[j] = DX * g.tx[j] + DY * g.ty[j] + DZ * g.tz[j];
+            m.arg[j] = SQR(X - g.x[j]) + SQR(Y - g.y[j]) + SQR(Z - g.z[j]) + Radius2;
+        }
     }
     phase::SquareRoots(2 * n, m.arg.data(), m.Ra.data());
     for (std::size_t j = 0; j < 2 * n; j++) m.arg[j] = beta * m.Ra[j];
@@ -102,7 +119,7 @@ void SampleSourceRow(const Wire* w, const Linear* l, std::size_t N, bool image, 
 // give for the halves (w, END, q) in E[q] and (w, START, q) in S[q] (E[N] and
 // S[0], halves of no node, are left). The image reverses the charge.
 void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const Wire* w, bool image,
-                     const SourceRow& m, dComplex* E, dComplex* S) {
+                     const SourceGeometry& g, const SourceRow& m, dComplex* E, dComplex* S) {
     const std::size_t N = w->Segments;
     const double Ds = w->Ds;
     const double chargeSign = image ? -1.0 : 1.0;
@@ -116,9 +133,9 @@ void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const
         const std::size_t u = 2 * i, d = 2 * i + 1;
         const dComplex pu{m.re[u], m.im[u]};
         const dComplex pd{m.re[d], m.im[d]};
-        const dComplex eu = pu * (((C1e * m.s[u] + C2e) * m.dot[u] + C3e) / m.Ra[u]);
-        const dComplex ed = pd * (((C1e * m.s[d] + C2e) * m.dot[d] + C3e) / m.Ra[d]);
-        E[i] = (eu + ed) * m.xr[i];
+        const dComplex eu = pu * (((C1e * g.s[u] + C2e) * m.dot[u] + C3e) / m.Ra[u]);
+        const dComplex ed = pd * (((C1e * g.s[d] + C2e) * m.dot[d] + C3e) / m.Ra[d]);
+        E[i] = (eu + ed) * g.xr[i];
     }
     for (std::size_t i = 1; i <= N; i++) {
         const double n = static_cast<double>(i);
@@ -126,30 +143,29 @@ void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const
         const std::size_t u = 2 * i, d = 2 * i + 1;
         const dComplex pu{m.re[u], m.im[u]};
         const dComplex pd{m.re[d], m.im[d]};
-        const dComplex tu = pu * (((C1s * m.s[u] + C2s) * m.dot[u] + C3s) / m.Ra[u]);
-        const dComplex td = pd * (((C1s * m.s[d] + C2s) * m.dot[d] + C3s) / m.Ra[d]);
-        S[i] = (tu + td) * m.xr[i];
+        const dComplex tu = pu * (((C1s * g.s[u] + C2s) * m.dot[u] + C3s) / m.Ra[u]);
+        const dComplex td = pd * (((C1s * g.s[d] + C2s) * m.dot[d] + C3s) / m.Ra[d]);
+        S[i] = (tu + td) * g.xr[i];
     }
 }
 
-// Piece integrals of every half on source wire w (straight when l is not
-// null; directly, or its
-// image in a perfect ground by the image kernel func with its sharing forms)
-// at observation a, and at b (the same point with the other charge) when b is
-// given: E[q] of the half on piece q ending at node q, S[q] of the half on
+// Piece integrals of every half on source wire w with samples g (directly,
+// or its image in a perfect ground by the image kernel func with its sharing
+// forms) at observation a, and at b (the same point with the other charge)
+// when b is given: E[q] of the half on piece q ending at node q, S[q] of the half on
 // piece q starting at node q - 1. Far pieces from the batched samples; near
 // pieces and the test half's own piece by the rules of Direct, Image and
 // their pair forms.
 void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b,
-                    Wire* w, const Linear* l, bool image, ComplexIntegrand func,
+                    Wire* w, const SourceGeometry& g, bool image, ComplexIntegrand func,
                     const piece::SharedKernel& shared, dComplex* aE, dComplex* aS, dComplex* bE,
                     dComplex* bS) {
     using namespace piece;
     thread_local SourceRow m;
     const std::size_t N = w->Segments;
-    SampleSourceRow(w, l, N, image, m);
-    SourceRowValues(rule, a, w, image, m, aE, aS);
-    if (b != nullptr) SourceRowValues(rule, *b, w, image, m, bE, bS);
+    SampleSourceRow(g, image, m);
+    SourceRowValues(rule, a, w, image, g, m, aE, aS);
+    if (b != nullptr) SourceRowValues(rule, *b, w, image, g, m, bE, bS);
     for (std::size_t q = 0; q <= N; q++) {
         const bool own = !image && w == a.wire && q == a.piece;
         if (!own && !(m.centre2[q] <= rule.Dist)) continue;
@@ -313,6 +329,8 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
     // In free space or over a perfect ground: whole rows of far pieces
     // sampled at once.
     const bool batched = !image || Func == Integrand::FuncGNDMutual;
+    thread_local SourceGeometry geometry;
+    if (batched) SampleSourceGeometry(wn, line, geometry);
 
     // As in RowAgainstWire: a wire node's node point serves both of its halves
     // unless the same-piece rule can tell them apart.
@@ -346,7 +364,7 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
             if (o == 1 && pass) {
                 const Observation next = Observe(Point::CENTRE_FIRST, wm, END, pieces[1]);
                 if (batched) {
-                    SourceRowPairs(rule, obs, &next, wn, line, image, Func, shared, E[1], S[1], En, Sn);
+                    SourceRowPairs(rule, obs, &next, wn, geometry, image, Func, shared, E[1], S[1], En, Sn);
                 } else if (image) {
                     E[1][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                     En[0] = Image(rule, next, FirstHalf(wn, END, 0), Func);
@@ -367,7 +385,7 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                 continue;
             }
             if (batched) {
-                SourceRowPairs(rule, obs, nullptr, wn, line, image, Func, shared, E[o], S[o], nullptr,
+                SourceRowPairs(rule, obs, nullptr, wn, geometry, image, Func, shared, E[o], S[o], nullptr,
                                nullptr);
             } else if (image) {
                 E[o][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
