@@ -21,17 +21,19 @@ namespace {
 // every observation point. A straight wire's points are computed in place, a
 // curved one's by its curve, each as CurveXYZ gives it.
 struct SourceGeometry {
-    std::vector<double> xr;          // half the piece's parameter length
-    std::vector<double> s;           // abscissae: upper sample at 2q, lower at 2q + 1
-    std::vector<double> x, y, z;     // points at the abscissae
-    std::vector<double> tx, ty, tz;  // tangents there
-    std::vector<double> xc, yc, zc;  // centres of the pieces
+    std::vector<double> xr;              // half the piece's parameter length
+    std::vector<double> s;               // abscissae: upper sample at 2q, lower at 2q + 1
+    std::vector<double> x, y, z;         // points at the abscissae
+    std::vector<double> tx, ty, tz;      // tangents there
+    std::vector<double> xc, yc, zc;      // centres of the pieces
+    std::vector<double> C2end, C2start;  // C2 of the two ramps of the sample's piece
 };
 
-void SampleSourceGeometry(const Wire* w, const Linear* l, SourceGeometry& g) {
+void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGeometry& g) {
     const std::size_t n = std::size_t{w->Segments} + 1;
     for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc}) v->resize(n);
-    for (std::vector<double>* v : {&g.s, &g.x, &g.y, &g.z, &g.tx, &g.ty, &g.tz}) v->resize(2 * n);
+    for (std::vector<double>* v : {&g.s, &g.x, &g.y, &g.z, &g.tx, &g.ty, &g.tz, &g.C2end, &g.C2start})
+        v->resize(2 * n);
     const double Smin = w->Smin, Ds = w->Ds;
     for (std::size_t i = 0; i < n; i++) {
         const double q = static_cast<double>(i);
@@ -43,6 +45,9 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, SourceGeometry& g) {
         g.xr[i] = xr;
         g.s[2 * i] = xm + dx;
         g.s[2 * i + 1] = xm - dx;
+        // As SetSource sets them for the halves (w, END, i) and (w, START, i).
+        g.C2end[2 * i] = g.C2end[2 * i + 1] = -beta2 * q;
+        g.C2start[2 * i] = g.C2start[2 * i + 1] = beta2 * (q + 1.0);
     }
     if (l != nullptr) {
         const double Ox = l->Ox, Oy = l->Oy, Oz = l->Oz, Kx = l->Kx, Ky = l->Ky, Kz = l->Kz;
@@ -114,37 +119,49 @@ void SampleSourceRow(const SourceGeometry& g, bool image, SourceRow& m) {
     phase::Batch(2 * n, m.arg.data(), m.re.data(), m.im.data());
 }
 
+// Ramp weights of the kernel at n samples: the current C1 s + C2 along the
+// tangent's product with the test vector, plus the charge term C3, over the
+// distance. Built for wider vectors as well where the processor has them
+// (AVX2 without fused multiply-add: the same roundings).
+__attribute__((target_clones("avx2", "default"))) void RampWeights(
+    std::size_t n, double C1, const double* __restrict C2, double C3, const double* __restrict s,
+    const double* __restrict dot, const double* __restrict Ra, double* __restrict w) {
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t j = 0; j < whole; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
+    for (std::size_t j = whole; j < n; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
+}
+
 // The far-piece integrals of both ramps on every piece from the samples, for
 // an observation of the given charge: what SetSource and the two-point rule
 // give for the halves (w, END, q) in E[q] and (w, START, q) in S[q] (E[N] and
 // S[0], halves of no node, are left). The image reverses the charge.
 void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const Wire* w, bool image,
                      const SourceGeometry& g, const SourceRow& m, dComplex* E, dComplex* S) {
+    thread_local std::vector<double> wE, wS;
     const std::size_t N = w->Segments;
+    wE.resize(2 * N + 2);
+    wS.resize(2 * N + 2);
     const double Ds = w->Ds;
     const double chargeSign = image ? -1.0 : 1.0;
     const double C1e = rule.beta2 / Ds;
     const double C3e = -o.charge * chargeSign / Ds;
     const double C1s = -rule.beta2 / Ds;
     const double C3s = o.charge * chargeSign / Ds;
+    // Pieces 0 .. N - 1 for the halves ending at their node, 1 .. N for
+    // those starting at it.
+    RampWeights(2 * N, C1e, g.C2end.data(), C3e, g.s.data(), m.dot.data(), m.Ra.data(), wE.data());
+    RampWeights(2 * N, C1s, g.C2start.data() + 2, C3s, g.s.data() + 2, m.dot.data() + 2, m.Ra.data() + 2,
+                wS.data() + 2);
     for (std::size_t i = 0; i < N; i++) {
-        const double n = static_cast<double>(i);
-        const double C2e = -rule.beta2 * n;
         const std::size_t u = 2 * i, d = 2 * i + 1;
-        const dComplex pu{m.re[u], m.im[u]};
-        const dComplex pd{m.re[d], m.im[d]};
-        const dComplex eu = pu * (((C1e * g.s[u] + C2e) * m.dot[u] + C3e) / m.Ra[u]);
-        const dComplex ed = pd * (((C1e * g.s[d] + C2e) * m.dot[d] + C3e) / m.Ra[d]);
+        const dComplex eu = dComplex{m.re[u], m.im[u]} * wE[u];
+        const dComplex ed = dComplex{m.re[d], m.im[d]} * wE[d];
         E[i] = (eu + ed) * g.xr[i];
     }
     for (std::size_t i = 1; i <= N; i++) {
-        const double n = static_cast<double>(i);
-        const double C2s = rule.beta2 * (n + 1.0);
         const std::size_t u = 2 * i, d = 2 * i + 1;
-        const dComplex pu{m.re[u], m.im[u]};
-        const dComplex pd{m.re[d], m.im[d]};
-        const dComplex tu = pu * (((C1s * g.s[u] + C2s) * m.dot[u] + C3s) / m.Ra[u]);
-        const dComplex td = pd * (((C1s * g.s[d] + C2s) * m.dot[d] + C3s) / m.Ra[d]);
+        const dComplex tu = dComplex{m.re[u], m.im[u]} * wS[u];
+        const dComplex td = dComplex{m.re[d], m.im[d]} * wS[d];
         S[i] = (tu + td) * g.xr[i];
     }
 }
@@ -330,7 +347,7 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
     // sampled at once.
     const bool batched = !image || Func == Integrand::FuncGNDMutual;
     thread_local SourceGeometry geometry;
-    if (batched) SampleSourceGeometry(wn, line, geometry);
+    if (batched) SampleSourceGeometry(wn, line, rule.beta2, geometry);
 
     // As in RowAgainstWire: a wire node's node point serves both of its halves
     // unless the same-piece rule can tell them apart.
