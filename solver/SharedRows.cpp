@@ -5,7 +5,10 @@
 // piece integrals of a row serve two entries. Each is computed once, by the
 // same rule and with the same statics as the entry-by-entry routines, and the
 // entries are summed in their order: the row equals Zcnt_cnt (Zcnt_cnti)
-// entry by entry, bit for bit.
+// entry by entry, bit for bit. In free space and over a perfect ground the
+// rows of a run take the far pieces of a whole source wire at once: its
+// samples once for the run, the distances, phase factors and ramp weights in
+// loops that the compiler vectorises.
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -79,8 +82,8 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
 // ground plane, seen from the observation point now in the statics, taken in
 // loops over the pieces so that the square roots and phase factors are
 // computed many at once. Each value is the one that the two-point rule over
-// the kernel (or SampleLinePair) and CentreDistance2 give for its piece, bit
-// for bit: the same operations in the same order.
+// the kernel and CentreDistance2 give for its piece, bit for bit: the same
+// operations in the same order.
 struct SourceRow {
     std::vector<double> centre2;  // squared distance to the piece's centre
     std::vector<double> dot;      // test vector times the tangent (or its image)
