@@ -1,6 +1,11 @@
 // One frequency of the solver on models of about 1000 and 2000 unknowns: the
 // impedance-matrix fill and the dense LU solve timed separately, with the
-// matrix memory as a counter.
+// matrix memory as a counter. The fill cases: arrays of parallel dipoles
+// (blocks between translates copied along their diagonals), one long helix
+// (its self block from one row), straight wires in random directions in free
+// space and over a perfect ground (every entry computed), and a helix over a
+// perfect ground (every image entry computed); per_entry is the wall time
+// per matrix entry.
 //
 //   cmake -S . -B build-bench -DZELNOR_BENCH=ON -DZELNOR_TESTS=OFF && cmake --build build-bench --target
 //   zelnor_bench && OMP_NUM_THREADS=1 build-bench/zelnor_bench
