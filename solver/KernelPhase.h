@@ -17,6 +17,16 @@
 
 #include "platform/Complex.h"
 
+// A loop over arrays built twice on x86-64 with GCC-compatible compilers:
+// for AVX2 (four doubles per instruction, without fused multiply-add, so
+// every operation rounds as in the plain build) and for the base processor,
+// the one that the processor has chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PHASE_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define PHASE_WIDE_LOOP
+#endif
+
 namespace phase {
 
 constexpr double kPhaseLimit = 1.0e5;

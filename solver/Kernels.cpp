@@ -19,9 +19,8 @@
 
 // Built for wider vectors as well where the processor has them (AVX2 without
 // fused multiply-add, so every operation rounds as in the plain build).
-__attribute__((target_clones("avx2", "default"))) void phase::Batch(std::size_t n, const double* __restrict a,
-                                                                    double* __restrict c,
-                                                                    double* __restrict s) {
+PHASE_WIDE_LOOP void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c,
+                                  double* __restrict s) {
     // A count in whole vectors, so that the vectorised loop needs no scalar
     // remainder; the last few one by one.
     const std::size_t whole = n & ~std::size_t{3};

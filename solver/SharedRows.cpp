@@ -126,9 +126,9 @@ void SampleSourceRow(const SourceGeometry& g, bool image, SourceRow& m) {
 // tangent's product with the test vector, plus the charge term C3, over the
 // distance. Built for wider vectors as well where the processor has them
 // (AVX2 without fused multiply-add: the same roundings).
-__attribute__((target_clones("avx2", "default"))) void RampWeights(
-    std::size_t n, double C1, const double* __restrict C2, double C3, const double* __restrict s,
-    const double* __restrict dot, const double* __restrict Ra, double* __restrict w) {
+PHASE_WIDE_LOOP void RampWeights(std::size_t n, double C1, const double* __restrict C2, double C3,
+                                 const double* __restrict s, const double* __restrict dot,
+                                 const double* __restrict Ra, double* __restrict w) {
     const std::size_t whole = n & ~std::size_t{3};
     for (std::size_t j = 0; j < whole; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
     for (std::size_t j = whole; j < n; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
