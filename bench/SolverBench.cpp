@@ -1,6 +1,11 @@
 // One frequency of the solver on models of about 1000 and 2000 unknowns: the
 // impedance-matrix fill and the dense LU solve timed separately, with the
-// matrix memory as a counter.
+// matrix memory as a counter. The fill cases: arrays of parallel dipoles
+// (blocks between translates copied along their diagonals), one long helix
+// (its self block from one row), straight wires in random directions in free
+// space and over a perfect ground (every entry computed), and a helix over a
+// perfect ground (every image entry computed); per_entry is the wall time
+// per matrix entry.
 //
 //   cmake -S . -B build-bench -DZELNOR_BENCH=ON -DZELNOR_TESTS=OFF && cmake --build build-bench --target
 //   zelnor_bench && OMP_NUM_THREADS=1 build-bench/zelnor_bench
@@ -70,6 +75,29 @@ std::unique_ptr<Model> LongHelix(WORD segments, double turns) {
     return m;
 }
 
+// Straight wires in random directions scattered through a cube of two
+// wavelengths, none a translate of another: every block is filled entry by
+// entry (no Toeplitz or translated-block shortcut), so this case measures
+// the kernel work per entry itself.
+std::unique_ptr<Model> RandomWires(int count, WORD segments) {
+    auto m = std::make_unique<Model>();
+    unsigned state = 12345u;
+    const auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return static_cast<double>((state >> 8) & 0xFFFFu) / 65535.0;
+    };
+    for (int i = 0; i < count; i++) {
+        const double x = 2.0 * next(), y = 2.0 * next(), z = 2.0 * next();
+        const double theta = 3.141592653589793 * next(), phi = 6.283185307179586 * next();
+        const double h = 0.5 * 0.02 * segments;  // pieces of 0.02 wavelength
+        const double ux = std::sin(theta) * std::cos(phi), uy = std::sin(theta) * std::sin(phi),
+                     uz = std::cos(theta);
+        AddLine(*m, {x - h * ux, y - h * uy, z - h * uz}, {x + h * ux, y + h * uy, z + h * uz}, segments,
+                0.001);
+    }
+    return m;
+}
+
 // The whole matrix as the solver run fills it (threads as OMP_NUM_THREADS
 // and the idle processors allow).
 void Fill(Model& m, dComplex** Z) {
@@ -83,8 +111,14 @@ std::unique_ptr<Model> Build(int which) {
             return DipoleArray(40, 25);  // 1000 unknowns
         case 1:
             return DipoleArray(80, 25);  // 2000 unknowns
-        default:
+        case 2:
             return LongHelix(2000, 20.0);  // 2000 unknowns on one helix
+        case 5:
+            return LongHelix(1000, 10.0);  // over a perfect ground: image rows of a curved wire
+        default:
+            // 1000 unknowns, no two wires parallel (the last case over a
+            // perfect ground two wavelengths below the cube)
+            return RandomWires(40, 25);
     }
 }
 
@@ -94,8 +128,14 @@ const char* Name(int which) {
             return "dipole array";
         case 1:
             return "dipole array";
-        default:
+        case 2:
             return "helix";
+        case 3:
+            return "random wires";
+        case 5:
+            return "helix over perfect ground";
+        default:
+            return "random wires over perfect ground";
     }
 }
 
@@ -103,6 +143,10 @@ void Setup(int which, std::unique_ptr<Model>& m, dComplex**& Z) {
     SetConfigDefaults();
     SetFrequency(kFrequency);
     m = Build(which);
+    if (which >= 4) {
+        EMSetup::Config.tground = PECGND;
+        EMSetup::Config.Zheight = -2.0;
+    }
     Z = MCD_matrix(m->Unknowns(), m->Unknowns());
 }
 
@@ -179,7 +223,7 @@ void BM_Solve(benchmark::State& state) {
     Mfree(Z);
 }
 
-BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Fill)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FillEntryByEntry)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Solve)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

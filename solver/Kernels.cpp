@@ -6,11 +6,43 @@
 // observed on the surface of the test wire, so every distance carries the
 // test radius squared and stays finite when the two points meet.
 #include <cmath>
+#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "EMMath64/Geometry.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
+#include "solver/KernelPhase.h"
 #include "solver/PieceIntegral.h"
+
+// Built for wider vectors as well where the processor has them (AVX2 without
+// fused multiply-add, so every operation rounds as in the plain build).
+PHASE_WIDE_LOOP void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c,
+                                  double* __restrict s) {
+    // A count in whole vectors, so that the vectorised loop needs no scalar
+    // remainder; the last few one by one.
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t i = 0; i < whole; i++) Reduced(a[i], c[i], s[i]);
+    for (std::size_t i = whole; i < n; i++) Reduced(a[i], c[i], s[i]);
+    for (std::size_t i = 0; i < n; i++)
+        if (!(std::fabs(a[i]) <= kPhaseLimit)) {
+            c[i] = std::cos(a[i]);
+            s[i] = std::sin(a[i]);
+        }
+}
+
+// Two roots per instruction where the processor has SSE2 (every x86-64 one):
+// the same correctly rounded results as one by one, without the errno check
+// that keeps a loop of std::sqrt from being vectorised.
+void phase::SquareRoots(std::size_t n, const double* __restrict x, double* __restrict r) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(r + i, _mm_sqrt_pd(_mm_loadu_pd(x + i)));
+#endif
+    for (; i < n; i++) r[i] = std::sqrt(x[i]);
+}
 
 constinit thread_local Wire* Integrand::wire = nullptr;
 constinit thread_local double Integrand::X = 0.0;
@@ -59,7 +91,7 @@ inline KernelSample SampleMutual(double s) {
     KernelSample m;
     m.Ra =
         std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
-    m.phase = Cexpj(Integrand::_beta * m.Ra);
+    m.phase = phase::Of(Integrand::_beta * m.Ra);
     m.dot = Integrand::DX * Dx + Integrand::DY * Dy + Integrand::DZ * Dz;
     return m;
 }
@@ -72,7 +104,7 @@ inline KernelSample SampleGND(double s) {
     KernelSample m;
     m.Ra = std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z + z - Integrand::Zhx2) +
                      Integrand::Radius2);
-    m.phase = Cexpj(Integrand::_beta * m.Ra);
+    m.phase = phase::Of(Integrand::_beta * m.Ra);
     m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
     return m;
 }
@@ -120,7 +152,7 @@ inline KernelSample SampleRealGND(double s) {
     m.Rhv = Rh - m.Rv;
     m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
     m.normal = (Integrand::DX * px + Integrand::DY * py) * (Dx * px + Dy * py);
-    m.phase = Cexpj(Integrand::_beta * m.Ra) / m.Ra;
+    m.phase = phase::Of(Integrand::_beta * m.Ra) / m.Ra;
     return m;
 }
 

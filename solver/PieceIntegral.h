@@ -21,6 +21,7 @@
 #include "EMMath64/Quadrature.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
+#include "solver/KernelPhase.h"
 
 namespace piece {
 
@@ -206,66 +207,17 @@ SharedKernel SharingOf(ComplexIntegrand func);
 void StartRecord();
 void StartReplay();
 
-// Far pieces of a straight source wire. The two-point rule's samples are
-// computed in place, with the arithmetic of the kernel and of the straight
-// line's curve, instead of through the quadrature's function pointer and the
-// wire's virtual curve: the same values bit for bit, at a fraction of the
-// call overhead.
-constexpr double kGauss2Node = 0.577350269189626;  // node of GaussQuad2 on [-1, 1]
-
-struct LineSample {
-    double s;
-    double Ra;
-    dComplex phase;
-    double dot;
-};
-
-inline LineSample SampleLine(const Linear* l, double s) {
-    const double x = l->Ox + s * l->Kx;
-    const double y = l->Oy + s * l->Ky;
-    const double z = l->Oz + s * l->Kz;
-    LineSample m;
-    m.s = s;
-    m.Ra =
-        std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
-    m.phase = Cexpj(Integrand::_beta * m.Ra);
-    m.dot = Integrand::DX * l->Kx + Integrand::DY * l->Ky + Integrand::DZ * l->Kz;
-    return m;
-}
-
-// The kernel of the ramp now set in the statics at a sample.
-inline dComplex LineValue(const LineSample& m) {
-    const double weight = ((Integrand::C1 * m.s + Integrand::C2) * m.dot + Integrand::C3) / m.Ra;
-    return m.phase * weight;
-}
-
-// The two samples of GaussQuad2 over [s0, s1].
-struct LinePair {
-    LineSample up, down;
-    double xr;
-};
-
-inline LinePair SampleLinePair(const Linear* l, double s0, double s1) {
-    const double xm = 0.5 * (s1 + s0);
-    const double xr = 0.5 * (s1 - s0);
-    const double dx = kGauss2Node * xr;
-    return LinePair{SampleLine(l, xm + dx), SampleLine(l, xm - dx), xr};
-}
-
-inline dComplex LineGauss2(const LinePair& p) {
-    const dComplex fp = LineValue(p.up);
-    const dComplex fn = LineValue(p.down);
-    return (fp + fn) * p.xr;
-}
+// Node of GaussQuad2 on [-1, 1], for the rows that take the two-point rule's
+// samples of a whole source wire at once (SharedRows.cpp).
+constexpr double kGauss2Node = 0.577350269189626;
 
 // Direct piece integrals of both halves on piece q of the source wire: the one
 // whose node is the piece's end (as the first half of node q) and the one
 // whose node is its start (as the second half of node q - 1). The kernel
 // samples of the first quadrature are replayed for the second ramp, where the
-// rule asks for the same abscissae in the same order. With line (the source
-// wire when it is straight) far pieces take the in-place two-point rule.
+// rule asks for the same abscissae in the same order.
 inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, dComplex& Iend,
-                       dComplex& Istart, const Linear* line = nullptr) {
+                       dComplex& Istart) {
     const SourceHalf e = FirstHalf(w, END, q);
     const SourceHalf st = SecondHalf(w, START, q);
     if (w == o.wire && q == o.piece) {
@@ -277,14 +229,6 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
     const double s1 = s0 + w->Ds;
     static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
     const bool near = CentreDistance2(e, false) <= rule.Dist;
-    if (line != nullptr && !near) {
-        const LinePair samples = SampleLinePair(line, s0, s1);
-        SetSource(rule, o, e, 1.0);
-        Iend = LineGauss2(samples);
-        SetSource(rule, o, st, 1.0);
-        Istart = LineGauss2(samples);
-        return;
-    }
     SetSource(rule, o, e, 1.0);
     StartRecord();
     Iend = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
@@ -296,11 +240,9 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
 // DirectPair at one point seen by two observations that differ only in their
 // charge (the centre of a test piece as the second centre of one wire node
 // and as the first centre of the next): a the recording one, b replaying its
-// kernel samples for both ramps. With line (the source wire when it is
-// straight) far pieces take the in-place two-point rule.
+// kernel samples for both ramps.
 inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
-                            dComplex& aEnd, dComplex& aStart, dComplex& bEnd, dComplex& bStart,
-                            const Linear* line = nullptr) {
+                            dComplex& aEnd, dComplex& aStart, dComplex& bEnd, dComplex& bStart) {
     const SourceHalf e = FirstHalf(w, END, q);
     const SourceHalf st = SecondHalf(w, START, q);
     if (w == a.wire && q == a.piece) {
@@ -314,18 +256,6 @@ inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observ
     const double s1 = s0 + w->Ds;
     static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
     const bool near = CentreDistance2(e, false) <= rule.Dist;
-    if (line != nullptr && !near) {
-        const LinePair samples = SampleLinePair(line, s0, s1);
-        SetSource(rule, a, e, 1.0);
-        aEnd = LineGauss2(samples);
-        SetSource(rule, a, st, 1.0);
-        aStart = LineGauss2(samples);
-        SetSource(rule, b, e, 1.0);
-        bEnd = LineGauss2(samples);
-        SetSource(rule, b, st, 1.0);
-        bStart = LineGauss2(samples);
-        return;
-    }
     SetSource(rule, a, e, 1.0);
     StartRecord();
     aEnd = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);

@@ -5,13 +5,212 @@
 // piece integrals of a row serve two entries. Each is computed once, by the
 // same rule and with the same statics as the entry-by-entry routines, and the
 // entries are summed in their order: the row equals Zcnt_cnt (Zcnt_cnti)
-// entry by entry, bit for bit.
+// entry by entry, bit for bit. In free space and over a perfect ground the
+// rows of a run take the far pieces of a whole source wire at once: its
+// samples once for the run, the distances, phase factors and ramp weights in
+// loops that the compiler vectorises.
 #include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "solver/Calculation.h"
+#include "solver/KernelPhase.h"
 #include "solver/PieceIntegral.h"
+
+namespace {
+
+// The two-point samples of every piece (0 .. N) of a source wire: abscissae,
+// points and tangents there and the centres of the pieces, the same for
+// every observation point. A straight wire's points are computed in place, a
+// curved one's by its curve, each as CurveXYZ gives it.
+struct SourceGeometry {
+    std::vector<double> xr;              // half the piece's parameter length
+    std::vector<double> s;               // abscissae: upper sample at 2q, lower at 2q + 1
+    std::vector<double> x, y, z;         // points at the abscissae
+    std::vector<double> tx, ty, tz;      // tangents there
+    std::vector<double> xc, yc, zc;      // centres of the pieces
+    std::vector<double> C2end, C2start;  // C2 of the two ramps of the sample's piece
+};
+
+void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGeometry& g) {
+    const std::size_t n = std::size_t{w->Segments} + 1;
+    for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc}) v->resize(n);
+    for (std::vector<double>* v : {&g.s, &g.x, &g.y, &g.z, &g.tx, &g.ty, &g.tz, &g.C2end, &g.C2start})
+        v->resize(2 * n);
+    const double Smin = w->Smin, Ds = w->Ds;
+    for (std::size_t i = 0; i < n; i++) {
+        const double q = static_cast<double>(i);
+        const double s0 = Smin + q * Ds;
+        const double s1 = s0 + Ds;
+        const double xm = 0.5 * (s1 + s0);
+        const double xr = 0.5 * (s1 - s0);
+        const double dx = piece::kGauss2Node * xr;
+        g.xr[i] = xr;
+        g.s[2 * i] = xm + dx;
+        g.s[2 * i + 1] = xm - dx;
+        // As SetSource sets them for the halves (w, END, i) and (w, START, i).
+        g.C2end[2 * i] = g.C2end[2 * i + 1] = -beta2 * q;
+        g.C2start[2 * i] = g.C2start[2 * i + 1] = beta2 * (q + 1.0);
+    }
+    if (l != nullptr) {
+        const double Ox = l->Ox, Oy = l->Oy, Oz = l->Oz, Kx = l->Kx, Ky = l->Ky, Kz = l->Kz;
+        for (std::size_t i = 0; i < n; i++) {
+            const double sc = Smin + (static_cast<double>(i) + 0.5) * Ds;
+            g.xc[i] = Ox + sc * Kx;
+            g.yc[i] = Oy + sc * Ky;
+            g.zc[i] = Oz + sc * Kz;
+        }
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            const double t = g.s[j];
+            g.x[j] = Ox + t * Kx;
+            g.y[j] = Oy + t * Ky;
+            g.z[j] = Oz + t * Kz;
+            g.tx[j] = Kx;
+            g.ty[j] = Ky;
+            g.tz[j] = Kz;
+        }
+    } else {
+        double tx, ty, tz;
+        for (std::size_t i = 0; i < n; i++)
+            w->CurveXYZ(Smin + (static_cast<double>(i) + 0.5) * Ds, g.xc[i], g.yc[i], g.zc[i], tx, ty, tz);
+        for (std::size_t j = 0; j < 2 * n; j++)
+            w->CurveXYZ(g.s[j], g.x[j], g.y[j], g.z[j], g.tx[j], g.ty[j], g.tz[j]);
+    }
+}
+
+// The kernel samples of a source wire, or of its mirror image in a perfect
+// ground plane, seen from the observation point now in the statics, taken in
+// loops over the pieces so that the square roots and phase factors are
+// computed many at once. Each value is the one that the two-point rule over
+// the kernel and CentreDistance2 give for its piece, bit for bit: the same
+// operations in the same order.
+struct SourceRow {
+    std::vector<double> centre2;  // squared distance to the piece's centre
+    std::vector<double> dot;      // test vector times the tangent (or its image)
+    std::vector<double> Ra;       // distances at the abscissae
+    std::vector<double> arg;      // -Beta Ra
+    std::vector<double> re, im;   // phase factors
+};
+
+void SampleSourceRow(const SourceGeometry& g, bool image, SourceRow& m) {
+    const std::size_t n = g.xr.size();
+    m.centre2.resize(n);
+    for (std::vector<double>* v : {&m.dot, &m.Ra, &m.arg, &m.re, &m.im}) v->resize(2 * n);
+    const double X = Integrand::X, Y = Integrand::Y, Z = Integrand::Z;
+    const double DX = Integrand::DX, DY = Integrand::DY, DZ = Integrand::DZ;
+    const double Radius2 = Integrand::Radius2;
+    const double beta = Integrand::_beta;
+    const double Zhx2 = Integrand::Zhx2;
+    // Squared distances in arg first, then their roots.
+    if (image) {
+        for (std::size_t i = 0; i < n; i++)
+            m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z + g.zc[i] - Zhx2);
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            m.dot[j] = DZ * g.tz[j] - DX * g.tx[j] - DY * g.ty[j];
+            m.arg[j] = SQR(X - g.x[j]) + SQR(Y - g.y[j]) + SQR(Z + g.z[j] - Zhx2) + Radius2;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; i++)
+            m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z - g.zc[i]);
+        for (std::size_t j = 0; j < 2 * n; j++) {
+            m.dot[j] = DX * g.tx[j] + DY * g.ty[j] + DZ * g.tz[j];
+            m.arg[j] = SQR(X - g.x[j]) + SQR(Y - g.y[j]) + SQR(Z - g.z[j]) + Radius2;
+        }
+    }
+    phase::SquareRoots(2 * n, m.arg.data(), m.Ra.data());
+    for (std::size_t j = 0; j < 2 * n; j++) m.arg[j] = beta * m.Ra[j];
+    phase::Batch(2 * n, m.arg.data(), m.re.data(), m.im.data());
+}
+
+// Ramp weights of the kernel at n samples: the current C1 s + C2 along the
+// tangent's product with the test vector, plus the charge term C3, over the
+// distance. Built for wider vectors as well where the processor has them
+// (AVX2 without fused multiply-add: the same roundings).
+PHASE_WIDE_LOOP void RampWeights(std::size_t n, double C1, const double* __restrict C2, double C3,
+                                 const double* __restrict s, const double* __restrict dot,
+                                 const double* __restrict Ra, double* __restrict w) {
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t j = 0; j < whole; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
+    for (std::size_t j = whole; j < n; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
+}
+
+// The far-piece integrals of both ramps on every piece from the samples, for
+// an observation of the given charge: what SetSource and the two-point rule
+// give for the halves (w, END, q) in E[q] and (w, START, q) in S[q] (E[N] and
+// S[0], halves of no node, are left). The image reverses the charge.
+void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const Wire* w, bool image,
+                     const SourceGeometry& g, const SourceRow& m, dComplex* E, dComplex* S) {
+    thread_local std::vector<double> wE, wS;
+    const std::size_t N = w->Segments;
+    wE.resize(2 * N + 2);
+    wS.resize(2 * N + 2);
+    const double Ds = w->Ds;
+    const double chargeSign = image ? -1.0 : 1.0;
+    const double C1e = rule.beta2 / Ds;
+    const double C3e = -o.charge * chargeSign / Ds;
+    const double C1s = -rule.beta2 / Ds;
+    const double C3s = o.charge * chargeSign / Ds;
+    // Pieces 0 .. N - 1 for the halves ending at their node, 1 .. N for
+    // those starting at it.
+    RampWeights(2 * N, C1e, g.C2end.data(), C3e, g.s.data(), m.dot.data(), m.Ra.data(), wE.data());
+    RampWeights(2 * N, C1s, g.C2start.data() + 2, C3s, g.s.data() + 2, m.dot.data() + 2, m.Ra.data() + 2,
+                wS.data() + 2);
+    for (std::size_t i = 0; i < N; i++) {
+        const std::size_t u = 2 * i, d = 2 * i + 1;
+        const dComplex eu = dComplex{m.re[u], m.im[u]} * wE[u];
+        const dComplex ed = dComplex{m.re[d], m.im[d]} * wE[d];
+        E[i] = (eu + ed) * g.xr[i];
+    }
+    for (std::size_t i = 1; i <= N; i++) {
+        const std::size_t u = 2 * i, d = 2 * i + 1;
+        const dComplex tu = dComplex{m.re[u], m.im[u]} * wS[u];
+        const dComplex td = dComplex{m.re[d], m.im[d]} * wS[d];
+        S[i] = (tu + td) * g.xr[i];
+    }
+}
+
+// Piece integrals of every half on source wire w with samples g (directly,
+// or its image in a perfect ground by the image kernel func with its sharing
+// forms) at observation a, and at b (the same point with the other charge)
+// when b is given: E[q] of the half on piece q ending at node q, S[q] of the half on
+// piece q starting at node q - 1. Far pieces from the batched samples; near
+// pieces and the test half's own piece by the rules of Direct, Image and
+// their pair forms.
+void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b,
+                    Wire* w, const SourceGeometry& g, bool image, ComplexIntegrand func,
+                    const piece::SharedKernel& shared, dComplex* aE, dComplex* aS, dComplex* bE,
+                    dComplex* bS) {
+    using namespace piece;
+    thread_local SourceRow m;
+    const std::size_t N = w->Segments;
+    SampleSourceRow(g, image, m);
+    SourceRowValues(rule, a, w, image, g, m, aE, aS);
+    if (b != nullptr) SourceRowValues(rule, *b, w, image, g, m, bE, bS);
+    for (std::size_t q = 0; q <= N; q++) {
+        const bool own = !image && w == a.wire && q == a.piece;
+        if (!own && !(m.centre2[q] <= rule.Dist)) continue;
+        const WORD p = static_cast<WORD>(q);
+        if (q == 0 || q == N) {
+            const SourceHalf h = q == 0 ? FirstHalf(w, END, 0) : SecondHalf(w, START, p);
+            dComplex& Ia = q == 0 ? aE[0] : aS[N];
+            Ia = image ? Image(rule, a, h, func) : Direct(rule, a, h);
+            if (b != nullptr) {
+                dComplex& Ib = q == 0 ? bE[0] : bS[N];
+                Ib = image ? Image(rule, *b, h, func) : Direct(rule, *b, h);
+            }
+        } else if (image && b != nullptr) {
+            ImagePairTwice(rule, a, *b, w, p, shared, aE[q], aS[q], bE[q], bS[q]);
+        } else if (image) {
+            ImagePair(rule, a, w, p, shared, aE[q], aS[q]);
+        } else if (b != nullptr) {
+            DirectPairTwice(rule, a, *b, w, p, aE[q], aS[q], bE[q], bS[q]);
+        } else {
+            DirectPair(rule, a, w, p, aE[q], aS[q]);
+        }
+    }
+}
+
+}  // namespace
 
 void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex* row, dComplex* scratch) {
     const Rule rule = CurrentRule();
@@ -147,6 +346,11 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
     const std::size_t N = wn->Segments;
     const WORD last = wn->Segments;
     const Linear* line = dynamic_cast<const Linear*>(wn);
+    // In free space or over a perfect ground: whole rows of far pieces
+    // sampled at once.
+    const bool batched = !image || Func == Integrand::FuncGNDMutual;
+    thread_local SourceGeometry geometry;
+    if (batched) SampleSourceGeometry(wn, line, rule.beta2, geometry);
 
     // As in RowAgainstWire: a wire node's node point serves both of its halves
     // unless the same-piece rule can tell them apart.
@@ -179,7 +383,9 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
             const Observation obs = Observe(kinds[o], wm, ends[o], pieces[o]);
             if (o == 1 && pass) {
                 const Observation next = Observe(Point::CENTRE_FIRST, wm, END, pieces[1]);
-                if (image) {
+                if (batched) {
+                    SourceRowPairs(rule, obs, &next, wn, geometry, image, Func, shared, E[1], S[1], En, Sn);
+                } else if (image) {
                     E[1][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                     En[0] = Image(rule, next, FirstHalf(wn, END, 0), Func);
                     for (std::size_t q = 1; q < N; q++)
@@ -192,13 +398,16 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                     En[0] = Direct(rule, next, FirstHalf(wn, END, 0));
                     for (std::size_t q = 1; q < N; q++)
                         DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q],
-                                        Sn[q], line);
+                                        Sn[q]);
                     S[1][N] = Direct(rule, obs, SecondHalf(wn, START, last));
                     Sn[N] = Direct(rule, next, SecondHalf(wn, START, last));
                 }
                 continue;
             }
-            if (image) {
+            if (batched) {
+                SourceRowPairs(rule, obs, nullptr, wn, geometry, image, Func, shared, E[o], S[o], nullptr,
+                               nullptr);
+            } else if (image) {
                 E[o][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                 for (std::size_t q = 1; q < N; q++)
                     ImagePair(rule, obs, wn, static_cast<WORD>(q), shared, E[o][q], S[o][q]);
@@ -206,7 +415,7 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
             } else {
                 E[o][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
                 for (std::size_t q = 1; q < N; q++)
-                    DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q], line);
+                    DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q]);
                 S[o][N] = Direct(rule, obs, SecondHalf(wn, START, last));
             }
         }

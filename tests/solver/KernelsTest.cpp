@@ -3,11 +3,14 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "EMMath64/Quadrature.h"
 #include "FillModels.h"
+#include "solver/KernelPhase.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -166,6 +169,74 @@ TEST(FreeSpaceKernel, RetardedPhaseLagsWithDistance) {
     EXPECT_NEAR(cabs(k), 1.0 / R, 1e-14);
     EXPECT_NEAR(std::remainder(carg(k) + beta * R, 2 * kPi), 0.0, 1e-12);
 }
+
+// The kernels' phase factor e^(j a) against the library's cosine and sine:
+// within one unit in the last place of a unit phasor over the range of
+// arguments (including just beside multiples of pi/2, where the reduction
+// cancels, and both signs of every quadrant); beyond its limit, and for
+// infinities and NaN, it is the library's value itself. The batched form
+// gives the single form's bits for every element, an odd count included.
+struct PhaseRange {
+    const char* name;
+    double lo, hi;  // arguments drawn evenly from [lo, hi]
+    double nudge;   // added to a multiple of pi/2 instead, when not 0
+    bool extreme;   // instead: infinities, NaN and the largest magnitudes
+};
+
+void PrintTo(const PhaseRange& c, std::ostream* os) { *os << c.name; }
+
+std::vector<double> PhaseArguments(const PhaseRange& c) {
+    std::vector<double> a;
+    if (c.extreme) {
+        a = {INFINITY, -INFINITY, NAN, 1e300, -1e300, 0x1p60, phase::kPhaseLimit, -phase::kPhaseLimit};
+    } else if (c.nudge != 0.0) {
+        for (int k = -40; k <= 40; k++) {
+            a.push_back(k * (0.5 * kPi) + c.nudge);
+            a.push_back(k * (0.5 * kPi) - c.nudge);
+        }
+    } else {
+        const int count = 20001;  // odd: the batch has a lone last element
+        for (int i = 0; i < count; i++) a.push_back(c.lo + (c.hi - c.lo) * i / (count - 1));
+    }
+    return a;
+}
+
+class KernelPhaseTest : public ::testing::TestWithParam<PhaseRange> {};
+
+TEST_P(KernelPhaseTest, AgreesWithLibraryToRoundingAndBatchIsBitForBit) {
+    const std::vector<double> a = PhaseArguments(GetParam());
+    std::vector<double> c(a.size()), s(a.size());
+    phase::Batch(a.size(), a.data(), c.data(), s.data());
+    double worst = 0.0;
+    for (std::size_t i = 0; i < a.size(); i++) {
+        const dComplex e = phase::Of(a[i]);
+        ASSERT_EQ(std::memcmp(&e.Re, &c[i], sizeof(double)), 0) << "cosine of " << a[i];
+        ASSERT_EQ(std::memcmp(&e.Im, &s[i], sizeof(double)), 0) << "sine of " << a[i];
+        if (!(std::fabs(a[i]) <= phase::kPhaseLimit)) {
+            const double cl = std::cos(a[i]), sl = std::sin(a[i]);
+            EXPECT_TRUE(e.Re == cl || (std::isnan(e.Re) && std::isnan(cl))) << a[i];
+            EXPECT_TRUE(e.Im == sl || (std::isnan(e.Im) && std::isnan(sl))) << a[i];
+            continue;
+        }
+        worst = std::fmax(worst, std::fabs(e.Re - std::cos(a[i])));
+        worst = std::fmax(worst, std::fabs(e.Im - std::sin(a[i])));
+    }
+    EXPECT_LE(worst, 0x1p-53) << "worst absolute error";
+}
+
+const PhaseRange kPhaseRanges[] = {
+    {"FirstQuadrants", -3.2, 3.2, 0.0, false},
+    {"TensOfRadians", -75.0, 75.0, 0.0, false},
+    {"NearZero", -1e-6, 1e-6, 0.0, false},
+    {"BesideMultiplesOfHalfPi", 0.0, 0.0, 1e-9, false},
+    {"JustBesideMultiplesOfHalfPi", 0.0, 0.0, 1e-15, false},
+    {"UpToTheLimit", -1.0e5, 1.0e5, 0.0, false},
+    {"BeyondTheLimit", 1.0e5 + 1.0, 1.0e7, 0.0, false},
+    {"NotFiniteAndHuge", 0.0, 0.0, 0.0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, KernelPhaseTest, ::testing::ValuesIn(kPhaseRanges),
+                         [](const ::testing::TestParamInfo<PhaseRange>& info) { return info.param.name; });
 
 // Image theory at the kernel level: the image in a perfect plane of a source
 // wire equals the free-space kernel of the explicitly mirrored wire carrying

@@ -26,7 +26,14 @@ namespace {
 using filltest::Matrix;
 using filltest::Model;
 
-enum class Scene { DIPOLE_ARRAY, CLOSE_AND_COLLINEAR, MIXED_KINDS, PERFECT_GROUND, REFLECTING_GROUND };
+enum class Scene {
+    DIPOLE_ARRAY,
+    CLOSE_AND_COLLINEAR,
+    MIXED_KINDS,
+    PERFECT_GROUND,
+    REFLECTING_GROUND,
+    SLANTED_OVER_PERFECT_GROUND
+};
 
 struct SceneCase {
     const char* name;
@@ -94,6 +101,24 @@ void Build(Scene scene, Model& m) {
             EXPECT_TRUE(m.wires.AddAllGNDConnect(&m.grounds));
             EXPECT_EQ(m.grounds.AllGND, 2);
             break;
+        case Scene::SLANTED_OVER_PERFECT_GROUND:
+            // Straight wires in general directions well above a perfect plane
+            // below z = 0: most image pieces lie beyond the near-interaction
+            // distance, with every component of each tangent and test vector
+            // in play; and a tilted helix.
+            c.tground = PECGND;
+            c.Zheight = -0.15;
+            filltest::AddLine(m, {0.0, 0.0, 0.3}, {0.35, 0.2, 0.6}, 12, 0.001);
+            filltest::AddLine(m, {0.6, -0.1, 0.5}, {0.45, 0.3, 0.9}, 10, 0.0015);
+            filltest::AddLine(m, {-0.4, 0.5, 0.8}, {0.1, 0.65, 0.45}, 11, 0.001);
+            {
+                // A curved source too: a tilted helix.
+                auto* h = new Helix();
+                h->Put(13, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+                EXPECT_TRUE(h->Put_0(-0.3, -0.3, 0.4, 0.06, 0.05, 3.0, 0.4, 0.3, 0.0, true));
+                EXPECT_TRUE(m.wires.AddWire(h));
+            }
+            break;
     }
 }
 
@@ -149,8 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ParallelFillTest,
                                            SceneCase{"CloseAndCollinearDipoles", Scene::CLOSE_AND_COLLINEAR},
                                            SceneCase{"MixedKindsWithJunctions", Scene::MIXED_KINDS},
                                            SceneCase{"PerfectGround", Scene::PERFECT_GROUND},
-                                           SceneCase{"ReflectionCoefficientGround",
-                                                     Scene::REFLECTING_GROUND}),
+                                           SceneCase{"ReflectionCoefficientGround", Scene::REFLECTING_GROUND},
+                                           SceneCase{"SlantedWiresOverPerfectGround",
+                                                     Scene::SLANTED_OVER_PERFECT_GROUND}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
 // The nine block steps of the progress line come in the run's order, on the
