@@ -243,11 +243,10 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
 // kernel samples for both ramps.
 inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
                             dComplex& aEnd, dComplex& aStart, dComplex& bEnd, dComplex& bStart) {
+    DirectPair(rule, a, w, q, aEnd, aStart);
     const SourceHalf e = FirstHalf(w, END, q);
     const SourceHalf st = SecondHalf(w, START, q);
     if (w == a.wire && q == a.piece) {
-        aEnd = Direct(rule, a, e);
-        aStart = Direct(rule, a, st);
         bEnd = Direct(rule, b, e);
         bStart = Direct(rule, b, st);
         return;
@@ -256,12 +255,6 @@ inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observ
     const double s1 = s0 + w->Ds;
     static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
     const bool near = CentreDistance2(e, false) <= rule.Dist;
-    SetSource(rule, a, e, 1.0);
-    StartRecord();
-    aEnd = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
-    SetSource(rule, a, st, 1.0);
-    StartReplay();
-    aStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
     SetSource(rule, b, e, 1.0);
     StartReplay();
     bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);

@@ -210,6 +210,32 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     }
 }
 
+// Entries of one row from the half-piece integrals of its observation
+// points (the two centres, the first node point and, as node2, the second
+// or the shared one), summed in the order of the entry-by-entry fill; an
+// image row adds to the direct row already there.
+void SumRow(dComplex* const E[4], dComplex* const S[4], int node2, std::size_t N, bool image,
+            const dComplex& ConstantZ, dComplex* row) {
+    for (std::size_t p = 0; p < N; p++) {
+        const dComplex Im1n1 = E[0][p];
+        const dComplex Im1n2 = S[0][p + 1];
+        const dComplex Im2n1 = E[1][p];
+        const dComplex Im2n2 = S[1][p + 1];
+        const dComplex Im10n1 = E[2][p];
+        const dComplex Im10n2 = S[2][p + 1];
+        const dComplex Im20n1 = E[node2][p];
+        const dComplex Im20n2 = S[node2][p + 1];
+        dComplex Zc = Im1n1 + Im1n2;
+        Zc += (Im2n1 + Im2n2);
+        Zc += (Im10n1 + Im10n2);
+        Zc += (Im20n1 + Im20n2);
+        if (image)
+            row[p] += Zc * ConstantZ;
+        else
+            row[p] = Zc * ConstantZ;
+    }
+}
+
 }  // namespace
 
 void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex* row, dComplex* scratch) {
@@ -252,25 +278,7 @@ void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex*
             S[o][N] = Direct(rule, obs, SecondHalf(wn, START, N));
         }
     }
-    const int node2 = shareNode ? 2 : 3;
-    for (WORD p = 0; p < N; p++) {
-        const dComplex Im1n1 = E[0][p];
-        const dComplex Im1n2 = S[0][p + 1];
-        const dComplex Im2n1 = E[1][p];
-        const dComplex Im2n2 = S[1][p + 1];
-        const dComplex Im10n1 = E[2][p];
-        const dComplex Im10n2 = S[2][p + 1];
-        const dComplex Im20n1 = E[node2][p];
-        const dComplex Im20n2 = S[node2][p + 1];
-        dComplex Zc = Im1n1 + Im1n2;
-        Zc += (Im2n1 + Im2n2);
-        Zc += (Im10n1 + Im10n2);
-        Zc += (Im20n1 + Im20n2);
-        if (image)
-            row[p] += Zc * integrand.ConstantZ;
-        else
-            row[p] = Zc * integrand.ConstantZ;
-    }
+    SumRow(E, S, shareNode ? 2 : 3, N, image, integrand.ConstantZ, row);
 }
 
 void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComplex** Z, std::size_t r0,
@@ -420,25 +428,6 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
             }
         }
         carried = pass;
-        const int node2 = shareNode ? 2 : 3;
-        dComplex* row = Z[r0 + k] + c0;
-        for (std::size_t p = 0; p < N; p++) {
-            const dComplex Im1n1 = E[0][p];
-            const dComplex Im1n2 = S[0][p + 1];
-            const dComplex Im2n1 = E[1][p];
-            const dComplex Im2n2 = S[1][p + 1];
-            const dComplex Im10n1 = E[2][p];
-            const dComplex Im10n2 = S[2][p + 1];
-            const dComplex Im20n1 = E[node2][p];
-            const dComplex Im20n2 = S[node2][p + 1];
-            dComplex Zc = Im1n1 + Im1n2;
-            Zc += (Im2n1 + Im2n2);
-            Zc += (Im10n1 + Im10n2);
-            Zc += (Im20n1 + Im20n2);
-            if (image)
-                row[p] += Zc * integrand.ConstantZ;
-            else
-                row[p] = Zc * integrand.ConstantZ;
-        }
+        SumRow(E, S, shareNode ? 2 : 3, N, image, integrand.ConstantZ, Z[r0 + k] + c0);
     }
 }
