@@ -347,6 +347,17 @@ TEST_F(RunFarFieldTest, SubstrateOfUnitPermittivityRadiatesAsThePerfectGround) {
 // half-space whatever part of the sky the pattern shows: a patch, one
 // direction, an open azimuth range or the grid run backwards give the power
 // of the full grid, so directivity and efficiency do not depend on them.
+// The ground of the grid tests: reflection coefficients of a soil with
+// eps_r 10 and 10 mS/m, with the pattern asked for as a 3-D grid.
+void UseSoilOfTheGridTests() {
+    Configuration& C = EMSetup::Config;
+    C.tground = REALGND;
+    C.trealground = REF_COEFF;
+    C.GDielr = 10.0;
+    C.GConduct = 0.01;
+    C.tfarfield = FULL3D;
+}
+
 struct SkyCase {
     const char* name;
     double phiStart, phiStep, phiStop, thetaStart, thetaStep, thetaStop;
@@ -357,12 +368,8 @@ void PrintTo(const SkyCase& c, std::ostream* os) { *os << c.name; }
 class PartialSky : public RunFarFieldTest, public ::testing::WithParamInterface<SkyCase> {};
 
 TEST_P(PartialSky, RadiatedPowerIsThatOfTheUpperHalfSpace) {
+    UseSoilOfTheGridTests();
     Configuration& C = EMSetup::Config;
-    C.tground = REALGND;
-    C.trealground = REF_COEFF;
-    C.GDielr = 10.0;
-    C.GConduct = 0.01;
-    C.tfarfield = FULL3D;
     // A horizontal dipole a quarter wavelength up.
     ft::Model m;
     Wire* w = m.AddStraight(-0.005, 0.0, 0.25, 0.005, 0.0, 0.25, ShortDipole::N);
@@ -401,12 +408,8 @@ INSTANTIATE_TEST_SUITE_P(Grids, PartialSky,
 // A grid that covers the upper half-space integrates its own pattern, in
 // either direction; a full sphere in free space does too.
 TEST_F(RunFarFieldTest, GridsThatSeeEveryDirectionIntegrateTheirOwnPattern) {
+    UseSoilOfTheGridTests();
     Configuration& C = EMSetup::Config;
-    C.tground = REALGND;
-    C.trealground = REF_COEFF;
-    C.GDielr = 10.0;
-    C.GConduct = 0.01;
-    C.tfarfield = FULL3D;
     ShortDipole d(0.2);
     const std::vector<dComplex> I = ShortDipole::Currents(1.0);
     // 10 x 10 degrees: its trapezoid sum differs from the fixed 5 x 2.5 grid's.
