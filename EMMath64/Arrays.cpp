@@ -121,7 +121,9 @@ void FreeTensor(T*** t, long nrl, long ncl, long ndl) {
 
 float* fvector(long nl, long nh) { return Vector<float>(nl, nh, "Allocation failure in float vector"); }
 double* dvector(long nl, long nh) { return Vector<double>(nl, nh, "Allocation failure in double vector"); }
-dComplex* Cvector(long nl, long nh) { return Vector<dComplex>(nl, nh, "Allocation failure in dComplex vector"); }
+dComplex* Cvector(long nl, long nh) {
+    return Vector<dComplex>(nl, nh, "Allocation failure in dComplex vector");
+}
 int* ivector(long nl, long nh) { return Vector<int>(nl, nh, "Allocation failure in int vector"); }
 unsigned long* lvector(long nl, long nh) {
     return Vector<unsigned long>(nl, nh, "Allocation failure in long vector");
@@ -166,7 +168,8 @@ float*** f3tensor(long nrl, long nrh, long ncl, long nch, long ndl, long ndh) {
 }
 double*** d3tensor(long nrl, long nrh, long ncl, long nch, long ndl, long ndh) {
     return Tensor<double>(nrl, nrh, ncl, nch, ndl, ndh, "Allocation failure 1 in double 3-tensor",
-                          "Allocation failure 2 in double 3-tensor", "Allocation failure 3 in double 3-tensor");
+                          "Allocation failure 2 in double 3-tensor",
+                          "Allocation failure 3 in double 3-tensor");
 }
 dComplex*** C3tensor(long nrl, long nrh, long ncl, long nch, long ndl, long ndh) {
     return Tensor<dComplex>(nrl, nrh, ncl, nch, ndl, ndh, "Allocation failure 1 in dComplex 3-tensor",
@@ -191,8 +194,12 @@ void free_dsubmatrix(double** b, long nrl, long, long, long) { FreeSubMatrix(b, 
 void free_Csubmatrix(dComplex** b, long nrl, long, long, long) { FreeSubMatrix(b, nrl); }
 void free_isubmatrix(int** b, long nrl, long, long, long) { FreeSubMatrix(b, nrl); }
 
-void free_f3tensor(float*** t, long nrl, long, long ncl, long, long ndl, long) { FreeTensor(t, nrl, ncl, ndl); }
-void free_d3tensor(double*** t, long nrl, long, long ncl, long, long ndl, long) { FreeTensor(t, nrl, ncl, ndl); }
+void free_f3tensor(float*** t, long nrl, long, long ncl, long, long ndl, long) {
+    FreeTensor(t, nrl, ncl, ndl);
+}
+void free_d3tensor(double*** t, long nrl, long, long ncl, long, long ndl, long) {
+    FreeTensor(t, nrl, ncl, ndl);
+}
 void free_C3tensor(dComplex*** t, long nrl, long, long ncl, long, long ndl, long) {
     FreeTensor(t, nrl, ncl, ndl);
 }

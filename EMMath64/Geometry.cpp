@@ -110,7 +110,8 @@ void QuadraticRoots(const double& a, const double& b, const double& c, const dou
     bfound = true;
 }
 
-float LinearInterpolation(const float& x0, const float& f0, const float& x1, const float& f1, const float& x) {
+float LinearInterpolation(const float& x0, const float& f0, const float& x1, const float& f1,
+                          const float& x) {
     double p = x1 - x0;
     p = (p != 0.0) ? (x - x0) / p : 1.0;
     const double first = (1.0 - p) * f0;

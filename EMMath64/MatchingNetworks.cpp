@@ -116,20 +116,22 @@ double T_network(const BYTE& Type, const dComplex& ZG, const dComplex& ZL, const
     return MAX(Q1, Q2);
 }
 
-dComplex Zin_L_left(const double& Xs, const double& Bp, const double& Qind, const double& Qcap, const dComplex& ZL) {
+dComplex Zin_L_left(const double& Xs, const double& Bp, const double& Qind, const double& Qcap,
+                    const dComplex& ZL) {
     const dComplex Zs = SeriesZ(Xs, Qind, Qcap);
     if (Bp == 0.0) return Zs + ZL;
     const dComplex Zp = ShuntZ(Bp, Qind, Qcap);
     return Zs + ZL * Zp / (ZL + Zp);
 }
 
-dComplex Zin_L_right(const double& Xs, const double& Bp, const double& Qind, const double& Qcap, const dComplex& ZL) {
+dComplex Zin_L_right(const double& Xs, const double& Bp, const double& Qind, const double& Qcap,
+                     const dComplex& ZL) {
     const double none = 0.0;
     return Zin_L_left(none, Bp, Qind, Qcap, Zin_L_left(Xs, none, Qind, Qcap, ZL));
 }
 
-dComplex Zin_PI(const double& Bp1, const double& Xs, const double& Bp2, const double& Qind, const double& Qcap,
-                const dComplex& ZL) {
+dComplex Zin_PI(const double& Bp1, const double& Xs, const double& Bp2, const double& Qind,
+                const double& Qcap, const dComplex& ZL) {
     const double none = 0.0;
     return Zin_L_left(none, Bp1, Qind, Qcap, Zin_L_left(Xs, Bp2, Qind, Qcap, ZL));
 }

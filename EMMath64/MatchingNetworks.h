@@ -46,12 +46,14 @@ double T_network(const BYTE& Type, const dComplex& ZG, const dComplex& ZL, const
 
 // Input impedances of the lossy networks terminated in ZL.
 // Zs + (ZL parallel Zp): series element at the input, shunt across the load.
-dComplex Zin_L_left(const double& Xs, const double& Bp, const double& Qind, const double& Qcap, const dComplex& ZL);
+dComplex Zin_L_left(const double& Xs, const double& Bp, const double& Qind, const double& Qcap,
+                    const dComplex& ZL);
 // Zp parallel (Zs + ZL): shunt element at the input.
-dComplex Zin_L_right(const double& Xs, const double& Bp, const double& Qind, const double& Qcap, const dComplex& ZL);
+dComplex Zin_L_right(const double& Xs, const double& Bp, const double& Qind, const double& Qcap,
+                     const dComplex& ZL);
 // Zp1 parallel (Zs + (ZL parallel Zp2)).
-dComplex Zin_PI(const double& Bp1, const double& Xs, const double& Bp2, const double& Qind, const double& Qcap,
-                const dComplex& ZL);
+dComplex Zin_PI(const double& Bp1, const double& Xs, const double& Bp2, const double& Qind,
+                const double& Qcap, const dComplex& ZL);
 // Zs1 + (Zp parallel (Zs2 + ZL)).
 dComplex Zin_T(const double& Xs1, const double& Bp, const double& Xs2, const double& Qind, const double& Qcap,
                const dComplex& ZL);

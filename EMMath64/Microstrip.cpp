@@ -19,10 +19,13 @@ double PCBEquivRadius(const double& w, const double& t) {
 
 double PCBEffDielectric(const double& Diel_up, const double& Diel_sb, const double& w, const double& t) {
     const double sb = Diel_sb, up = Diel_up;
-    return 0.5 * (sb + up) + 0.5 * (sb - up) / std::sqrt(10.0 / w + 1.0) + (sb - up) * t / (-4.6 * std::sqrt(w));
+    return 0.5 * (sb + up) + 0.5 * (sb - up) / std::sqrt(10.0 / w + 1.0) +
+           (sb - up) * t / (-4.6 * std::sqrt(w));
 }
 
 // d = 127 um x 92^((36 - AWG)/39).
-double WireGaugeDiam(const double& AWG) { return 0.001 * std::exp(2.11039049398326 - 0.11594329684741 * AWG); }
+double WireGaugeDiam(const double& AWG) {
+    return 0.001 * std::exp(2.11039049398326 - 0.11594329684741 * AWG);
+}
 
 bool OddNumber(const WORD& N) { return (N & 1u) != 0; }

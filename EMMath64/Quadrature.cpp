@@ -42,8 +42,8 @@ inline double Magnitude(double x) { return std::fabs(x); }
 // of eight steps, sample only the eight new midpoints, and refine each half
 // whose 9-point value disagrees with the parent's estimate of it.
 template <class T, class F>
-T RecurLevel(F func, double a, double b, const double& tol, const BYTE& lev, const double* w, const double* x0,
-             const T* y0, const T& Q0) {
+T RecurLevel(F func, double a, double b, const double& tol, const BYTE& lev, const double* w,
+             const double* x0, const T* y0, const T& Q0) {
     double x[17];
     T y[17];
     for (int i = 0; i < 9; i++) {
@@ -116,8 +116,8 @@ double dEMQuad(RealIntegrand func, double a, double b) {
     return FirstLevel<double>(func, a, b, tol);
 }
 
-double dEMQuad_Recur(RealIntegrand func, double a, double b, const double& tol, const BYTE& lev, const double* w,
-                     const double* x0, const double* y0, const double& Q0) {
+double dEMQuad_Recur(RealIntegrand func, double a, double b, const double& tol, const BYTE& lev,
+                     const double* w, const double* x0, const double* y0, const double& Q0) {
     return RecurLevel<double>(func, a, b, tol, lev, w, x0, y0, Q0);
 }
 
@@ -244,7 +244,8 @@ double SphereTrapezoid(Edge edge, Inner inner, int Nphi, int Ntheta, double PhiS
 double QuadFarField(dComplex** Ephi, dComplex** Etheta, const WORD& Nphi, const WORD& Ntheta,
                     const double& PhiStep, const double& ThetaStart, const double& ThetaStep) {
     auto edge = [Ephi, Etheta](int j, int last) {
-        return 0.5 * (cnorm(Ephi[0][j]) + cnorm(Etheta[0][j]) + cnorm(Ephi[last][j]) + cnorm(Etheta[last][j]));
+        return 0.5 *
+               (cnorm(Ephi[0][j]) + cnorm(Etheta[0][j]) + cnorm(Ephi[last][j]) + cnorm(Etheta[last][j]));
     };
     auto inner = [Ephi, Etheta](int i, int j) { return cnorm(Ephi[i][j]) + cnorm(Etheta[i][j]); };
     return SphereTrapezoid(edge, inner, Nphi, Ntheta, PhiStep, ThetaStart, ThetaStep);

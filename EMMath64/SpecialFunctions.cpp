@@ -35,14 +35,17 @@ dComplex RCpolyval(const double* c, const int& n, const dComplex& x) {
 namespace {
 
 // ber x = sum of these times (x/8)^(4k), |x| <= 8 (9.11.1).
-const double BerTable[8] = {1.0,         -64.0,       113.77777774, -32.36345652,
-                            2.64191397,  -0.08349609, 0.00122552,   -0.00000901};
+const double BerTable[8] = {1.0,        -64.0,       113.77777774, -32.36345652,
+                            2.64191397, -0.08349609, 0.00122552,   -0.00000901};
 // bei x = (x/8)^2 times the sum in (x/8)^(4k) (9.11.2).
-const double BeiTable[7] = {16.0, -113.77777774, 72.81777742, -10.56765779, 0.52185615, -0.01103667, 0.00011346};
+const double BeiTable[7] = {16.0,       -113.77777774, 72.81777742, -10.56765779,
+                            0.52185615, -0.01103667,   0.00011346};
 // ber' x = x (x/8)^2 times the sum in (x/8)^(4k) (9.11.5).
-const double DBerTable[7] = {-4.0, 14.22222222, -6.06814810, 0.66047849, -0.02609253, 0.00045957, -0.00000394};
+const double DBerTable[7] = {-4.0,        14.22222222, -6.06814810, 0.66047849,
+                             -0.02609253, 0.00045957,  -0.00000394};
 // bei' x = x times the sum in (x/8)^(4k) (9.11.6).
-const double DBeiTable[7] = {0.5, -10.66666666, 11.37777772, -2.31167514, 0.14677204, -0.00379386, 0.00004609};
+const double DBeiTable[7] = {0.5,        -10.66666666, 11.37777772, -2.31167514,
+                             0.14677204, -0.00379386,  0.00004609};
 
 // Phase series theta(x) in powers of 8/x for x > 8 (9.11.9).
 const dComplex Theta[7] = {{0.0, -0.3926991},        {0.0110486, -0.0110485}, {0.0, -0.0009765},
@@ -168,5 +171,5 @@ dComplex Wofz(const dComplex& z) {
     // Lower half-plane: w(z) = 2 exp(-z^2) - w(-z).
     const dComplex twoExp = cexp(dComplex{z.Im * z.Im - z.Re * z.Re, -2.0 * z.Re * z.Im}) * 2.0;
     if (z.Re <= 0.0) return twoExp - W;  // third
-    return twoExp - conj(W);              // fourth
+    return twoExp - conj(W);             // fourth
 }

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "records/Configuration.h"
-#include "records/RecordFiles.h"
 #include "fields/FrontToBack.h"
 #include "model/NumberText.h"
 #include "model/TransLine.h"
@@ -16,6 +14,8 @@
 #include "platform/Console.h"
 #include "platform/FileIO.h"
 #include "platform/NumPack.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "solver/InputImpedance.h"
 
 namespace {
@@ -274,8 +274,7 @@ std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wir
     for (WORD i = 0; found.empty() && i < EMSetup::Config.NFreq; ++i) {
         std::string cells;
         if (impedance ? !rows.Cells(handle, i, cells) : !rows.Read(handle, i)) break;
-        if (!rows.CurrentsFinite())
-            found = AtFrequency("current", i);
+        if (!rows.CurrentsFinite()) found = AtFrequency("current", i);
         // VSWR and S11 are unbounded by nature for a port that reflects all its
         // power or none of it: only the impedance and its reflection coefficient
         // must be finite.

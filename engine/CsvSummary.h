@@ -13,9 +13,9 @@
 // CSV behind; the writers then return false.
 #include <string>
 
-#include "records/PatternGrid.h"
 #include "platform/Complex.h"
 #include "platform/Types.h"
+#include "records/PatternGrid.h"
 
 class WireList;
 class ConnectList;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "records/Configuration.h"
 #include "platform/Types.h"
+#include "records/Configuration.h"
 
 namespace {
 

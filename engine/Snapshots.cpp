@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/FileIO.h"
+#include "records/Configuration.h"
 
 static_assert(std::endian::native == std::endian::little, "snapshots are written in host byte order");
 

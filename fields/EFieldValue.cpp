@@ -1,11 +1,11 @@
 #include "fields/EFieldValue.h"
 
 #include "EMMath64/Quadrature.h"
-#include "records/Configuration.h"
 #include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace {
 

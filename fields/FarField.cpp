@@ -6,9 +6,6 @@
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
-#include "records/Configuration.h"
-#include "records/PatternGrid.h"
-#include "records/RecordFiles.h"
 #include "fields/InputPower.h"
 #include "fields/IntegrandFarField.h"
 #include "model/TransLine.h"
@@ -17,6 +14,9 @@
 #include "platform/AnsiString.h"
 #include "platform/Console.h"
 #include "platform/FileIO.h"
+#include "records/Configuration.h"
+#include "records/PatternGrid.h"
+#include "records/RecordFiles.h"
 
 namespace {
 

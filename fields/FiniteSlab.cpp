@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "EMMath64/Quadrature.h"
-#include "records/Configuration.h"
 #include "fields/IntegrandEField.h"
 #include "fields/SlabDiffraction.h"
 #include "fields/UTD.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace {
 

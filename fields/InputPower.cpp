@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 #include "solver/Loads.h"
 
 namespace {

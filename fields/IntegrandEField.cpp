@@ -4,9 +4,9 @@
 
 #include "EMMath64/Geometry.h"
 #include "EMMath64/SpecialFunctions.h"
-#include "records/Configuration.h"
 #include "fields/IntegrandFarField.h"
 #include "model/Wire.h"
+#include "records/Configuration.h"
 
 ComplexIntegrand IntegrandEField::ExFuncPtr = nullptr;
 ComplexIntegrand IntegrandEField::EyFuncPtr = nullptr;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "model/Wire.h"
+#include "records/Configuration.h"
 
 FarFieldIntegrand IntegrandFarField::FuncPtr = nullptr;
 Wire* IntegrandFarField::wire = nullptr;

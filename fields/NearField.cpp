@@ -4,8 +4,6 @@
 #include <cstddef>
 
 #include "EMMath64/Arrays.h"
-#include "records/Configuration.h"
-#include "records/RecordFiles.h"
 #include "fields/EFieldValue.h"
 #include "fields/IntegrandEField.h"
 #include "model/TransLine.h"
@@ -13,6 +11,8 @@
 #include "platform/AnsiString.h"
 #include "platform/Console.h"
 #include "platform/FileIO.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 
 namespace {
 

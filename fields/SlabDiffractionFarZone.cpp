@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "fields/SlabDiffraction.h"
 #include "fields/UTD.h"
+#include "records/Configuration.h"
 
 namespace {
 
@@ -15,7 +15,6 @@ constexpr double TWO_PI = 6.283185307179586;
 constexpr double QUARTER_PI = 0.7853981633974483;
 constexpr double SQRT_TWO_PI = 2.5066282746310007;
 constexpr double CORNER_NUDGE = 1e-8;
-
 
 // Far-zone corner term; sgn = -1 measures the corner's angles from -e.
 void CornerTermFF(double k, double sgn, double Dr, const dComplex& Fm, const dComplex& Fp, double kLam,

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "fields/IntegrandEField.h"
+#include "records/Configuration.h"
 
 namespace {
 

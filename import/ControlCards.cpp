@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "records/Configuration.h"
 #include "import/NecImporter.h"
+#include "records/Configuration.h"
 
 namespace nec {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "import/NecImporter.h"
 #include "model/CurvedWires.h"
+#include "records/Configuration.h"
 
 namespace nec {
 
@@ -98,7 +98,9 @@ void NecImporter::CardHelix(FieldReader& r) {
             h->WParameters = NewParameters(0.0, theta, rotangle);
             return static_cast<Wire*>(h);
         },
-        [&](Wire* w) { return static_cast<Helix*>(w)->Put_0(A, 0.0, 0.0, A, pitch, turns, 0.0, theta, rotangle, true); },
+        [&](Wire* w) {
+            return static_cast<Helix*>(w)->Put_0(A, 0.0, 0.0, A, pitch, turns, 0.0, theta, rotangle, true);
+        },
         "Line %d: invalid helix length in GH");
 }
 

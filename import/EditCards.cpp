@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "import/NecImporter.h"
 #include "model/Transforms.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace nec {
 
@@ -51,7 +51,8 @@ private:
 void NecImporter::RebuildJunctions(const char* card) {
     connectlist_->Clear();
     if (!connectlist_->AddAllConnect(wirelist_))
-        AddError(card[1] == 'M' ? "Line %d: too many wire junctions in GM" : "Line %d: too many wire junctions in GS");
+        AddError(card[1] == 'M' ? "Line %d: too many wire junctions in GM"
+                                : "Line %d: too many wire junctions in GS");
 }
 
 void NecImporter::CardMove(FieldReader& r) {
@@ -141,7 +142,9 @@ void NecImporter::CardScale(FieldReader& r) {
         AddError("Line %d: scale factor must be greater than zero in GS");
         return;
     }
-    if (!ModelStaysFinite("GS", [&](const Point3Dd& p) { return p * factor; }, factor)) return;
+    if (!ModelStaysFinite(
+            "GS", [&](const Point3Dd& p) { return p * factor; }, factor))
+        return;
     for (Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         WireList::SelectedWire = w;
         ScaleSelectedWire(0, factor, true, true, 1.0, 1.0, 1.0);

@@ -35,10 +35,10 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
                     double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength,
                     double& RadialsRadius, double& RP, double& Ntheta, double& Nphi, double& Theta0,
                     double& Phi0, double& ThetaInc, double& PhiInc, double& Rdist, double& XQ) {
-    const nec::ControlValues values{&FreqType, &FreqSteps, &Freq,   &FreqInc,  &GE,     &GNtype, &GNscreen,
-                                    &Epsilon,  &Sigma,     &RadialsLength,     &RadialsRadius,  &RP,
-                                    &Ntheta,   &Nphi,      &Theta0, &Phi0,     &ThetaInc, &PhiInc, &Rdist,
-                                    &XQ};
+    const nec::ControlValues values{&FreqType,      &FreqSteps, &Freq,    &FreqInc, &GE,
+                                    &GNtype,        &GNscreen,  &Epsilon, &Sigma,   &RadialsLength,
+                                    &RadialsRadius, &RP,        &Ntheta,  &Nphi,    &Theta0,
+                                    &Phi0,          &ThetaInc,  &PhiInc,  &Rdist,   &XQ};
     nec::NecImporter importer(wirelist, connectlist, translinelist, CMlines, FlagWireAdded, values);
     std::string text;
     if (ReadDeck(iFileHandle, text))

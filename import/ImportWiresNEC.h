@@ -17,10 +17,8 @@ class TransLineList;
 // it keeps what the caller put there. Returns true when a card was in error,
 // that is, when the error report closes CMlines.
 bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
-                    TransLineList* translinelist, AnsiString& CMlines, bool& FlagWireAdded,
-                    double& FreqType, double& FreqSteps, double& Freq, double& FreqInc,
-                    double& GE, double& GNtype, double& GNscreen, double& Epsilon, double& Sigma,
-                    double& RadialsLength, double& RadialsRadius,
-                    double& RP, double& Ntheta, double& Nphi, double& Theta0, double& Phi0,
-                    double& ThetaInc, double& PhiInc, double& Rdist,
-                    double& XQ);
+                    TransLineList* translinelist, AnsiString& CMlines, bool& FlagWireAdded, double& FreqType,
+                    double& FreqSteps, double& Freq, double& FreqInc, double& GE, double& GNtype,
+                    double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength,
+                    double& RadialsRadius, double& RP, double& Ntheta, double& Nphi, double& Theta0,
+                    double& Phi0, double& ThetaInc, double& PhiInc, double& Rdist, double& XQ);

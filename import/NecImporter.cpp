@@ -4,10 +4,10 @@
 #include <exception>
 #include <utility>
 
-#include "records/Configuration.h"
 #include "model/NumberText.h"
 #include "model/TransLine.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace nec {
 

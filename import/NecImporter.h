@@ -124,8 +124,8 @@ void ForEachCard(const DeckText& deck, const char* name, long long& iLine, bool&
 
 class NecImporter {
 public:
-    NecImporter(WireList* wirelist, ConnectList* connectlist, TransLineList* translinelist, AnsiString& CMlines,
-                bool& FlagWireAdded, const ControlValues& values);
+    NecImporter(WireList* wirelist, ConnectList* connectlist, TransLineList* translinelist,
+                AnsiString& CMlines, bool& FlagWireAdded, const ControlValues& values);
 
     // Runs the thirteen card passes over the deck text, then either appends
     // the error report to CMlines or builds the transmission lines.

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "import/NecImporter.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace nec {
 
@@ -200,7 +200,8 @@ bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3D
             prev = q;
         }
     }
-    for (std::size_t i = 0; i < tl_.size() && ok; ++i) ok = Finite(map(tl_[i].TLP1)) && Finite(map(tl_[i].TLP2));
+    for (std::size_t i = 0; i < tl_.size() && ok; ++i)
+        ok = Finite(map(tl_[i].TLP1)) && Finite(map(tl_[i].TLP2));
     if (!ok) AddError(CardMessage("Line %d: coordinates out of range in %s", card).c_str());
     return ok;
 }

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "records/Configuration.h"
 #include "model/Wire.h"
+#include "records/Configuration.h"
 
 Linear::Linear() {
     Next = nullptr;
@@ -30,8 +30,8 @@ void Linear::Put_0(const double& X1, const double& Y1, const double& Z1, const d
     Ds = (Smax - Smin) / (Segments + 1);
 }
 
-void Linear::Put_1(const double& X1, const double& Y1, const double& Z1, const double& phi, const double& theta,
-                   const double& Length, const bool& NewWire) {
+void Linear::Put_1(const double& X1, const double& Y1, const double& Z1, const double& phi,
+                   const double& theta, const double& Length, const bool& NewWire) {
     tlinear = START_DIR_LENGTH;
     Ox = X1;
     Oy = Y1;
@@ -75,7 +75,9 @@ void Linear::DrawTangXYZ(float, float& Tx, float& Ty, float& Tz) const {
     Tz = static_cast<float>(Kz);
 }
 
-double Linear::WireLength(double s1, double s2) const { return (s2 - s1) * std::sqrt(Kx * Kx + Ky * Ky + Kz * Kz); }
+double Linear::WireLength(double s1, double s2) const {
+    return (s2 - s1) * std::sqrt(Kx * Kx + Ky * Ky + Kz * Kz);
+}
 
 void Linear::AutoScale() {}
 

@@ -10,7 +10,8 @@ TransLine* TransLineList::SelectedTL = nullptr;
 
 void TransLine::Put(const Point3Dd& p1, const Point3Dd& p2, const bool& connected1, const bool& connected2,
                     const WORD& type, const double& z0, double vf, const double& length, const double& k0,
-                    const double& k1, const double& k2, const double& k3, const complexd& y1, const complexd& y2) {
+                    const double& k1, const double& k2, const double& k3, const complexd& y1,
+                    const complexd& y2) {
     P1 = p1;
     P2 = p2;
     Connected1 = connected1;
@@ -30,8 +31,8 @@ void TransLine::Put(const Point3Dd& p1, const Point3Dd& p2, const bool& connecte
 
 void TransLine::Delete() { delete this; }
 
-void TransLine::RotateSelectedTL(const double& rotangle, const double& theta, const double& phi, const double& Xc,
-                                 const double& Yc, const double& Zc) {
+void TransLine::RotateSelectedTL(const double& rotangle, const double& theta, const double& phi,
+                                 const double& Xc, const double& Yc, const double& Zc) {
     Point3Dd q{};
     RotatePoint(P1.x, P1.y, P1.z, Xc, Yc, Zc, theta, phi, rotangle, q.x, q.y, q.z);
     P1 = q;

@@ -36,9 +36,9 @@ public:
     TransLine() = default;
 
     // Stores every field but Y11, Y12, Y22 and sets Color to TL_COLOR.
-    void Put(const Point3Dd& p1, const Point3Dd& p2, const bool& connected1, const bool& connected2, const WORD& type,
-             const double& z0, double vf, const double& length, const double& k0, const double& k1, const double& k2,
-             const double& k3, const complexd& y1, const complexd& y2);
+    void Put(const Point3Dd& p1, const Point3Dd& p2, const bool& connected1, const bool& connected2,
+             const WORD& type, const double& z0, double vf, const double& length, const double& k0,
+             const double& k1, const double& k2, const double& k3, const complexd& y1, const complexd& y2);
     // Destroys and frees the line. Call only on a non-null line.
     void Delete();
 
@@ -49,8 +49,8 @@ public:
     void MoveSelectedTL(const double& DX, const double& DY, const double& DZ);
     // ScaleType 0: every coordinate times ScaleFactor; 2: x, y, z times
     // Xscale, Yscale, Zscale; any other type changes nothing. Length stays.
-    void ScaleSelectedTL(const BYTE& ScaleType, const double& ScaleFactor, const double& Xscale, const double& Yscale,
-                         const double& Zscale);
+    void ScaleSelectedTL(const BYTE& ScaleType, const double& ScaleFactor, const double& Xscale,
+                         const double& Yscale, const double& Zscale);
 
     void SaveToFile(const int& iFileHandle) const;
     void ReadFromFile(const int& iFileHandle, const WORD& version);

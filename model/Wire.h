@@ -13,7 +13,14 @@
 #include "platform/Types.h"
 
 // Cross-section shape of a conductor.
-enum TSection : std::int32_t { CIRCULAR = 0, SQUARE = 1, FLAT = 2, ELLIPTICAL = 3, RECTANGULAR = 4, TRIANGULAR = 5 };
+enum TSection : std::int32_t {
+    CIRCULAR = 0,
+    SQUARE = 1,
+    FLAT = 2,
+    ELLIPTICAL = 3,
+    RECTANGULAR = 4,
+    TRIANGULAR = 5
+};
 
 // Kind of a wire. ELLIPSE has no class; the junction searches treat it as closed.
 enum TWire : std::int32_t {
@@ -78,13 +85,13 @@ public:
     TSection tsection = CIRCULAR;
     double r1 = 0.0;
     double r2 = 0.0;
-    double radius = 0.0;  // equivalent round radius, metres
-    int color = 0;        // 0x00BBGGRR
-    double Resistivity = 0.0;  // ohm metres; 0 = perfect conductor
-    double Permittivity = 1.0;  // relative, of the coating
-    double Permeability = 1.0;  // relative, of the coating
+    double radius = 0.0;            // equivalent round radius, metres
+    int color = 0;                  // 0x00BBGGRR
+    double Resistivity = 0.0;       // ohm metres; 0 = perfect conductor
+    double Permittivity = 1.0;      // relative, of the coating
+    double Permeability = 1.0;      // relative, of the coating
     double CoatingThickness = 0.0;  // metres; 0 = bare wire
-    double Ds = 0.0;  // parameter step between neighbouring nodes
+    double Ds = 0.0;                // parameter step between neighbouring nodes
     Load* Load1 = nullptr;
     Source* Source1 = nullptr;
     Wire* Next = nullptr;
@@ -96,7 +103,8 @@ public:
     // non-null wire.
     virtual void Delete() = 0;
     // Point r(s) and derivative dr/ds.
-    virtual void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const = 0;
+    virtual void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                          double& Dz) const = 0;
     // Point r(s) in single precision.
     virtual void DrawCurveXYZ(float s, float& x, float& y, float& z) const = 0;
     // dr/ds in single precision.
@@ -174,7 +182,8 @@ public:
                const double& Length, const bool& NewWire);
 
     void Delete() override;
-    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy, double& Dz) const override;
+    void CurveXYZ(double s, double& x, double& y, double& z, double& Dx, double& Dy,
+                  double& Dz) const override;
     void DrawCurveXYZ(float s, float& x, float& y, float& z) const override;
     void DrawTangXYZ(float s, float& Tx, float& Ty, float& Tz) const override;
     double WireLength(double s1, double s2) const override;

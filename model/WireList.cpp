@@ -393,7 +393,8 @@ bool ConnectList::AddConnect(Connection* node) {
 
 bool ConnectList::AddAllConnect(WireList* wirelist) {
     // A single wire has nothing to join; a wire without unknowns still can.
-    if (wirelist == nullptr || wirelist->location == nullptr || wirelist->location->Next == nullptr) return true;
+    if (wirelist == nullptr || wirelist->location == nullptr || wirelist->location->Next == nullptr)
+        return true;
     // Appending at a tail kept here makes the rebuild linear in the junctions.
     Connection* tail = location;
     while (tail != nullptr && tail->Next != nullptr) tail = tail->Next;

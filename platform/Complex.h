@@ -8,9 +8,21 @@ struct dComplex {
     double Re;
     double Im;
 
-    constexpr dComplex& operator+=(const dComplex& b) { Re += b.Re; Im += b.Im; return *this; }
-    constexpr dComplex& operator-=(const dComplex& b) { Re -= b.Re; Im -= b.Im; return *this; }
-    constexpr dComplex& operator*=(double s) { Re *= s; Im *= s; return *this; }
+    constexpr dComplex& operator+=(const dComplex& b) {
+        Re += b.Re;
+        Im += b.Im;
+        return *this;
+    }
+    constexpr dComplex& operator-=(const dComplex& b) {
+        Re -= b.Re;
+        Im -= b.Im;
+        return *this;
+    }
+    constexpr dComplex& operator*=(double s) {
+        Re *= s;
+        Im *= s;
+        return *this;
+    }
     constexpr dComplex& operator*=(const dComplex& b) {
         const double r = Re * b.Re - Im * b.Im;
         Im = Re * b.Im + Im * b.Re;
@@ -67,7 +79,11 @@ inline dComplex operator/(const dComplex& a, const dComplex& b) {
 }
 inline dComplex operator/(double s, const dComplex& b) { return dComplex{s, 0.0} / b; }
 inline dComplex& operator/=(dComplex& a, const dComplex& b) { return a = a / b; }
-inline dComplex& operator/=(dComplex& a, double s) { a.Re /= s; a.Im /= s; return a; }
+inline dComplex& operator/=(dComplex& a, double s) {
+    a.Re /= s;
+    a.Im /= s;
+    return a;
+}
 
 inline dComplex cinv(const dComplex& a) { return 1.0 / a; }
 

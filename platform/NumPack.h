@@ -16,10 +16,9 @@ void V_free(void* v);
 void Mfree(dComplex** M);
 
 // Ends the worker threads of the LAPACK library and leaves it on one thread;
-// the next factorisation that takes threads starts them again. After each call the library's threads keep polling for
-// work for a while, taking processors from whatever runs next (the matrix
-// fill of the next frequency): the solver releases them before its first fill
-// and the factorisation after each threaded call.
+// the next factorisation that takes threads starts them again. After each call the library's threads keep
+// polling for work for a while, taking processors from whatever runs next (the matrix fill of the next
+// frequency): the solver releases them before its first fill and the factorisation after each threaded call.
 void ReleaseLapackThreads();
 
 // Size, in complex elements, of the work buffer that the solves below take.

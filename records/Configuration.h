@@ -8,7 +8,14 @@
 #include "platform/Types.h"
 
 enum TUnitFreq : std::int32_t { FREQ_HZ = 0, FREQ_KHZ = 1, FREQ_MHZ = 2, FREQ_GHZ = 3 };
-enum TUnitLength : std::int32_t { LENGTH_UM = 0, LENGTH_MM = 1, LENGTH_CM = 2, LENGTH_M = 3, LENGTH_IN = 4, LENGTH_FT = 5 };
+enum TUnitLength : std::int32_t {
+    LENGTH_UM = 0,
+    LENGTH_MM = 1,
+    LENGTH_CM = 2,
+    LENGTH_M = 3,
+    LENGTH_IN = 4,
+    LENGTH_FT = 5
+};
 enum TUnitInduc : std::int32_t { L_PH = 0, L_NH = 1, L_UH = 2, L_MH = 3, L_H = 4 };
 enum TUnitCapac : std::int32_t { C_PF = 0, C_NF = 1, C_UF = 2, C_MF = 3, C_F = 4 };
 enum TFrequency : std::int32_t { FSINGLE = 0, FLIST = 1, FSWEEP = 2 };
@@ -18,7 +25,13 @@ enum TGround : std::int32_t { NONEGND = 0, PECGND = 1, REALGND = 2, SUBSTRATE = 
 enum TRealGround : std::int32_t { SOM_WAIT = 0, REF_COEFF = 1, RAD_SCREEN = 2, SOM_NORTON = 3 };
 enum TFarField : std::int32_t { FULL3D = 0, VERTICAL = 1, HORIZONTAL = 2, CUSTOM = 3 };
 enum TNearField : std::int32_t { CARTESIAN = 0, CYLINDRICAL = 1, SPHERICAL = 2 };
-enum tMatchingNetwork : std::int32_t { NO_NETWORK = 0, L_LEFT_NETWORK = 1, L_RIGHT_NETWORK = 2, PI_NETWORK = 3, T_NETWORK = 4 };
+enum tMatchingNetwork : std::int32_t {
+    NO_NETWORK = 0,
+    L_LEFT_NETWORK = 1,
+    L_RIGHT_NETWORK = 2,
+    PI_NETWORK = 3,
+    T_NETWORK = 4
+};
 
 // Vacuum permittivity and permeability as the engine holds them.
 constexpr double EPS0 = 8.85418781762e-12;

@@ -9,8 +9,8 @@
 // index instead of the one below it, and keeps the last point of the grid.
 #include <cmath>
 
-#include "records/Configuration.h"
 #include "platform/Types.h"
+#include "records/Configuration.h"
 
 constexpr double GRID_TOLERANCE = 1e-9;
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 #include "solver/GroundLoss.h"
 #include "solver/Loads.h"
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "records/Configuration.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/NumPack.h"
+#include "records/Configuration.h"
 #include "solver/IncidentWave.h"
 #include "solver/Loads.h"
 

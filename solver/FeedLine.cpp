@@ -129,7 +129,8 @@ dComplex Zin_FeedLine(const dComplex& ZL) {
     if (c.VelocityFactor > 0.0) beta /= c.VelocityFactor;
 
     const bool threeCoefficients = c.CableType > 8 || c.CableType == 2;
-    const LineConstants line = threeCoefficients ? ThreeCoefficientLine(c, f, beta) : TwoPointLine(c, f, beta);
+    const LineConstants line =
+        threeCoefficients ? ThreeCoefficientLine(c, f, beta) : TwoPointLine(c, f, beta);
 
     const dComplex Z = ThroughBalun(ZL, c.LineBalunFactor, c.LineBalunZ0, c.LineBalunIL);
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "model/Wire.h"
+#include "records/Configuration.h"
 
 ComplexIntegrand IntegrandIncWave::FuncPtr = nullptr;
 Wire* IntegrandIncWave::wire = nullptr;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "platform/Complex.h"
+#include "records/Configuration.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Microstrip.h"
-#include "records/Configuration.h"
-#include "records/RecordFiles.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
@@ -18,6 +16,8 @@
 #include "platform/Console.h"
 #include "platform/FileIO.h"
 #include "platform/NumPack.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "solver/Calculation.h"
 #include "solver/DiagonalLoading.h"
 #include "solver/Excitation.h"
@@ -263,7 +263,8 @@ TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelis
             currents = record.data();
         }
         if (!SaveCvector(iFileCurrent, static_cast<WORD>(size - Nc), cfg.Frequency, currents,
-                         static_cast<WORD>(SourcePorts), SourcePorts != 0 ? network.PortCurrents() : nullptr)) {
+                         static_cast<WORD>(SourcePorts),
+                         SourcePorts != 0 ? network.PortCurrents() : nullptr)) {
             // The later frequencies could not be read back in order: stop here.
             written = false;
             break;

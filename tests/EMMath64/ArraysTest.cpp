@@ -81,9 +81,10 @@ TEST(ArraysDeathTest, OversizedRequestEndsWithTheAllocationMessage) {
     EXPECT_EXIT(dmatrix(0, LONG_MAX / 4, 0, LONG_MAX / 4), ::testing::ExitedWithCode(1),
                 "Allocation failure 1 in double matrix|Allocation failure 2 in double matrix");
     EXPECT_EXIT(Cvector(5, 3), ::testing::ExitedWithCode(1), "Allocation failure in dComplex vector");
-    EXPECT_EXIT(ErrorMsg("Allocation failure 2 in double matrix"), ::testing::ExitedWithCode(1),
-                "Program run-time error\\.\\.\\.\nAllocation failure 2 in double matrix\n\\.\\.\\.now exiting to "
-                "system\\.\\.\\.\n");
+    EXPECT_EXIT(
+        ErrorMsg("Allocation failure 2 in double matrix"), ::testing::ExitedWithCode(1),
+        "Program run-time error\\.\\.\\.\nAllocation failure 2 in double matrix\n\\.\\.\\.now exiting to "
+        "system\\.\\.\\.\n");
 }
 
 }  // namespace

@@ -13,8 +13,14 @@ TEST(Geometry, AngleXYQuadrants) {
     struct Case {
         double x, y, angle;
     };
-    const Case cases[] = {{1, 0, 0},          {0, 1, M_PI / 2},  {-1, 0, M_PI},           {0, -1, 3 * M_PI / 2},
-                          {1, -1, 7 * M_PI / 4}, {0, 0, 0},       {-1, -1, 5 * M_PI / 4}, {-1, 1, 3 * M_PI / 4},
+    const Case cases[] = {{1, 0, 0},
+                          {0, 1, M_PI / 2},
+                          {-1, 0, M_PI},
+                          {0, -1, 3 * M_PI / 2},
+                          {1, -1, 7 * M_PI / 4},
+                          {0, 0, 0},
+                          {-1, -1, 5 * M_PI / 4},
+                          {-1, 1, 3 * M_PI / 4},
                           {1, 1, M_PI / 4}};
     for (const auto& c : cases) EXPECT_NEAR(AngleXY(c.x, c.y), c.angle, 1e-15) << c.x << "," << c.y;
 }
@@ -23,8 +29,9 @@ TEST(Geometry, SphericalCoordOnAndOffTheAxes) {
     struct Case {
         double x, y, z, theta, phi;
     };
-    const Case cases[] = {{0, 0, 0, M_PI / 2, M_PI / 2}, {0, 0, 1, 0, M_PI / 2},       {0, 0, -1, M_PI, M_PI / 2},
-                          {1, 0, 0, M_PI / 2, 0},        {0, -1, 0, M_PI / 2, 1.5 * M_PI}, {1, 1, std::sqrt(2.0), M_PI / 4, M_PI / 4}};
+    const Case cases[] = {{0, 0, 0, M_PI / 2, M_PI / 2},    {0, 0, 1, 0, M_PI / 2},
+                          {0, 0, -1, M_PI, M_PI / 2},       {1, 0, 0, M_PI / 2, 0},
+                          {0, -1, 0, M_PI / 2, 1.5 * M_PI}, {1, 1, std::sqrt(2.0), M_PI / 4, M_PI / 4}};
     for (const auto& c : cases) {
         double phi, theta;
         SphericalCoord(c.x, c.y, c.z, phi, theta);
@@ -82,8 +89,11 @@ TEST(Geometry, QuadraticRootsCases) {
         double a, b, c, x1, x2;
         bool found;
     };
-    const Case cases[] = {{1, -3, 2, 2, 1, true}, {1, 0, -4, 2, -2, true}, {0, 1, 1, 0, 0, false},
-                          {1, 0, 1, 0, 0, false}, {1, -2, 1 + 1e-14, 1, 1, true}};
+    const Case cases[] = {{1, -3, 2, 2, 1, true},
+                          {1, 0, -4, 2, -2, true},
+                          {0, 1, 1, 0, 0, false},
+                          {1, 0, 1, 0, 0, false},
+                          {1, -2, 1 + 1e-14, 1, 1, true}};
     for (const auto& c : cases) {
         double x1, x2;
         bool found;

@@ -1,12 +1,12 @@
-#include "EMMath64/MatchingNetworks.h"
-#include "support/CaseNames.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <ostream>
 #include <vector>
+
+#include "EMMath64/MatchingNetworks.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(L_network, FiftyToTwoHundredOhms) {
     double X1s, B1p;
     const BYTE lowPass = 0, highPass = 1;
     EXPECT_NEAR(L_network(lowPass, dComplex{50.0, 0.0}, dComplex{200.0, 0.0}, X1s, B1p), q, 1e-15);
-    EXPECT_NEAR(X1s, 50.0 * q, 1e-12);   // series inductor of 86.6 ohm on the 50-ohm side
+    EXPECT_NEAR(X1s, 50.0 * q, 1e-12);    // series inductor of 86.6 ohm on the 50-ohm side
     EXPECT_NEAR(B1p, -q / 200.0, 1e-15);  // shunt capacitor of -115.5 ohm across the load
     EXPECT_NEAR(L_network(highPass, dComplex{50.0, 0.0}, dComplex{200.0, 0.0}, X1s, B1p), q, 1e-15);
     EXPECT_NEAR(X1s, -50.0 * q, 1e-12);
@@ -37,14 +37,15 @@ struct MatchCase {
     double Qd;
 };
 const MatchCase matchCases[] = {
-    {0, {50.0, 0.0}, {200.0, 0.0}, 3.0},    {1, {50.0, 0.0}, {200.0, 0.0}, 3.0},
-    {0, {200.0, 0.0}, {50.0, 0.0}, 4.0},    {1, {300.0, 0.0}, {12.5, 0.0}, 8.0},
-    {0, {50.0, 0.0}, {20.0, -35.0}, 5.0},   {1, {50.0, 0.0}, {600.0, 250.0}, 5.0},
+    {0, {50.0, 0.0}, {200.0, 0.0}, 3.0},       {1, {50.0, 0.0}, {200.0, 0.0}, 3.0},
+    {0, {200.0, 0.0}, {50.0, 0.0}, 4.0},       {1, {300.0, 0.0}, {12.5, 0.0}, 8.0},
+    {0, {50.0, 0.0}, {20.0, -35.0}, 5.0},      {1, {50.0, 0.0}, {600.0, 250.0}, 5.0},
     {0, {50.0, 25.0}, {1200.0, -800.0}, 10.0}, {1, {75.0, -30.0}, {8.0, 14.0}, 6.0},
 };
 
 void PrintTo(const MatchCase& c, std::ostream* os) {
-    *os << "Type " << int(c.Type) << " ZG " << c.ZG.Re << "," << c.ZG.Im << " ZL " << c.ZL.Re << "," << c.ZL.Im;
+    *os << "Type " << int(c.Type) << " ZG " << c.ZG.Re << "," << c.ZG.Im << " ZL " << c.ZL.Re << ","
+        << c.ZL.Im;
 }
 
 class Matched : public ::testing::TestWithParam<MatchCase> {};
@@ -136,10 +137,10 @@ struct LossCase {
     dComplex ZG, ZL;
 };
 const LossCase lossCases[] = {
-    {LEFT, 0, {50.0, 0.0}, {200.0, 0.0}},  {LEFT, 1, {50.0, 0.0}, {900.0, -300.0}},
-    {RIGHT, 0, {50.0, 0.0}, {10.0, 5.0}},  {RIGHT, 1, {450.0, 0.0}, {50.0, 0.0}},
-    {PI, 0, {50.0, 0.0}, {200.0, 0.0}},    {PI, 1, {50.0, 0.0}, {15.0, -40.0}},
-    {TEE, 0, {50.0, 0.0}, {200.0, 0.0}},   {TEE, 1, {50.0, 0.0}, {3.0, 20.0}},
+    {LEFT, 0, {50.0, 0.0}, {200.0, 0.0}}, {LEFT, 1, {50.0, 0.0}, {900.0, -300.0}},
+    {RIGHT, 0, {50.0, 0.0}, {10.0, 5.0}}, {RIGHT, 1, {450.0, 0.0}, {50.0, 0.0}},
+    {PI, 0, {50.0, 0.0}, {200.0, 0.0}},   {PI, 1, {50.0, 0.0}, {15.0, -40.0}},
+    {TEE, 0, {50.0, 0.0}, {200.0, 0.0}},  {TEE, 1, {50.0, 0.0}, {3.0, 20.0}},
 };
 
 // Analyses the designed network with element quality Q by the library's own
@@ -214,8 +215,9 @@ const char* const topologies[] = {"LLeft", "LRight", "Pi", "T"};  // the names o
 INSTANTIATE_TEST_SUITE_P(Cases, Lossy, ::testing::ValuesIn(lossCases),
                          [](const ::testing::TestParamInfo<LossCase>& info) {
                              const LossCase& c = info.param;
-                             return std::string(topologies[c.topology]) + (c.Type == 0 ? "_LowPass" : "_HighPass") +
-                                    "_ZG_" + zt::ImpedanceName(c.ZG) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                             return std::string(topologies[c.topology]) +
+                                    (c.Type == 0 ? "_LowPass" : "_HighPass") + "_ZG_" +
+                                    zt::ImpedanceName(c.ZG) + "_ZL_" + zt::ImpedanceName(c.ZL);
                          });
 
 // ---- Refusals -----------------------------------------------------------
@@ -263,18 +265,22 @@ TEST(AdmittanceForms, ShortBetweenThePortsIsRefused) {
         std::function<double(dComplex&, dComplex&)> form;
     };
     const Case cases[] = {
-        {"L left, no series reactance", [&](dComplex& a, dComplex& b) { return Y_L_left(0.0, lossy, lossy, a, b); }},
+        {"L left, no series reactance",
+         [&](dComplex& a, dComplex& b) { return Y_L_left(0.0, lossy, lossy, a, b); }},
         {"L right, no series reactance",
          [&](dComplex& a, dComplex& b) { return Y_L_right(0.0, -0.02, lossy, lossy, a, b); }},
-        {"L right, nothing at all", [&](dComplex& a, dComplex& b) { return Y_L_right(0.0, 0.0, lossy, lossy, a, b); }},
-        {"pi, no series reactance", [&](dComplex& a, dComplex& b) { return Y_PI(0.01, 0.0, lossy, lossy, a, b); }},
+        {"L right, nothing at all",
+         [&](dComplex& a, dComplex& b) { return Y_L_right(0.0, 0.0, lossy, lossy, a, b); }},
+        {"pi, no series reactance",
+         [&](dComplex& a, dComplex& b) { return Y_PI(0.01, 0.0, lossy, lossy, a, b); }},
         {"T without shunt, no series reactance",
          [&](dComplex& a, dComplex& b) { return Y_T(0.0, 0.0, 0.0, lossy, lossy, a, b); }},
         {"T with shunt, no series reactance",
          [&](dComplex& a, dComplex& b) { return Y_T(0.0, 0.05, 0.0, lossy, lossy, a, b); }},
         // Ideal elements with port 2 shorted: j1 in series with (j1 parallel
         // -j0.5) is a short at port 1 (the open-circuit matrix is singular).
-        {"T at series resonance", [&](dComplex& a, dComplex& b) { return Y_T(1.0, 1.0, -0.5, ideal, ideal, a, b); }},
+        {"T at series resonance",
+         [&](dComplex& a, dComplex& b) { return Y_T(1.0, 1.0, -0.5, ideal, ideal, a, b); }},
         {"T without shunt, series reactances cancelling",
          [&](dComplex& a, dComplex& b) { return Y_T(3.0, 0.0, -3.0, ideal, ideal, a, b); }},
     };

@@ -1,5 +1,3 @@
-#include "EMMath64/Quadrature.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "EMMath64/Arrays.h"
+#include "EMMath64/Quadrature.h"
 
 namespace {
 
@@ -37,7 +36,9 @@ dComplex Lorentzian(double x) {
     const double v = LorEps / ((x - LorC) * (x - LorC) + LorEps * LorEps);
     return {v, v};
 }
-double LorentzianIntegral(double a, double b) { return std::atan((b - LorC) / LorEps) - std::atan((a - LorC) / LorEps); }
+double LorentzianIntegral(double a, double b) {
+    return std::atan((b - LorC) / LorEps) - std::atan((a - LorC) / LorEps);
+}
 
 dComplex Cubic(double x) {
     calls.push_back(x);
@@ -215,9 +216,9 @@ struct FixedRule {
 dComplex NewtonCotes9(ComplexIntegrand f, double a, double b) { return EMQuad(f, a, b, 1e300); }
 
 const FixedRule rules[] = {
-    {"GaussQuad1", GaussQuad1, 1, 1, 1e-14},   {"GaussQuad2", GaussQuad2, 3, 2, 1e-14},
-    {"TestQuad", TestQuad, 5, 3, 1e-14},       {"SimpQuad", SimpQuad, 3, 3, 1e-14},
-    {"NewtonQuad5", NewtonQuad5, 5, 5, 1e-14}, {"GaussQuad10", GaussQuad10, 19, 10, 1e-7},
+    {"GaussQuad1", GaussQuad1, 1, 1, 1e-14},       {"GaussQuad2", GaussQuad2, 3, 2, 1e-14},
+    {"TestQuad", TestQuad, 5, 3, 1e-14},           {"SimpQuad", SimpQuad, 3, 3, 1e-14},
+    {"NewtonQuad5", NewtonQuad5, 5, 5, 1e-14},     {"GaussQuad10", GaussQuad10, 19, 10, 1e-7},
     {"EMQuad 9-point", NewtonCotes9, 9, 9, 1e-13},
 };
 
@@ -250,13 +251,12 @@ TEST_P(FixedRules, ReversedLimitsNegate) {
     EXPECT_NEAR(b.Im, -f.Im, 1e-15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, FixedRules, ::testing::ValuesIn(rules),
-                         [](const auto& info) {
-                             std::string s = info.param.name;
-                             for (char& c : s)
-                                 if (c == ' ' || c == '-') c = '_';
-                             return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rules, FixedRules, ::testing::ValuesIn(rules), [](const auto& info) {
+    std::string s = info.param.name;
+    for (char& c : s)
+        if (c == ' ' || c == '-') c = '_';
+    return s;
+});
 
 TEST(FixedRules, SampleOrder) {
     const double a = 1.0, b = 3.0;  // middle 2, half-width 1
@@ -305,7 +305,8 @@ void ZeroAtStart(double x, dComplex& y1, dComplex& y2) {
 // Integral over [Fa, Fb] of the first value of f by the 5-point Gauss-Legendre
 // rule with full-precision constants: exact for these polynomials (degree <= 9).
 double ExactIntegral(void (*f)(double, dComplex&, dComplex&)) {
-    const double t[5] = {0.0, 0.5384693101056831, -0.5384693101056831, 0.9061798459386640, -0.9061798459386640};
+    const double t[5] = {0.0, 0.5384693101056831, -0.5384693101056831, 0.9061798459386640,
+                         -0.9061798459386640};
     const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
                          0.2369268850561891};
     const double xm = 0.5 * (Fa + Fb), xr = 0.5 * (Fb - Fa);
@@ -401,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(Grids, FarFieldGrid,
                          ::testing::Values(Grid{2, 2}, Grid{3, 3}, Grid{5, 19}, Grid{37, 19}, Grid{73, 181},
                                            Grid{361, 91}),
                          [](const ::testing::TestParamInfo<Grid>& info) {
-                             return "Nphi" + std::to_string(info.param.Nphi) + "_Ntheta" + std::to_string(info.param.Ntheta);
+                             return "Nphi" + std::to_string(info.param.Nphi) + "_Ntheta" +
+                                    std::to_string(info.param.Ntheta);
                          });
 
 TEST(QuadFarField, ShortDipolePatternVaryingInPhi) {
@@ -437,9 +439,11 @@ TEST(QuadFarField, SingleRowAndColumnCountFully) {
     }
     const double h = Pi / (Ntheta - 1);
     const WORD one = 1;
-    EXPECT_NEAR(QuadFarField(Ephi, Etheta, one, Ntheta, 0.25, 0.0, h), 5.0 * 0.25 * h / std::tan(0.5 * h), 1e-12);
+    EXPECT_NEAR(QuadFarField(Ephi, Etheta, one, Ntheta, 0.25, 0.0, h), 5.0 * 0.25 * h / std::tan(0.5 * h),
+                1e-12);
     // One theta column: the phi sum times sin(ThetaStart) PhiStep ThetaStep.
-    EXPECT_NEAR(QuadFarField(Ephi, Etheta, one, one, 0.25, 0.5, 0.1), 5.0 * std::sin(0.5) * 0.25 * 0.1, 1e-15);
+    EXPECT_NEAR(QuadFarField(Ephi, Etheta, one, one, 0.25, 0.5, 0.1), 5.0 * std::sin(0.5) * 0.25 * 0.1,
+                1e-15);
     free_Cmatrix(Ephi, 0, 0, 0, Ntheta - 1);
     free_Cmatrix(Etheta, 0, 0, 0, Ntheta - 1);
 }

@@ -1,10 +1,10 @@
-#include "EMMath64/SpecialFunctions.h"
-
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+
+#include "EMMath64/SpecialFunctions.h"
 
 namespace {
 
@@ -178,7 +178,8 @@ TEST(Wofz, ImaginaryAxisIsScaledErfc) {
 }
 
 TEST(Wofz, RealAxisRealPartIsGaussian) {
-    for (double x : {0.25, 1.0, 2.5, 5.0, 5.4, 9.0, -3.0}) EXPECT_EQ(Wofz(dComplex{x, 0.0}).Re, std::exp(-x * x)) << x;
+    for (double x : {0.25, 1.0, 2.5, 5.0, 5.4, 9.0, -3.0})
+        EXPECT_EQ(Wofz(dComplex{x, 0.0}).Re, std::exp(-x * x)) << x;
 }
 
 TEST(Wofz, PublishedValue) {

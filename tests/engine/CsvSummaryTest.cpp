@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "records/Configuration.h"
 #include "engine/CsvSummary.h"
-#include "records/PatternGrid.h"
-#include "records/RecordFiles.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/FileIO.h"
 #include "platform/NumPack.h"
+#include "records/Configuration.h"
+#include "records/PatternGrid.h"
+#include "records/RecordFiles.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -15,7 +15,8 @@ namespace {
 
 const char* const kMsg1 = "Error: Unable to open 'input_file_path.txt'.\nPress Enter to close...\n";
 const char* const kMsg2 =
-    "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'.\nPress Enter to close...\n";
+    "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'.\nPress Enter to "
+    "close...\n";
 const char* const kMsg3 =
     "Error: No wires could be imported. Check the GW and geometry commands in the .NEC input file.\n"
     "Press Enter to close...\n";
@@ -114,9 +115,10 @@ namespace {
 // before the run goes on.
 TEST(Driver, DeckErrorsAreShownAndTheRunGoesOn) {
     zt::TempDir work;
-    zt::SetupDeck(work.path(), work / "bad.nec",
-                  "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nEX 0 1 6 0 1 0\nLD 5 1 0 0 -58000000\nFR 0 1 0 0 299.8 0\n"
-                  "XQ 0\nEN\n");
+    zt::SetupDeck(
+        work.path(), work / "bad.nec",
+        "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nEX 0 1 6 0 1 0\nLD 5 1 0 0 -58000000\nFR 0 1 0 0 299.8 0\n"
+        "XQ 0\nEN\n");
     const zt::RunResult r = zt::RunEngine(work.path());
     EXPECT_EQ(r.exitCode, 0);
     const auto report = r.out.find("NEC ERROR REPORT\n");
@@ -190,7 +192,7 @@ TEST(Driver, FieldComputationAndResultFilesByXQ) {
         EXPECT_EQ(MessageLines(r.out), want) << c.xq << r.out;
 
         std::set<std::string> wantFiles = {"input_file_path.txt", "ant.nec", "ant.cur", "ant.emm", "ant.wre",
-                                            "ant_Results.csv"};
+                                           "ant_Results.csv"};
         for (const std::string& ext : c.kept) {
             wantFiles.insert("ant" + ext);
             EXPECT_NE(zt::ReadFile(work / ("ant" + ext)), "stale") << c.xq << ext;

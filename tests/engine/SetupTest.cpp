@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "records/Configuration.h"
 #include "engine/Setup.h"
+#include "records/Configuration.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <string>
 
-#include "records/Configuration.h"
 #include "engine/Snapshots.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/FileIO.h"
+#include "records/Configuration.h"
 #include "support/TestSupport.h"
 
 namespace {

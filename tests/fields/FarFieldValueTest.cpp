@@ -9,12 +9,12 @@
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
-#include "records/Configuration.h"
 #include "fields/EFieldValue.h"
 #include "fields/FarField.h"
 #include "fields/IntegrandEField.h"
 #include "fields/IntegrandFarField.h"
 #include "model/CurvedWires.h"
+#include "records/Configuration.h"
 #include "tests/fields/FieldModels.h"
 
 namespace {

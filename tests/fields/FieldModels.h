@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "records/Configuration.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace ft {
 

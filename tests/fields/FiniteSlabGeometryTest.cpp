@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "records/Configuration.h"
 #include "fields/SlabDiffraction.h"
+#include "records/Configuration.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "fields/SlabDiffraction.h"
 #include "fields/SlabDiffractionFarZone.h"
 #include "fields/SlabDiffractionPlaneWave.h"
 #include "fields/UTD.h"
+#include "records/Configuration.h"
 
 namespace {
 

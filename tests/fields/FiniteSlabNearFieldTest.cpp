@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "fields/EFieldValue.h"
 #include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
+#include "records/Configuration.h"
 #include "tests/fields/FieldModels.h"
 
 namespace {

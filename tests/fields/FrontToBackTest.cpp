@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EMMath64/Arrays.h"
-#include "records/Configuration.h"
 #include "fields/FrontToBack.h"
+#include "records/Configuration.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Grids, HorizontalCardioid,
                                            HorizontalCase{72, 95.0}, HorizontalCase{72, 200.0},
                                            HorizontalCase{72, 355.0}),
                          [](const ::testing::TestParamInfo<HorizontalCase>& info) {
-                             return "Azimuths" + std::to_string(info.param.nphi) + "_Front" + zt::NumberName(info.param.frontDeg) + "deg";
+                             return "Azimuths" + std::to_string(info.param.nphi) + "_Front" +
+                                    zt::NumberName(info.param.frontDeg) + "deg";
                          });
 
 // Vertical cut of a full-sphere pattern: the back of the maximum lies in the
@@ -136,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Grids, VerticalCardioid,
                                            VerticalCase{72, 185.0, 120.0}, VerticalCase{72, 355.0, 90.0}),
                          [](const ::testing::TestParamInfo<VerticalCase>& info) {
                              const VerticalCase& c = info.param;
-                             return "Azimuths" + std::to_string(c.nphi) + "_Front" + zt::NumberName(c.phiDeg) + "deg_Theta" +
-                                    zt::NumberName(c.thetaDeg) + "deg";
+                             return "Azimuths" + std::to_string(c.nphi) + "_Front" +
+                                    zt::NumberName(c.phiDeg) + "deg_Theta" + zt::NumberName(c.thetaDeg) +
+                                    "deg";
                          });
 
 // The free-space edge case: 73 azimuths, the front at entry 10, the back at

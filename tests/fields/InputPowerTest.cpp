@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "fields/InputPower.h"
+#include "records/Configuration.h"
 #include "tests/fields/FieldModels.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <complex>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "fields/IntegrandFarField.h"
-#include "tests/fields/FieldModels.h"
+#include "records/Configuration.h"
 #include "support/CaseNames.h"
+#include "tests/fields/FieldModels.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Grounds, FresnelAgainstTextbook,
                                            GroundCase{5.0, 0.001}, GroundCase{80.0, 5.0},
                                            GroundCase{1.5, 0.0}),
                          [](const ::testing::TestParamInfo<GroundCase>& info) {
-                             return "Epsr" + zt::NumberName(info.param.epsr) + "_Sigma" + zt::NumberName(info.param.sigma);
+                             return "Epsr" + zt::NumberName(info.param.epsr) + "_Sigma" +
+                                    zt::NumberName(info.param.sigma);
                          });
 
 TEST_F(IntegrandFarFieldTest, NormalIncidenceGivesPlusMinusNMinusOneOverNPlusOne) {

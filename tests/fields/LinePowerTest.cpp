@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "records/Configuration.h"
-#include "records/RecordFiles.h"
 #include "fields/FarField.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/FileIO.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "solver/LineAdmittance.h"
 #include "solver/Ports.h"
 #include "solver/RunCurrents.h"

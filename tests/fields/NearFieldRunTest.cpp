@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
-#include "records/RecordFiles.h"
 #include "fields/EFieldValue.h"
 #include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
 #include "fields/NearField.h"
 #include "platform/FileIO.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "support/TestSupport.h"
 #include "tests/fields/FieldModels.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "fields/EFieldValue.h"
-#include "fields/NearField.h"
 #include "fields/FarField.h"
 #include "fields/FiniteSlab.h"
 #include "fields/IntegrandEField.h"
 #include "fields/IntegrandFarField.h"
+#include "fields/NearField.h"
+#include "records/Configuration.h"
 #include "tests/fields/FieldModels.h"
 
 namespace {
@@ -27,7 +27,6 @@ constexpr double DEG = 0.017453292519943295;
 struct Vec3 {
     dComplex x, y, z;
 };
-
 
 Vec3 FieldAt(ft::Model& m, std::vector<dComplex> I, double X, double Y, double Z) {
     SelectEFieldIntegrands();

@@ -12,10 +12,10 @@
 
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
-#include "records/RecordFiles.h"
 #include "fields/FarField.h"
 #include "platform/FileIO.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
 #include "tests/fields/FieldModels.h"

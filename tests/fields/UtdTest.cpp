@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "fields/SlabDiffraction.h"
 #include "fields/UTD.h"
+#include "records/Configuration.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -188,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundaryCase{PI / 4, PI / 3, {0, 1, 0}}, BoundaryCase{PI / 2.5, 2.0, {0.3, 0.5, 1}}),
     [](const ::testing::TestParamInfo<BoundaryCase>& info) {
         const BoundaryCase& c = info.param;
-        return "Phi" + zt::NumberName(c.phi1 * 180 / PI) + "deg_Beta" + zt::NumberName(c.beta0 * 180 / PI) + "deg_P_" +
-               zt::NumberName(c.p.x) + "_" + zt::NumberName(c.p.y) + "_" + zt::NumberName(c.p.z);
+        return "Phi" + zt::NumberName(c.phi1 * 180 / PI) + "deg_Beta" + zt::NumberName(c.beta0 * 180 / PI) +
+               "deg_P_" + zt::NumberName(c.p.x) + "_" + zt::NumberName(c.p.y) + "_" + zt::NumberName(c.p.z);
     });
 
 // Keller's half-plane coefficients, valid where every transition function is

@@ -61,23 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"LD 5 1 0 0 1e6 0\n", ""},
                       MessageCase{"LD 5 0 0 0 0\n", "Line 1: invalid conductivity in LD\r\n"},
                       MessageCase{"LD 5 0 0 0 -3\n", "Line 1: invalid conductivity in LD\r\n"},
-                      MessageCase{"LD 5 0 0 0 4e-309\n",
-                                  "Line 1: invalid conductivity in LD\r\n"}),
+                      MessageCase{"LD 5 0 0 0 4e-309\n", "Line 1: invalid conductivity in LD\r\n"}),
     DeckName);
 
 INSTANTIATE_TEST_SUITE_P(
     Insulation, CardMessages,
-    ::testing::Values(MessageCase{"IS 0 1 0 0 3 0 0.002\n", ""}, MessageCase{"IS x 1 y z 3 w 0.002 more\n", ""},
-                      MessageCase{"IS 0 1 0 0 3 0\n", "Line 1: incomplete IS command\r\n"},
-                      MessageCase{"IS 0 1 0 0 0 0 0\n",
-                                  "Line 1: permittivity must be greater than zero in IS\r\n"},
-                      MessageCase{"IS 0 1 0 0 3 0 -1\n",
-                                  "Line 1: insulation radius must be greater than zero in IS\r\n"}),
+    ::testing::Values(
+        MessageCase{"IS 0 1 0 0 3 0 0.002\n", ""}, MessageCase{"IS x 1 y z 3 w 0.002 more\n", ""},
+        MessageCase{"IS 0 1 0 0 3 0\n", "Line 1: incomplete IS command\r\n"},
+        MessageCase{"IS 0 1 0 0 0 0 0\n", "Line 1: permittivity must be greater than zero in IS\r\n"},
+        MessageCase{"IS 0 1 0 0 3 0 -1\n", "Line 1: insulation radius must be greater than zero in IS\r\n"}),
     DeckName);
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CardMessages,
-    ::testing::Values(MessageCase{"TL 1 5 2 5 50 0\n", ""}, MessageCase{"TL 1 5 2 5 -50 0 0.01 0 0 -0.02\n", ""},
+    ::testing::Values(MessageCase{"TL 1 5 2 5 50 0\n", ""},
+                      MessageCase{"TL 1 5 2 5 -50 0 0.01 0 0 -0.02\n", ""},
                       MessageCase{"TL 1 5 2 5 50 0 0.01 0\n", "Line 1: incomplete TL command\r\n"},
                       MessageCase{"TL 1 5 2 5 50 0 \n", "Line 1: incomplete TL command\r\n"},
                       MessageCase{"TL 1 5 2 5 50\n", "Line 1: incomplete TL command\r\n"},
@@ -86,14 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     StraightWires, CardMessages,
-    ::testing::Values(MessageCase{"GW 1 5 0 0 0 0 0 1 0.001\n", ""}, MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 \n", ""},
+    ::testing::Values(MessageCase{"GW 1 5 0 0 0 0 0 1 0.001\n", ""},
+                      MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 \n", ""},
                       MessageCase{"GW 1 5 0 0 0 0 0 1e-150 0.001\n", ""},
                       // pieces whose squared length underflows, or that round to nothing
                       MessageCase{"GW 1 5 0 0 0 0 0 1e-300 0.001\n", "Line 1: segments too short in GW\r\n"},
                       MessageCase{"GW 1 5 0 0 0 0 0 1e-160 0.001\n", "Line 1: segments too short in GW\r\n"},
                       MessageCase{"GW 1 1000 1e10 0 0 10000000000.000001 0 0 0.001\n",
                                   "Line 1: segments too short in GW\r\n"},
-                      MessageCase{"GW 0 5 0 0 0 0 0 1 0\n", "Line 1: wire tag must be greater than zero in GW\r\n"},
+                      MessageCase{"GW 0 5 0 0 0 0 0 1 0\n",
+                                  "Line 1: wire tag must be greater than zero in GW\r\n"},
                       MessageCase{"GW 0 5 0 0 0 0 x 0 0\n", "Line 1: incomplete GW command\r\n"},
                       MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 m\n", "Line 1: incomplete GW command\r\n"},
                       MessageCase{"GW 1 5 0 0 0 0 0 0 0.001\n", "Line 1: equal wire ends in GW\r\n"},
@@ -113,11 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Entries stand by pass, then by line: EX errors before LD errors.
 INSTANTIATE_TEST_SUITE_P(
     Order, CardMessages,
-    ::testing::Values(MessageCase{"CM x\nLD 6 1 1 0 1 1 1\nGW 0 5 0 0 0 0 0 1 0\n\n\n\n\n\nEX 0 1 1 0\n",
-                                  "Line 9: incomplete EX command\r\nLine 2: load type must be 0, 4 or 5 in LD\r\n"
-                                  "Line 3: wire tag must be greater than zero in GW\r\n"},
-                      MessageCase{"EN\nEX 0 1 1 0\n", "Line 2: incomplete EX command\r\n"},
-                      MessageCase{"\r\n\r\n\r\r\n\n\nEX 0 1 1 0\r\n", "Line 7: incomplete EX command\r\n"}),
+    ::testing::Values(
+        MessageCase{"CM x\nLD 6 1 1 0 1 1 1\nGW 0 5 0 0 0 0 0 1 0\n\n\n\n\n\nEX 0 1 1 0\n",
+                    "Line 9: incomplete EX command\r\nLine 2: load type must be 0, 4 or 5 in LD\r\n"
+                    "Line 3: wire tag must be greater than zero in GW\r\n"},
+        MessageCase{"EN\nEX 0 1 1 0\n", "Line 2: incomplete EX command\r\n"},
+        MessageCase{"\r\n\r\n\r\r\n\n\nEX 0 1 1 0\r\n", "Line 7: incomplete EX command\r\n"}),
     DeckName);
 
 // A table that is full stores nothing more and says so.
@@ -138,8 +140,8 @@ TEST(TableCapacity, CardsBeyondCapacityAreReportedAndNotStored) {
             deck += buf;
         }
         it::Import imp(deck);
-        const std::string expected = "Line " + std::to_string(c.capacity + 1) + ": " + c.message + "\r\nLine " +
-                                     std::to_string(c.capacity + 2) + ": " + c.message + "\r\n";
+        const std::string expected = "Line " + std::to_string(c.capacity + 1) + ": " + c.message +
+                                     "\r\nLine " + std::to_string(c.capacity + 2) + ": " + c.message + "\r\n";
         EXPECT_EQ(imp.Errors(), expected) << c.card;
         // the tables hold exactly the first cards, in deck order
         const auto& ex = imp.importer.ExTable();

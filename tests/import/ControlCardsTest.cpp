@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrCase{"FR 0 1 0 0 14.2 0\n", 0, 1, 14.2, 0, ""},
         FrCase{"FR 0 0 0 0 14.2\n", 0, 0, 14.2, -1, "Line 1: invalid number of frequency steps in FR\r\n"},
         FrCase{"FR 0 0 0 0 14.2 0\n", 0, 0, 14.2, 0, ""},
-        FrCase{"FR 1 1 0 0 14.2\n", 1, 1, 14.2, -1, "Line 1: invalid frequency multiplication factor in FR\r\n"},
+        FrCase{"FR 1 1 0 0 14.2\n", 1, 1, 14.2, -1,
+               "Line 1: invalid frequency multiplication factor in FR\r\n"},
         FrCase{"FR 0 5 0 0 -3 1\n", 0, 5, -3, 1, "Line 1: invalid frequency in FR\r\n"},
         FrCase{"FR 0 5 0 0 14 -0.5\n", 0, 5, 14, -0.5, "Line 1: invalid frequency increment in FR\r\n"},
         FrCase{"FR 0 5 0 0 14 -1\n", 0, 5, 14, -1, ""},
@@ -61,14 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
         // earlier values: 1e-100 to 1e100 MHz are usable
         FrCase{"FR 0 1 0 0 1e303\n", 0, 0, 0, 0, "Line 1: frequency out of range in FR\r\n"},
         FrCase{"FR 0 1 0 0 1e-300\n", 0, 0, 0, 0, "Line 1: frequency out of range in FR\r\n"},
-        FrCase{"FR 0 2 0 0 7 1\nFR 1 2 0 0 100 1e300\n", 0, 2, 7, 1, "Line 2: frequency out of range in FR\r\n"},
-        FrCase{"FR 0 2 0 0 7 1\nFR 1 3 0 0 1e-98 0.1\n", 0, 2, 7, 1, "Line 2: frequency out of range in FR\r\n"},
-        FrCase{"FR 0 2 0 0 7 1\nFR 0 3 0 0 5e99 2e99\n", 0, 2, 7, 1, "Line 2: frequency out of range in FR\r\n"},
-        FrCase{"FR 0 2 0 0 7 1\nFR 0 1 0 0 1e300 0\n", 0, 2, 7, 1, "Line 2: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 1 2 0 0 100 1e300\n", 0, 2, 7, 1,
+               "Line 2: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 1 3 0 0 1e-98 0.1\n", 0, 2, 7, 1,
+               "Line 2: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 3 0 0 5e99 2e99\n", 0, 2, 7, 1,
+               "Line 2: frequency out of range in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 1 0 0 1e300 0\n", 0, 2, 7, 1,
+               "Line 2: frequency out of range in FR\r\n"},
         // a card already reported keeps its own message
         FrCase{"FR 0 2 0 0 7 1\nFR 1 1 0 0 1e300\n", 0, 2, 7, 1,
                "Line 2: invalid frequency multiplication factor in FR\r\n"},
-        FrCase{"FR 0 1 0 0 1e100\n", 0, 1, 1e100, -1, ""}, FrCase{"FR 0 1 0 0 2e-100\n", 0, 1, 2e-100, -1, ""},
+        FrCase{"FR 0 1 0 0 1e100\n", 0, 1, 1e100, -1, ""},
+        FrCase{"FR 0 1 0 0 2e-100\n", 0, 1, 2e-100, -1, ""},
         FrCase{"FR 1 3 0 0 1e-97 0.1\n", 1, 3, 1e-97, 0.1, ""}),
     [](const ::testing::TestParamInfo<FrCase>& info) { return zt::CaseName(info.param.deck); });
 
@@ -142,9 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "Line 1: invalid relative permittivity in GN\r\n"},
         GroundCase{"GN 2 120 0 0 13 0.005 10 0\n", -2, -2, 0, 0, 0, 0, 0,
                    "Line 1: invalid radial wire radius in GN\r\n"},
-        GroundCase{"GN 2 120 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: invalid radials length in GN\r\n"},
-        GroundCase{"GN 2 -1 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: invalid number of radials in GN\r\n"},
-        GroundCase{"GN 5 0 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: invalid type of ground in GN\r\n"},
+        GroundCase{"GN 2 120 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0,
+                   "Line 1: invalid radials length in GN\r\n"},
+        GroundCase{"GN 2 -1 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0,
+                   "Line 1: invalid number of radials in GN\r\n"},
+        GroundCase{"GN 5 0 0 0 13 0.005\n", -2, -2, 0, 0, 0, 0, 0,
+                   "Line 1: invalid type of ground in GN\r\n"},
         GroundCase{"GN 2 0 0 0 13 0.005\nGN 3 0 0 0 13 0.005\n", -2, 2, 0, 13, 0.005, 0, 0,
                    "Line 2: invalid type of ground in GN\r\n"},
         // the radial pair of an earlier card stays when the line ends after the conductivity
@@ -213,12 +222,11 @@ TEST(NearFieldCard, CountsAndGridKinds) {
 }
 
 TEST(NearFieldCard, BadGridsChangeNothing) {
-    for (const char* bad : {"NF 0 0 0 0 0 0 0 0 1 1 5 1 1",        // a zero step that never arrives
-                            "NF 0 0 0 0 5 0 0 1 1 1 0 1 1",        // a stop before the start
-                            "NF 0 0 0 0 0 0 0 1e-5 1 1 1 1 1",     // more than 65535 points
-                            "NF 3 0 0 0 0 0 0 1 1 1 1 1 1",        // no such grid
-                            "NF -1 0 0 0 0 0 0 1 1 1 1 1 1",
-                            "NF 1e300 0 0 0 0 0 0 1 1 1 1 1 1"}) {
+    for (const char* bad : {"NF 0 0 0 0 0 0 0 0 1 1 5 1 1",     // a zero step that never arrives
+                            "NF 0 0 0 0 5 0 0 1 1 1 0 1 1",     // a stop before the start
+                            "NF 0 0 0 0 0 0 0 1e-5 1 1 1 1 1",  // more than 65535 points
+                            "NF 3 0 0 0 0 0 0 1 1 1 1 1 1",     // no such grid
+                            "NF -1 0 0 0 0 0 0 1 1 1 1 1 1", "NF 1e300 0 0 0 0 0 0 1 1 1 1 1 1"}) {
         it::Import imp(std::string("NF 0 7 0 0 0 0 0 1 1 1 2 2 2\n") + bad + "\n");
         EXPECT_EQ(imp.Errors(), "Line 2: invalid near-field grid in NF\r\n") << bad;
         EXPECT_EQ(EMSetup::Config.Xf, 7) << bad;
@@ -236,14 +244,15 @@ TEST(PatternCard, CountsBelowOneAndGridsTooLargeLeaveTheDefaultGrid) {
     };
     // A pattern direction holds two complex components, 32 bytes: 65535 x 512
     // directions fit in 1 GiB, 65535 x 513 do not.
-    for (const Case& c : {Case{"RP 0 -5 -3 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
-                          Case{"RP 0 19 -1 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
-                          Case{"RP 0 0.5 37 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
-                          Case{"RP 0 65535 65535 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
-                          Case{"RP 0 65535 513 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
-                          Case{"RP 0 513 70000 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
-                          Case{"RP 0 65535 512 0 0 0 0.001 0.001 1", ""}, Case{"RP 0 0 0 0 0 0 5 5 1", ""},
-                          Case{"RP 0 1 1 0 0 0 5 5 1", ""}}) {
+    for (const Case& c :
+         {Case{"RP 0 -5 -3 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
+          Case{"RP 0 19 -1 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
+          Case{"RP 0 0.5 37 0 0 0 5 5 1", "Line 2: invalid number of angles in RP\r\n"},
+          Case{"RP 0 65535 65535 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
+          Case{"RP 0 65535 513 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
+          Case{"RP 0 513 70000 0 0 0 0.001 0.001 1", "Line 2: pattern grid too large in RP\r\n"},
+          Case{"RP 0 65535 512 0 0 0 0.001 0.001 1", ""}, Case{"RP 0 0 0 0 0 0 5 5 1", ""},
+          Case{"RP 0 1 1 0 0 0 5 5 1", ""}}) {
         it::Import imp(std::string("RP 0 19 37 0 0 0 10 10 1\n") + c.card + "\n");
         EXPECT_EQ(imp.Errors(), c.error) << c.card;
         EXPECT_EQ(imp.m.values.RP, *c.error ? -1 : 0) << c.card;
@@ -271,10 +280,10 @@ TEST(NearFieldCard, RefusedGridIsNotComputedOnAnotherGrid) {
         const char* deck;
         double xq;
     };
-    const char* bad = "NF 0 0 0 0 0 0 0 0 1 1 5 1 1\n";        // a zero step that never arrives
+    const char* bad = "NF 0 0 0 0 0 0 0 0 1 1 5 1 1\n";  // a zero step that never arrives
     const char* huge = "NF 0 0 0 0 0 0 0 1 1 1 65534 65534 65534\n";
     const char* good = "NF 0 0 0 0 0 0 0 1 1 1 2 2 2\n";
-    const char* twelve = "NF 0 0 0 0 0 0 0 1 1 1 2 2\n";           // incomplete: changes nothing
+    const char* twelve = "NF 0 0 0 0 0 0 0 1 1 1 2 2\n";  // incomplete: changes nothing
     for (const Case& c : {Case{"", 2}, Case{"@b", 0}, Case{"@h", 0}, Case{"@g@b", 0}, Case{"@b@g", 2},
                           Case{"@b@t", 0}, Case{"@g@t", 2}}) {
         std::string deck;
@@ -293,8 +302,8 @@ TEST(RunCard, SelectorValues) {
         const char* deck;
         double xq;
     };
-    for (const Case& c : {Case{"", 1}, Case{"XQ\n", 0}, Case{"XQ x\n", 0}, Case{"XQ 2\n", 2}, Case{"XQ 3\n", 3},
-                          Case{"XQ 2\nXQ 1\n", 1}}) {
+    for (const Case& c : {Case{"", 1}, Case{"XQ\n", 0}, Case{"XQ x\n", 0}, Case{"XQ 2\n", 2},
+                          Case{"XQ 3\n", 3}, Case{"XQ 2\nXQ 1\n", 1}}) {
         it::Import imp(c.deck);
         EXPECT_EQ(imp.Errors(), "") << c.deck;
         EXPECT_EQ(imp.m.values.XQ, c.xq) << c.deck;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "ImportTestSupport.h"
 #include "EMMath64/Geometry.h"
+#include "ImportTestSupport.h"
 #include "model/CurvedWires.h"
 #include "support/CaseNames.h"
 
@@ -83,35 +83,36 @@ TEST_P(BadCurvedCards, ReportOneEntryAndBuildNoWire) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, BadCurvedCards,
-    ::testing::Values(Bad{"GH 0 0 0.1 1 -0.05 0 0 0 0.001\n", "Line 1: helix tag must be greater than zero in GH\r\n"},
-                      Bad{"GH 1 0 0.1 1 x 0 0 0 0.001\n", "Line 1: incomplete GH command\r\n"},
-                      Bad{"GH 1 0 -0.1 1 0.05 0 0 0 0.001\n", "Line 1: invalid spacing between turns in GH\r\n"},
-                      Bad{"GH 1 0 0.1 1 0 0 0 0 0.001\n", "Line 1: invalid helix radius in GH\r\n"},
-                      Bad{"GH 1 0 0.1 1 0.05 0 0 0 0\n", "Line 1: invalid wire radius in GH\r\n"},
-                      Bad{"GH 1 0 0.1 0 0.05 0 0 0 0.001\n", "Line 1: invalid helix length in GH\r\n"},
-                      Bad{"GH 1 5 0.1 0 0.05 0 0 0 0.001\n", "Line 1: invalid helix length in GH\r\n"},
-                      // so many turns that rounding puts the nodes anywhere on their turn
-                      Bad{"GH 1 50 1e-300 1 0.1 0 0 0 0.001\n", "Line 1: too many turns in GH\r\n"},
-                      Bad{"GH 1 50 1e-12 1 0.1 0 0 0 0.001\n", "Line 1: too many turns in GH\r\n"},
-                      Bad{"GH 1 50 1e-10 -1 0.1 0 0 0 0.00001\n", "Line 1: too many turns in GH\r\n"},
-                      Bad{"GH 1 5 1e-300 1e-300 1e-160 0 0 0 1e-170\n", "Line 1: segments too short in GH\r\n"},
-                      Bad{"GA -1 0 1 0 0 0.001\n", "Line 1: arc tag must be greater than zero in GA\r\n"},
-                      Bad{"GA 1 0 1 0 90\n", "Line 1: incomplete GA command\r\n"},
-                      Bad{"GA 1 0 0 0 90 0.001\n", "Line 1: invalid arc radius in GA\r\n"},
-                      Bad{"GA 1 0 1 0 0 0.001\n", "Line 1: equal angles in GA\r\n"},
-                      Bad{"GA 1 0 1 0 90 0\n", "Line 1: invalid wire radius in GA\r\n"},
-                      Bad{"GA 1 0 1 0 360 0.001\n", "Line 1: arc span must be less than 360 degrees in GA\r\n"},
-                      Bad{"GA 1 0 1 400 -100 0.001\n", "Line 1: arc span must be less than 360 degrees in GA\r\n"},
-                      // ends that coincide in double precision leave no arc to build
-                      Bad{"GA 1 0 1 0 1e-12 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
-                      Bad{"GA 1 8 1 10 10.000000000001 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
-                      Bad{"GA 1 8 1 0 1e-300 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
-                      Bad{"GB 0 0 0 1 0 0 0 0 1 0 0 -1 0.001\n", "Line 1: arc tag must be greater than zero in GB\r\n"},
-                      Bad{"GB 1 0 0 1 0 0 0 0 1 1 0 0 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
-                      Bad{"GB 1 0 0 0 0 0 1 1 1 2 2 2 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
-                      Bad{"GB 1 0 1 1 0 0 0 0 0 -1 0 0 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
-                      Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0\n", "Line 1: invalid wire radius in GB\r\n"},
-                      Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0.001 x\n", "Line 1: incomplete GB command\r\n"}),
+    ::testing::Values(
+        Bad{"GH 0 0 0.1 1 -0.05 0 0 0 0.001\n", "Line 1: helix tag must be greater than zero in GH\r\n"},
+        Bad{"GH 1 0 0.1 1 x 0 0 0 0.001\n", "Line 1: incomplete GH command\r\n"},
+        Bad{"GH 1 0 -0.1 1 0.05 0 0 0 0.001\n", "Line 1: invalid spacing between turns in GH\r\n"},
+        Bad{"GH 1 0 0.1 1 0 0 0 0 0.001\n", "Line 1: invalid helix radius in GH\r\n"},
+        Bad{"GH 1 0 0.1 1 0.05 0 0 0 0\n", "Line 1: invalid wire radius in GH\r\n"},
+        Bad{"GH 1 0 0.1 0 0.05 0 0 0 0.001\n", "Line 1: invalid helix length in GH\r\n"},
+        Bad{"GH 1 5 0.1 0 0.05 0 0 0 0.001\n", "Line 1: invalid helix length in GH\r\n"},
+        // so many turns that rounding puts the nodes anywhere on their turn
+        Bad{"GH 1 50 1e-300 1 0.1 0 0 0 0.001\n", "Line 1: too many turns in GH\r\n"},
+        Bad{"GH 1 50 1e-12 1 0.1 0 0 0 0.001\n", "Line 1: too many turns in GH\r\n"},
+        Bad{"GH 1 50 1e-10 -1 0.1 0 0 0 0.00001\n", "Line 1: too many turns in GH\r\n"},
+        Bad{"GH 1 5 1e-300 1e-300 1e-160 0 0 0 1e-170\n", "Line 1: segments too short in GH\r\n"},
+        Bad{"GA -1 0 1 0 0 0.001\n", "Line 1: arc tag must be greater than zero in GA\r\n"},
+        Bad{"GA 1 0 1 0 90\n", "Line 1: incomplete GA command\r\n"},
+        Bad{"GA 1 0 0 0 90 0.001\n", "Line 1: invalid arc radius in GA\r\n"},
+        Bad{"GA 1 0 1 0 0 0.001\n", "Line 1: equal angles in GA\r\n"},
+        Bad{"GA 1 0 1 0 90 0\n", "Line 1: invalid wire radius in GA\r\n"},
+        Bad{"GA 1 0 1 0 360 0.001\n", "Line 1: arc span must be less than 360 degrees in GA\r\n"},
+        Bad{"GA 1 0 1 400 -100 0.001\n", "Line 1: arc span must be less than 360 degrees in GA\r\n"},
+        // ends that coincide in double precision leave no arc to build
+        Bad{"GA 1 0 1 0 1e-12 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
+        Bad{"GA 1 8 1 10 10.000000000001 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
+        Bad{"GA 1 8 1 0 1e-300 0.001\n", "Line 1: arc ends too close together in GA\r\n"},
+        Bad{"GB 0 0 0 1 0 0 0 0 1 0 0 -1 0.001\n", "Line 1: arc tag must be greater than zero in GB\r\n"},
+        Bad{"GB 1 0 0 1 0 0 0 0 1 1 0 0 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
+        Bad{"GB 1 0 0 0 0 0 1 1 1 2 2 2 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
+        Bad{"GB 1 0 1 1 0 0 0 0 0 -1 0 0 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
+        Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0\n", "Line 1: invalid wire radius in GB\r\n"},
+        Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0.001 x\n", "Line 1: incomplete GB command\r\n"}),
     [](const ::testing::TestParamInfo<Bad>& info) { return zt::CaseName(info.param.card); });
 
 TEST(ArcCard, QuarterCircleInEitherDirection) {
@@ -183,7 +184,8 @@ TEST(ArcCard, SpansJustBelowHalfATurnAndTinySpansAreBuilt) {
         EXPECT_NEAR(w->WireLength(w->Smin, w->Smax), length, 1e-9 * length) << c.card;
         ExpectNear(w->p1, {c.R * std::cos(u1), 0, c.R * std::sin(u1)}, 1e-12, c.card);
         ExpectNear(w->p2, {c.R * std::cos(u2), 0, c.R * std::sin(u2)}, 1e-12, c.card);
-        ExpectNear(At(w, 0.5 * (w->Smin + w->Smax)), {c.R * std::cos(um), 0, c.R * std::sin(um)}, 1e-9, c.card);
+        ExpectNear(At(w, 0.5 * (w->Smin + w->Smax)), {c.R * std::cos(um), 0, c.R * std::sin(um)}, 1e-9,
+                   c.card);
     }
 }
 

@@ -150,8 +150,8 @@ TEST(DeckNumber, AcceptsOnlyDecimalNumbersWithPoint) {
     double v = 7;
     EXPECT_TRUE(DeckNumber(" 12.5 ", v));
     EXPECT_EQ(v, 12.5);
-    for (const char* bad : {"", " ", "12,5", "1.2.3", "abc", "inf", "nan", "0x10", "1e999", "\t1", "1\r", "--1",
-                            "1 2", "1e"}) {
+    for (const char* bad :
+         {"", " ", "12,5", "1.2.3", "abc", "inf", "nan", "0x10", "1e999", "\t1", "1\r", "--1", "1 2", "1e"}) {
         v = 7;
         EXPECT_FALSE(DeckNumber(bad, v)) << bad;
         EXPECT_EQ(v, 7) << bad;

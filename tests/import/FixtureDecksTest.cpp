@@ -29,9 +29,10 @@ TEST_P(FixtureDecks, ImportAsExpected) {
     const int h = FileOpen(path, fmOpenRead);
     ASSERT_GE(h, 0) << path;
     it::Controls& v = m.values;
-    ImportWiresNEC(h, &m.wires, &m.connects, &m.lines, m.CMlines, m.FlagWireAdded, v.FreqType, v.FreqSteps, v.Freq,
-                   v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength, v.RadialsRadius, v.RP,
-                   v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
+    ImportWiresNEC(h, &m.wires, &m.connects, &m.lines, m.CMlines, m.FlagWireAdded, v.FreqType, v.FreqSteps,
+                   v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength,
+                   v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist,
+                   v.XQ);
     FileClose(h);
     EXPECT_EQ(m.WireVector().size(), d.wires) << d.name;
     EXPECT_EQ(m.wires.AllSeg, d.unknowns) << d.name;
@@ -52,10 +53,12 @@ TEST_P(FixtureDecks, ImportAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, FixtureDecks,
-                         ::testing::Values(Deck{"dipole.nec", 1, 21, 0, 0}, Deck{"helix.nec", 5, 16 + 26, 0, 0},
+                         ::testing::Values(Deck{"dipole.nec", 1, 21, 0, 0},
+                                           Deck{"helix.nec", 5, 16 + 26, 0, 0},
                                            Deck{"arcs.nec", 5, 8 + 8 + 8 + 8 + 3, 1, 0},
                                            Deck{"array.nec", 2, 22, 1, 0}, Deck{"planewave.nec", 1, 11, 0, 0},
-                                           Deck{"errors.nec", 1, 5, 0, 19}, Deck{"hostile.nec", 2, 21 + 8, 0, 8}),
+                                           Deck{"errors.nec", 1, 5, 0, 19},
+                                           Deck{"hostile.nec", 2, 21 + 8, 0, 8}),
                          [](const ::testing::TestParamInfo<Deck>& info) {
                              const std::string file = info.param.name;
                              return file.substr(0, file.find('.'));  // the file name without ".nec"
@@ -66,9 +69,10 @@ TEST(FixtureDecks, DipoleControlValues) {
     const int h = FileOpen(std::string(ZELNOR_SOURCE_DIR) + "/tests/import/decks/dipole.nec", fmOpenRead);
     ASSERT_GE(h, 0);
     it::Controls& v = m.values;
-    ImportWiresNEC(h, &m.wires, &m.connects, &m.lines, m.CMlines, m.FlagWireAdded, v.FreqType, v.FreqSteps, v.Freq,
-                   v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength, v.RadialsRadius, v.RP,
-                   v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
+    ImportWiresNEC(h, &m.wires, &m.connects, &m.lines, m.CMlines, m.FlagWireAdded, v.FreqType, v.FreqSteps,
+                   v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength,
+                   v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist,
+                   v.XQ);
     FileClose(h);
     EXPECT_EQ(m.CMlines, " Half-wave dipole for 14.2 MHz over a real ground\r\n");
     EXPECT_EQ(v.Freq, 14.2);

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "records/Configuration.h"
 #include "import/NecImporter.h"
 #include "model/TransLine.h"
 #include "model/WireList.h"
 #include "platform/AnsiString.h"
+#include "records/Configuration.h"
 
 namespace it {
 
@@ -18,10 +18,9 @@ struct Controls {
     double XQ = 1;
 
     nec::ControlValues Refs() {
-        return {&FreqType, &FreqSteps, &Freq,   &FreqInc, &GE,       &GNtype, &GNscreen,
-                &Epsilon,  &Sigma,     &RadialsLength,    &RadialsRadius,     &RP,
-                &Ntheta,   &Nphi,      &Theta0, &Phi0,    &ThetaInc, &PhiInc, &Rdist,
-                &XQ};
+        return {&FreqType, &FreqSteps, &Freq,          &FreqInc,       &GE,    &GNtype, &GNscreen,
+                &Epsilon,  &Sigma,     &RadialsLength, &RadialsRadius, &RP,    &Ntheta, &Nphi,
+                &Theta0,   &Phi0,      &ThetaInc,      &PhiInc,        &Rdist, &XQ};
     }
 };
 

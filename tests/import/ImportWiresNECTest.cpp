@@ -113,10 +113,10 @@ TEST(ImportFile, UnreadableDeckIsReportedAndBuildsNothing) {
 TEST(ImportFile, DeckWithoutControlCardsLeavesTheControlValuesAlone) {
     FileImport f;
     it::Controls& v = f.m.values;
-    double* all[] = {&v.FreqType, &v.FreqSteps, &v.Freq,     &v.FreqInc, &v.GE,    &v.GNtype, &v.GNscreen,
-                     &v.Epsilon,  &v.Sigma,     &v.RadialsLength,        &v.RadialsRadius,    &v.RP,
-                     &v.Ntheta,   &v.Nphi,      &v.Theta0,   &v.Phi0,    &v.ThetaInc, &v.PhiInc, &v.Rdist,
-                     &v.XQ};
+    double* all[] = {&v.FreqType,      &v.FreqSteps, &v.Freq,    &v.FreqInc, &v.GE,
+                     &v.GNtype,        &v.GNscreen,  &v.Epsilon, &v.Sigma,   &v.RadialsLength,
+                     &v.RadialsRadius, &v.RP,        &v.Ntheta,  &v.Nphi,    &v.Theta0,
+                     &v.Phi0,          &v.ThetaInc,  &v.PhiInc,  &v.Rdist,   &v.XQ};
     for (int i = 0; i < 20; ++i) *all[i] = 100.0 + i;
     zt::TempDir dir;
     zt::WriteFile(dir / "d.nec", "GW 1 5 0 0 0 0 0 1 0.001\nEX 0 1 1 0 1\n");

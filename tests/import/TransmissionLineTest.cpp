@@ -65,8 +65,8 @@ TEST(TransmissionLine, AdmittancesAndSignOfTheImpedanceAreKept) {
 }
 
 TEST(TransmissionLine, AnyErrorKeepsEveryLineButThePortsStay) {
-    for (const char* bad : {"GW 3 5 0 0 0 0 0 1 0\n", "TL 1 5 2 5 0 0\n", "TL 1 5 2 5 50 0 1 2\n",
-                            "EX 0 1 1 0\n"}) {
+    for (const char* bad :
+         {"GW 3 5 0 0 0 0 0 1 0\n", "TL 1 5 2 5 0 0\n", "TL 1 5 2 5 50 0 1 2\n", "EX 0 1 1 0\n"}) {
         it::Import imp(std::string("TL 1 5 2 5 50 0\n") + TwoWires + bad);
         EXPECT_TRUE(imp.importer.HasError()) << bad;
         EXPECT_TRUE(imp.m.LineVector().empty()) << bad;

@@ -104,7 +104,7 @@ TEST(StraightWire, ResistivityFromItsOwnConductivityOrFromEveryWire) {
     ASSERT_EQ(wires.size(), 2u);
     EXPECT_EQ(wires[0]->Resistivity, 1e-6);
     EXPECT_EQ(wires[1]->Resistivity, 1.72414e-08);  // 1/5.8e7 with six significant digits
-    EXPECT_EQ(Loads(wires[0]).size(), 0u);       // a conductivity is no load
+    EXPECT_EQ(Loads(wires[0]).size(), 0u);          // a conductivity is no load
 }
 
 TEST(StraightWire, RefusedConductivityGivesNoResistivity) {
@@ -132,14 +132,13 @@ TEST(StraightWire, CoatingOfItsOwnOrOfEveryWire) {
         double eps;
         double ths;
     };
-    for (const Case& c : {Case{"", 1.0, 0.0},
-                          Case{"IS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
-                          Case{"IS 0 0 0 0 3 0 0.004\nIS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
-                          // its own radius is below the wire's: the coating of every wire wins
-                          Case{"IS 0 1 0 0 2.5 0 0.0005\nIS 0 0 0 0 3 0 0.004\n", 3.0, 0.003},
-                          // without one for every wire it keeps its own permittivity, bare
-                          Case{"IS 0 1 0 0 2.5 0 0.0005\n", 2.5, 0.0},
-                          Case{"IS 0 2 0 0 2.5 0 0.003\n", 1.0, 0.0}}) {
+    for (const Case& c :
+         {Case{"", 1.0, 0.0}, Case{"IS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
+          Case{"IS 0 0 0 0 3 0 0.004\nIS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
+          // its own radius is below the wire's: the coating of every wire wins
+          Case{"IS 0 1 0 0 2.5 0 0.0005\nIS 0 0 0 0 3 0 0.004\n", 3.0, 0.003},
+          // without one for every wire it keeps its own permittivity, bare
+          Case{"IS 0 1 0 0 2.5 0 0.0005\n", 2.5, 0.0}, Case{"IS 0 2 0 0 2.5 0 0.003\n", 1.0, 0.0}}) {
         it::Import imp(std::string(c.cards) + "GW 1 5 0 0 0 0 0 1 0.001\n");
         ASSERT_EQ(imp.Errors(), "") << c.cards;
         const Wire* w = imp.m.WireVector().at(0);
@@ -197,11 +196,11 @@ TEST(StraightWire, LoadKindsFollowTheLoadType) {
 
 TEST(StraightWire, SourcePositionsAndReplacement) {
     it::Import imp(
-        "EX 0 1 0 0 1\n"      // segment 0: the first unknown
-        "EX 6 2 9 0 2 2\n"    // beyond the wire: the first unknown, a current source
+        "EX 0 1 0 0 1\n"    // segment 0: the first unknown
+        "EX 6 2 9 0 2 2\n"  // beyond the wire: the first unknown, a current source
         "EX 0 3 2 0 1\n"
-        "EX 0 3 2 0 0 3\n"    // same tag and segment: the later one wins
-        "EX 0 4 2 0 0 0\n"    // a zero source makes nothing
+        "EX 0 3 2 0 0 3\n"  // same tag and segment: the later one wins
+        "EX 0 4 2 0 0 0\n"  // a zero source makes nothing
         "GW 1 5 0 0 0 0 0 1 0.001\n"
         "GW 2 5 1 0 0 1 0 1 0.001\n"
         "GW 3 5 2 0 0 2 0 1 0.001\n"
@@ -238,7 +237,8 @@ TEST(StraightWire, ReportedSourceAndLoadTypesStillAct) {
 
 TEST(StraightWire, NullSourcesExciteNothing) {
     // Only the last source is large enough to act.
-    it::Import imp("EX 0 1 1 0 0 0\nEX 0 1 2 0 1e-320\nEX 0 1 3 0 0 1e-160\nEX 0 1 4 0 2\nGW 1 5 0 0 0 0 0 1 0.001\n");
+    it::Import imp(
+        "EX 0 1 1 0 0 0\nEX 0 1 2 0 1e-320\nEX 0 1 3 0 0 1e-160\nEX 0 1 4 0 2\nGW 1 5 0 0 0 0 0 1 0.001\n");
     const Wire* w = imp.m.WireVector().at(0);
     ASSERT_NE(w->Source1, nullptr);
     EXPECT_EQ(w->Source1->Pos, 3);

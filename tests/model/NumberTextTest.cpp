@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "records/Configuration.h"
 #include "model/NumberText.h"
+#include "records/Configuration.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -34,10 +34,10 @@ TEST_F(NumberTextTest, RoundedKeepsSixSignificantDigits) {
         const char* text;
     };
     const Case cases[] = {
-        {3.14159265, "3.14159"}, {0.25, "0.25"},        {50.0, "50"},          {-2.5e-3, "-0.0025"},
-        {123456.4, "123456"},    {999999.7, "1E+06"},   {1234567.0, "1.23457E+06"},
-        {0.0001, "0.0001"},      {0.00009, "9E-05"},    {1.0 / 3.0, "0.333333"}, {0.0, "0"},
-        {2.99792458e8, "2.99792E+08"},
+        {3.14159265, "3.14159"},    {0.25, "0.25"},       {50.0, "50"},
+        {-2.5e-3, "-0.0025"},       {123456.4, "123456"}, {999999.7, "1E+06"},
+        {1234567.0, "1.23457E+06"}, {0.0001, "0.0001"},   {0.00009, "9E-05"},
+        {1.0 / 3.0, "0.333333"},    {0.0, "0"},           {2.99792458e8, "2.99792E+08"},
     };
     for (const auto& c : cases) EXPECT_EQ(Rounded(c.value), c.text) << c.value;
 }
@@ -70,8 +70,11 @@ TEST_F(NumberTextTest, ToDoubleReadsDecimalNumbers) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", 1.5}, {"-2e3", -2000.0}, {"+0.25", 0.25}, {"7", 7.0},   {" 12.5 ", 12.5},
-        {".5", 0.5},  {"5.", 5.0},      {"1E-3", 1e-3},  {"-0", -0.0}, {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"1.5", 1.5},     {"-2e3", -2000.0},
+        {"+0.25", 0.25},  {"7", 7.0},
+        {" 12.5 ", 12.5}, {".5", 0.5},
+        {"5.", 5.0},      {"1E-3", 1e-3},
+        {"-0", -0.0},     {"1.7976931348623157e308", 1.7976931348623157e308},
     };
     for (const auto& c : cases) {
         AnsiString s = c.text;
@@ -81,8 +84,8 @@ TEST_F(NumberTextTest, ToDoubleReadsDecimalNumbers) {
 }
 
 TEST_F(NumberTextTest, ToDoubleRejectsMalformedText) {
-    const char* bad[] = {"", " ", "abc", "1.5x", "1,5", "0x10", "inf", "-inf", "nan", "1e400",
-                         "--1", "+-1", "1.5.2", "1e", "e5", ".", "1 2", "\xff"};
+    const char* bad[] = {"",      " ",   "abc", "1.5x",  "1,5", "0x10", "inf", "-inf", "nan",
+                         "1e400", "--1", "+-1", "1.5.2", "1e",  "e5",   ".",   "1 2",  "\xff"};
     for (const char* text : bad) {
         AnsiString s = text;
         EXPECT_THROW(To_Double(s), std::invalid_argument) << "'" << text << "'";
@@ -94,11 +97,14 @@ TEST_F(NumberTextTest, ToDoubleRejectsMalformedText) {
 // sources. False when neither is possible.
 bool UseCommaLocale(const std::filesystem::path& dir) {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-        if (std::setlocale(LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',') return true;
-    const std::string cmd = "localedef -c -i de_DE -f ISO-8859-1 '" + (dir / "de_DE").string() + "' >/dev/null 2>&1";
+        if (std::setlocale(LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',')
+            return true;
+    const std::string cmd =
+        "localedef -c -i de_DE -f ISO-8859-1 '" + (dir / "de_DE").string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) == -1) return false;
     setenv("LOCPATH", dir.c_str(), 1);
-    const bool ok = std::setlocale(LC_NUMERIC, "de_DE") != nullptr && std::localeconv()->decimal_point[0] == ',';
+    const bool ok =
+        std::setlocale(LC_NUMERIC, "de_DE") != nullptr && std::localeconv()->decimal_point[0] == ',';
     unsetenv("LOCPATH");
     return ok;
 }
@@ -159,11 +165,12 @@ TEST_F(NumberTextTest, MaterialTableNamesAndResistivities) {
     }
     EXPECT_EQ(bestName, "Silver");
     AnsiString n;
-    const double ag = MaterialRes(17, n), cu = MaterialRes(8, n), au = MaterialRes(11, n), al = MaterialRes(2, n);
+    const double ag = MaterialRes(17, n), cu = MaterialRes(8, n), au = MaterialRes(11, n),
+                 al = MaterialRes(2, n);
     EXPECT_LT(ag, cu);
     EXPECT_LT(cu, au);
     EXPECT_LT(au, al);
-    EXPECT_LT(al, MaterialRes(3, n));   // 6061-T6 alloy
+    EXPECT_LT(al, MaterialRes(3, n));                   // 6061-T6 alloy
     EXPECT_LT(MaterialRes(12, n), MaterialRes(19, n));  // iron, stainless steel
 }
 

@@ -28,7 +28,8 @@ protected:
 TEST_F(TransLineTest, PutStoresEveryFieldAndTheLineColour) {
     TransLine t;
     t.Color = 0;
-    t.Put({1, 2, 3}, {4, 5, 6}, true, false, 9, -75.0, 0.8, 12.5, 0.1, 0.2, 0.3, 0.4, Complex(1, 2), Complex(3, 4));
+    t.Put({1, 2, 3}, {4, 5, 6}, true, false, 9, -75.0, 0.8, 12.5, 0.1, 0.2, 0.3, 0.4, Complex(1, 2),
+          Complex(3, 4));
     EXPECT_EQ(t.Color, 0x00A5FF);
     EXPECT_EQ(t.Color, 42495);
     EXPECT_EQ(t.P1, (Point3Dd{1, 2, 3}));
@@ -144,8 +145,10 @@ TEST_F(TransLineTest, RotationMatchesRodriguesFormulaAndKeepsTheLength) {
     };
     for (const auto& c : cases) {
         TransLine t;
-        t.Put({1, 0.5, -2}, {-3, 2, 0.75}, true, true, 2, 50, 0.66, 7.5, 0, 0, 0, 0, Complex(0, 0), Complex(0, 0));
-        const Point3Dd u{std::sin(c.theta) * std::cos(c.phi), std::sin(c.theta) * std::sin(c.phi), std::cos(c.theta)};
+        t.Put({1, 0.5, -2}, {-3, 2, 0.75}, true, true, 2, 50, 0.66, 7.5, 0, 0, 0, 0, Complex(0, 0),
+              Complex(0, 0));
+        const Point3Dd u{std::sin(c.theta) * std::cos(c.phi), std::sin(c.theta) * std::sin(c.phi),
+                         std::cos(c.theta)};
         const Point3Dd w1 = Rodrigues(t.P1, c.centre, u, c.angle);
         const Point3Dd w2 = Rodrigues(t.P2, c.centre, u, c.angle);
         t.RotateSelectedTL(c.angle, c.theta, c.phi, c.centre.x, c.centre.y, c.centre.z);
@@ -310,7 +313,8 @@ TEST_F(TransLineTest, CatalogueConductorLossAgreesWithCoaxialLineTheory) {
     };
     for (const auto& c : cases) {
         const Row r = CableRow(c.type);
-        ASSERT_NEAR(59.96 * std::log(c.D / c.d) / std::sqrt(1.0 / (r.VF * r.VF)), r.Z0, 0.05 * r.Z0) << c.type;
+        ASSERT_NEAR(59.96 * std::log(c.D / c.d) / std::sqrt(1.0 / (r.VF * r.VF)), r.Z0, 0.05 * r.Z0)
+            << c.type;
         for (double f : {1e7, 1e8}) {
             const double smooth = SmoothCoaxLossDbPerM(r.Z0, c.d, c.D, f);
             const double row = r.K1 * std::sqrt(f);

@@ -9,9 +9,9 @@
 
 #include "CurvedWireCases.h"
 #include "EMMath64/Geometry.h"
-#include "records/Configuration.h"
 #include "model/Transforms.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 using namespace wirecases;
 

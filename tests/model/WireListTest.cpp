@@ -11,13 +11,13 @@
 #include <tuple>
 #include <vector>
 
-#include "records/Configuration.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace {
 
-constexpr double kR = 1e-3;              // wire radius, metres
-constexpr double kTol = 0.05 * 2 * kR;   // joining tolerance of two such wires
+constexpr double kR = 1e-3;             // wire radius, metres
+constexpr double kTol = 0.05 * 2 * kR;  // joining tolerance of two such wires
 
 Linear* Line(Point3Dd a, Point3Dd b, WORD segments = 3, double r = kR) {
     auto* w = new Linear;
@@ -90,8 +90,8 @@ TEST_F(WireListTest, EveryEndPairingGivesOneJunction) {
 
 TEST_F(WireListTest, EndsJustOutsideTheToleranceStayApart) {
     Add(Line({0, 0, 0}, {0, 0, 1}));
-    Add(Line({0, 0, 1.0 + 1.01 * kTol}, {0, 0, 2}));      // beyond A's end
-    Add(Line({1.01 * kTol, 0, 0}, {1, 1, 1}));             // beside A's start
+    Add(Line({0, 0, 1.0 + 1.01 * kTol}, {0, 0, 2}));  // beyond A's end
+    Add(Line({1.01 * kTol, 0, 0}, {1, 1, 1}));        // beside A's start
     EXPECT_EQ(joints.AllConnects, 0);
     EXPECT_EQ(joints.location, nullptr);
 }
@@ -167,7 +167,7 @@ TEST_F(WireListTest, GroundJunctionsAtTheHeightTolerance) {
         bool grounded;
     };
     const Case cases[] = {
-        {0.0, 0.04, true}, {0.0, 0.05, false}, {0.0, -0.049, true},
+        {0.0, 0.04, true}, {0.0, 0.05, false},        {0.0, -0.049, true},
         {-2.5, 0.0, true}, {-2.5, 0.99 * 0.05, true}, {-2.5, 1.01 * 0.05, false},
     };
     for (const auto& c : cases) {
@@ -194,7 +194,8 @@ TEST_F(WireListTest, GroundJunctionsInListOrderWithoutEmptyingFirst) {
     Wire* down = Add(Line({3, 0, 1}, {3, 0, 0}));
     EXPECT_TRUE(wires.AddAllGNDConnect(&ground));
     std::vector<std::pair<const Wire*, TConnection>> got;
-    for (GNDConnection* g = ground.location; g != nullptr; g = g->Next) got.emplace_back(g->wire, g->WirePoint);
+    for (GNDConnection* g = ground.location; g != nullptr; g = g->Next)
+        got.emplace_back(g->wire, g->WirePoint);
     EXPECT_EQ(got, (std::vector<std::pair<const Wire*, TConnection>>{
                        {up, START}, {flat, START}, {flat, END}, {down, END}}));
     EXPECT_EQ(ground.AllGND, 4);
@@ -207,8 +208,8 @@ TEST_F(WireListTest, GroundJunctionsInListOrderWithoutEmptyingFirst) {
 
 // A small frame of wires meeting in every end pairing, a star and a loose wire.
 std::vector<Wire*> Frame() {
-    return {Line({0, 0, 0}, {1, 0, 0}), Line({1, 0, 0}, {1, 1, 0}), Line({0, 1, 0}, {1, 1, 0}),
-            Line({0, 0, 0}, {0, 1, 0}), Line({0.5, 0.5, 1}, {0, 0, 0}), Line({1, 1, 0}, {0.5, 0.5, 1}),
+    return {Line({0, 0, 0}, {1, 0, 0}), Line({1, 0, 0}, {1, 1, 0}),           Line({0, 1, 0}, {1, 1, 0}),
+            Line({0, 0, 0}, {0, 1, 0}), Line({0.5, 0.5, 1}, {0, 0, 0}),       Line({1, 1, 0}, {0.5, 0.5, 1}),
             Line({5, 5, 5}, {6, 6, 6}), Closed(CIRCLE, {6, 6, 6}, {0, 1, 0}), Line({1, 0, 0}, {0, 1, 0})};
 }
 

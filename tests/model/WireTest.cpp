@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "EMMath64/EMMath64.h"
-#include "records/Configuration.h"
 #include "model/Wire.h"
+#include "records/Configuration.h"
 
 namespace {
 
@@ -90,9 +90,7 @@ double LogCapacity(const std::vector<Point3Dd>& corners, int panelsPerSide) {
     return std::exp(x[n]);
 }
 
-std::vector<Point3Dd> Rectangle(double w, double h) {
-    return {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
-}
+std::vector<Point3Dd> Rectangle(double w, double h) { return {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}}; }
 
 class WireTest : public ::testing::Test {
 protected:
@@ -116,7 +114,8 @@ struct RadiusCase {
 
 // Regular n-gon of side s: logarithmic capacity Gamma(1/n) s / (2^(1+2/n) sqrt(pi) Gamma(1/2 + 1/n)).
 double RegularPolygonRadius(int n, double s) {
-    return std::tgamma(1.0 / n) * s / (std::pow(2.0, 1.0 + 2.0 / n) * std::sqrt(kPi) * std::tgamma(0.5 + 1.0 / n));
+    return std::tgamma(1.0 / n) * s /
+           (std::pow(2.0, 1.0 + 2.0 / n) * std::sqrt(kPi) * std::tgamma(0.5 + 1.0 / n));
 }
 
 TEST_F(WireTest, EquivalentRadiusOfEverySectionMatchesItsClosedForm) {
@@ -190,12 +189,12 @@ TEST_F(WireTest, PeqIsStrictAtTheJoiningTolerance) {
         bool joined;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0.1, 0, 0}, 1.0, 1.0, false},           // exactly 0.05 (r1 + r2) apart
-        {{0, 0, 0}, {0.0999999, 0, 0}, 1.0, 1.0, true},      // just inside
-        {a, a + dir * 0.99e-4, 1e-3, 1e-3, true},           // 1 mm wires, ends under 0.1 mm apart
+        {{0, 0, 0}, {0.1, 0, 0}, 1.0, 1.0, false},       // exactly 0.05 (r1 + r2) apart
+        {{0, 0, 0}, {0.0999999, 0, 0}, 1.0, 1.0, true},  // just inside
+        {a, a + dir * 0.99e-4, 1e-3, 1e-3, true},        // 1 mm wires, ends under 0.1 mm apart
         {a, a + dir * 1.01e-4, 1e-3, 1e-3, false},
-        {a, a + dir * 1.4e-4, 1e-3, 2e-3, true},            // tolerance from both radii: 0.15 mm
-        {a, a, 0.0, 0.0, false},                             // no radius, no tolerance
+        {a, a + dir * 1.4e-4, 1e-3, 2e-3, true},  // tolerance from both radii: 0.15 mm
+        {a, a, 0.0, 0.0, false},                  // no radius, no tolerance
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Peq(c.p, c.rp, c.q, c.rq), c.joined) << PointDistance(c.p, c.q);

@@ -56,10 +56,10 @@ TEST(AnsiString, StrictDecimalConversion) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5},     {" -2e3 ", true, -2000}, {"+0.25", true, 0.25}, {".5", true, 0.5},
-        {"7", true, 7},         {"1E-3", true, 1e-3},    {"", false, 0},       {"  ", false, 0},
-        {"0x10", false, 0},     {"inf", false, 0},       {"nan", false, 0},    {"1.5abc", false, 0},
-        {"1,5", false, 0},      {"1e999", false, 0},     {"--1", false, 0},    {"+-1", false, 0},
+        {"1.5", true, 1.5},  {" -2e3 ", true, -2000}, {"+0.25", true, 0.25}, {".5", true, 0.5},
+        {"7", true, 7},      {"1E-3", true, 1e-3},    {"", false, 0},        {"  ", false, 0},
+        {"0x10", false, 0},  {"inf", false, 0},       {"nan", false, 0},     {"1.5abc", false, 0},
+        {"1,5", false, 0},   {"1e999", false, 0},     {"--1", false, 0},     {"+-1", false, 0},
         {"1.2.3", false, 0},
     };
     for (const auto& c : cases) {

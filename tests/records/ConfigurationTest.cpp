@@ -219,7 +219,6 @@ TEST(Configuration, EveryDefault) {
     // Working fields and tuner elements have no default: left alone.
     EXPECT_EQ(c.TunerNetType, 0x5A);
     EXPECT_EQ(c.SelectedFreq, 0x5A5A5A5A);
-
 }
 
 TEST(Configuration, EnumerationsAre32Bit) {

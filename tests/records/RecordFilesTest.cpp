@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "records/RecordFiles.h"
 #include "platform/FileIO.h"
 #include "platform/NumPack.h"
+#include "records/RecordFiles.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "EMMath64/MatchingNetworks.h"
-#include "records/Configuration.h"
 #include "model/TransLine.h"
+#include "records/Configuration.h"
 #include "solver/FeedLine.h"
 #include "support/CaseNames.h"
 
@@ -86,20 +86,22 @@ TEST_P(LosslessFeedLine, TransformsTheLoadLikeLineTheory) {
     } else if (frac == 0.25) {
         EXPECT_LT(RelErr(Zin, Z0 * Z0 / p.ZL), 1e-9) << Zin.Re << " " << Zin.Im;
     }
-    EXPECT_LT(RelErr(Zin, LosslessLine(p.ZL, Z0, 2.0 * kPi * p.wavelengths)), 1e-8) << Zin.Re << " " << Zin.Im;
+    EXPECT_LT(RelErr(Zin, LosslessLine(p.ZL, Z0, 2.0 * kPi * p.wavelengths)), 1e-8)
+        << Zin.Re << " " << Zin.Im;
 }
 
 const LosslessCase losslessCases[] = {
-    {0, 1.0, 0.5, {100.0, 50.0}},  {2, 1.0, 0.5, {100.0, 50.0}},  {0, 0.66, 1.5, {12.5, -30.0}},
-    {2, 0.66, 1.0, {12.5, -30.0}}, {0, 1.0, 0.25, {100.0, 50.0}}, {2, 1.0, 0.25, {100.0, 50.0}},
-    {0, 0.66, 0.75, {12.5, -30.0}}, {12, 0.8, 0.25, {300.0, 0.0}}, {0, 0.66, 0.125, {20.0, 5.0}},
+    {0, 1.0, 0.5, {100.0, 50.0}},   {2, 1.0, 0.5, {100.0, 50.0}},      {0, 0.66, 1.5, {12.5, -30.0}},
+    {2, 0.66, 1.0, {12.5, -30.0}},  {0, 1.0, 0.25, {100.0, 50.0}},     {2, 1.0, 0.25, {100.0, 50.0}},
+    {0, 0.66, 0.75, {12.5, -30.0}}, {12, 0.8, 0.25, {300.0, 0.0}},     {0, 0.66, 0.125, {20.0, 5.0}},
     {2, 0.66, 0.375, {20.0, 5.0}},  {0, 0.9, 0.3127, {600.0, -900.0}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, LosslessFeedLine, ::testing::ValuesIn(losslessCases),
                          [](const ::testing::TestParamInfo<LosslessCase>& info) {
                              const LosslessCase& c = info.param;
-                             return "Cable" + std::to_string(c.cableType) + "_VF" + zt::NumberName(c.VF) + "_Wavelengths" +
-                                    zt::NumberName(c.wavelengths) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                             return "Cable" + std::to_string(c.cableType) + "_VF" + zt::NumberName(c.VF) +
+                                    "_Wavelengths" + zt::NumberName(c.wavelengths) + "_ZL_" +
+                                    zt::ImpedanceName(c.ZL);
                          });
 
 // A load equal to the line impedance is seen as that impedance at every length,
@@ -181,8 +183,9 @@ TEST(Zin_FeedLine, ThreeCoefficientLossGivesTheMatchedLineLoss) {
     double Z0, VF, K0, K1, K2, K3;
     ASSERT_TRUE(TLParameters(10, Z0, VF, K0, K1, K2, K3));
     const Case cases[] = {
-        {2, 0.01, 0.0, 0.0, 14e6, 40.0},  {9, 0.0, 1e-5, 0.0, 50e6, 40.0},  {2, 0.0, 0.0, 2e-10, 144e6, 25.0},
-        {10, K0, K1, K2, 10e6, 100.0},    {10, K0, K1, K2, 100e6, 30.0},     {10, K0, K1, K2, 1e9, 5.0},
+        {2, 0.01, 0.0, 0.0, 14e6, 40.0},     {9, 0.0, 1e-5, 0.0, 50e6, 40.0},
+        {2, 0.0, 0.0, 2e-10, 144e6, 25.0},   {10, K0, K1, K2, 10e6, 100.0},
+        {10, K0, K1, K2, 100e6, 30.0},       {10, K0, K1, K2, 1e9, 5.0},
         {150, 0.0, 1e-5, 5e-11, 50e6, 60.0},
     };
     for (const Case& k : cases) {
@@ -201,7 +204,8 @@ TEST(Zin_FeedLine, ThreeCoefficientLossGivesTheMatchedLineLoss) {
         const double toNeper = std::log(10.0) / 20.0;
         const double alphaC = (k.K0 + k.K1 * std::sqrt(k.f)) * toNeper, alphaD = k.K2 * k.f * toNeper;
         const double beta = 2.0 * kPi * k.f / (0.66 * kC);
-        EXPECT_NEAR(m.Z0.Im, 50.0 * (alphaD - alphaC) / beta, 0.05 * 50.0 * (alphaD + alphaC) / beta) << k.cable;
+        EXPECT_NEAR(m.Z0.Im, 50.0 * (alphaD - alphaC) / beta, 0.05 * 50.0 * (alphaD + alphaC) / beta)
+            << k.cable;
     }
     // RG-58: 4.59, 16.1 and 65.6 dB per 100 m at 10, 100 and 1000 MHz.
     for (const auto& [f, dB] : {std::pair{10e6, 4.59}, std::pair{100e6, 16.1}, std::pair{1e9, 65.6}}) {
@@ -222,8 +226,8 @@ TEST(Zin_FeedLine, IncompleteAttenuationSettingsGiveALosslessLine) {
         double att1, att2, f1, f2;
     };
     const Case cases[] = {
-        {1.0, 5.0, 1e7, 1e7}, {0.0, 5.0, 1e6, 1e8}, {1.0, 0.0, 1e6, 1e8}, {1.0, 5.0, 0.0, 1e8},
-        {1.0, 5.0, 1e6, -1e8}, {-1.0, 5.0, 1e6, 1e8},
+        {1.0, 5.0, 1e7, 1e7}, {0.0, 5.0, 1e6, 1e8},  {1.0, 0.0, 1e6, 1e8},
+        {1.0, 5.0, 0.0, 1e8}, {1.0, 5.0, 1e6, -1e8}, {-1.0, 5.0, 1e6, 1e8},
     };
     for (const Case& k : cases) {
         Reset(21e6);
@@ -291,8 +295,9 @@ const BalunCase balunCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FeedLineBalun, ::testing::ValuesIn(balunCases),
                          [](const ::testing::TestParamInfo<BalunCase>& info) {
                              const BalunCase& c = info.param;
-                             return "Ratio" + zt::NumberName(c.factor) + "_Loss" + zt::NumberName(c.IL) + "dB_Wavelengths" +
-                                    zt::NumberName(c.length) + "_ZL_" + zt::ImpedanceName(c.ZL);
+                             return "Ratio" + zt::NumberName(c.factor) + "_Loss" + zt::NumberName(c.IL) +
+                                    "dB_Wavelengths" + zt::NumberName(c.length) + "_ZL_" +
+                                    zt::ImpedanceName(c.ZL);
                          });
 
 // A shorted quarter-wave stub and an open half-wave line are open circuits at
@@ -435,9 +440,9 @@ TEST(Zin_Tuner, NoNetworkPassesTheLoadThroughBalunAndStrayCapacitance) {
 }
 
 struct DesignCase {
-    dComplex ZL;     // the antenna's impedance
-    double balun;    // tuner balun ratio
-    BYTE lowPass;    // 0: series inductors, shunt capacitors; 1: the reverse
+    dComplex ZL;   // the antenna's impedance
+    double balun;  // tuner balun ratio
+    BYTE lowPass;  // 0: series inductors, shunt capacitors; 1: the reverse
 };
 
 class TunerDesign : public ::testing::TestWithParam<DesignCase> {};
@@ -496,7 +501,7 @@ TEST_P(TunerDesign, DesignedNetworkMatchesTheLoad) {
 }
 
 const DesignCase designCases[] = {
-    {{200.0, 0.0}, 1.0, 0}, {{12.0, -35.0}, 1.0, 0}, {{12.0, 35.0}, 1.0, 1},
+    {{200.0, 0.0}, 1.0, 0},    {{12.0, -35.0}, 1.0, 0},   {{12.0, 35.0}, 1.0, 1},
     {{600.0, -450.0}, 4.0, 1}, {{1800.0, 900.0}, 9.0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TunerDesign, ::testing::ValuesIn(designCases),

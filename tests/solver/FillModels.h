@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "EMMath64/Point3D.h"
-#include "records/Configuration.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/Complex.h"
+#include "records/Configuration.h"
 #include "solver/Calculation.h"
 
 namespace filltest {

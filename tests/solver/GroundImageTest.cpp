@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Grounds, ImagePassTest,
                          ::testing::Values(GroundSetting{PECGND, SOM_WAIT},
                                            GroundSetting{REALGND, REF_COEFF}),
                          [](const ::testing::TestParamInfo<GroundSetting>& info) {
-                             return std::string(info.param.ground == PECGND ? "PerfectGround" : "ReflectionCoefficientGround");
+                             return std::string(info.param.ground == PECGND ? "PerfectGround"
+                                                                            : "ReflectionCoefficientGround");
                          });
 
 }  // namespace

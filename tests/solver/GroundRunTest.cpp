@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Feeds, MonopoleImage,
                          testing::Values(MonopoleCase{7, 0}, MonopoleCase{7, 3}, MonopoleCase{12, 0},
                                          MonopoleCase{12, 11}),
                          [](const testing::TestParamInfo<MonopoleCase>& info) {
-                             return "Nodes" + std::to_string(info.param.N) + "_FeedAt" + std::to_string(info.param.feed);
+                             return "Nodes" + std::to_string(info.param.N) + "_FeedAt" +
+                                    std::to_string(info.param.feed);
                          });
 
 // A horizontal dipole at height h over a perfect ground against the dipoles

@@ -102,8 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, IncFieldEllipse,
                                            PolCase{1.0, 0.8, -40 * DEG, -0.5}),
                          [](const ::testing::TestParamInfo<PolCase>& info) {
                              const PolCase& c = info.param;
-                             return "SemiAxis" + zt::NumberName(c.b) + "_AxialRatio" + zt::NumberName(c.AR) + "_Tilt" +
-                                    zt::NumberName(c.G / DEG) + "deg_Phase" + zt::NumberName(c.delta0);
+                             return "SemiAxis" + zt::NumberName(c.b) + "_AxialRatio" + zt::NumberName(c.AR) +
+                                    "_Tilt" + zt::NumberName(c.G / DEG) + "deg_Phase" +
+                                    zt::NumberName(c.delta0);
                          });
 
 TEST(IncField, LinearAndCircularSpecialCases) {

@@ -288,8 +288,8 @@ const char* const imageCaseNames[] = {"Vertical", "Horizontal", "SlantedOverARai
 INSTANTIATE_TEST_SUITE_P(
     Geometries, ImageKernelTest,
     ::testing::Values(
-        ImageCase{{0, 0, 0.5}, {0, 0, 1.5}, {0.3, 0.1, 2.0}, {0, 0, 0.1}, 0.0},       // vertical
-        ImageCase{{-1, 0, 1}, {1, 0, 1}, {0.2, 0.4, 1.3}, {0.1, 0, 0}, 0.0},          // horizontal
+        ImageCase{{0, 0, 0.5}, {0, 0, 1.5}, {0.3, 0.1, 2.0}, {0, 0, 0.1}, 0.0},      // vertical
+        ImageCase{{-1, 0, 1}, {1, 0, 1}, {0.2, 0.4, 1.3}, {0.1, 0, 0}, 0.0},         // horizontal
         ImageCase{{0, 0, 3}, {1, 1, 4}, {0.5, -0.2, 2.5}, {0.05, 0.02, 0.1}, 2.0}),  // slanted, raised plane
     [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(imageCaseNames[info.index]); });
 

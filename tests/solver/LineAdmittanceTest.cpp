@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "records/Configuration.h"
 #include "model/TransLine.h"
+#include "records/Configuration.h"
 #include "solver/LineAdmittance.h"
 
 namespace {

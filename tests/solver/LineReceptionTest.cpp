@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "records/Configuration.h"
 #include "platform/NumPack.h"
+#include "records/Configuration.h"
 #include "solver/Excitation.h"
 #include "solver/LineModels.h"
 

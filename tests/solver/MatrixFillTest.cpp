@@ -311,10 +311,10 @@ INSTANTIATE_TEST_SUITE_P(Motions, RigidMotionTest,
                                            Motion{{-0.4, 10.0, 0.2}, {0.48, 0.6, 0.64}, 2.1}),
                          [](const ::testing::TestParamInfo<Motion>& info) {
                              const Motion& m = info.param;
-                             return "Shift_" + zt::NumberName(m.shift.x) + "_" + zt::NumberName(m.shift.y) + "_" +
-                                    zt::NumberName(m.shift.z) + "_Axis_" + zt::NumberName(m.axis.x) + "_" +
-                                    zt::NumberName(m.axis.y) + "_" + zt::NumberName(m.axis.z) + "_Angle" +
-                                    zt::NumberName(m.angle);
+                             return "Shift_" + zt::NumberName(m.shift.x) + "_" + zt::NumberName(m.shift.y) +
+                                    "_" + zt::NumberName(m.shift.z) + "_Axis_" + zt::NumberName(m.axis.x) +
+                                    "_" + zt::NumberName(m.axis.y) + "_" + zt::NumberName(m.axis.z) +
+                                    "_Angle" + zt::NumberName(m.angle);
                          });
 
 // Electrical size is all that counts: the geometry and the radii scaled by a

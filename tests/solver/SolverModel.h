@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "records/Configuration.h"
-#include "records/RecordFiles.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "platform/Complex.h"
 #include "platform/FileIO.h"
+#include "records/Configuration.h"
+#include "records/RecordFiles.h"
 #include "solver/InputImpedance.h"
 #include "solver/RunCurrents.h"
 #include "support/TestSupport.h"

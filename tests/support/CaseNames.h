@@ -25,14 +25,30 @@ inline std::string CaseName(std::string_view text) {
             continue;
         }
         switch (c) {
-            case ' ': name += '_'; break;
-            case '\n': name += "__"; break;
-            case '.': name += 'p'; break;
-            case '-': name += 'm'; break;
-            case '+': name += "plus"; break;
-            case ',': name += "Comma"; break;
-            case '\t': name += "Tab"; break;
-            case '\r': name += "Cr"; break;
+            case ' ':
+                name += '_';
+                break;
+            case '\n':
+                name += "__";
+                break;
+            case '.':
+                name += 'p';
+                break;
+            case '-':
+                name += 'm';
+                break;
+            case '+':
+                name += "plus";
+                break;
+            case ',':
+                name += "Comma";
+                break;
+            case '\t':
+                name += "Tab";
+                break;
+            case '\r':
+                name += "Cr";
+                break;
             default: {
                 char hex[4];
                 std::snprintf(hex, sizeof hex, "x%02X", c);

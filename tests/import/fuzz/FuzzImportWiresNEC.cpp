@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "records/Configuration.h"
 #include "import/NecImporter.h"
 #include "model/TransLine.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SetConfigDefaults();
