@@ -3,7 +3,7 @@
 set -euo pipefail
 # libcerf1 is only a reference for one special-function test; clang and its
 # runtime build the deck reader's fuzz target.
-packages=(cmake g++ make libopenblas-dev liblapack-dev libgtest-dev googletest libbenchmark-dev libcerf1 clang libclang-rt-14-dev)
+packages=(cmake g++ make clang-format libopenblas-dev liblapack-dev libgtest-dev googletest libbenchmark-dev libcerf1 clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# The sources follow the root .clang-format.
+bash scripts/check-format.sh
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON -DZELNOR_BENCH=ON
 cmake --build build -j"$jobs"
