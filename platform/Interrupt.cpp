@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -18,10 +20,12 @@ std::atomic<int> pendingSignal{0};
 thread_local int guardDepth = 0;
 
 // Names to unlink, as texts the handler can read without allocating. A name
-// taken off the list is not freed: the handler may be reading it on another
-// thread, and a run registers only a few dozen names.
+// taken off the list is not freed but kept aside: the handler may be reading
+// it on another thread, and a run registers only a few dozen names.
 constexpr int kSlots = 256;
 std::atomic<char*> slots[kSlots];
+std::mutex retiredMutex;
+std::vector<char*>* retired = new std::vector<char*>;
 
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -87,7 +91,10 @@ void RemoveOnInterrupt(const std::string& path) {
 void KeepOnInterrupt(const std::string& path) {
     for (std::atomic<char*>& slot : slots) {
         char* p = slot.load();
-        if (p != nullptr && path == p) slot.compare_exchange_strong(p, nullptr);
+        if (p != nullptr && path == p && slot.compare_exchange_strong(p, nullptr)) {
+            std::lock_guard<std::mutex> lock(retiredMutex);
+            retired->push_back(p);
+        }
     }
 }
 
