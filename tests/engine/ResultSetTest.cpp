@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -24,12 +25,20 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
+// A short text stands for itself; a longer one (a record file) by its size
+// and hash, so that a failure prints readably.
+std::string Digest(const std::string& text) {
+    if (text.size() <= 64) return text;
+    return std::to_string(text.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(text));
+}
+
 // Every regular file of a folder with its content, and every other entry
-// (a folder) with an empty text.
+// (a folder) as "<folder>".
 Files Contents(const fs::path& dir) {
     Files files;
     for (const auto& e : fs::directory_iterator(dir))
-        files[e.path().filename().string()] = e.is_regular_file() ? zt::ReadFile(e.path()) : "<folder>";
+        files[e.path().filename().string()] =
+            e.is_regular_file() ? Digest(zt::ReadFile(e.path())) : "<folder>";
     return files;
 }
 
@@ -252,6 +261,26 @@ TEST(ResultSetRun, BlockedResultKeepsTheEarlierSetWhole) {
         after["ant.nec"] = before.at("ant.nec");
         EXPECT_EQ(after, before) << blocked;
     }
+}
+
+// A CSV that cannot be written while every other result could (its staged
+// name alone is longer than a file name may be): the set is not replaced,
+// and the message names the CSV and the cause.
+TEST(ResultSetRun, UnwritableCsvKeepsTheEarlierSetWhole) {
+    zt::TempDir dir;
+    // 235 characters: "<name>.emm.part-XXXXXX" has 251, "<name>_Results.csv.part-XXXXXX" 259.
+    const std::string name(235, 'a');
+    zt::SetupDeck(dir.path(), dir / (name + ".nec"), Dipole(0.001, 2));
+    for (const char* suffix : {".emm", ".wre", ".cur", ".phi", ".the", ".pwr", "_Results.csv"})
+        zt::WriteFile(dir / (name + suffix), std::string("earlier") + suffix);
+    const Files before = Contents(dir.path());
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Error: Unable to write the result file '" + (dir / name).string() +
+                         "_Results.csv' (File name too long). The results of earlier runs are kept.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(Contents(dir.path()), before);
 }
 
 // A run that produces no CSV (an incident wave) or no far field removes the
