@@ -323,9 +323,10 @@ TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerDeck) {
         const fs::path out = work1.path().string() + ".out";
         const pid_t first = StartEngine(work1.path(), out, input[0]);
         close(input[0]);
-        ASSERT_TRUE(WaitFor([&] { return zt::ReadFile(out).find("Press Enter") != std::string::npos; }));
+        // (No ASSERT from here on: the first engine waits until it is given Enter.)
+        EXPECT_TRUE(WaitFor([&] { return zt::ReadFile(out).find("Press Enter") != std::string::npos; }));
         // Its stale working files are gone: it holds the folder.
-        ASSERT_FALSE(fs::exists(work1 / "current.tmp"));
+        EXPECT_FALSE(fs::exists(work1 / "current.tmp"));
         for (const char* name : {"current.tmp", "Ephi.tmp"}) zt::WriteFile(work1 / name, "first run");
 
         zt::WriteFile(deck, Dipole(0.002, 2));
@@ -343,7 +344,7 @@ TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerDeck) {
         EXPECT_EQ(Contents(second), workBefore) << sameFolder;
         EXPECT_EQ(Results(deckDir.path()), earlier) << sameFolder;
 
-        ASSERT_EQ(write(input[1], "\n", 1), 1);
+        EXPECT_EQ(write(input[1], "\n", 1), 1);
         close(input[1]);
         const int status = Wait(first);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
