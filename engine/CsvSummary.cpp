@@ -34,6 +34,10 @@ const char* const kMsgRecords =
 
 const char* const kEol = "\r\n";
 
+// Causes for a staged summary that was not written.
+const char* const kRecordsCause = "the result records do not match the model";
+std::string Unopened(const std::string& path) { return "'" + path + "' cannot be opened"; }
+
 std::string UnopenedMessage(const std::string& path) {
     return "Error: Unable to open '" + path + "', so no CSV file was written.\nPress Enter to close...";
 }
@@ -64,12 +68,14 @@ std::string NumberCells(WORD i) {
 
 // The CSV being written: created at once under a fresh name beside its own,
 // its text kept until Finish writes it whole and renames it over the old
-// one, which a failed write leaves as it was.
+// one, which a failed write leaves as it was. With a staging, Finish leaves
+// the file staged for the caller, and a failure touches no earlier CSV.
 class CsvFile {
 public:
-    CsvFile(const std::string& path, const char* failMessage) : path_(path), failMessage_(failMessage) {
+    CsvFile(const std::string& path, const char* failMessage, CsvStaging* staging)
+        : path_(path), failMessage_(failMessage), staging_(staging) {
         handle_ = FileCreateBeside(path_, staged_);
-        if (handle_ < 0) Fail(failMessage_);
+        if (handle_ < 0) Fail(failMessage_, FileErrorText());
     }
     // Left unfinished (an exception): only the staged copy goes.
     ~CsvFile() {
@@ -95,29 +101,39 @@ public:
     void Line(const std::string& cells) { text_ += cells + kEol; }
 
     bool Finish() {
-        const bool written =
-            FileWrite(handle_, text_.data(), text_.size()) == static_cast<std::int64_t>(text_.size());
-        const bool closed = FileClose(handle_);
+        bool ok = FileWrite(handle_, text_.data(), text_.size()) == static_cast<std::int64_t>(text_.size());
+        std::string cause = ok ? std::string() : FileErrorText();
+        if (!FileClose(handle_) && ok) {
+            ok = false;
+            cause = FileErrorText();
+        }
         handle_ = -1;
-        if (written && closed && FileRename(staged_, path_)) return true;
+        if (ok && staging_ != nullptr) {
+            staging_->staged = staged_;
+            return true;
+        }
+        if (ok && FileRename(staged_, path_)) return true;
+        if (ok) cause = FileErrorText();
         DeleteFileW(staged_);
-        Fail(failMessage_);
+        Fail(failMessage_, cause);
         return false;
     }
 
     // Gives up the file and reports why; a CSV of an earlier run goes too,
-    // since it does not belong to these results.
-    bool Abandon(const std::string& message) {
+    // since it does not belong to these results (with a staging, the caller
+    // decides about it).
+    bool Abandon(const std::string& message, const std::string& cause) {
         FileClose(handle_);
         handle_ = -1;
         DeleteFileW(staged_);
-        if (FileExists(path_)) DeleteFileW(path_);
-        if (!message.empty()) Fail(message);
+        if (staging_ == nullptr && FileExists(path_)) DeleteFileW(path_);
+        if (!message.empty()) Fail(message, cause);
         return false;
     }
 
 private:
-    static void Fail(const std::string& message) {
+    void Fail(const std::string& message, const std::string& cause) {
+        if (staging_ != nullptr) staging_->cause = cause;
         ConsoleLine(message);
         WaitForEnter();
     }
@@ -125,6 +141,7 @@ private:
     std::string path_;
     std::string staged_;
     const char* failMessage_;
+    CsvStaging* staging_;
     int handle_ = -1;
     std::string text_;
 };
@@ -338,15 +355,15 @@ std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMa
 
 bool ExportInputImpedance(const std::string& CurrentFile, const std::string& OutputFile, WireList* wirelist,
                           ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                          TransLineList* translinelist) {
+                          TransLineList* translinelist, CsvStaging* staging) {
     const std::size_t sources = CountSources(wirelist);
     if (sources == 0 || EMSetup::Config.IncWave) return false;
-    CsvFile csv(OutputFile, kMsgImpedance);
+    CsvFile csv(OutputFile, kMsgImpedance, staging);
     if (!csv.Open()) return false;
     csv.Header(true, false);
 
     const int iFileCurrent = FileOpen(CurrentFile, fmOpenRead);
-    if (iFileCurrent < 0) return csv.Abandon(UnopenedMessage(CurrentFile));
+    if (iFileCurrent < 0) return csv.Abandon(UnopenedMessage(CurrentFile), Unopened(CurrentFile));
     ImpedanceRows impedance(wirelist, connectlist, gndconnectlist, translinelist, sources);
     bool ok = true;
     for (WORD i = 0; ok && i < EMSetup::Config.NFreq; ++i) {
@@ -355,15 +372,15 @@ bool ExportInputImpedance(const std::string& CurrentFile, const std::string& Out
         csv.Line(line);
     }
     FileClose(iFileCurrent);
-    return ok ? csv.Finish() : csv.Abandon(kMsgRecords);
+    return ok ? csv.Finish() : csv.Abandon(kMsgRecords, kRecordsCause);
 }
 
 bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting,
                    const std::string& OutputFile, WireList* wirelist, ConnectList* connectlist,
-                   GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+                   GNDConnectList* gndconnectlist, TransLineList* translinelist, CsvStaging* staging) {
     const std::size_t sources = CountSources(wirelist);
     if (sources == 0 || EMSetup::Config.IncWave) return false;
-    CsvFile csv(OutputFile, kMsgResults);
+    CsvFile csv(OutputFile, kMsgResults, staging);
     if (!csv.Open()) return false;
     csv.Header(true, true);
 
@@ -376,14 +393,14 @@ bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFi
              farField.Cells(iFileEphi, iFileEtheta, iFilePoynting, i, line);
         csv.Line(line);
     }
-    return ok ? csv.Finish() : csv.Abandon(kMsgRecords);
+    return ok ? csv.Finish() : csv.Abandon(kMsgRecords, kRecordsCause);
 }
 
 bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
                     const std::string& PoyntingFile, const std::string& OutputFile,
                     TransLineList* translinelist) {
     if (EMSetup::Config.IncWave) return false;
-    CsvFile csv(OutputFile, kMsgFarField);
+    CsvFile csv(OutputFile, kMsgFarField, nullptr);
     if (!csv.Open()) return false;
     csv.Header(false, true);
 
@@ -405,6 +422,6 @@ bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
     }
     for (int handle : h)
         if (handle >= 0) FileClose(handle);
-    if (!unopened.empty()) return csv.Abandon(unopened);
-    return ok ? csv.Finish() : csv.Abandon(kMsgRecords);
+    if (!unopened.empty()) return csv.Abandon(unopened, "");
+    return ok ? csv.Finish() : csv.Abandon(kMsgRecords, kRecordsCause);
 }

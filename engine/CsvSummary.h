@@ -22,15 +22,25 @@ class ConnectList;
 class GNDConnectList;
 class TransLineList;
 
+// For a run that replaces its results as one set: the writer leaves the
+// finished summary under a fresh name beside OutputFile (staged) and touches
+// no CSV of an earlier run; when it fails, cause says why. Neither set: the
+// run produces no CSV (no source, an incident wave).
+struct CsvStaging {
+    std::string staged;
+    std::string cause;
+};
+
 // Impedance columns only. Opens and closes CurrentFile (the currents records) itself.
 bool ExportInputImpedance(const std::string& CurrentFile, const std::string& OutputFile, WireList* wirelist,
                           ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                          TransLineList* translinelist);
+                          TransLineList* translinelist, CsvStaging* staging = nullptr);
 
 // All columns, from the four record files open for reading; the handles stay open.
 bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting,
                    const std::string& OutputFile, WireList* wirelist, ConnectList* connectlist,
-                   GNDConnectList* gndconnectlist, TransLineList* translinelist);
+                   GNDConnectList* gndconnectlist, TransLineList* translinelist,
+                   CsvStaging* staging = nullptr);
 
 // The row number, the frequency and the far-field columns, from the three
 // far-field record files named by path.

@@ -16,6 +16,7 @@
 
 #include "EMMath64/Arrays.h"
 #include "engine/CsvSummary.h"
+#include "engine/ResultSet.h"
 #include "engine/Setup.h"
 #include "engine/Snapshots.h"
 #include "fields/FarField.h"
@@ -27,6 +28,7 @@
 #include "platform/AnsiString.h"
 #include "platform/Console.h"
 #include "platform/FileIO.h"
+#include "platform/Interrupt.h"
 #include "platform/Memory.h"
 #include "records/Configuration.h"
 #include "records/PatternGrid.h"
@@ -62,6 +64,7 @@ const char* const kMsgTooManyGroundJunctions =
 const char* const kMsgSingular = "Failure in Process: Matrix [Z] is singular.";
 const char* const kPressEnter = "\nPress Enter to close...";
 const char* const kOldResultsKept = " The results of earlier runs are kept.";
+const char* const kNothingChanged = " Nothing was changed.";
 
 void FailAndWait(const std::string& message) {
     ConsoleLine(message);
@@ -84,6 +87,7 @@ void RemoveTempFiles(const std::string& workDir) {
 std::string* runWorkDir = nullptr;
 
 void RemoveTempFilesAtExit() {
+    RemoveInterruptFiles();
     if (runWorkDir == nullptr) return;
     for (const char* name : TempFileNames) {
         const std::string path = *runWorkDir + "/" + name;
@@ -223,16 +227,9 @@ MemoryNeed PeakMemory(double XQ) {
 
 std::string Megabytes(std::uint64_t bytes) { return FormatText("%.0f MB", static_cast<double>(bytes) / 1e6); }
 
-// A result of the run: written or copied first to a fresh name beside its
-// final one, then renamed over it once every result is complete.
-struct StagedResult {
-    std::string target;
-    std::string staged;
-};
-
 void DiscardStaged(const std::vector<StagedResult>& staged) {
     for (const StagedResult& r : staged)
-        if (!r.staged.empty()) DeleteFileW(r.staged);
+        if (!r.staged.empty() && FileExists(r.staged)) DeleteFileW(r.staged);
 }
 
 bool WriteSettings(int h) { return SaveConfig(h); }
@@ -256,9 +253,40 @@ bool StageCopy(const std::string& source, const std::string& target, std::vector
     return true;
 }
 
-// Snapshots and result copies of a run, replaced together: when any of them
-// cannot be written whole, none replaces its old file. Returns false after
-// saying which file failed and why.
+// The CSV summary, written from the working files to a staged file beside
+// its own. False with the cause when it was due and could not be written;
+// a run without it (an incident wave, no currents) stages nothing.
+bool StageSummary(const std::string& tmp, const std::string& csv, std::vector<StagedResult>& staged,
+                  std::string& cause) {
+    const Configuration& c = EMSetup::Config;
+    CsvStaging staging;
+    if (c.IVComputed && !c.FarFieldComputed) {
+        ExportInputImpedance(tmp + "current.tmp", csv, wirelist, connectlist, gndconnectlist, translinelist,
+                             &staging);
+    } else if (c.IVComputed && c.FarFieldComputed) {
+        const char* const names[4] = {"current.tmp", "Ephi.tmp", "Etheta.tmp", "Poynting.tmp"};
+        int h[4];
+        for (int k = 0; k < 4; ++k) {
+            h[k] = OpenOrReport(tmp + names[k]);
+            if (h[k] < 0 && staging.cause.empty())
+                staging.cause = "'" + tmp + names[k] + "' cannot be opened";
+        }
+        if (staging.cause.empty())
+            ExportResults(h[0], h[1], h[2], h[3], csv, wirelist, connectlist, gndconnectlist, translinelist,
+                          &staging);
+        for (int handle : h)
+            if (handle >= 0) FileClose(handle);
+    }
+    if (!staging.staged.empty()) staged.push_back({csv, staging.staged});
+    cause = staging.cause;
+    return cause.empty();
+}
+
+// The results of the run, the CSV summary included, staged complete and then
+// replaced as one set (engine/ResultSet.h): when any of them cannot be
+// written whole or renamed into place, the earlier run's set stays whole.
+// A result the run did not produce is removed with the set. Returns false
+// after saying which file failed and why.
 bool KeepResults(const std::string& tmp, const std::string& base) {
     const Configuration& c = EMSetup::Config;
     std::vector<StagedResult> staged;
@@ -287,62 +315,40 @@ bool KeepResults(const std::string& tmp, const std::string& base) {
         if (!ok) break;
         ok = stage(StageCopy(tmp + temp, base + ext, staged), base + ext);
     }
+    std::string cause = ok ? std::string() : FileErrorText();
+    const std::string csv = base + "_Results.csv";
+    if (ok && !StageSummary(tmp, csv, staged, cause)) {
+        ok = false;
+        failed = csv;
+    }
     if (!ok) {
-        const std::string cause = FileErrorText();
         DiscardStaged(staged);
         FailAndWait("Error: Unable to write the result file '" + failed + "' (" + cause + ")." +
                     kOldResultsKept + kPressEnter);
         return false;
     }
-    for (std::size_t i = 0; i < staged.size(); ++i) {
-        if (!FileRename(staged[i].staged, staged[i].target)) {
-            const std::string cause = FileErrorText();
-            DiscardStaged(
-                std::vector<StagedResult>(staged.begin() + static_cast<std::ptrdiff_t>(i), staged.end()));
-            FailAndWait("Error: Unable to replace the result file '" + staged[i].target + "' (" + cause +
-                        ")." + kPressEnter);
-            return false;
-        }
-    }
 
-    // Results this run did not produce must not pass for its own.
-    if (c.IVComputed) {
-        if (!c.FarFieldComputed) {
-            for (const std::string& p : {base + ".phi", tmp + "Ephi.tmp", base + ".the", tmp + "Etheta.tmp",
-                                         base + ".pwr", tmp + "Poynting.tmp"})
-                RemoveIfExists(p);
-        }
-        if (!c.EFieldComputed) {
-            RemoveIfExists(base + ".nef");
-            RemoveIfExists(tmp + "Efield.tmp");
-        }
-    } else {
-        RemoveIfExists(base + ".cur");
-        RemoveIfExists(tmp + "current.tmp");
+    // Every result name of the deck: the new file, or none.
+    std::vector<StagedResult> set;
+    for (const char* suffix : kResultSuffixes) {
+        StagedResult r{base + suffix, ""};
+        for (const StagedResult& s : staged)
+            if (s.target == r.target) r.staged = s.staged;
+        set.push_back(r);
     }
-    if (!c.NGFComputed) {
-        RemoveIfExists(base + ".ngf");
-        RemoveIfExists(tmp + "ngf.tmp");
+    ResultSetFailure failure;
+    const ReplaceOutcome outcome = ReplaceResults(base, set, failure);
+    if (outcome == ReplaceOutcome::Replaced) return true;
+    DiscardStaged(staged);
+    if (outcome == ReplaceOutcome::Failed) {
+        if (failure.restored)
+            FailAndWait("Error: Unable to replace the result file '" + failure.file + "' (" + failure.cause +
+                        ")." + kOldResultsKept + kPressEnter);
+        else
+            FailAndWait("Error: Unable to put back the earlier result file '" + failure.file + "' (" +
+                        failure.cause + "). The next run of this deck puts it back." + kPressEnter);
     }
-    return true;
-}
-
-void WriteSummary(const std::string& tmp, const std::string& base) {
-    const Configuration& c = EMSetup::Config;
-    const std::string csv = base + "_Results.csv";
-    if (c.IVComputed && !c.FarFieldComputed) {
-        ExportInputImpedance(tmp + "current.tmp", csv, wirelist, connectlist, gndconnectlist, translinelist);
-    } else if (c.IVComputed && c.FarFieldComputed) {
-        int iFileCurrent = OpenOrReport(tmp + "current.tmp");
-        int iFileEphi = OpenOrReport(tmp + "Ephi.tmp");
-        int iFileEtheta = OpenOrReport(tmp + "Etheta.tmp");
-        int iFilePoynting = OpenOrReport(tmp + "Poynting.tmp");
-        if (iFileCurrent >= 0 && iFileEphi >= 0 && iFileEtheta >= 0 && iFilePoynting >= 0)
-            ExportResults(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, csv, wirelist, connectlist,
-                          gndconnectlist, translinelist);
-        for (int h : {iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting})
-            if (h >= 0) FileClose(h);
-    }
+    return false;
 }
 
 // The computations, from the port update to the CSV summary. A working file
@@ -432,8 +438,7 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
         FailAndWait(kMsgSingular);
     }
 
-    const std::string base = ResultBaseName(deckPath);
-    if (KeepResults(tmp, base)) WriteSummary(tmp, base);
+    KeepResults(tmp, ResultBaseName(deckPath));
 }
 
 // From the path file to the clean-up, in the working directory workDir.
@@ -450,6 +455,23 @@ void Run(const std::string& workDir) {
     const int iFileHandle = pathUsable ? FileOpen(deckPath, fmOpenRead) : -1;
     if (iFileHandle < 0) {
         FailAndWait(kMsgNoDeck);
+        return;
+    }
+    // One run of a deck at a time, whatever its working folder: the lock on
+    // the deck itself guards its results. It is held until the process ends.
+    if (LockPath(deckPath) < 0) {
+        FileClose(iFileHandle);
+        FailAndWait("Error: Unable to lock the deck '" + deckPath + "' (" +
+                    (FileLockBusy() ? std::string("another run of this deck is using it") : FileErrorText()) +
+                    ")." + kNothingChanged + kPressEnter);
+        return;
+    }
+    // A replacement of results that a kill interrupted is undone first.
+    ResultSetFailure failure;
+    if (!RecoverResults(ResultBaseName(deckPath), failure)) {
+        FileClose(iFileHandle);
+        FailAndWait("Error: Unable to put back the results of an interrupted run: '" + failure.file + "' (" +
+                    failure.cause + ")." + kPressEnter);
         return;
     }
 
@@ -522,8 +544,20 @@ int RunEngineDriver() {
         return 0;
     }
 
+    // One run at a time in a working folder: its working files have fixed
+    // names. The lock is held until the process ends; a run that cannot take
+    // it leaves every file alone.
+    if (LockPath(workDir) < 0) {
+        FailAndWait("Error: Unable to lock the working folder '" + workDir + "' (" +
+                    (FileLockBusy() ? std::string("another run is using it") : FileErrorText()) + ")." +
+                    kNothingChanged + kPressEnter);
+        return 0;
+    }
+
     // Every way out removes the temporary files: also an allocation failure,
-    // which ends the process at once.
+    // which ends the process at once, and SIGTERM, SIGINT or SIGHUP.
+    InstallInterruptCleanup();
+    for (const char* name : TempFileNames) RemoveOnInterrupt(workDir + "/" + name);
     runWorkDir = new std::string(workDir);
     std::atexit(RemoveTempFilesAtExit);
     try {

@@ -1,10 +1,13 @@
 #include "FileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,8 @@
 #include <system_error>
 #include <unordered_map>
 #include <vector>
+
+#include "Interrupt.h"
 
 namespace {
 
@@ -75,6 +80,8 @@ int FileOpen(const std::string& path, int mode) {
 }
 
 int FileCreate(const std::string& path) {
+    // Not cut by a signal between the handler's clean-up and the process's end.
+    InterruptGuard guard;
     const int h = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (h < 0) {
         lastErrno = errno;
@@ -191,6 +198,7 @@ bool DeleteFileW(const std::string& path) {
         lastErrno = errno;
         return false;
     }
+    KeepOnInterrupt(path);
     FileTable& t = Table();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.lost.erase(path);
@@ -221,6 +229,8 @@ int FileCreateBeside(const std::string& target, std::string& tempPath) {
     std::vector<char> name(target.begin(), target.end());
     for (char c : std::string(".part-XXXXXX")) name.push_back(c);
     name.push_back('\0');
+    // The name is known to the signal handler from the moment the file exists.
+    InterruptGuard guard;
     const int h = ::mkstemp(name.data());
     if (h < 0) {
         lastErrno = errno;
@@ -228,6 +238,7 @@ int FileCreateBeside(const std::string& target, std::string& tempPath) {
         return -1;
     }
     tempPath = name.data();
+    RemoveOnInterrupt(tempPath);
     // mkstemp makes the file private; a result is as readable as any other.
     ::fchmod(h, 0644);
     Register(h, tempPath, true);
@@ -239,6 +250,7 @@ bool FileRename(const std::string& from, const std::string& to) {
         lastErrno = errno;
         return false;
     }
+    KeepOnInterrupt(from);
     FileTable& t = Table();
     std::lock_guard<std::mutex> lock(t.mutex);
     const auto it = t.lost.find(from);
@@ -250,6 +262,66 @@ bool FileRename(const std::string& from, const std::string& to) {
     }
     return true;
 }
+
+std::vector<std::string> StagedFilesBeside(const std::string& target) {
+    const auto slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + ".part-";
+    std::vector<std::string> found;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return found;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        // mkstemp's six letters and digits.
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        const std::string path = slash == std::string::npos ? name : dir + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(path);
+    }
+    ::closedir(d);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileSync(int handle) {
+    if (::fsync(handle) == 0) return true;
+    lastErrno = errno;
+    return false;
+}
+
+int LockPath(const std::string& path) {
+    const int h = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (h < 0) {
+        lastErrno = errno;
+        return -1;
+    }
+    while (::flock(h, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        lastErrno = errno;
+        ::close(h);
+        return -1;
+    }
+    return h;
+}
+
+void UnlockPath(int handle) {
+    if (handle >= 0) ::close(handle);
+}
+
+bool FileLockBusy() { return lastErrno == EWOULDBLOCK; }
 
 bool CopyFileBeside(const std::string& source, const std::string& target, std::string& tempPath) {
     tempPath.clear();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum TFileMode { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2 };
 enum TSeekOrigin { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
@@ -36,11 +37,29 @@ bool CopyFileW(const std::string& source, const std::string& target, bool failIf
 bool FileWriteFailed(int handle);
 
 // Creates a new file with a fresh name beside target (same folder, the
-// target's name with a suffix), for a result that is renamed over target only
-// once it is complete. Returns the handle (below 0 on failure) and the name.
+// target's name with the suffix ".part-" and six letters or digits), for a
+// result that is renamed over target only once it is complete. Returns the
+// handle (below 0 on failure) and the name. A signal that ends the run
+// removes the file (platform/Interrupt.h) until it is renamed or deleted.
 int FileCreateBeside(const std::string& target, std::string& tempPath);
+// The files that FileCreateBeside could have made for target: its name with
+// ".part-" and six letters or digits, in its folder (regular files only).
+std::vector<std::string> StagedFilesBeside(const std::string& target);
 // Renames from over to (replacing it) within one file system.
 bool FileRename(const std::string& from, const std::string& to);
+// True when anything (a file, a folder, a dangling link) has this name.
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+// Writes the file's data through to the device.
+bool FileSync(int handle);
+
+// Takes an advisory exclusive lock (flock) on the file or folder at path,
+// without waiting, and holds it until the process ends or UnlockPath is
+// called with the returned handle. Below 0 on failure; FileLockBusy then
+// tells whether another process holds the lock.
+int LockPath(const std::string& path);
+void UnlockPath(int handle);
+bool FileLockBusy();
 
 // Copies source to a fresh name beside target (as FileCreateBeside), for a
 // result renamed over target only once every result is complete. On failure

@@ -341,6 +341,38 @@ TEST_F(CsvRun, FullDiskKeepsTheEarlierCsv) {
     EXPECT_EQ(files, 2u) << "the currents file and the earlier summary only";
 }
 
+// Staged for a run's result set: the summary is left complete under a fresh
+// name and the earlier one untouched; a full disk gives the cause, no staged
+// file, and again the earlier summary untouched (the run keeps its whole set).
+TEST_F(CsvRun, StagedSummaryLeavesTheEarlierOneToTheRun) {
+    Frequencies({10e6, 20e6});
+    WriteCurrents({{50, 0}, {60, 0}});
+    zt::WriteFile(csv, "earlier run");
+    CsvStaging staging;
+    ASSERT_TRUE(ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist,
+                                     &staging));
+    EXPECT_EQ(staging.cause, "");
+    EXPECT_EQ(staging.staged.substr(0, csv.size() + 6), csv + ".part-");
+    EXPECT_EQ(Lines(zt::ReadFile(staging.staged)).size(), 5u);
+    EXPECT_EQ(zt::ReadFile(csv), "earlier run");
+    std::filesystem::remove(staging.staged);
+
+    CsvStaging full;
+    testing::internal::CaptureStdout();
+    SimulateFreeDiskSpace(100);
+    const bool written =
+        ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist, &full);
+    SimulateFreeDiskSpace(std::nullopt);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(full.staged, "");
+    EXPECT_EQ(full.cause, "No space left on device");
+    EXPECT_EQ(zt::ReadFile(csv), "earlier run");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2u) << "the currents file and the earlier summary only";
+}
+
 TEST_F(CsvRun, MissingRecordFilesLeaveNoCsv) {
     Frequencies({10e6});
     zt::WriteFile(csv, "earlier run");

@@ -1,0 +1,444 @@
+// The results beside a deck form one set: replaced whole or not at all, by
+// one run at a time, and put back whole after a failure, a kill or a signal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ResultSet.h"
+#include "platform/FileIO.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// A short text stands for itself; a longer one (a record file) by its size
+// and hash, so that a failure prints readably.
+std::string Digest(const std::string& text) {
+    if (text.size() <= 64) return text;
+    return std::to_string(text.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(text));
+}
+
+// Every regular file of a folder with its content, and every other entry
+// (a folder) as "<folder>".
+Files Contents(const fs::path& dir) {
+    Files files;
+    for (const auto& e : fs::directory_iterator(dir))
+        files[e.path().filename().string()] =
+            e.is_regular_file() ? Digest(zt::ReadFile(e.path())) : "<folder>";
+    return files;
+}
+
+// The files of a folder that are results of the deck "ant" or staged files of any kind.
+Files Results(const fs::path& dir) {
+    Files files = Contents(dir);
+    files.erase("ant.nec");
+    files.erase("input_file_path.txt");
+    return files;
+}
+
+bool HasPart(const Files& files) {
+    for (const auto& [name, text] : files)
+        if (name.find(".part-") != std::string::npos) return true;
+    return false;
+}
+
+const char* const kWorkFiles[] = {"current.tmp", "Ephi.tmp",   "Etheta.tmp", "Poynting.tmp",
+                                  "ngf.tmp",     "Efield.tmp", "Hfield.tmp"};
+
+// A half-wave dipole at steps + 1 frequencies, fed at its middle; the tail
+// adds cards before EN.
+std::string Dipole(double radius, int steps, const std::string& tail = "") {
+    return "CM dipole\nGW 1 11 0 0 -0.25 0 0 0.25 " + std::to_string(radius) +
+           "\nGE 0\nEX 0 1 6 0 1 0\nFR 0 " + std::to_string(steps) + " 0 0 299.8 1\n" + tail + "EN\n";
+}
+
+// A wire of 3000 pieces: its matrix takes a good part of a second to solve.
+const char* const kSlowDeck = "GW 1 3000 0 0 -0.25 0 0 0.25 0.0001\nGE 0\nEX 0 1 1500 0 1 0\nXQ 0\nEN\n";
+
+// The results a deck gives when run alone, in a folder of its own.
+Files ResultsAlone(const std::string& deck) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.nec", deck);
+    EXPECT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+    return Results(dir.path());
+}
+
+// An engine started in dir and left running; its standard output goes to
+// out, its standard input comes from the pipe `input` (or /dev/null).
+pid_t StartEngine(const fs::path& dir, const fs::path& out, int input = -1) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        if (input >= 0) {
+            dup2(input, 0);
+        } else if (!freopen("/dev/null", "r", stdin)) {
+            _exit(127);
+        }
+        if (!freopen(out.c_str(), "w", stdout)) _exit(127);
+        setenv("LC_ALL", "C", 1);
+        setenv("OPENBLAS_NUM_THREADS", "1", 1);
+        execl(ZELNOR_BIN, ZELNOR_BIN, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Polls until ready() or about 60 s have passed.
+template <typename Ready>
+bool WaitFor(Ready ready) {
+    for (int k = 0; k < 600000; ++k) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+}
+
+bool AnyPart(const fs::path& dir) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().filename().string().find(".part-") != std::string::npos) return true;
+    return false;
+}
+
+// ---- The set in process: a kill after any number of renames is undone ----
+
+class ResultSetFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = (dir / "ant").string();
+        // The earlier run: settings, currents, far field and CSV.
+        for (const char* suffix : {".emm", ".cur", ".phi", "_Results.csv"})
+            zt::WriteFile(base + suffix, std::string("earlier") + suffix);
+        earlier = Contents(dir.path());
+        // This run: new settings, currents and near field; no far field, no CSV.
+        for (const char* suffix : {".emm", ".cur", ".nef"}) {
+            std::string staged;
+            const int h = FileCreateBeside(base + suffix, staged);
+            const std::string text = std::string("new") + suffix;
+            FileWrite(h, text.data(), text.size());
+            FileClose(h);
+            stagedNames[suffix] = staged;
+            now[std::string("ant") + suffix] = text;
+        }
+        for (const char* suffix : kResultSuffixes) {
+            const auto it = stagedNames.find(suffix);
+            set.push_back({base + suffix, it == stagedNames.end() ? "" : it->second});
+        }
+    }
+    void TearDown() override { SimulateKillAfterRenames(std::nullopt); }
+
+    zt::TempDir dir;
+    std::string base;
+    Files earlier, now;
+    std::map<std::string, std::string> stagedNames;
+    std::vector<StagedResult> set;
+};
+
+TEST_F(ResultSetFiles, ReplacedWholeWithTheResultsNotProducedRemoved) {
+    ResultSetFailure failure;
+    EXPECT_EQ(ReplaceResults(base, set, failure), ReplaceOutcome::Replaced);
+    EXPECT_EQ(Contents(dir.path()), now) << "no earlier .phi or CSV, no staged file, no journal";
+}
+
+// Two renames for a result with an earlier file (aside, then the new one in),
+// one for a new result or a removal: 2 + 2 + 1 + 1 + 1 = 7 renames for this
+// set. A kill before or after any of them, up to the removal of the journal,
+// leaves the journal; the next start puts the earlier set back whole.
+TEST_F(ResultSetFiles, KillAfterAnyRenameIsUndoneAtTheNextStart) {
+    for (int renames = 0; renames <= 7; ++renames) {
+        zt::TempDir d;
+        for (const auto& [name, text] : earlier) zt::WriteFile(d / name, text);
+        std::vector<StagedResult> s;
+        const std::string b = (d / "ant").string();
+        for (const StagedResult& r : set) {
+            std::string staged;
+            if (!r.staged.empty()) {
+                staged = (d / fs::path(r.staged).filename()).string();
+                zt::WriteFile(staged, zt::ReadFile(r.staged));
+            }
+            s.push_back({(d / fs::path(r.target).filename()).string(), staged});
+        }
+        SimulateKillAfterRenames(renames);
+        ResultSetFailure failure;
+        ASSERT_EQ(ReplaceResults(b, s, failure), ReplaceOutcome::Interrupted) << renames;
+        SimulateKillAfterRenames(std::nullopt);
+        EXPECT_TRUE(fs::exists(ResultJournal(b))) << renames;
+        EXPECT_TRUE(RecoverResults(b, failure)) << renames << failure.file << failure.cause;
+        EXPECT_EQ(Contents(d.path()), earlier) << "after " << renames << " renames";
+    }
+}
+
+// A rename that fails (a folder in the way) puts back what was already
+// replaced or removed, and deletes the staged files.
+TEST_F(ResultSetFiles, FailedRenamePutsTheEarlierFilesBack) {
+    fs::create_directories(dir / "ant.nef" / "inside");
+    earlier["ant.nef"] = "<folder>";
+    ResultSetFailure failure;
+    EXPECT_EQ(ReplaceResults(base, set, failure), ReplaceOutcome::Failed);
+    EXPECT_EQ(failure.file, base + ".nef");
+    EXPECT_EQ(failure.cause, "Is a directory");
+    EXPECT_TRUE(failure.restored);
+    EXPECT_EQ(Contents(dir.path()), earlier);
+}
+
+// Staged files of this deck's results that a killed run left are removed at
+// the next start; names of other decks, other suffixes and folders stay.
+TEST(ResultSetStale, OnlyThisDecksStagedResultsAreRemoved) {
+    zt::TempDir dir;
+    const std::vector<std::string> stale = {"ant.cur.part-a1B2c3", "ant_Results.csv.part-ZZZZZZ",
+                                            "ant.emm.part-000000", "ant.part-journal.part-x9y8z7"};
+    const std::vector<std::string> kept = {"ant.cur.part-a1B2c",  "ant.cur.part-a1B2c34",
+                                           "bnt.cur.part-a1B2c3", "ant.xyz.part-a1B2c3",
+                                           "ant.cur.part-a1_2c3", "ant.cur"};
+    for (const auto& name : stale) zt::WriteFile(dir / name, "stale");
+    for (const auto& name : kept) zt::WriteFile(dir / name, "kept");
+    fs::create_directory(dir / "ant.phi.part-abcdef");
+    ResultSetFailure failure;
+    EXPECT_TRUE(RecoverResults((dir / "ant").string(), failure));
+    Files want;
+    for (const auto& name : kept) want[name] = "kept";
+    want["ant.phi.part-abcdef"] = "<folder>";
+    EXPECT_EQ(Contents(dir.path()), want);
+}
+
+// A file in the journal's place that is no journal stops the run: nothing is
+// guessed from it.
+TEST(ResultSetStale, ForeignJournalIsReportedAndLeft) {
+    zt::TempDir dir;
+    zt::WriteFile(dir / "ant.part-journal", "something else\n");
+    zt::WriteFile(dir / "ant.cur.part-a1B2c3", "stale");
+    const Files before = Contents(dir.path());
+    ResultSetFailure failure;
+    EXPECT_FALSE(RecoverResults((dir / "ant").string(), failure));
+    EXPECT_EQ(failure.file, (dir / "ant.part-journal").string());
+    EXPECT_EQ(failure.cause, "not a journal of result files");
+    EXPECT_EQ(Contents(dir.path()), before);
+}
+
+// ---- The engine: failures, a run without a CSV, locks, signals, kills ----
+
+// A result that cannot be renamed into place (a folder of its name, the CSV's
+// above all, which is now staged with the others) leaves the earlier set
+// whole, and the message names the file and the cause.
+TEST(ResultSetRun, BlockedResultKeepsTheEarlierSetWhole) {
+    for (const char* blocked : {".emm", ".cur", ".phi", ".pwr", "_Results.csv"}) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.001, 2));
+        ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+        const fs::path target = dir / (std::string("ant") + blocked);
+        fs::remove(target);
+        fs::create_directories(target / "inside");
+        const Files before = Contents(dir.path());
+        zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.002, 2));
+        const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_EQ(r.exitCode, 0) << blocked;
+        EXPECT_NE(r.out.find("Error: Unable to replace the result file '" + target.string() +
+                             "' (Is a directory). The results of earlier runs are kept.\n"),
+                  std::string::npos)
+            << blocked << r.out;
+        Files after = Contents(dir.path());
+        EXPECT_NE(after["ant.nec"], before.at("ant.nec"));
+        after["ant.nec"] = before.at("ant.nec");
+        EXPECT_EQ(after, before) << blocked;
+    }
+}
+
+// A CSV that cannot be written while every other result could (its staged
+// name alone is longer than a file name may be): the set is not replaced,
+// and the message names the CSV and the cause.
+TEST(ResultSetRun, UnwritableCsvKeepsTheEarlierSetWhole) {
+    zt::TempDir dir;
+    // 235 characters: "<name>.emm.part-XXXXXX" has 251, "<name>_Results.csv.part-XXXXXX" 259.
+    const std::string name(235, 'a');
+    zt::SetupDeck(dir.path(), dir / (name + ".nec"), Dipole(0.001, 2));
+    for (const char* suffix : {".emm", ".wre", ".cur", ".phi", ".the", ".pwr", "_Results.csv"})
+        zt::WriteFile(dir / (name + suffix), std::string("earlier") + suffix);
+    const Files before = Contents(dir.path());
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Error: Unable to write the result file '" + (dir / name).string() +
+                         "_Results.csv' (File name too long). The results of earlier runs are kept.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(Contents(dir.path()), before);
+}
+
+// A run that produces no CSV (an incident wave) or no far field removes the
+// earlier run's CSV and pattern files with the replacement.
+TEST(ResultSetRun, ResultsNotProducedAreRemovedWithTheSet) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.001, 2));
+    ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+    ASSERT_TRUE(fs::exists(dir / "ant_Results.csv"));
+    const std::string wave =
+        "CM lit\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nIW 1 0 0 0 90 0\n"
+        "FR 0 2 0 0 299.8 1\nXQ 0\nEN\n";
+    const Files alone = ResultsAlone(wave);
+    zt::SetupDeck(dir.path(), dir / "ant.nec", wave);
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(Results(dir.path()), alone) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "ant_Results.csv"));
+}
+
+// While a run holds its working folder (here waiting for Enter after its
+// message), a second engine started there refuses, touches nothing, and the
+// first still ends with its own results; likewise a run from another working
+// folder on the same deck.
+TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerDeck) {
+    for (const bool sameFolder : {true, false}) {
+        zt::TempDir deckDir;
+        zt::TempDir work1;
+        zt::TempDir work2;
+        const fs::path deck = deckDir / "ant.nec";
+        zt::SetupDeck(work1.path(), deck, Dipole(0.001, 2));
+        zt::SetupDeck(work2.path(), deck, Dipole(0.001, 2));
+        ASSERT_EQ(zt::RunEngine(work1.path()).exitCode, 0);
+        const Files earlier = Results(deckDir.path());
+        // A deck without a source: the first run says so and waits for Enter.
+        zt::WriteFile(deck, "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nEN\n");
+        for (const char* name : {"current.tmp", "Ephi.tmp"}) zt::WriteFile(work1 / name, "first run");
+        int input[2];
+        ASSERT_EQ(pipe(input), 0);
+        const fs::path out = work1.path().string() + ".out";
+        const pid_t first = StartEngine(work1.path(), out, input[0]);
+        close(input[0]);
+        // (No ASSERT from here on: the first engine waits until it is given Enter.)
+        EXPECT_TRUE(WaitFor([&] { return zt::ReadFile(out).find("Press Enter") != std::string::npos; }));
+        // Its stale working files are gone: it holds the folder.
+        EXPECT_FALSE(fs::exists(work1 / "current.tmp"));
+        for (const char* name : {"current.tmp", "Ephi.tmp"}) zt::WriteFile(work1 / name, "first run");
+
+        zt::WriteFile(deck, Dipole(0.002, 2));
+        const fs::path second = sameFolder ? work1.path() : work2.path();
+        const Files workBefore = Contents(second);
+        const zt::RunResult r = zt::RunEngine(second);
+        EXPECT_EQ(r.exitCode, 0);
+        const std::string want =
+            sameFolder ? "Error: Unable to lock the working folder '" + work1.path().string() +
+                             "' (another run is using it). Nothing was changed.\nPress Enter to close...\n"
+                       : "Error: Unable to lock the deck '" + deck.string() +
+                             "' (another run of this deck is using it). Nothing was changed.\n"
+                             "Press Enter to close...\n";
+        EXPECT_EQ(r.out, want) << sameFolder;
+        EXPECT_EQ(Contents(second), workBefore) << sameFolder;
+        EXPECT_EQ(Results(deckDir.path()), earlier) << sameFolder;
+
+        EXPECT_EQ(write(input[1], "\n", 1), 1);
+        close(input[1]);
+        const int status = Wait(first);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        fs::remove(out);
+        // The first run's clean-up: no working file is left.
+        EXPECT_FALSE(fs::exists(work1 / "current.tmp"));
+        EXPECT_FALSE(fs::exists(work1 / "Ephi.tmp"));
+    }
+}
+
+// SIGTERM, SIGINT and SIGHUP during the solve end the run by that signal with
+// its working files removed and the earlier set untouched.
+TEST(ResultSetRun, SignalDuringTheSolveLeavesNothing) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.001, 2));
+        ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+        const Files earlier = Results(dir.path());
+        zt::WriteFile(dir / "ant.nec", kSlowDeck);
+        const pid_t pid = StartEngine(dir.path(), "/dev/null");
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "current.tmp"); }));
+        kill(pid, sig);
+        const int status = Wait(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " status " << status;
+        EXPECT_EQ(Results(dir.path()), earlier) << sig;
+        for (const char* name : kWorkFiles) EXPECT_FALSE(fs::exists(dir / name)) << sig << name;
+    }
+}
+
+// A signal 0 to 4 ms after the first staged result appeared: the run ends by
+// it, no working or staged file and no journal is left, and the set is whole,
+// the earlier one or, when the signal came once every rename was done, the new.
+TEST(ResultSetRun, SignalWhileResultsAreStagedLeavesOneWholeSet) {
+    const std::string oldDeck = Dipole(0.001, 8);
+    const std::string newDeck = Dipole(0.002, 8);
+    const Files newSet = ResultsAlone(newDeck);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int delayMs = 0; delayMs <= 4; ++delayMs) {
+            zt::TempDir dir;
+            zt::SetupDeck(dir.path(), dir / "ant.nec", oldDeck);
+            ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+            const Files earlier = Results(dir.path());
+            zt::WriteFile(dir / "ant.nec", newDeck);
+            const pid_t pid = StartEngine(dir.path(), "/dev/null");
+            WaitFor([&] {
+                int status = 0;
+                return AnyPart(dir.path()) || waitpid(pid, &status, WNOHANG) != 0;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(pid, sig);
+            const int status = Wait(pid);
+            const Files after = Results(dir.path());
+            EXPECT_FALSE(HasPart(after)) << sig << " " << delayMs;
+            EXPECT_TRUE(after == earlier || after == newSet) << sig << " after " << delayMs << " ms";
+            if (after == earlier) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << delayMs;
+            }
+            for (const char* name : kWorkFiles) EXPECT_FALSE(fs::exists(dir / name)) << sig << name;
+        }
+    }
+}
+
+// A kill (SIGKILL) at any moment of the replacement: the next start on the
+// deck, before anything else (here it then refuses the deck), finishes with
+// one whole set and removes every staged file the killed run left.
+TEST(ResultSetRun, KillIsUndoneByTheNextStart) {
+    const std::string oldDeck = Dipole(0.001, 8);
+    const std::string newDeck = Dipole(0.002, 8);
+    const Files newSet = ResultsAlone(newDeck);
+    int earlierKept = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "ant.nec", oldDeck);
+        ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+        const Files earlier = Results(dir.path());
+        zt::WriteFile(dir / "ant.nec", newDeck);
+        const pid_t pid = StartEngine(dir.path(), "/dev/null");
+        WaitFor([&] {
+            int status = 0;
+            return AnyPart(dir.path()) || waitpid(pid, &status, WNOHANG) != 0;
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(150 * trial));
+        kill(pid, SIGKILL);
+        Wait(pid);
+        zt::WriteFile(dir / "ant.nec", "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nEN\n");
+        const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_NE(r.out.find("No excitation sources found"), std::string::npos) << r.out;
+        const Files after = Results(dir.path());
+        EXPECT_FALSE(HasPart(after)) << trial;
+        EXPECT_FALSE(fs::exists(dir / "ant.part-journal")) << trial;
+        EXPECT_TRUE(after == earlier || after == newSet) << "trial " << trial;
+        if (after == earlier) ++earlierKept;
+    }
+    EXPECT_GT(earlierKept, 0) << "no kill landed before the set was in place";
+}
+
+}  // namespace
