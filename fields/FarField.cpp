@@ -142,10 +142,15 @@ dComplex SubstrateChargeSum(WireList* wirelist, ConnectList* connectlist, dCompl
 // the integral takes them) and the polar angles from the zenith to the nadir
 // in free space, or from the zenith to the horizon or beyond over a ground (no
 // field lies below the plane). Either axis may run backwards. Ends count as
-// on the mark within the rounding tolerance of the grid count.
+// on the mark within the rounding tolerance of the grid count. The steps must
+// also be at least as fine as those of the fixed power grid: a coarse grid
+// that spans the sky samples a lobe at a few points, and its integral can
+// miss the radiated power by orders of magnitude.
 bool CoversRadiatingDirections(const Grid& g, bool overGround) {
     const double a = std::fabs(g.PhiStep), b = std::fabs(g.ThetaStep);
     if (g.Nphi < 2 || g.Ntheta < 2 || !(a > 0.0) || !(b > 0.0)) return false;
+    if (a > POWER_PHI_STEP * (1.0 + GRID_TOLERANCE) || b > POWER_THETA_STEP * (1.0 + GRID_TOLERANCE))
+        return false;
     if (!(std::fabs((g.Nphi - 1) * a - TWO_PI) <= GRID_TOLERANCE * a)) return false;
     const double last = g.ThetaStart + (g.Ntheta - 1) * g.ThetaStep;
     const double low = std::min(g.ThetaStart, last), high = std::max(g.ThetaStart, last);
@@ -296,9 +301,11 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
                            PatternGridCount(C.PhiStart, C.PhiStop, C.PhiStep),
                            PatternGridCount(C.ThetaStart, C.ThetaStop, C.ThetaStep)};
     // The pattern's own integral is the radiated power only when the pattern
-    // sees every direction that radiates; a cut or a patch of the sky would
-    // leave the rest out, so the fixed grid supplies the power then.
-    const bool separatePowerPass = powerFromPattern && !CoversRadiatingDirections(patternGrid, overGround);
+    // sees every direction that radiates, finely enough; a cut, a patch of the
+    // sky or a coarse grid would not, so the fixed grid supplies the power
+    // then. Every ground needs it: the power check compares it with the
+    // input power less the losses.
+    const bool separatePowerPass = !CoversRadiatingDirections(patternGrid, overGround);
 
     const int NBar = C.NFreq;
     const long nAlloc = n > 0 ? n : 1;
@@ -357,9 +364,13 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             break;
         }
 
-        if (!C.IncWave &&
-            !PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Area * Pav : std::fabs(Win - Wloss)))
-            ErrorFlag = true;
+        // A run excited by an incident wave has no input power to balance.
+        if (!C.IncWave) {
+            const double Wpattern = Area * Pav;
+            if (!PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Wpattern : std::fabs(Win - Wloss)) ||
+                !RadiationMatchesBalance(Win, Wloss, Wpattern, powerFromPattern))
+                ErrorFlag = true;
+        }
 
         Percentage += 100.0f / static_cast<float>(NBar);
         ConsoleWrite(FormatText("\rProgress: %1.2g%%   ", static_cast<double>(Percentage)));
@@ -375,4 +386,13 @@ bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double&
     // Written so that a NaN in any figure fails: every comparison with a NaN is false.
     if (!(std::isfinite(Win) && std::isfinite(Wloss) && std::isfinite(Wrad))) return false;
     return Win > 0.0 && Wrad <= 1.01 * Win && Wloss <= 1.01 * Win;
+}
+
+bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing) {
+    // Relative to the input power, so that a model that loses nearly all of
+    // its input in loads is not judged by the rounding of a small difference.
+    const double excess = (Wpattern - (Win - Wloss)) / Win;
+    if (!std::isfinite(excess)) return false;
+    if (absorbing) return excess <= RADIATION_BALANCE_TOLERANCE;
+    return std::fabs(excess) <= RADIATION_BALANCE_TOLERANCE;
 }

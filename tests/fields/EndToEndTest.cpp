@@ -272,6 +272,58 @@ TEST(EndToEndTest, PartialPatternsOverLossyGroundKeepThePowerBudget) {
     EXPECT_GT(Cell(full.csv[0], EFF), 40.0);
 }
 
+// A grid that spans the radiating directions more coarsely than 5 degrees in
+// azimuth and 2.5 in polar angle does not give the radiated power: the power
+// figures must be those of a 1-degree grid, within 1 %, over a lossy ground
+// and in free space with a lossy line shunt (where the pattern integral is
+// the radiated power too).
+TEST(EndToEndTest, CoarseGridsSpanningTheSkyKeepThePowerOfAFineGrid) {
+    struct Case {
+        const char* body;
+        const char* fine;
+        std::vector<const char*> coarse;
+    };
+    const Case cases[] = {
+        {"GW 1 21 -0.25 0 0.25 0.25 0.05 0.3 0.001\n"
+         "GW 2 11 0.3 0.2 0.1 0.3 0.2 0.4 0.001\n"
+         "GE 1\n"
+         "GN 0 0 0 0 10 0.01\n"
+         "EX 0 1 11 0 1 0\n"
+         "FR 0 1 0 0 299.7925 0\n",
+         "RP 0 91 361 1001 0 0 1 1 1\n",
+         {"RP 0 2 2 1001 0 0 90 360 1\n", "RP 0 2 73 1001 0 0 90 5 1\n", "RP 0 19 2 1001 0 0 5 360 1\n",
+          "RP 0 3 5 1001 0 0 45 90 1\n"}},
+        {"GW 1 21 0 0 -0.25 0 0 0.25 0.001\n"
+         "GW 2 21 0.3 0 -0.25 0.3 0 0.25 0.001\n"
+         "TL 1 11 2 11 50 0 0.01 0 0.002 0\n"
+         "GE 0\n"
+         "EX 0 1 11 0 1 0\n"
+         "FR 0 1 0 0 299.8 0\n",
+         "RP 0 181 361 1000 0 0 1 1 1\n",
+         {"RP 0 2 2 1000 0 0 180 360 1\n", "RP 0 3 2 1000 0 0 90 360 1\n"}},
+    };
+    for (const Case& c : cases) {
+        const DeckRun fine = RunDeck(std::string(c.body) + c.fine + "EN\n");
+        ASSERT_EQ(fine.power.size(), 1u) << c.fine;
+        ASSERT_EQ(fine.csv.size(), 1u) << c.fine;
+        const double Wrad = AREA * fine.power[0].Pav;
+        // Part of the input is absorbed (by the ground or the shunt).
+        EXPECT_LT(Wrad, 0.9 * fine.power[0].Win);
+        for (const char* rp : c.coarse) {
+            const DeckRun r = RunDeck(std::string(c.body) + rp + "EN\n");
+            EXPECT_EQ(r.result.out.find("Model error"), std::string::npos) << rp << r.result.out;
+            ASSERT_EQ(r.power.size(), 1u) << rp;
+            ASSERT_EQ(r.csv.size(), 1u) << rp;
+            EXPECT_NEAR(AREA * r.power[0].Pav, Wrad, 0.01 * Wrad) << rp;
+            EXPECT_NEAR(Cell(r.csv[0], EFF), Cell(fine.csv[0], EFF), 0.01 * Cell(fine.csv[0], EFF)) << rp;
+            // Directivity of the coarse grid's own maximum (a null on the
+            // axis for some), over the radiated power of the fine grid.
+            const double dir = 10.0 * std::log10(AREA * r.power[0].Pmax / Wrad);
+            EXPECT_NEAR(Cell(r.csv[0], DIR), dir, 0.05 + 1e-5 * std::fabs(dir)) << rp;
+        }
+    }
+}
+
 // A vertical cut over a lossy ground whose rear is the horizon, where the
 // direct and reflected waves of a horizontal dipole cancel to rounding: the
 // rear is a null and no front-to-rear figure is formed from it.

@@ -176,7 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"input power infinite", std::numeric_limits<double>::infinity(), 0.0, false,
                                 false},
                       CheckCase{"loss above the input", 1.0, 1e6, false, false},
-                      CheckCase{"lossless, no lines", 1.0, 0.0, false, true}),
+                      CheckCase{"lossless, no lines", 1.0, 0.0, false, true},
+                      // The pattern must carry the input power less the losses,
+                      // within the method's own error, wherever it comes from.
+                      CheckCase{"pattern carries a third of the input", 3.0, 0.0, false, false},
+                      CheckCase{"pattern carries twice the input", 0.5, 0.0, false, false},
+                      CheckCase{"pattern within the method's error", 1.05, 0.0, false, true},
+                      // Lossy lines take power that the losses do not count.
+                      CheckCase{"lossy lines absorb two thirds", 3.0, 0.0, true, true}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
 
 // A failed frequency spoils the run for good, but every frequency keeps its records.
@@ -402,29 +409,35 @@ INSTANTIATE_TEST_SUITE_P(Grids, PartialSky,
                                            SkyCase{"polar angles short of the horizon", 0, 5, 360, 0, 5, 60},
                                            SkyCase{"polar angles from 10 degrees", 0, 5, 360, 10, 5, 90},
                                            SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0},
-                                           SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90}),
+                                           SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90},
+                                           // Grids that span the sky more coarsely than the fixed grid.
+                                           SkyCase{"two by two over the sky", 0, 360, 360, 0, 90, 90},
+                                           SkyCase{"ten by ten over the sky", 0, 10, 360, 0, 10, 90},
+                                           SkyCase{"polar step of five degrees", 0, 5, 360, 0, 5, 90},
+                                           SkyCase{"azimuth step of ninety degrees", 0, 90, 360, 0, 2.5, 90}),
                          [](const auto& info) { return zt::CaseName(info.param.name); });
 
-// A grid that covers the upper half-space integrates its own pattern, in
-// either direction; a full sphere in free space does too.
+// A grid that covers the upper half-space at least as finely as the fixed
+// grid integrates its own pattern, in either direction; a full sphere in free
+// space does too.
 TEST_F(RunFarFieldTest, GridsThatSeeEveryDirectionIntegrateTheirOwnPattern) {
     UseSoilOfTheGridTests();
     Configuration& C = EMSetup::Config;
     ShortDipole d(0.2);
     const std::vector<dComplex> I = ShortDipole::Currents(1.0);
-    // 10 x 10 degrees: its trapezoid sum differs from the fixed 5 x 2.5 grid's.
-    C.PhiStart = 0.0, C.PhiStep = 10.0 * DEG, C.PhiStop = 360.0 * DEG;
-    C.ThetaStart = 0.0, C.ThetaStep = 10.0 * DEG, C.ThetaStop = 90.0 * DEG;
+    // 4 x 2 degrees: its trapezoid sum differs from the fixed 5 x 2.5 grid's.
+    C.PhiStart = 0.0, C.PhiStep = 4.0 * DEG, C.PhiStop = 360.0 * DEG;
+    C.ThetaStart = 0.0, C.ThetaStep = 2.0 * DEG, C.ThetaStop = 90.0 * DEG;
     const RunOutput forward = RunOn(d.m, {I});
-    ASSERT_EQ(forward.dims[0], std::make_pair(37, 10));
-    C.PhiStart = 360.0 * DEG, C.PhiStep = -10.0 * DEG, C.PhiStop = 0.0;
-    C.ThetaStart = 90.0 * DEG, C.ThetaStep = -10.0 * DEG, C.ThetaStop = 0.0;
+    ASSERT_EQ(forward.dims[0], std::make_pair(91, 46));
+    C.PhiStart = 360.0 * DEG, C.PhiStep = -4.0 * DEG, C.PhiStop = 0.0;
+    C.ThetaStart = 90.0 * DEG, C.ThetaStep = -2.0 * DEG, C.ThetaStop = 0.0;
     const RunOutput backward = RunOn(d.m, {I});
-    ASSERT_EQ(backward.dims[0], std::make_pair(37, 10));
+    ASSERT_EQ(backward.dims[0], std::make_pair(91, 46));
     C.PhiStart = 0.0, C.PhiStep = 5.0 * DEG, C.PhiStop = 15.0 * DEG;  // a patch: the fixed grid
     const RunOutput patch = RunOn(d.m, {I});
     const double own = forward.power[0].Pav, fixed = patch.power[0].Pav;
-    EXPECT_GT(std::fabs(own - fixed), 1e-4 * fixed);  // the two rules are told apart
+    EXPECT_GT(std::fabs(own - fixed), 1e-7 * fixed);  // the two rules are told apart (1e-5 here)
     EXPECT_NEAR(own, fixed, 0.02 * fixed);
     EXPECT_NEAR(backward.power[0].Pav, own, 1e-12 * own);
 }
