@@ -204,16 +204,21 @@ public:
         if (!ReadPoynting(hPoynting, i, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss)) return false;
 
         const Configuration& c = EMSetup::Config;
+        // The whole pattern's largest |E|^2: at least that of the pattern grid
+        // and at least the mean over the sphere (a cut away from the main lobe
+        // need not hold the maximum).
+        const double Z0 = std::sqrt(c.FieldMagr * MU0 / (c.FieldDielr * EPS0));
+        const double patternMax = std::max(Pmax, Pav) * Z0;
         dComplex ratiosH{0, 0}, ratiosV{0, 0};
         // The horizontal cut runs over the azimuths at the polar angle of the
         // maximum, the vertical cut over the polar angles at its azimuth.
         if (c.tfarfield == FULL3D || c.tfarfield == HORIZONTAL) {
             const WORD k = std::min<WORD>(GridIndex(ThetaMax, c.ThetaStart, c.ThetaStep), Ntheta_ - 1);
-            ratiosH = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, true, k);
+            ratiosH = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, true, k, patternMax);
         }
         if (c.tfarfield == FULL3D || c.tfarfield == VERTICAL) {
             const WORD k = std::min<WORD>(GridIndex(PhiMax, c.PhiStart, c.PhiStep), Nphi_ - 1);
-            ratiosV = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, false, k);
+            ratiosV = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, false, k, patternMax);
         }
         line += FarFieldCells(Pmax, Pav, PhiMax, ThetaMax, Win, Wloss, ratiosH, ratiosV, lossy_);
         return true;

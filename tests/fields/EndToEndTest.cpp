@@ -342,6 +342,31 @@ TEST(EndToEndTest, GrazingNullGivesNoFrontToRearFigure) {
     EXPECT_EQ(r.csv[0].at(FBV), "0");
 }
 
+// A horizontal cut at the horizon over a lossy ground, where the direct and
+// reflected waves cancel: every value is some 1e-30 of the pattern's maximum,
+// so the cut is a null as a whole and gives no front-to-rear or front-to-back
+// figure. A cut above the horizon keeps its figures.
+TEST(EndToEndTest, CutThatIsAllNullGivesNoFrontToBackFigure) {
+    const std::string body =
+        "GW 1 21 0 0 0.1 0 0 0.6 0.001\n"
+        "GW 2 21 -0.25 0 0.8 0.25 0.1 0.8 0.001\n"
+        "GE 1\n"
+        "GN 2 0 0 0 13 0.005\n"
+        "EX 0 1 11 0 1 0\n"
+        "FR 0 1 0 0 300 0\n";
+    const DeckRun horizon = RunDeck(body + "RP 0 1 73 1000 90 0 0 5 1\nEN\n");
+    const DeckRun above = RunDeck(body + "RP 0 1 73 1000 60 0 0 5 1\nEN\n");
+    ASSERT_EQ(horizon.csv.size(), 1u);
+    ASSERT_EQ(horizon.power.size(), 1u);
+    // The cut is null: its maximum lies far below the mean over the sphere.
+    EXPECT_LT(horizon.power[0].Pmax, 1e-20 * horizon.power[0].Pav);
+    EXPECT_EQ(horizon.csv[0].at(FRH), "0");
+    EXPECT_EQ(horizon.csv[0].at(FBH), "0");
+    ASSERT_EQ(above.csv.size(), 1u);
+    EXPECT_GT(Cell(above.csv[0], FRH), 0.0);
+    EXPECT_GT(Cell(above.csv[0], FBH), 0.0);
+}
+
 // A wire lying in a perfect ground plane is shorted by it: its input
 // resistance is zero to rounding (and may come out a hair negative), the
 // reflection total, and the standing-wave ratio has no finite value.
