@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -365,6 +367,70 @@ TEST(EndToEndTest, CutThatIsAllNullGivesNoFrontToBackFigure) {
     ASSERT_EQ(above.csv.size(), 1u);
     EXPECT_GT(Cell(above.csv[0], FRH), 0.0);
     EXPECT_GT(Cell(above.csv[0], FBH), 0.0);
+}
+
+// The first pattern record of a .phi or .the file: entry [azimuth][polar angle].
+std::vector<std::vector<std::complex<double>>> FirstPattern(const std::filesystem::path& p) {
+    const std::string b = zt::ReadFile(p);
+    std::vector<std::vector<std::complex<double>>> M;
+    if (b.size() < 12) return M;
+    std::uint16_t n, m;
+    std::memcpy(&n, b.data(), 2);
+    std::memcpy(&m, b.data() + 2, 2);
+    if (b.size() < 12 + size_t(n) * m * 16) return M;
+    M.assign(n, std::vector<std::complex<double>>(m));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < m; ++j) {
+            double re, im;
+            std::memcpy(&re, b.data() + 12 + (i * m + j) * 16, 8);
+            std::memcpy(&im, b.data() + 12 + (i * m + j) * 16 + 8, 8);
+            M[i][j] = {re, im};
+        }
+    return M;
+}
+
+// A wire excited by an incident plane wave has no input power: the run keeps
+// its scattering pattern with the success line and writes no summary. The
+// pattern obeys reciprocity: the field scattered towards B by a wave from A
+// equals the field scattered towards A by a wave from B (both polarised in
+// theta). For a wire along z, which is symmetric about its middle and about
+// its axis, this holds for the magnitudes whichever way the card counts the
+// direction of incidence. A wire along z scatters no E_phi.
+TEST(EndToEndTest, PlaneWaveRunKeepsItsScatteringPattern) {
+    const std::string body = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\n";
+    const std::string run = "FR 0 1 0 0 280 0\nRP 0 37 1 1000 0 0 5 0 1\nEN\n";
+    struct Scattering {
+        std::vector<std::vector<std::complex<double>>> Ephi, Etheta;
+    };
+    auto scatter = [&](double incidenceDeg) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "ant.nec",
+                      body + "IW 1 0 0 0 " + std::to_string(incidenceDeg) + " 0\n" + run);
+        const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_NE(r.out.find("Completed: The far-field has been successfully calculated."), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+        EXPECT_TRUE(std::filesystem::exists(dir / "ant.pwr"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "ant_Results.csv"));
+        return Scattering{FirstPattern(dir / "ant.phi"), FirstPattern(dir / "ant.the")};
+    };
+    const Scattering broadside = scatter(90.0);
+    const Scattering oblique = scatter(45.0);
+    for (const Scattering* s : {&broadside, &oblique}) {
+        ASSERT_EQ(s->Etheta.size(), 1u);
+        ASSERT_EQ(s->Etheta[0].size(), 37u);
+        ASSERT_EQ(s->Ephi.size(), 1u);
+        ASSERT_EQ(s->Ephi[0].size(), 37u);
+        for (size_t j = 0; j < 37; ++j) EXPECT_LT(std::abs(s->Ephi[0][j]), 1e-6 * std::abs(s->Etheta[0][18]));
+    }
+    // Polar angles 45 and 90 degrees are entries 9 and 18 of the cut.
+    const double toOblique = std::abs(broadside.Etheta[0][9]);
+    const double toBroadside = std::abs(oblique.Etheta[0][18]);
+    ASSERT_GT(toOblique, 0.0);
+    EXPECT_NEAR(toBroadside, toOblique, 0.01 * toOblique);
+    // A half-wave wire scatters most broadside and nothing along its axis.
+    EXPECT_LT(std::abs(broadside.Etheta[0][0]), 1e-3 * std::abs(broadside.Etheta[0][18]));
+    EXPECT_GT(std::abs(broadside.Etheta[0][18]), toOblique);
 }
 
 // A wire lying in a perfect ground plane is shorted by it: its input
