@@ -149,6 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
         // An incomplete card names no grid either.
         Deck{"IncompleteNearFieldCard", kDipole + "FR 0 1 0 0 299.8\nNF 0 1 1 1 0.1 0.2 0.3 0 0 0\nXQ 2\n",
              "Line 5: incomplete NF command", true, NONE, 299.8},
+        // Points too far out for double precision give no near field, and say where.
+        Deck{"NearFieldAtOneE300Metres",
+             kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 1e300 1e300 1e300 1 1 1 1e300 1e300 1e300\nXQ 2\n",
+             "gives a near-field Ex at x 1E+300 m, y 1E+300 m, z 1E+300 m at 299.8 MHz that is not a finite "
+             "number.",
+             true, NONE, 299.8},
+        Deck{"NearFieldAtOneE160Metres",
+             kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 1e160 0 0 1 1 1 1e160 0 0\nXQ 2\n",
+             "gives a near-field Ex at x 1E+160 m, y 0 m, z 0 m at 299.8 MHz that is not a finite number.",
+             true, NONE, 299.8},
+        Deck{"SphericalNearFieldAtOneE300Metres",
+             kDipole + "FR 0 1 0 0 299.8\nNF 2 0 0 0 1e300 0 0 1 10 15 1e300 90 345\nXQ 2\n",
+             "gives a near-field E_r at radius 1E+300 m, theta 0 deg, phi 0 deg at 299.8 MHz that is not a "
+             "finite "
+             "number.",
+             true, NONE, 299.8},
         Deck{"NearFieldOnAGoodGrid", kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0.1 0 0 0.1 1 1 0.3 0 0\nXQ 2\n",
              "", true, NEAR, 299.8},
         // A pattern grid that cannot be held, or counts below one, leave the default grid.
