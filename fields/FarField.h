@@ -43,8 +43,11 @@ bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double&
 // The largest difference between the power that the pattern integral gives
 // and the input power less the losses, as a fraction of the input power, that
 // the discretisation of a sound model leaves (the currents' own error and the
-// quadrature of the pattern on its grid).
-constexpr double RADIATION_BALANCE_TOLERANCE = 0.1;
+// quadrature of the pattern on its grid). Models in pieces of a tenth of a
+// wavelength stay within 2 %, coarser ones within 15 % (a helix of three
+// pieces a turn); a model whose currents do not radiate their input (a line
+// that shorts its own feed, say) misses it by orders of magnitude.
+constexpr double RADIATION_BALANCE_TOLERANCE = 0.25;
 
 // Whether the power radiated through the pattern sphere (Wpattern, the
 // pattern integral) agrees with the input power less the losses within

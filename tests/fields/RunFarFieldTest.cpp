@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"pattern carries a third of the input", 3.0, 0.0, false, false},
                       CheckCase{"pattern carries twice the input", 0.5, 0.0, false, false},
                       CheckCase{"pattern within the method's error", 1.05, 0.0, false, true},
+                      CheckCase{"pattern a fifth short", 1.25, 0.0, false, true},
+                      CheckCase{"pattern three tenths short", 1.0 / 0.7, 0.0, false, false},
                       // Lossy lines take power that the losses do not count.
                       CheckCase{"lossy lines absorb two thirds", 3.0, 0.0, true, true}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
