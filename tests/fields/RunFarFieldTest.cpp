@@ -33,7 +33,8 @@ struct PowerRecord {
 struct RunOutput {
     bool computed = false;
     std::vector<PowerRecord> power;
-    std::vector<std::pair<int, int>> dims;  // pattern record sizes (Nphi, Ntheta)
+    std::vector<std::pair<int, int>> dims;              // pattern record sizes (Nphi, Ntheta)
+    std::vector<std::vector<dComplex>> ephi0, etheta0;  // the first frequency's pattern
     std::string console;
 };
 
@@ -67,9 +68,13 @@ RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents
         if (ReadPoynting(iPwr, k, r.Pmax, r.Pav, r.PhiMax, r.ThetaMax, r.Win, r.Wloss))
             out.power.push_back(r);
         WORD n1 = 0, m1 = 0, n2 = 0, m2 = 0;
-        if (ReadCmatrix(iPhi, k, M, 100, 100, &n1, &m1) && ReadCmatrix(iThe, k, M, 100, 100, &n2, &m2) &&
-            n1 == n2 && m1 == m2)
-            out.dims.emplace_back(n1, m1);
+        const bool phiRead = ReadCmatrix(iPhi, k, M, 100, 100, &n1, &m1);
+        if (phiRead && k == 0)
+            for (WORD i = 0; i < n1; ++i) out.ephi0.emplace_back(M[i], M[i] + m1);
+        const bool thetaRead = ReadCmatrix(iThe, k, M, 100, 100, &n2, &m2);
+        if (thetaRead && k == 0)
+            for (WORD i = 0; i < n2; ++i) out.etheta0.emplace_back(M[i], M[i] + m2);
+        if (phiRead && thetaRead && n1 == n2 && m1 == m2) out.dims.emplace_back(n1, m1);
     }
     free_Cmatrix(M, 0, 99, 0, 99);
     FileClose(iPhi);
@@ -442,6 +447,51 @@ TEST_F(RunFarFieldTest, GridsThatSeeEveryDirectionIntegrateTheirOwnPattern) {
     EXPECT_GT(std::fabs(own - fixed), 1e-7 * fixed);  // the two rules are told apart (1e-5 here)
     EXPECT_NEAR(own, fixed, 0.02 * fixed);
     EXPECT_NEAR(backward.power[0].Pav, own, 1e-12 * own);
+}
+
+// A pattern whose points lie on the fixed power grid (every second or fourth
+// polar angle, every azimuth or every second) takes its values from the power
+// pass: they must be the field in its own directions, as a direct evaluation
+// gives it, and its maximum must be found there.
+TEST_F(RunFarFieldTest, PatternOnTheFixedGridHoldsTheFieldOfItsOwnDirections) {
+    Configuration& C = EMSetup::Config;
+    struct Case {
+        double phiStart, phiStep, phiStop, thetaStart, thetaStep, thetaStop;
+    };
+    // A short tilted wire: the field varies in azimuth and polar angle.
+    ft::Model m;
+    Wire* w = m.AddStraight(-0.004, -0.002, -0.001, 0.004, 0.002, 0.003, ShortDipole::N);
+    auto* src = new Source{};
+    src->tload = IMPEDANCE;
+    src->tsource = VOLTAGE;
+    src->Amplitude = 1.0;
+    w->PutSource(src, ShortDipole::N / 2);
+    std::vector<dComplex> I;
+    for (WORD k = 0; k < ShortDipole::N; ++k) I.push_back(dComplex{1.0 + 0.1 * k, 0.05 * k});
+    for (const Case& c : {Case{0, 5, 360, 0, 5, 180}, Case{10, 10, 350, 5, 10, 175},
+                          Case{360, -5, 0, 180, -5, 0}, Case{90, 0, 90, 0, 2.5, 180}}) {
+        C.PhiStart = c.phiStart * DEG, C.PhiStep = c.phiStep * DEG, C.PhiStop = c.phiStop * DEG;
+        C.ThetaStart = c.thetaStart * DEG, C.ThetaStep = c.thetaStep * DEG, C.ThetaStop = c.thetaStop * DEG;
+        const RunOutput out = RunOn(m, {I});
+        ASSERT_EQ(out.dims.size(), 1u);
+        const int nphi = out.dims[0].first, ntheta = out.dims[0].second;
+        ASSERT_EQ(out.etheta0.size(), size_t(nphi));
+        double best = -1.0, phiMax = 0.0, thetaMax = 0.0;
+        for (int i = 0; i < nphi; ++i)
+            for (int j = 0; j < ntheta; ++j) {
+                const double phi = C.PhiStart + i * C.PhiStep, theta = C.ThetaStart + j * C.ThetaStep;
+                dComplex Ephi, Etheta;
+                ASSERT_TRUE(
+                    FarFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), phi, theta, Ephi, Etheta));
+                const double scale = std::sqrt(cnorm(Ephi) + cnorm(Etheta)) + 1e-30;
+                EXPECT_LT(std::sqrt(cnorm(out.etheta0[i][j] - Etheta)), 1e-12 * scale) << i << " " << j;
+                EXPECT_LT(std::sqrt(cnorm(out.ephi0[i][j] - Ephi)), 1e-12 * scale) << i << " " << j;
+                const double E2 = cnorm(Ephi) + cnorm(Etheta);
+                if (E2 > best) best = E2, phiMax = phi, thetaMax = theta;
+            }
+        EXPECT_NEAR(out.power[0].PhiMax, phiMax, 1e-12);
+        EXPECT_NEAR(out.power[0].ThetaMax, thetaMax, 1e-12);
+    }
 }
 
 // The far zone of a finite slab's edges is not computed: the run says so and
