@@ -214,23 +214,59 @@ public:
     FarFieldRows(const FarFieldRows&) = delete;
     FarFieldRows& operator=(const FarFieldRows&) = delete;
 
+    // Reads the pattern and power records of frequency i into the rows.
+    bool Read(int hEphi, int hEtheta, int hPoynting, WORD i) {
+        return ReadPattern(hEphi, i, Ephi_, ephiCursor_) && ReadPattern(hEtheta, i, Etheta_, ethetaCursor_) &&
+               ReadPoynting(hPoynting, i, Pmax_, Pav_, PhiMax_, ThetaMax_, Win_, Wloss_);
+    }
+
+    // The first field value of the records last read that is not a finite
+    // number, as "far-field E_phi at theta .. deg, phi .. deg", or "". The
+    // peak and mean power densities come from the field values too (the
+    // mean over the fixed grid when the pattern does not give the power).
+    std::string NonFiniteValue() const {
+        const Configuration& c = EMSetup::Config;
+        for (WORD a = 0; a < Nphi_; ++a) {
+            for (WORD t = 0; t < Ntheta_; ++t) {
+                const char* name = !Finite(Ephi_[a][t])     ? "E_phi"
+                                   : !Finite(Etheta_[a][t]) ? "E_theta"
+                                                            : nullptr;
+                if (name != nullptr)
+                    return std::string("far-field ") + name + " at theta " +
+                           static_cast<std::string>(
+                               FormatText("%.15G", (c.ThetaStart + t * c.ThetaStep) * kRadToDeg)) +
+                           " deg, phi " +
+                           static_cast<std::string>(
+                               FormatText("%.15G", (c.PhiStart + a * c.PhiStep) * kRadToDeg)) +
+                           " deg";
+            }
+        }
+        if (!std::isfinite(Pmax_)) return "far-field peak power density";
+        if (!std::isfinite(Pav_)) return "far-field mean power density";
+        return "";
+    }
+
     bool Cells(int hEphi, int hEtheta, int hPoynting, WORD i, std::string& line) {
-        if (!ReadPattern(hEphi, i, Ephi_, ephiCursor_) || !ReadPattern(hEtheta, i, Etheta_, ethetaCursor_))
-            return false;
-        double Pmax, Pav, PhiMax, ThetaMax, Win, Wloss;
-        if (!ReadPoynting(hPoynting, i, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss)) return false;
+        if (!Read(hEphi, hEtheta, hPoynting, i)) return false;
+        const double Pmax = Pmax_, Pav = Pav_, PhiMax = PhiMax_, ThetaMax = ThetaMax_, Win = Win_,
+                     Wloss = Wloss_;
 
         const Configuration& c = EMSetup::Config;
+        // The whole pattern's largest |E|^2: at least that of the pattern grid
+        // and at least the mean over the sphere (a cut away from the main lobe
+        // need not hold the maximum).
+        const double Z0 = std::sqrt(c.FieldMagr * MU0 / (c.FieldDielr * EPS0));
+        const double patternMax = std::max(Pmax, Pav) * Z0;
         dComplex ratiosH{0, 0}, ratiosV{0, 0};
         // The horizontal cut runs over the azimuths at the polar angle of the
         // maximum, the vertical cut over the polar angles at its azimuth.
         if (c.tfarfield == FULL3D || c.tfarfield == HORIZONTAL) {
             const WORD k = std::min<WORD>(GridIndex(ThetaMax, c.ThetaStart, c.ThetaStep), Ntheta_ - 1);
-            ratiosH = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, true, k);
+            ratiosH = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, true, k, patternMax);
         }
         if (c.tfarfield == FULL3D || c.tfarfield == VERTICAL) {
             const WORD k = std::min<WORD>(GridIndex(PhiMax, c.PhiStart, c.PhiStep), Nphi_ - 1);
-            ratiosV = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, false, k);
+            ratiosV = FrontToBack(Ephi_, Etheta_, Nphi_, Ntheta_, false, k, patternMax);
         }
         line += FarFieldCells(Pmax, Pav, PhiMax, ThetaMax, Win, Wloss, ratiosH, ratiosV, lossy_);
         return true;
@@ -243,7 +279,10 @@ private:
         return ReadCmatrix(handle, i, M, Nphi_, Ntheta_, &n, &m, &cursor) && n == Nphi_ && m == Ntheta_;
     }
 
+    static bool Finite(const dComplex& v) { return std::isfinite(v.Re) && std::isfinite(v.Im); }
+
     bool lossy_;
+    double Pmax_ = 0, Pav_ = 0, PhiMax_ = 0, ThetaMax_ = 0, Win_ = 0, Wloss_ = 0;
     WORD Nphi_;
     WORD Ntheta_;
     dComplex** Ephi_;
@@ -309,11 +348,16 @@ std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::stri
     std::string found;
     if (h[0] >= 0 && h[1] >= 0 && h[2] >= 0) {
         FarFieldRows rows(translinelist);
+        // A run excited by an incident wave has no input power: its directivity,
+        // gain and efficiency have no meaning, and only its field values count.
+        const bool figures = !EMSetup::Config.IncWave;
         for (WORD i = 0; found.empty() && i < EMSetup::Config.NFreq; ++i) {
             std::string cells;
-            if (!rows.Cells(h[0], h[1], h[2], i, cells)) break;
+            if (figures ? !rows.Cells(h[0], h[1], h[2], i, cells) : !rows.Read(h[0], h[1], h[2], i)) break;
             if (const std::string column = NonFiniteCell(cells, kFarFieldColumns, 9); !column.empty())
                 found = AtFrequency(column, i);
+            else if (const std::string value = rows.NonFiniteValue(); !value.empty())
+                found = AtFrequency(value, i);
         }
     }
     for (int handle : h)

@@ -53,7 +53,9 @@ bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
 // or the records cannot be read. A run with such a figure has failed, even
 // where the CSV could still be written. The currents records give the
 // currents and the impedance columns; the three far-field record files the
-// far-field columns.
+// far-field columns and then the field values themselves. A run excited by an
+// incident wave has no input power, so its directivity, gain and efficiency
+// mean nothing: only its field values are checked.
 std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist,
                                    ConnectList* connectlist, GNDConnectList* gndconnectlist,
                                    TransLineList* translinelist);

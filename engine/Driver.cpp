@@ -426,8 +426,14 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
                 return;
             }
             ConsoleLine("Processing: Calculating the near E-field...");
-            RunEField(iFileCurrent, iFileEField, wirelist, connectlist, gndconnectlist, translinelist);
+            // A near-field value that is not a finite number fails the run too.
+            std::string nearNonFinite;
+            RunEField(iFileCurrent, iFileEField, wirelist, connectlist, gndconnectlist, translinelist,
+                      &nearNonFinite);
             if (!WorkFilesWritten(tmp, {"Efield.tmp"})) return;
+            if (!nearNonFinite.empty())
+                ConsoleLine("Error: '" + deckPath + "' gives a " + nearNonFinite +
+                            " that is not a finite number.");
             if (c.EFieldComputed)
                 ConsoleLine("Completed: The near E-field has been successfully calculated.");
             else

@@ -74,6 +74,59 @@ PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectL
     return r;
 }
 
+// Where the pattern grid's points lie on the fixed power grid: pattern point
+// (i, j) is power point (i0 + i di, j0 + j dj). The default pattern (5-degree
+// steps) is such a grid, and then its values are those of the power pass.
+struct GridMap {
+    int i0, di, j0, dj;
+};
+
+// Index and stride of one pattern axis on a power axis (start 0, step s, n
+// points), or false when some pattern angle falls between power angles or
+// outside them.
+bool AxisOnGrid(double start, double step, int count, double s, int n, int& k0, int& dk) {
+    const double q0 = start / s, q = count > 1 ? step / s : 0.0;
+    // Beyond the power grid's few hundred points (or not a number) either way.
+    if (!(std::fabs(q0) <= n) || !(std::fabs(q) <= n)) return false;
+    k0 = static_cast<int>(std::lround(q0));
+    dk = static_cast<int>(std::lround(q));
+    if (!(std::fabs(q0 - k0) <= GRID_TOLERANCE) || !(std::fabs(q - dk) <= GRID_TOLERANCE)) return false;
+    const long last = k0 + static_cast<long>(count - 1) * dk;
+    return k0 >= 0 && k0 < n && last >= 0 && last < n;
+}
+
+bool MapOntoPowerGrid(const Grid& pattern, const Grid& power, GridMap& m) {
+    return AxisOnGrid(pattern.PhiStart, pattern.PhiStep, pattern.Nphi, power.PhiStep, power.Nphi, m.i0,
+                      m.di) &&
+           AxisOnGrid(pattern.ThetaStart, pattern.ThetaStep, pattern.Ntheta, power.ThetaStep, power.Ntheta,
+                      m.j0, m.dj);
+}
+
+// The pattern taken from the values of the power pass, with the maximum
+// found as PatternPass finds it.
+PassResult PatternFromPowerPass(const Grid& g, const GridMap& m, dComplex** PowerPhi, dComplex** PowerTheta,
+                                dComplex** EphiM, dComplex** EthetaM) {
+    PassResult r;
+    int iMax = 0, jMax = 0;
+    for (int i = 0; i < g.Nphi; ++i) {
+        for (int j = 0; j < g.Ntheta; ++j) {
+            const dComplex Ephi = PowerPhi[m.i0 + i * m.di][m.j0 + j * m.dj];
+            const dComplex Etheta = PowerTheta[m.i0 + i * m.di][m.j0 + j * m.dj];
+            EphiM[i][j] = Ephi;
+            EthetaM[i][j] = Etheta;
+            const double E2 = cnorm(Ephi) + cnorm(Etheta);
+            if (E2 > r.Pmax) {
+                r.Pmax = E2;
+                iMax = i;
+                jMax = j;
+            }
+        }
+    }
+    r.PhiMax = g.PhiStart + iMax * g.PhiStep;
+    r.ThetaMax = g.ThetaStart + jMax * g.ThetaStep;
+    return r;
+}
+
 // Adds the half triangle of wire w at its end `end` (p = 0 over the first
 // piece at START, p = Segments + 1 over the last piece at END), times sign I.
 void AddHalf(FarFieldIntegrand func, Wire* w, TConnection end, const dComplex& I, double sign, dComplex& Ephi,
@@ -142,10 +195,15 @@ dComplex SubstrateChargeSum(WireList* wirelist, ConnectList* connectlist, dCompl
 // the integral takes them) and the polar angles from the zenith to the nadir
 // in free space, or from the zenith to the horizon or beyond over a ground (no
 // field lies below the plane). Either axis may run backwards. Ends count as
-// on the mark within the rounding tolerance of the grid count.
+// on the mark within the rounding tolerance of the grid count. The steps must
+// also be at least as fine as those of the fixed power grid: a coarse grid
+// that spans the sky samples a lobe at a few points, and its integral can
+// miss the radiated power by orders of magnitude.
 bool CoversRadiatingDirections(const Grid& g, bool overGround) {
     const double a = std::fabs(g.PhiStep), b = std::fabs(g.ThetaStep);
     if (g.Nphi < 2 || g.Ntheta < 2 || !(a > 0.0) || !(b > 0.0)) return false;
+    if (a > POWER_PHI_STEP * (1.0 + GRID_TOLERANCE) || b > POWER_THETA_STEP * (1.0 + GRID_TOLERANCE))
+        return false;
     if (!(std::fabs((g.Nphi - 1) * a - TWO_PI) <= GRID_TOLERANCE * a)) return false;
     const double last = g.ThetaStart + (g.Ntheta - 1) * g.ThetaStep;
     const double low = std::min(g.ThetaStart, last), high = std::max(g.ThetaStart, last);
@@ -296,9 +354,14 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
                            PatternGridCount(C.PhiStart, C.PhiStop, C.PhiStep),
                            PatternGridCount(C.ThetaStart, C.ThetaStop, C.ThetaStep)};
     // The pattern's own integral is the radiated power only when the pattern
-    // sees every direction that radiates; a cut or a patch of the sky would
-    // leave the rest out, so the fixed grid supplies the power then.
-    const bool separatePowerPass = powerFromPattern && !CoversRadiatingDirections(patternGrid, overGround);
+    // sees every direction that radiates, finely enough; a cut, a patch of the
+    // sky or a coarse grid would not, so the fixed grid supplies the power
+    // then. Every ground needs it: the power check compares it with the
+    // input power less the losses.
+    const bool separatePowerPass = !CoversRadiatingDirections(patternGrid, overGround);
+    GridMap patternOnPowerGrid{0, 0, 0, 0};
+    const bool onPowerGrid =
+        separatePowerPass && MapOntoPowerGrid(patternGrid, powerGrid, patternOnPowerGrid);
 
     const int NBar = C.NFreq;
     const long nAlloc = n > 0 ? n : 1;
@@ -331,20 +394,22 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         if (!separatePowerPass) {
             written = SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM) &&
                       SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
+        } else {
+            // The pattern pass; a pattern whose points all lie on the fixed
+            // grid (the default 5-degree pattern) takes the values already
+            // computed there.
+            const Grid& g2 = patternGrid;
+            dComplex** PphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            dComplex** PthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            r = onPowerGrid ? PatternFromPowerPass(g2, patternOnPowerGrid, EphiM, EthetaM, PphiM, PthetaM)
+                            : PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, PphiM, PthetaM);
+            written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, PphiM) &&
+                      SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, PthetaM);
+            free_Cmatrix(PphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            free_Cmatrix(PthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
         }
         free_Cmatrix(EphiM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         free_Cmatrix(EthetaM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-
-        if (separatePowerPass) {
-            const Grid& g2 = patternGrid;
-            EphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            EthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, EphiM, EthetaM);
-            written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, EphiM) &&
-                      SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, EthetaM);
-            free_Cmatrix(EphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            free_Cmatrix(EthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-        }
         const double Pmax = r.Pmax / Z0;
 
         double Win = 0.0, Wloss = 0.0;
@@ -357,9 +422,13 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             break;
         }
 
-        if (!C.IncWave &&
-            !PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Area * Pav : std::fabs(Win - Wloss)))
-            ErrorFlag = true;
+        // A run excited by an incident wave has no input power to balance.
+        if (!C.IncWave) {
+            const double Wpattern = Area * Pav;
+            if (!PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Wpattern : std::fabs(Win - Wloss)) ||
+                !RadiationMatchesBalance(Win, Wloss, Wpattern, powerFromPattern))
+                ErrorFlag = true;
+        }
 
         Percentage += 100.0f / static_cast<float>(NBar);
         ConsoleWrite(FormatText("\rProgress: %1.2g%%   ", static_cast<double>(Percentage)));
@@ -375,4 +444,13 @@ bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double&
     // Written so that a NaN in any figure fails: every comparison with a NaN is false.
     if (!(std::isfinite(Win) && std::isfinite(Wloss) && std::isfinite(Wrad))) return false;
     return Win > 0.0 && Wrad <= 1.01 * Win && Wloss <= 1.01 * Win;
+}
+
+bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing) {
+    // Relative to the input power, so that a model that loses nearly all of
+    // its input in loads is not judged by the rounding of a small difference.
+    const double excess = (Wpattern - (Win - Wloss)) / Win;
+    if (!std::isfinite(excess)) return false;
+    if (absorbing) return excess <= RADIATION_BALANCE_TOLERANCE;
+    return std::fabs(excess) <= RADIATION_BALANCE_TOLERANCE;
 }

@@ -39,3 +39,19 @@ WORD PatternGridCount(const double& start, const double& stop, const double& ste
 // neither the radiated power nor the loss may exceed it by more than 1 %.
 // A non-finite figure fails.
 bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad);
+
+// The largest difference between the power that the pattern integral gives
+// and the input power less the losses, as a fraction of the input power, that
+// the discretisation of a sound model leaves (the currents' own error and the
+// quadrature of the pattern on its grid). Models in pieces of a tenth of a
+// wavelength stay within 2 %, coarser ones within 15 % (a helix of three
+// pieces a turn); a model whose currents do not radiate their input (a line
+// that shorts its own feed, say) misses it by orders of magnitude.
+constexpr double RADIATION_BALANCE_TOLERANCE = 0.25;
+
+// Whether the power radiated through the pattern sphere (Wpattern, the
+// pattern integral) agrees with the input power less the losses within
+// RADIATION_BALANCE_TOLERANCE of Win. With absorbing set (a lossy ground, a
+// substrate or lossy lines take power that Wloss does not count) the pattern
+// may carry less, but not more. A non-finite figure or Win = 0 fails.
+bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);

@@ -44,7 +44,7 @@ int OppositeAzimuth(WORD Nphi, WORD a) {
 }  // namespace
 
 dComplex FrontToBack(dComplex** EphiM, dComplex** EthetaM, const WORD& Nphi, const WORD& Ntheta,
-                     const bool& bThetaConst, const WORD& AngleIndex) {
+                     const bool& bThetaConst, const WORD& AngleIndex, const double& PatternMax) {
     const Configuration& C = EMSetup::Config;
     dComplex result{0.0, 0.0};
     if (EphiM == nullptr || EthetaM == nullptr || Nphi == 0 || Ntheta == 0) return result;
@@ -127,6 +127,14 @@ dComplex FrontToBack(dComplex** EphiM, dComplex** EthetaM, const WORD& Nphi, con
     // is a null, not a figure of the antenna: it counts as an exact zero. Real
     // pattern nulls of a finite grid stay far above this floor.
     const double floor = NULL_POWER_RATIO * front;
+    // A cut that is null as a whole (a horizontal cut at the horizon over a
+    // ground, where direct and reflected waves cancel) has only rounding noise
+    // for its front: no figure.
+    const bool nullCut = !(front > NULL_POWER_RATIO * PatternMax);
+    if (nullCut) {
+        free_dvector(cut, 0, NPoints - 1);
+        return result;
+    }
     if (rear > floor) result.Re = 10.0 * std::log10(front / rear);
     if (fullCircle && cut[iBack] > floor) result.Im = 10.0 * std::log10(front / cut[iBack]);
 

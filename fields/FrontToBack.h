@@ -14,6 +14,10 @@ constexpr double NULL_POWER_RATIO = 1e-20;
 // ratio in the real part and the front-to-back ratio in the imaginary part,
 // both in dB; a part is 0 when its rear or back value is a null (zero, or
 // zero to rounding: see NULL_POWER_RATIO) or the cut has none.
+// PatternMax is the largest |E|^2 of the whole pattern, which the cut may not
+// contain (a cut the deck asked for, away from the main lobe): a cut whose own
+// maximum is at or below NULL_POWER_RATIO of it is all null, and its rounding
+// noise gives no figure either. 0 leaves the cut's own maximum as the scale.
 // Reads Config.tfarfield, tground, SlabType, PhiStart and PhiStep.
 dComplex FrontToBack(dComplex** EphiM, dComplex** EthetaM, const WORD& Nphi, const WORD& Ntheta,
-                     const bool& bThetaConst, const WORD& AngleIndex);
+                     const bool& bThetaConst, const WORD& AngleIndex, const double& PatternMax = 0.0);

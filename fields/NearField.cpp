@@ -120,6 +120,39 @@ void SphericalGrid(const Model& m, const Configuration& C, Tensors& t) {
     }
 }
 
+std::string Number(double v) { return static_cast<std::string>(FormatText("%.15G", v)); }
+
+// The first value of the three tensors that is not a finite number, named
+// with its component and its grid point in the coordinates of the grid kind,
+// or "" when all are finite.
+std::string FirstNonFiniteValue(const Configuration& C, const Tensors& t) {
+    static const char* const names[3][3] = {
+        {"Ex", "Ey", "Ez"}, {"E_rho", "E_phi", "Ez"}, {"E_r", "E_theta", "E_phi"}};
+    const int kind = C.tnearfield == CYLINDRICAL ? 1 : C.tnearfield == SPHERICAL ? 2 : 0;
+    dComplex*** T[3] = {t.T1, t.T2, t.T3};
+    for (WORD i = 0; i < C.Nx; ++i)
+        for (WORD j = 0; j < C.Ny; ++j)
+            for (WORD k = 0; k < C.Nz; ++k)
+                for (int c = 0; c < 3; ++c) {
+                    const dComplex& v = T[c][i][j][k];
+                    if (std::isfinite(v.Re) && std::isfinite(v.Im)) continue;
+                    const double a = C.Xstart + i * C.Xstep, b = C.Ystart + j * C.Ystep,
+                                 z = C.Zstart + k * C.Zstep;
+                    std::string at;
+                    if (kind == 0)
+                        at = "x " + Number(C.Xf + a) + " m, y " + Number(C.Yf + b) + " m, z " +
+                             Number(C.Zf + z) + " m";
+                    else if (kind == 1)
+                        at = "radius " + Number(a) + " m, azimuth " + Number(b / DEG_TO_RAD) + " deg, z " +
+                             Number(C.Zf + z) + " m";
+                    else
+                        at = "radius " + Number(a) + " m, theta " + Number(b / DEG_TO_RAD) + " deg, phi " +
+                             Number(z / DEG_TO_RAD) + " deg";
+                    return std::string("near-field ") + names[kind][c] + " at " + at;
+                }
+    return "";
+}
+
 void CloseBoth(int& iFileCurrent, int& iFileEField) {
     FileClose(iFileCurrent);
     FileClose(iFileEField);
@@ -148,7 +181,7 @@ void SelectEFieldIntegrands() {
 }
 
 void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectList* connectlist,
-               GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+               GNDConnectList* gndconnectlist, TransLineList* translinelist, std::string* nonFinite) {
     Configuration& C = EMSetup::Config;
 
     // The integrands of the ground; a grounded substrate of infinite extent
@@ -193,6 +226,14 @@ void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectL
                 default:
                     SphericalGrid(m, C, t);
                     break;
+            }
+            // A value that is not a finite number (a point beyond what double
+            // precision can place relative to the wires) spoils the run: the
+            // near field of the later frequencies would be discarded anyway.
+            if (const std::string bad = FirstNonFiniteValue(C, t); !bad.empty()) {
+                if (nonFinite != nullptr) *nonFinite = bad + " at " + Number(C.Frequency * 1e-6) + " MHz";
+                complete = false;
+                break;
             }
             if (!SaveC3tensors(iFileEField, C.Nx, C.Ny, C.Nz, C.Frequency, t.T1, t.T2, t.T3))
                 complete = false;

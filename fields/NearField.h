@@ -1,5 +1,7 @@
 #pragma once
 // Near electric field on a grid of points (the deck's XQ 2 run).
+#include <string>
+
 class WireList;
 class ConnectList;
 class GNDConnectList;
@@ -16,9 +18,14 @@ class TransLineList;
 //
 // EFieldComputed ends true, except when a currents record is missing or does
 // not match the model (its record is still written, with the field of no
-// current). An unknown grid kind writes no record.
+// current), or when a field value is not a finite number (a point too far
+// out for double precision): the run then stops at that frequency and, when
+// nonFinite is given, names the first such value there, as "near-field Ex
+// at x 1E+300 m, y 0 m, z 0 m at 299.8 MHz". An unknown grid kind writes no
+// record.
 void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectList* connectlist,
-               GNDConnectList* gndconnectlist, TransLineList* translinelist);
+               GNDConnectList* gndconnectlist, TransLineList* translinelist,
+               std::string* nonFinite = nullptr);
 
 // Points the near-field integrands at those of the configured ground: free
 // space, the lossy ground, or the perfect plane (which a grounded substrate

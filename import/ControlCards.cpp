@@ -274,7 +274,10 @@ void NecImporter::PassNearField() {
         for (int i = 0; i < 12; ++i) ReadLocale(r.Next(), v[i]);
         ReadToDouble(r.Next(), v[12]);
         if (!FlagOk_) {
+            // An incomplete card names no grid: the near field is withdrawn
+            // as for a refused one, unless a later card gives a grid.
             AddError("Line %d: incomplete NF command");
+            nearFieldRefused_ = true;
             return;
         }
         const double type = std::trunc(v[0]);

@@ -576,6 +576,37 @@ TEST_F(FullCsvRun, FirstFarFieldFigureThatIsNotFinite) {
     EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, (dir / "none.tmp").string(), &translinelist), "");
 }
 
+// The field values themselves must be finite, also where no summary figure
+// shows them (a NaN off the maximum); a run excited by an incident wave has no
+// input power, so only its field values count.
+TEST_F(FullCsvRun, FieldValueThatIsNotFinite) {
+    WriteRecords(HORIZONTAL);
+    // No input power: a source run's directivity is not a number, a plane-wave run's is not asked for.
+    int h = FileCreate(poynting);
+    SavePoynting(h, 7e6, 1.64 * 80 / (4 * kPi), 80 / (4 * kPi), 0, 0, 0, 0);
+    FileClose(h);
+    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), "Dir. at 7 MHz");
+    EMSetup::Config.IncWave = true;
+    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), "");
+
+    // A NaN in E_theta at azimuth index 1 (90 degrees), polar index 3 (135 degrees).
+    dComplex** Z = MCD_matrix(Nphi, Ntheta);
+    for (int i = 0; i < Nphi; ++i)
+        for (int j = 0; j < Ntheta; ++j) Z[i][j] = {0, 0};
+    Z[1][3] = {0, std::numeric_limits<double>::quiet_NaN()};
+    h = FileCreate(etheta);
+    SaveCmatrix(h, Nphi, Ntheta, 7e6, Z);
+    FileClose(h);
+    Mfree(Z);
+    const char* want = "far-field E_theta at theta 135 deg, phi 90 deg at 7 MHz";
+    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), want);
+    EMSetup::Config.IncWave = false;
+    h = FileCreate(poynting);
+    SavePoynting(h, 7e6, 1.64 * 80 / (4 * kPi), 80 / (4 * kPi), 0, 0, 100, 20);
+    FileClose(h);
+    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), want);
+}
+
 // ---- After a run of the engine ----
 
 double Number(const std::string& cell) { return std::stod(cell); }

@@ -19,6 +19,12 @@ namespace {
 // A half-wave dipole in free space, fed in its middle.
 const std::string kDipole = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1 0\n";
 
+// Two parallel half-wave dipoles, the first fed; with a frequency and a
+// pattern of 10-degree steps.
+const std::string kTwoDipoles = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 21 0.3 0 -0.25 0.3 0 0.25 0.001\n";
+const std::string kTwoDipolesRun = "GE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 299.8 0\nRP 0 19 37 1000 0 0 10 10 1\n";
+
+const char* const kPowerInconsistent = "Error: Model error leading to inaccurate power calculations.";
 const char* const kCurrentsDone = "Completed: The current distribution has been successfully calculated.";
 const char* const kFarFieldDone = "Completed: The far-field has been successfully calculated.";
 const char* const kNearFieldDone = "Completed: The near E-field has been successfully calculated.";
@@ -140,6 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
         Deck{"NearFieldGridTooLargeToHold",
              kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0 0 0 1 1 1 65534 65534 65534\nXQ 2\n",
              "Line 5: near-field grid too large in NF", true, NONE, 299.8},
+        // An incomplete card names no grid either.
+        Deck{"IncompleteNearFieldCard", kDipole + "FR 0 1 0 0 299.8\nNF 0 1 1 1 0.1 0.2 0.3 0 0 0\nXQ 2\n",
+             "Line 5: incomplete NF command", true, NONE, 299.8},
+        // Points too far out for double precision give no near field, and say where.
+        Deck{"NearFieldAtOneE300Metres",
+             kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 1e300 1e300 1e300 1 1 1 1e300 1e300 1e300\nXQ 2\n",
+             "gives a near-field Ex at x 1E+300 m, y 1E+300 m, z 1E+300 m at 299.8 MHz that is not a finite "
+             "number.",
+             true, NONE, 299.8},
+        Deck{"NearFieldAtOneE160Metres",
+             kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 1e160 0 0 1 1 1 1e160 0 0\nXQ 2\n",
+             "gives a near-field Ex at x 1E+160 m, y 0 m, z 0 m at 299.8 MHz that is not a finite number.",
+             true, NONE, 299.8},
+        Deck{"SphericalNearFieldAtOneE300Metres",
+             kDipole + "FR 0 1 0 0 299.8\nNF 2 0 0 0 1e300 0 0 1 10 15 1e300 90 345\nXQ 2\n",
+             "gives a near-field E_r at radius 1E+300 m, theta 0 deg, phi 0 deg at 299.8 MHz that is not a "
+             "finite "
+             "number.",
+             true, NONE, 299.8},
         Deck{"NearFieldOnAGoodGrid", kDipole + "FR 0 1 0 0 299.8\nNF 0 0 0 0 0.1 0 0 0.1 1 1 0.3 0 0\nXQ 2\n",
              "", true, NEAR, 299.8},
         // A pattern grid that cannot be held, or counts below one, leave the default grid.
@@ -168,6 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
         Deck{"SubnormalSource",
              "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1e-320 0\nFR 0 1 0 0 299.8\n",
              "Line 3: null voltage source in EX", false, NONE, 0},
+        // The pattern must radiate the input power less the losses: a line
+        // from a piece to itself (which shorts the feed) and an insulation a
+        // million metres thick make currents whose pattern does not.
+        Deck{"TwoDipolesBalance", kTwoDipoles + kTwoDipolesRun, "", true, FAR, 299.8},
+        Deck{"LineFromAPieceToItself", kTwoDipoles + "TL 1 11 1 11 50 0\n" + kTwoDipolesRun,
+             kPowerInconsistent, true, NONE, 299.8},
+        Deck{"InsulationOfAMillionMetres", kTwoDipoles + "IS 0 1 0 0 4 0 1e6\n" + kTwoDipolesRun,
+             kPowerInconsistent, true, NONE, 299.8},
         // An arc just short of half a turn is built and solved.
         Deck{"ArcJustBelowHalfATurn",
              "GA 1 21 0.25 0 179.99999999999 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 200\n", "", true, FAR,

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -272,6 +274,58 @@ TEST(EndToEndTest, PartialPatternsOverLossyGroundKeepThePowerBudget) {
     EXPECT_GT(Cell(full.csv[0], EFF), 40.0);
 }
 
+// A grid that spans the radiating directions more coarsely than 5 degrees in
+// azimuth and 2.5 in polar angle does not give the radiated power: the power
+// figures must be those of a 1-degree grid, within 1 %, over a lossy ground
+// and in free space with a lossy line shunt (where the pattern integral is
+// the radiated power too).
+TEST(EndToEndTest, CoarseGridsSpanningTheSkyKeepThePowerOfAFineGrid) {
+    struct Case {
+        const char* body;
+        const char* fine;
+        std::vector<const char*> coarse;
+    };
+    const Case cases[] = {
+        {"GW 1 21 -0.25 0 0.25 0.25 0.05 0.3 0.001\n"
+         "GW 2 11 0.3 0.2 0.1 0.3 0.2 0.4 0.001\n"
+         "GE 1\n"
+         "GN 0 0 0 0 10 0.01\n"
+         "EX 0 1 11 0 1 0\n"
+         "FR 0 1 0 0 299.7925 0\n",
+         "RP 0 91 361 1001 0 0 1 1 1\n",
+         {"RP 0 2 2 1001 0 0 90 360 1\n", "RP 0 2 73 1001 0 0 90 5 1\n", "RP 0 19 2 1001 0 0 5 360 1\n",
+          "RP 0 3 5 1001 0 0 45 90 1\n"}},
+        {"GW 1 21 0 0 -0.25 0 0 0.25 0.001\n"
+         "GW 2 21 0.3 0 -0.25 0.3 0 0.25 0.001\n"
+         "TL 1 11 2 11 50 0 0.01 0 0.002 0\n"
+         "GE 0\n"
+         "EX 0 1 11 0 1 0\n"
+         "FR 0 1 0 0 299.8 0\n",
+         "RP 0 181 361 1000 0 0 1 1 1\n",
+         {"RP 0 2 2 1000 0 0 180 360 1\n", "RP 0 3 2 1000 0 0 90 360 1\n"}},
+    };
+    for (const Case& c : cases) {
+        const DeckRun fine = RunDeck(std::string(c.body) + c.fine + "EN\n");
+        ASSERT_EQ(fine.power.size(), 1u) << c.fine;
+        ASSERT_EQ(fine.csv.size(), 1u) << c.fine;
+        const double Wrad = AREA * fine.power[0].Pav;
+        // Part of the input is absorbed (by the ground or the shunt).
+        EXPECT_LT(Wrad, 0.9 * fine.power[0].Win);
+        for (const char* rp : c.coarse) {
+            const DeckRun r = RunDeck(std::string(c.body) + rp + "EN\n");
+            EXPECT_EQ(r.result.out.find("Model error"), std::string::npos) << rp << r.result.out;
+            ASSERT_EQ(r.power.size(), 1u) << rp;
+            ASSERT_EQ(r.csv.size(), 1u) << rp;
+            EXPECT_NEAR(AREA * r.power[0].Pav, Wrad, 0.01 * Wrad) << rp;
+            EXPECT_NEAR(Cell(r.csv[0], EFF), Cell(fine.csv[0], EFF), 0.01 * Cell(fine.csv[0], EFF)) << rp;
+            // Directivity of the coarse grid's own maximum (a null on the
+            // axis for some), over the radiated power of the fine grid.
+            const double dir = 10.0 * std::log10(AREA * r.power[0].Pmax / Wrad);
+            EXPECT_NEAR(Cell(r.csv[0], DIR), dir, 0.05 + 1e-5 * std::fabs(dir)) << rp;
+        }
+    }
+}
+
 // A vertical cut over a lossy ground whose rear is the horizon, where the
 // direct and reflected waves of a horizontal dipole cancel to rounding: the
 // rear is a null and no front-to-rear figure is formed from it.
@@ -288,6 +342,95 @@ TEST(EndToEndTest, GrazingNullGivesNoFrontToRearFigure) {
     EXPECT_EQ(r.dims[0], std::make_pair(1, 2));
     EXPECT_EQ(r.csv[0].at(FRV), "0");
     EXPECT_EQ(r.csv[0].at(FBV), "0");
+}
+
+// A horizontal cut at the horizon over a lossy ground, where the direct and
+// reflected waves cancel: every value is some 1e-30 of the pattern's maximum,
+// so the cut is a null as a whole and gives no front-to-rear or front-to-back
+// figure. A cut above the horizon keeps its figures.
+TEST(EndToEndTest, CutThatIsAllNullGivesNoFrontToBackFigure) {
+    const std::string body =
+        "GW 1 21 0 0 0.1 0 0 0.6 0.001\n"
+        "GW 2 21 -0.25 0 0.8 0.25 0.1 0.8 0.001\n"
+        "GE 1\n"
+        "GN 2 0 0 0 13 0.005\n"
+        "EX 0 1 11 0 1 0\n"
+        "FR 0 1 0 0 300 0\n";
+    const DeckRun horizon = RunDeck(body + "RP 0 1 73 1000 90 0 0 5 1\nEN\n");
+    const DeckRun above = RunDeck(body + "RP 0 1 73 1000 60 0 0 5 1\nEN\n");
+    ASSERT_EQ(horizon.csv.size(), 1u);
+    ASSERT_EQ(horizon.power.size(), 1u);
+    // The cut is null: its maximum lies far below the mean over the sphere.
+    EXPECT_LT(horizon.power[0].Pmax, 1e-20 * horizon.power[0].Pav);
+    EXPECT_EQ(horizon.csv[0].at(FRH), "0");
+    EXPECT_EQ(horizon.csv[0].at(FBH), "0");
+    ASSERT_EQ(above.csv.size(), 1u);
+    EXPECT_GT(Cell(above.csv[0], FRH), 0.0);
+    EXPECT_GT(Cell(above.csv[0], FBH), 0.0);
+}
+
+// The first pattern record of a .phi or .the file: entry [azimuth][polar angle].
+std::vector<std::vector<std::complex<double>>> FirstPattern(const std::filesystem::path& p) {
+    const std::string b = zt::ReadFile(p);
+    std::vector<std::vector<std::complex<double>>> M;
+    if (b.size() < 12) return M;
+    std::uint16_t n, m;
+    std::memcpy(&n, b.data(), 2);
+    std::memcpy(&m, b.data() + 2, 2);
+    if (b.size() < 12 + size_t(n) * m * 16) return M;
+    M.assign(n, std::vector<std::complex<double>>(m));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < m; ++j) {
+            double re, im;
+            std::memcpy(&re, b.data() + 12 + (i * m + j) * 16, 8);
+            std::memcpy(&im, b.data() + 12 + (i * m + j) * 16 + 8, 8);
+            M[i][j] = {re, im};
+        }
+    return M;
+}
+
+// A wire excited by an incident plane wave has no input power: the run keeps
+// its scattering pattern with the success line and writes no summary. The
+// pattern obeys reciprocity: the field scattered towards B by a wave from A
+// equals the field scattered towards A by a wave from B (both polarised in
+// theta). For a wire along z, which is symmetric about its middle and about
+// its axis, this holds for the magnitudes whichever way the card counts the
+// direction of incidence. A wire along z scatters no E_phi.
+TEST(EndToEndTest, PlaneWaveRunKeepsItsScatteringPattern) {
+    const std::string body = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\n";
+    const std::string run = "FR 0 1 0 0 280 0\nRP 0 37 1 1000 0 0 5 0 1\nEN\n";
+    struct Scattering {
+        std::vector<std::vector<std::complex<double>>> Ephi, Etheta;
+    };
+    auto scatter = [&](double incidenceDeg) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "ant.nec",
+                      body + "IW 1 0 0 0 " + std::to_string(incidenceDeg) + " 0\n" + run);
+        const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_NE(r.out.find("Completed: The far-field has been successfully calculated."), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+        EXPECT_TRUE(std::filesystem::exists(dir / "ant.pwr"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "ant_Results.csv"));
+        return Scattering{FirstPattern(dir / "ant.phi"), FirstPattern(dir / "ant.the")};
+    };
+    const Scattering broadside = scatter(90.0);
+    const Scattering oblique = scatter(45.0);
+    for (const Scattering* s : {&broadside, &oblique}) {
+        ASSERT_EQ(s->Etheta.size(), 1u);
+        ASSERT_EQ(s->Etheta[0].size(), 37u);
+        ASSERT_EQ(s->Ephi.size(), 1u);
+        ASSERT_EQ(s->Ephi[0].size(), 37u);
+        for (size_t j = 0; j < 37; ++j) EXPECT_LT(std::abs(s->Ephi[0][j]), 1e-6 * std::abs(s->Etheta[0][18]));
+    }
+    // Polar angles 45 and 90 degrees are entries 9 and 18 of the cut.
+    const double toOblique = std::abs(broadside.Etheta[0][9]);
+    const double toBroadside = std::abs(oblique.Etheta[0][18]);
+    ASSERT_GT(toOblique, 0.0);
+    EXPECT_NEAR(toBroadside, toOblique, 0.01 * toOblique);
+    // A half-wave wire scatters most broadside and nothing along its axis.
+    EXPECT_LT(std::abs(broadside.Etheta[0][0]), 1e-3 * std::abs(broadside.Etheta[0][18]));
+    EXPECT_GT(std::abs(broadside.Etheta[0][18]), toOblique);
 }
 
 // A wire lying in a perfect ground plane is shorted by it: its input

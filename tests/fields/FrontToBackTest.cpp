@@ -36,10 +36,10 @@ public:
         phi_[i][k] = dComplex{std::sqrt(0.25 * power), 0.0};
         theta_[i][k] = dComplex{0.0, std::sqrt(0.75 * power)};
     }
-    dComplex Cut(bool thetaConst, int index) const {
+    dComplex Cut(bool thetaConst, int index, double patternMax = 0.0) const {
         const WORD np = static_cast<WORD>(nphi_), nt = static_cast<WORD>(ntheta_),
                    ix = static_cast<WORD>(index);
-        return FrontToBack(phi_, theta_, np, nt, thetaConst, ix);
+        return FrontToBack(phi_, theta_, np, nt, thetaConst, ix, patternMax);
     }
 
 private:
@@ -328,5 +328,43 @@ INSTANTIATE_TEST_SUITE_P(
                       NullCase{"RoundingNullInFreeSpace", true, NONEGND, 1e-30, false},
                       NullCase{"DeepNullInFreeSpace", true, NONEGND, 1e-15, true}),
     [](const ::testing::TestParamInfo<NullCase>& i) { return std::string(i.param.name); });
+
+// A cut whose maximum is itself a null of the whole pattern (200 dB or more
+// below its maximum) gives no figure, however its rounding noise varies; a
+// cut well above that floor keeps its figures, however weak.
+struct NullCutCase {
+    const char* name;
+    double cutMax;      // largest power of the cut
+    double patternMax;  // largest power of the whole pattern (0: not given)
+    bool figures;
+};
+
+void PrintTo(const NullCutCase& c, std::ostream* os) { *os << c.name; }
+
+class NullCut : public FrontToBackTest, public ::testing::WithParamInterface<NullCutCase> {};
+
+TEST_P(NullCut, FiguresOnlyAboveTheWholePatternsFloor) {
+    const NullCutCase& c = GetParam();
+    EMSetup::Config.tground = REALGND;
+    EMSetup::Config.tfarfield = HORIZONTAL;
+    // 72 azimuths: the front at 0, the rear half at a quarter of it, the rest at half.
+    Pattern p(72, 1);
+    for (int i = 0; i < 72; ++i) p.Set(i, 0, c.cutMax * (i == 0 ? 1.0 : (i >= 18 && i <= 54) ? 0.25 : 0.5));
+    const dComplex r = p.Cut(true, 0, c.patternMax);
+    const double want = c.figures ? 10.0 * std::log10(4.0) : 0.0;
+    EXPECT_NEAR(r.Re, want, 1e-9);
+    EXPECT_NEAR(r.Im, want, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NullCut,
+                         ::testing::Values(NullCutCase{"CutOfRoundingNoise", 1e-39, 1.0, false},
+                                           NullCutCase{"CutAtTheFloor", 1e-20, 1.0, false},
+                                           NullCutCase{"CutJustAboveTheFloor", 1.0001e-20, 1.0, true},
+                                           NullCutCase{"WeakCutOfAWeakPattern", 1e-39, 1e-30, true},
+                                           NullCutCase{"WholePatternNotGiven", 1e-39, 0.0, true},
+                                           NullCutCase{"CutHoldingTheMaximum", 1.0, 1.0, true}),
+                         [](const ::testing::TestParamInfo<NullCutCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

@@ -33,7 +33,8 @@ struct PowerRecord {
 struct RunOutput {
     bool computed = false;
     std::vector<PowerRecord> power;
-    std::vector<std::pair<int, int>> dims;  // pattern record sizes (Nphi, Ntheta)
+    std::vector<std::pair<int, int>> dims;              // pattern record sizes (Nphi, Ntheta)
+    std::vector<std::vector<dComplex>> ephi0, etheta0;  // the first frequency's pattern
     std::string console;
 };
 
@@ -67,9 +68,13 @@ RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents
         if (ReadPoynting(iPwr, k, r.Pmax, r.Pav, r.PhiMax, r.ThetaMax, r.Win, r.Wloss))
             out.power.push_back(r);
         WORD n1 = 0, m1 = 0, n2 = 0, m2 = 0;
-        if (ReadCmatrix(iPhi, k, M, 100, 100, &n1, &m1) && ReadCmatrix(iThe, k, M, 100, 100, &n2, &m2) &&
-            n1 == n2 && m1 == m2)
-            out.dims.emplace_back(n1, m1);
+        const bool phiRead = ReadCmatrix(iPhi, k, M, 100, 100, &n1, &m1);
+        if (phiRead && k == 0)
+            for (WORD i = 0; i < n1; ++i) out.ephi0.emplace_back(M[i], M[i] + m1);
+        const bool thetaRead = ReadCmatrix(iThe, k, M, 100, 100, &n2, &m2);
+        if (thetaRead && k == 0)
+            for (WORD i = 0; i < n2; ++i) out.etheta0.emplace_back(M[i], M[i] + m2);
+        if (phiRead && thetaRead && n1 == n2 && m1 == m2) out.dims.emplace_back(n1, m1);
     }
     free_Cmatrix(M, 0, 99, 0, 99);
     FileClose(iPhi);
@@ -176,7 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"input power infinite", std::numeric_limits<double>::infinity(), 0.0, false,
                                 false},
                       CheckCase{"loss above the input", 1.0, 1e6, false, false},
-                      CheckCase{"lossless, no lines", 1.0, 0.0, false, true}),
+                      CheckCase{"lossless, no lines", 1.0, 0.0, false, true},
+                      // The pattern must carry the input power less the losses,
+                      // within the method's own error, wherever it comes from.
+                      CheckCase{"pattern carries a third of the input", 3.0, 0.0, false, false},
+                      CheckCase{"pattern carries twice the input", 0.5, 0.0, false, false},
+                      CheckCase{"pattern within the method's error", 1.05, 0.0, false, true},
+                      CheckCase{"pattern a fifth short", 1.25, 0.0, false, true},
+                      CheckCase{"pattern three tenths short", 1.0 / 0.7, 0.0, false, false},
+                      // Lossy lines take power that the losses do not count.
+                      CheckCase{"lossy lines absorb two thirds", 3.0, 0.0, true, true}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
 
 // A failed frequency spoils the run for good, but every frequency keeps its records.
@@ -402,31 +416,82 @@ INSTANTIATE_TEST_SUITE_P(Grids, PartialSky,
                                            SkyCase{"polar angles short of the horizon", 0, 5, 360, 0, 5, 60},
                                            SkyCase{"polar angles from 10 degrees", 0, 5, 360, 10, 5, 90},
                                            SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0},
-                                           SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90}),
+                                           SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90},
+                                           // Grids that span the sky more coarsely than the fixed grid.
+                                           SkyCase{"two by two over the sky", 0, 360, 360, 0, 90, 90},
+                                           SkyCase{"ten by ten over the sky", 0, 10, 360, 0, 10, 90},
+                                           SkyCase{"polar step of five degrees", 0, 5, 360, 0, 5, 90},
+                                           SkyCase{"azimuth step of ninety degrees", 0, 90, 360, 0, 2.5, 90}),
                          [](const auto& info) { return zt::CaseName(info.param.name); });
 
-// A grid that covers the upper half-space integrates its own pattern, in
-// either direction; a full sphere in free space does too.
+// A grid that covers the upper half-space at least as finely as the fixed
+// grid integrates its own pattern, in either direction; a full sphere in free
+// space does too.
 TEST_F(RunFarFieldTest, GridsThatSeeEveryDirectionIntegrateTheirOwnPattern) {
     UseSoilOfTheGridTests();
     Configuration& C = EMSetup::Config;
     ShortDipole d(0.2);
     const std::vector<dComplex> I = ShortDipole::Currents(1.0);
-    // 10 x 10 degrees: its trapezoid sum differs from the fixed 5 x 2.5 grid's.
-    C.PhiStart = 0.0, C.PhiStep = 10.0 * DEG, C.PhiStop = 360.0 * DEG;
-    C.ThetaStart = 0.0, C.ThetaStep = 10.0 * DEG, C.ThetaStop = 90.0 * DEG;
+    // 4 x 2 degrees: its trapezoid sum differs from the fixed 5 x 2.5 grid's.
+    C.PhiStart = 0.0, C.PhiStep = 4.0 * DEG, C.PhiStop = 360.0 * DEG;
+    C.ThetaStart = 0.0, C.ThetaStep = 2.0 * DEG, C.ThetaStop = 90.0 * DEG;
     const RunOutput forward = RunOn(d.m, {I});
-    ASSERT_EQ(forward.dims[0], std::make_pair(37, 10));
-    C.PhiStart = 360.0 * DEG, C.PhiStep = -10.0 * DEG, C.PhiStop = 0.0;
-    C.ThetaStart = 90.0 * DEG, C.ThetaStep = -10.0 * DEG, C.ThetaStop = 0.0;
+    ASSERT_EQ(forward.dims[0], std::make_pair(91, 46));
+    C.PhiStart = 360.0 * DEG, C.PhiStep = -4.0 * DEG, C.PhiStop = 0.0;
+    C.ThetaStart = 90.0 * DEG, C.ThetaStep = -2.0 * DEG, C.ThetaStop = 0.0;
     const RunOutput backward = RunOn(d.m, {I});
-    ASSERT_EQ(backward.dims[0], std::make_pair(37, 10));
+    ASSERT_EQ(backward.dims[0], std::make_pair(91, 46));
     C.PhiStart = 0.0, C.PhiStep = 5.0 * DEG, C.PhiStop = 15.0 * DEG;  // a patch: the fixed grid
     const RunOutput patch = RunOn(d.m, {I});
     const double own = forward.power[0].Pav, fixed = patch.power[0].Pav;
-    EXPECT_GT(std::fabs(own - fixed), 1e-4 * fixed);  // the two rules are told apart
+    EXPECT_GT(std::fabs(own - fixed), 1e-7 * fixed);  // the two rules are told apart (1e-5 here)
     EXPECT_NEAR(own, fixed, 0.02 * fixed);
     EXPECT_NEAR(backward.power[0].Pav, own, 1e-12 * own);
+}
+
+// A pattern whose points lie on the fixed power grid (every second or fourth
+// polar angle, every azimuth or every second) takes its values from the power
+// pass: they must be the field in its own directions, as a direct evaluation
+// gives it, and its maximum must be found there.
+TEST_F(RunFarFieldTest, PatternOnTheFixedGridHoldsTheFieldOfItsOwnDirections) {
+    Configuration& C = EMSetup::Config;
+    struct Case {
+        double phiStart, phiStep, phiStop, thetaStart, thetaStep, thetaStop;
+    };
+    // A short tilted wire: the field varies in azimuth and polar angle.
+    ft::Model m;
+    Wire* w = m.AddStraight(-0.004, -0.002, -0.001, 0.004, 0.002, 0.003, ShortDipole::N);
+    auto* src = new Source{};
+    src->tload = IMPEDANCE;
+    src->tsource = VOLTAGE;
+    src->Amplitude = 1.0;
+    w->PutSource(src, ShortDipole::N / 2);
+    std::vector<dComplex> I;
+    for (WORD k = 0; k < ShortDipole::N; ++k) I.push_back(dComplex{1.0 + 0.1 * k, 0.05 * k});
+    for (const Case& c : {Case{0, 5, 360, 0, 5, 180}, Case{10, 10, 350, 5, 10, 175},
+                          Case{360, -5, 0, 180, -5, 0}, Case{90, 0, 90, 0, 2.5, 180}}) {
+        C.PhiStart = c.phiStart * DEG, C.PhiStep = c.phiStep * DEG, C.PhiStop = c.phiStop * DEG;
+        C.ThetaStart = c.thetaStart * DEG, C.ThetaStep = c.thetaStep * DEG, C.ThetaStop = c.thetaStop * DEG;
+        const RunOutput out = RunOn(m, {I});
+        ASSERT_EQ(out.dims.size(), 1u);
+        const int nphi = out.dims[0].first, ntheta = out.dims[0].second;
+        ASSERT_EQ(out.etheta0.size(), size_t(nphi));
+        double best = -1.0, phiMax = 0.0, thetaMax = 0.0;
+        for (int i = 0; i < nphi; ++i)
+            for (int j = 0; j < ntheta; ++j) {
+                const double phi = C.PhiStart + i * C.PhiStep, theta = C.ThetaStart + j * C.ThetaStep;
+                dComplex Ephi, Etheta;
+                ASSERT_TRUE(
+                    FarFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), phi, theta, Ephi, Etheta));
+                const double scale = std::sqrt(cnorm(Ephi) + cnorm(Etheta)) + 1e-30;
+                EXPECT_LT(std::sqrt(cnorm(out.etheta0[i][j] - Etheta)), 1e-12 * scale) << i << " " << j;
+                EXPECT_LT(std::sqrt(cnorm(out.ephi0[i][j] - Ephi)), 1e-12 * scale) << i << " " << j;
+                const double E2 = cnorm(Ephi) + cnorm(Etheta);
+                if (E2 > best) best = E2, phiMax = phi, thetaMax = theta;
+            }
+        EXPECT_NEAR(out.power[0].PhiMax, phiMax, 1e-12);
+        EXPECT_NEAR(out.power[0].ThetaMax, thetaMax, 1e-12);
+    }
 }
 
 // The far zone of a finite slab's edges is not computed: the run says so and

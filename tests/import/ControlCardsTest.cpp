@@ -283,9 +283,11 @@ TEST(NearFieldCard, RefusedGridIsNotComputedOnAnotherGrid) {
     const char* bad = "NF 0 0 0 0 0 0 0 0 1 1 5 1 1\n";  // a zero step that never arrives
     const char* huge = "NF 0 0 0 0 0 0 0 1 1 1 65534 65534 65534\n";
     const char* good = "NF 0 0 0 0 0 0 0 1 1 1 2 2 2\n";
-    const char* twelve = "NF 0 0 0 0 0 0 0 1 1 1 2 2\n";  // incomplete: changes nothing
+    // Incomplete (the ten-field layout of another engine): it names no grid,
+    // so it withdraws the near field like a refused grid.
+    const char* twelve = "NF 0 1 1 1 0.1 0.2 0.3 0 0 0\n";
     for (const Case& c : {Case{"", 2}, Case{"@b", 0}, Case{"@h", 0}, Case{"@g@b", 0}, Case{"@b@g", 2},
-                          Case{"@b@t", 0}, Case{"@g@t", 2}}) {
+                          Case{"@b@t", 0}, Case{"@g@t", 0}, Case{"@t", 0}, Case{"@t@g", 2}}) {
         std::string deck;
         for (const char* k = c.deck; *k; k += 2)
             deck += k[1] == 'b' ? bad : k[1] == 'h' ? huge : k[1] == 'g' ? good : twelve;
