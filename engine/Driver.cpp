@@ -30,6 +30,7 @@
 #include "platform/FileIO.h"
 #include "platform/Interrupt.h"
 #include "platform/Memory.h"
+#include "platform/NumPack.h"
 #include "records/Configuration.h"
 #include "records/PatternGrid.h"
 #include "solver/Ports.h"
@@ -190,8 +191,10 @@ bool ModelIsExcited() {
 
 // Memory the run will hold at its peak: the impedance matrix (16 n^2 bytes
 // for n complex unknowns) with the solver's vectors, or the field
-// computation's grid, whichever is larger (the matrix is released first).
-// `what` names the larger one for the message.
+// computation's grid, whichever is larger (the matrix is released first),
+// and the work block that the LAPACK library maps for the factorisation and
+// keeps to the end. Further threads are not counted: the run takes only those
+// that the memory left can hold. `what` names the larger one for the message.
 struct MemoryNeed {
     std::uint64_t unknowns = 0;
     std::uint64_t bytes = 0;
@@ -222,6 +225,7 @@ MemoryNeed PeakMemory(double XQ) {
             need.what = "the near field at " + std::to_string(points) + " points";
         }
     }
+    need.bytes += LapackWorkBytes();
     return need;
 }
 
@@ -517,6 +521,7 @@ void Run(const std::string& workDir) {
                         need.what + ", more than the " + Megabytes(usable) + " this machine allows." +
                         kPressEnter);
         } else {
+            ReserveLapackWork();
             Compute(tmp, deckPath, v.XQ);
         }
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Memory.h"
 #include "Parallel.h"
 
 namespace {
@@ -80,6 +81,37 @@ const Lapack& Library() {
 // count set to one (the state between threaded factorisations).
 bool lapackReleased = false;
 
+// Address space that each thread of a factorisation maps for its work: the
+// library takes a block of 128 MiB per thread the first time the thread
+// works (the calling thread at its first factorisation, a worker as it
+// starts), and keeps the calling thread's to the end of the process. Should
+// the mapping fail, the library retries it for ever, so the room for it is
+// checked first.
+constexpr std::uint64_t kWorkBufferBytes = std::uint64_t{128} << 20;
+// The library's other allocations during a threaded factorisation (a few
+// MiB measured), with room to spare.
+constexpr std::uint64_t kWorkMargin = std::uint64_t{16} << 20;
+
+// True once the calling thread's work block is mapped.
+bool ownBufferMapped = false;
+
+// The threads, at most wanted, whose stacks and work blocks the address space
+// left can hold; 0 when it cannot even hold the calling thread's block. Each
+// further thread is counted with a block of its own, although the library may
+// reuse the block of a thread it ended: a worker that cannot map its block
+// would spin for ever, a thread too few only costs time.
+unsigned ThreadsThatFit(unsigned wanted) {
+    if (ownBufferMapped && wanted <= 1) return 1;
+    const std::uint64_t left = MappableBytesLeft();
+    std::uint64_t room = left > kWorkMargin ? left - kWorkMargin : 0;
+    if (!ownBufferMapped) {
+        if (room < kWorkBufferBytes) return 0;
+        room -= kWorkBufferBytes;
+    }
+    const std::uint64_t workers = room / (kWorkBufferBytes + ThreadStackBytes());
+    return static_cast<unsigned>(std::min<std::uint64_t>(wanted, workers + 1));
+}
+
 // Order of the smallest matrix whose LU takes more than one thread.
 constexpr std::size_t kThreadedOrder = 640;
 // Rows of the matrix per thread of its LU.
@@ -127,13 +159,22 @@ int LapackThreads(std::size_t n) {
     return static_cast<int>(std::max(1u, std::min(threads, IdleProcessors())));
 }
 
+// The threads of a factorisation of order n, fewer when the address space
+// left cannot hold their work blocks; throws std::bad_alloc when it cannot
+// hold the calling thread's.
+int FactorThreads(std::size_t n) {
+    const unsigned fit = ThreadsThatFit(static_cast<unsigned>(LapackThreads(n)));
+    if (fit == 0) throw std::bad_alloc();
+    return static_cast<int>(fit);
+}
+
 // The row-major block read column-major is A^T; zgetrf factors A^T = P L U and
 // zgetrs with 'T' then solves (A^T)^T X = A X = B without any transposition.
 int Factor(dComplex* a, std::size_t n, int* ipiv) {
     const int N = LapackSize(n);
     int info = 0;
     if (N == 0) return 0;
-    const int threads = LapackThreads(n);
+    const int threads = FactorThreads(n);
     if (threads > 1) {
         Library().set_num_threads(threads);
         Library().zgetrf(&N, &N, a, &N, ipiv, &info);
@@ -142,6 +183,7 @@ int Factor(dComplex* a, std::size_t n, int* ipiv) {
         if (!lapackReleased) ReleaseLapackThreads();
         Library().zgetrf(&N, &N, a, &N, ipiv, &info);
     }
+    ownBufferMapped = true;
     return info == 0 ? 0 : 1;
 }
 
@@ -212,6 +254,20 @@ void ReleaseLapackThreads() {
     Library().set_num_threads(1);
     Library().thread_shutdown();
     lapackReleased = true;
+}
+
+std::uint64_t LapackWorkBytes() { return kWorkBufferBytes; }
+
+void ReserveLapackWork() {
+    if (ownBufferMapped) return;
+    if (!lapackReleased) ReleaseLapackThreads();
+    if (ThreadsThatFit(1) == 0) throw std::bad_alloc();
+    // The library maps the block at the first factorisation, whatever its order.
+    dComplex one{1.0, 0.0};
+    int pivot = 0, info = 0;
+    const int N = 1;
+    Library().zgetrf(&N, &N, &one, &N, &pivot, &info);
+    ownBufferMapped = true;
 }
 
 std::size_t MCDb_solve_sizeBuf(std::size_t n) { return n / 4 + 1; }

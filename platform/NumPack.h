@@ -21,6 +21,19 @@ void Mfree(dComplex** M);
 // frequency): the solver releases them before its first fill and the factorisation after each threaded call.
 void ReleaseLapackThreads();
 
+// Address space that the LAPACK library maps, once, for the factorisations of
+// the calling thread (each further thread of a threaded factorisation maps as
+// much again, and a thread stack).
+std::uint64_t LapackWorkBytes();
+
+// Loads the LAPACK library and has it map the calling thread's work block now,
+// ahead of the matrix it will factor, so that a memory limit is met by an
+// allocation of the run (std::bad_alloc) rather than inside the library,
+// which retries a failed mapping for ever. Factorisations after it take
+// only the threads whose blocks the address space left can hold; the
+// factorisation itself throws std::bad_alloc when no block fits.
+void ReserveLapackWork();
+
 // Size, in complex elements, of the work buffer that the solves below take.
 // The factorisation works in place, so the buffer only holds the pivots.
 std::size_t MCDb_solve_sizeBuf(std::size_t n);

@@ -10,8 +10,12 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "Memory.h"
 
 namespace {
 
@@ -31,24 +35,38 @@ public:
         return pool;
     }
 
-    // Runs job(t) for t = 0 .. threads - 1, job(0) on the calling thread.
-    void Run(unsigned threads, const std::function<void(unsigned)>& job) {
+    // Runs job(t, used) for t = 0 .. used - 1, job(0, used) on the calling
+    // thread, where used is threads or fewer: as many as the pool has or could
+    // start. A worker is started only when the address space left holds its
+    // stack and heap, so that under a memory limit the run's own allocations
+    // keep their room; one that cannot be started anyway (no more threads
+    // allowed) leaves its share to the others. Both are tried again at the
+    // next loop.
+    void Run(unsigned threads, const std::function<void(unsigned, unsigned)>& job) {
         std::lock_guard<std::mutex> one(runMutex_);
+        unsigned used = 1;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            while (workers_.size() + 1 < threads) {
+            while (workers_.size() + 1 < threads && RoomForWorker()) {
                 const unsigned index = static_cast<unsigned>(workers_.size()) + 1;
-                workers_.emplace_back([this, index] { Work(index); });
+                try {
+                    workers_.emplace_back([this, index] { Work(index); });
+                } catch (const std::system_error&) {
+                    break;
+                } catch (const std::bad_alloc&) {
+                    break;
+                }
             }
+            used = std::min(threads, static_cast<unsigned>(workers_.size()) + 1);
             job_ = &job;
-            active_ = threads;
-            pending_ = threads - 1;
+            active_ = used;
+            pending_ = used - 1;
             error_ = nullptr;
             ++generation_;
         }
         wake_.notify_all();
         std::exception_ptr own;
-        Call(job, 0, own);
+        Call(job, 0, used, own);
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return pending_ == 0; });
         job_ = nullptr;
@@ -68,10 +86,19 @@ public:
 private:
     Pool() = default;
 
-    static void Call(const std::function<void(unsigned)>& job, unsigned index, std::exception_ptr& error) {
+    // A thread maps its stack as it starts and, at its first allocation, a
+    // heap arena of its own: 64 MiB of address space with the C library of
+    // 64-bit Linux (when that fails, its allocations are mapped one by one).
+    static bool RoomForWorker() {
+        constexpr std::uint64_t kHeapArenaBytes = std::uint64_t{64} << 20;
+        return MappableBytesLeft() >= ThreadStackBytes() + kHeapArenaBytes;
+    }
+
+    static void Call(const std::function<void(unsigned, unsigned)>& job, unsigned index, unsigned used,
+                     std::exception_ptr& error) {
         insideLoop = true;
         try {
-            job(index);
+            job(index, used);
         } catch (...) {
             error = std::current_exception();
         }
@@ -86,10 +113,11 @@ private:
             if (stop_) return;
             seen = generation_;
             if (index >= active_) continue;
-            const std::function<void(unsigned)>* job = job_;
+            const std::function<void(unsigned, unsigned)>* job = job_;
+            const unsigned used = active_;
             lock.unlock();
             std::exception_ptr error;
-            Call(*job, index, error);
+            Call(*job, index, used, error);
             lock.lock();
             if (error != nullptr && error_ == nullptr) error_ = error;
             if (--pending_ == 0) done_.notify_one();
@@ -101,7 +129,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable done_;
     std::vector<std::thread> workers_;
-    const std::function<void(unsigned)>* job_ = nullptr;
+    const std::function<void(unsigned, unsigned)>* job_ = nullptr;
     unsigned active_ = 0;
     unsigned pending_ = 0;
     std::uint64_t generation_ = 0;
@@ -182,7 +210,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body
         for (std::size_t i = 0; i < count; i++) body(i);
         return;
     }
-    Pool::Instance().Run(static_cast<unsigned>(threads), [&](unsigned t) {
-        for (std::size_t i = t; i < count; i += threads) body(i);
+    Pool::Instance().Run(static_cast<unsigned>(threads), [&](unsigned t, unsigned used) {
+        for (std::size_t i = t; i < count; i += used) body(i);
     });
 }

@@ -2,7 +2,9 @@
 // Worker threads for loops whose iterations are independent. The partition is
 // static: iteration i always runs on worker i % threads, and every iteration
 // is the same code whichever thread runs it, so the results of a loop do not
-// depend on the number of threads or on scheduling.
+// depend on the number of threads or on scheduling. When the system cannot
+// start as many threads as asked (a memory limit leaves no room for their
+// stacks), a loop runs on those it has, at least the calling one.
 #include <cstddef>
 #include <functional>
 
@@ -32,7 +34,7 @@ unsigned IdleProcessors();
 unsigned ThreadsForIdleProcessors();
 
 // Calls body(i) for i = 0 .. count - 1 on at most threads threads
-// (ParallelThreads() when threads is 0),
+// (ParallelThreads() when threads is 0; fewer when no more can be started),
 // the calling thread included, and returns when all calls have returned. The
 // iterations must not depend on each other. An exception thrown by a body is
 // rethrown here once every thread has stopped (the first one caught; the

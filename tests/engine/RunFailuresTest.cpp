@@ -36,6 +36,8 @@ struct Limits {
     rlim_t fileSize = RLIM_INFINITY;      // bytes; SIGXFSZ is ignored, so writes past it fail
     rlim_t addressSpace = RLIM_INFINITY;  // bytes
     bool deleteWorkDir = false;           // the working directory is removed before the engine starts
+    const char* threads = nullptr;        // OMP_NUM_THREADS, when set (and no OPENBLAS_NUM_THREADS)
+    unsigned seconds = 0;                 // a time bound: SIGALRM ends the engine after it
 };
 
 // Runs the engine like zt::RunEngine, under the given limits. Output goes
@@ -57,9 +59,11 @@ zt::RunResult RunEngineLimited(const fs::path& dir, const Limits& limits) {
         const rlimit as{limits.addressSpace, limits.addressSpace};
         if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) _exit(127);
         setenv("LC_ALL", "C", 1);
-        // One BLAS thread: helper threads that cannot get their buffers under
-        // an address-space limit would keep the process from ending.
-        setenv("OPENBLAS_NUM_THREADS", "1", 1);
+        if (limits.threads != nullptr) {
+            setenv("OMP_NUM_THREADS", limits.threads, 1);
+            unsetenv("OPENBLAS_NUM_THREADS");
+        }
+        if (limits.seconds != 0) alarm(limits.seconds);
         execl(ZELNOR_BIN, ZELNOR_BIN, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -294,10 +298,11 @@ TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
     const auto before = Contents(dir.path());
     const zt::RunResult r = RunEngineLimited(dir.path(), Limits{RLIM_INFINITY, rlim_t{1} << 30});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    // 16 x 10000^2 bytes of matrix against the 1074 MB of the limit.
+    // 16 x 10000^2 bytes of matrix and the factorisation's work block of 128
+    // MiB against the 1074 MB of the limit.
     EXPECT_EQ(
         r.out,
-        "Error: The run needs about 1601 MB of memory for the impedance matrix of 10000 current unknowns, "
+        "Error: The run needs about 1735 MB of memory for the impedance matrix of 10000 current unknowns, "
         "more than the 1074 MB this machine allows.\nPress Enter to close...\n");
     EXPECT_EQ(Contents(dir.path()), before);
 }
@@ -317,8 +322,9 @@ TEST(RunFailures, AllocationFailureEndsWithExitCodeOne) {
     const Case cases[] = {
         {"blank lines", std::string(20'000'000, '\n'), rlim_t{400} << 20,
          "Allocation failure: not enough memory for the run"},
-        // 16 x 8153^2 bytes are 10 MB below the limit.
-        {"impedance matrix", "GW 1 8153 0 0 0 0 0 80 0.001\nEX 0 1 1 0 1 0\nEN\n", rlim_t{1} << 30,
+        // 16 x 7620^2 bytes and the factorisation's work block of 128 MiB are
+        // 10 MB below the limit.
+        {"impedance matrix", "GW 1 7620 0 0 0 0 0 80 0.001\nEX 0 1 1 0 1 0\nEN\n", rlim_t{1} << 30,
          "Allocation failure in the impedance matrix"},
     };
     for (const Case& c : cases) {
@@ -333,6 +339,74 @@ TEST(RunFailures, AllocationFailureEndsWithExitCodeOne) {
         std::set<std::string> left;
         for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
         EXPECT_EQ(left, (std::set<std::string>{"m.nec", "input_file_path.txt"})) << c.name;
+    }
+}
+
+// No address-space limit makes a run hang, abort or leave a file, whatever
+// its threads: below the estimate it is refused before anything is
+// allocated; a little above it (the engine's code and libraries are not in
+// the estimate) it ends through the allocation-failure path or runs; with
+// room for one thread but not for eight it runs on fewer, with the same
+// results. Four wires of 500 pieces: 2000 unknowns, a matrix of 64 MB and
+// the factorisation's work block of 128 MiB, 198 MB in all.
+TEST(RunFailures, AddressSpaceLimitsEndInRefusalFailureOrRightRun) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    std::string deck = "CM four wires\n";
+    for (int w = 0; w < 4; ++w)
+        deck += "GW " + std::to_string(w + 1) + " 500 " + std::to_string(w) + " 0 -5 " + std::to_string(w) +
+                " 0 5 0.001\n";
+    deck += "EX 0 1 250 0 1 0\nFR 0 1 0 0 30 0\nEN\n";
+    enum Outcome { kRefused, kFailedOrRan, kRan };
+    const struct {
+        rlim_t megabytes;
+        Outcome outcome;
+    } limits[] = {{150, kRefused},     {196, kRefused}, {205, kFailedOrRan},
+                  {240, kFailedOrRan}, {300, kRan},     {450, kRan}};
+    const unsigned kSeconds = 60;
+    for (const char* threads : {"1", "8"}) {
+        zt::TempDir reference;
+        zt::SetupDeck(reference.path(), reference / "m.nec", deck);
+        const zt::RunResult unlimited = RunEngineLimited(
+            reference.path(), Limits{RLIM_INFINITY, RLIM_INFINITY, false, threads, kSeconds});
+        ASSERT_EQ(unlimited.exitCode, 0) << unlimited.err;
+        const std::string csv = zt::ReadFile(reference / "m_Results.csv");
+        for (const auto& limit : limits) {
+            const std::string name =
+                std::string(threads) + " thread(s), " + std::to_string(limit.megabytes) + " MB";
+            zt::TempDir dir;
+            zt::SetupDeck(dir.path(), dir / "m.nec", deck);
+            const auto before = Contents(dir.path());
+            const zt::RunResult r = RunEngineLimited(
+                dir.path(), Limits{RLIM_INFINITY, limit.megabytes * 1000 * 1000, false, threads, kSeconds});
+            ASSERT_NE(r.exitCode, -1) << name << ": ended by a signal (the time bound or an abort)\n"
+                                      << r.out;
+            const bool refused = r.out.rfind(
+                                     "Error: The run needs about 198 MB of memory for the impedance matrix "
+                                     "of 2000 current unknowns, more than the ",
+                                     0) == 0;
+            const bool failed = r.exitCode == 1 && r.err.find("Allocation failure") != std::string::npos;
+            if (refused) {
+                EXPECT_EQ(limit.outcome, kRefused) << name;
+                EXPECT_EQ(r.exitCode, 0) << name;
+                EXPECT_EQ(Contents(dir.path()), before) << name;
+            } else if (failed) {
+                EXPECT_EQ(limit.outcome, kFailedOrRan) << name;
+                std::set<std::string> left;
+                for (const auto& e : fs::directory_iterator(dir.path()))
+                    left.insert(e.path().filename().string());
+                EXPECT_EQ(left, (std::set<std::string>{"m.nec", "input_file_path.txt"})) << name;
+            } else {
+                EXPECT_NE(limit.outcome, kRefused) << name << "\n" << r.out << r.err;
+                EXPECT_EQ(r.exitCode, 0) << name << "\n" << r.err;
+                EXPECT_EQ(r.err, "") << name;
+                EXPECT_TRUE(fs::exists(dir / "m_Results.csv")) << name << "\n" << r.out;
+                if (fs::exists(dir / "m_Results.csv")) {
+                    EXPECT_EQ(zt::ReadFile(dir / "m_Results.csv"), csv) << name;
+                }
+                for (const char* working : {"current.tmp", "Ephi.tmp", "Etheta.tmp", "Poynting.tmp"})
+                    EXPECT_FALSE(fs::exists(dir / working)) << name << ": " << working;
+            }
+        }
     }
 }
 

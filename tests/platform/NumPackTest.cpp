@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -33,6 +37,64 @@ double MaxError(const std::vector<dComplex>& a, const dComplex* b) {
     double e = 0;
     for (std::size_t i = 0; i < a.size(); ++i) e = std::max(e, cabs(a[i] - b[i]));
     return e;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under an address-space limit that holds the LAPACK library's code but not
+// the work block it maps for a factorisation, taking the block and solving
+// a system of two unknowns throw std::bad_alloc (the library itself would
+// retry the mapping for ever: SIGALRM bounds the wait); with the limit
+// lifted the same system is solved. Ends the process with 0 when so.
+[[noreturn]] void SolveUnderTightLimit() {
+    alarm(30);
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    unsigned long long kb = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
+        std::fclose(status);
+    }
+    const System s(2);
+    std::vector<dComplex> u(2);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>((kb + 96 * 1024) * 1024);
+    if (kb == 0 || setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(2);
+    int refused = 0;
+    try {
+        ReserveLapackWork();
+    } catch (const std::bad_alloc&) {
+        refused++;
+    }
+    try {
+        MCDbsolve(u.data(), s.A[0], s.b.data(), 2, nullptr);
+    } catch (const std::bad_alloc&) {
+        refused++;
+    }
+    if (refused != 2) std::_Exit(3);
+    setrlimit(RLIMIT_AS, &old);
+    if (MCDbsolve(u.data(), s.A[0], s.b.data(), 2, nullptr) != 0 || MaxError(s.x, u.data()) > 1e-12)
+        std::_Exit(4);
+    std::_Exit(0);
+}
+
+// Run in a fresh process, which has not loaded the library yet.
+TEST(NumPack, NoRoomForTheWorkBlockThrowsInsteadOfSpinning) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SolveUnderTightLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NumPack, MatrixRowsAreContiguousRowMajor) {

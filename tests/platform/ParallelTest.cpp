@@ -2,8 +2,10 @@
 // static share; exceptions and nested loops; the thread count from the
 // environment.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Memory.h"
 #include "platform/Parallel.h"
 
 namespace {
@@ -85,6 +88,69 @@ TEST(ParallelFor, NestedLoopRunsOnTheThreadOfItsBody) {
     for (std::size_t k = 0; k < calls.size(); k++) EXPECT_EQ(calls[k].load(), 1) << k;
     EXPECT_FALSE(moved.load());
     SetParallelThreads(0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The threads of one loop (every iteration exactly once, each on the thread
+// of its static share among the threads used); the count of threads used,
+// 0 when the loop went wrong.
+unsigned LoopThreads(std::size_t count) {
+    std::vector<std::atomic<int>> calls(count);
+    std::vector<std::thread::id> thread(count);
+    ParallelFor(count, [&](std::size_t i) {
+        calls[i]++;
+        thread[i] = std::this_thread::get_id();
+    });
+    std::set<std::thread::id> distinct(thread.begin(), thread.end());
+    const std::size_t used = distinct.size();
+    for (std::size_t i = 0; i < count; i++)
+        if (calls[i].load() != 1 || thread[i] != thread[i % used]) return 0;
+    return static_cast<unsigned>(used);
+}
+
+// Under an address-space limit that leaves room for two thread stacks and
+// no more, a loop asked to run on eight threads runs on those the pool could
+// start, every iteration once; once the limit is lifted, the next loop has
+// all eight. Ends the process with 0 when so.
+[[noreturn]] void LoopUnderTightLimit() {
+    SetParallelThreads(8);
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    unsigned long long kb = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
+        std::fclose(status);
+    }
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(kb * 1024 + ThreadStackBytes() * 5 / 2);
+    if (kb == 0 || setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(2);
+    const unsigned limited = LoopThreads(1000);
+    std::fprintf(stderr, "limited: %u threads\n", limited);
+    if (limited == 0 || limited >= 8) std::_Exit(3);
+    setrlimit(RLIMIT_AS, &old);
+    const unsigned lifted = LoopThreads(1000);
+    std::fprintf(stderr, "lifted: %u threads\n", lifted);
+    std::_Exit(lifted == 8 ? 0 : 4);
+}
+
+// Run in a fresh process, whose pool has started no thread yet.
+TEST(ParallelFor, RunsOnTheThreadsThatCanStart) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoopUnderTightLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 // OMP_NUM_THREADS as the thread count when it is a positive number (the
