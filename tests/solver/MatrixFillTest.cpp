@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "FillModels.h"
@@ -200,32 +201,24 @@ TEST_F(MatrixFillTest, JunctionRowAndColumnEqualEntryByEntryInteraction) {
     }
 }
 
-// Reciprocity. On a straight wire each entry and its transpose are computed
-// independently and agree. At a sharp bend the testing scheme (the test
-// current sampled at the piece centres and the node, not the triangle itself)
-// makes single entries next to the junction differ from their transposes by
-// about one per cent; the physical statement of reciprocity, the transfer
-// admittance between two feed points, must still hold and improve as the
-// pieces shrink.
-TEST_F(MatrixFillTest, StraightWireEntriesAreReciprocal) {
-    Model m;
-    Linear* w = m.AddLine({0, 0, 0}, {0.3, 0.2, 0.6}, 11, 0.001);
-    double worst = 0.0, scale = 0.0;
-    for (WORD k = 0; k < w->Segments; k++)
-        for (WORD p = 0; p < w->Segments; p++) {
-            const dComplex a = NodeEntry(w, k, w, p);
-            const dComplex b = NodeEntry(w, p, w, k);
-            worst = std::fmax(worst, cabs(a - b));
-            scale = std::fmax(scale, cabs(a));
-        }
-    EXPECT_LT(worst, 1e-9 * scale);
-}
+// Reciprocity. On a straight wire and on a smoothly bent one, a circular arc
+// (whose mirror symmetry makes them equal), each entry and its transpose are
+// computed independently and agree. At a sharp bend the testing scheme (the
+// test current sampled at the piece centres and the node, not the triangle
+// itself) makes single entries next to the junction differ from their
+// transposes by about one per cent; the physical statement of reciprocity,
+// the transfer admittance between two feed points, must still hold and
+// improve as the pieces shrink.
+struct ReciprocalWire {
+    const char* name;
+    Wire* (*build)(Model& m);
+};
 
-// A smoothly bent wire: on a circular arc each entry and its transpose are
-// computed independently (the arc's mirror symmetry makes them equal).
-TEST_F(MatrixFillTest, ArcEntriesAreReciprocal) {
+class EntryReciprocityTest : public MatrixFillTest, public ::testing::WithParamInterface<ReciprocalWire> {};
+
+TEST_P(EntryReciprocityTest, EachEntryEqualsItsTranspose) {
     Model m;
-    Wire* w = AddCurved(m, CurvedKind::ARC_KIND, 12);
+    Wire* w = GetParam().build(m);
     ASSERT_NE(w, nullptr);
     double worst = 0.0, scale = 0.0;
     for (WORD k = 0; k < w->Segments; k++)
@@ -237,6 +230,15 @@ TEST_F(MatrixFillTest, ArcEntriesAreReciprocal) {
         }
     EXPECT_LT(worst, 1e-9 * scale);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Wires, EntryReciprocityTest,
+    ::testing::Values(ReciprocalWire{"StraightWire",
+                                     [](Model& m) -> Wire* {
+                                         return m.AddLine({0, 0, 0}, {0.3, 0.2, 0.6}, 11, 0.001);
+                                     }},
+                      ReciprocalWire{"Arc", [](Model& m) { return AddCurved(m, CurvedKind::ARC_KIND, 12); }}),
+    [](const ::testing::TestParamInfo<ReciprocalWire>& info) { return std::string(info.param.name); });
 
 // Current at node b for 1 V at node a, from a fresh copy of the matrix.
 dComplex TransferAdmittance(Matrix& Z, std::size_t a, std::size_t b) {
