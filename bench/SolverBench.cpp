@@ -23,18 +23,13 @@
 #include "platform/NumPack.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
+#include "support/WireModel.h"
 
 namespace {
 
 constexpr double kFrequency = 299792458.0;  // wavelength 1 m
 
-struct Model {
-    WireList wires;
-    ConnectList connects;
-    GNDConnectList grounds;
-    Model() { wires.connectlist = &connects; }
-    std::size_t Unknowns() const { return std::size_t{wires.AllSeg} + connects.AllConnects + grounds.AllGND; }
-};
+using Model = zt::Model;
 
 void SetFrequency(double f) {
     Configuration& c = EMSetup::Config;
@@ -46,20 +41,13 @@ void SetFrequency(double f) {
     c.Z_R = dComplex{0.0, 0.0};
 }
 
-void AddLine(Model& m, Point3Dd a, Point3Dd b, WORD segments, double radius) {
-    auto* w = new Linear();
-    w->Put(segments, CIRCULAR, radius, radius, 0.0, 1.0, 1.0, 0.0);
-    w->Put_0(a.x, a.y, a.z, b.x, b.y, b.z, true);
-    if (!m.wires.AddWire(w)) w->Delete();
-}
-
 // A planar array of parallel half-wave dipoles, 0.6 wavelength apart.
 std::unique_ptr<Model> DipoleArray(int dipoles, WORD segments) {
     auto m = std::make_unique<Model>();
     const int columns = static_cast<int>(std::ceil(std::sqrt(dipoles)));
     for (int d = 0; d < dipoles; d++) {
         const double x = 0.6 * (d % columns), y = 0.6 * (d / columns);
-        AddLine(*m, {x, y, -0.24}, {x, y, 0.24}, segments, 0.001);
+        m->AddLine({x, y, -0.24}, {x, y, 0.24}, segments, 0.001);
     }
     return m;
 }
@@ -92,8 +80,8 @@ std::unique_ptr<Model> RandomWires(int count, WORD segments) {
         const double h = 0.5 * 0.02 * segments;  // pieces of 0.02 wavelength
         const double ux = std::sin(theta) * std::cos(phi), uy = std::sin(theta) * std::sin(phi),
                      uz = std::cos(theta);
-        AddLine(*m, {x - h * ux, y - h * uy, z - h * uz}, {x + h * ux, y + h * uy, z + h * uz}, segments,
-                0.001);
+        m->AddLine({x - h * ux, y - h * uy, z - h * uz}, {x + h * ux, y + h * uy, z + h * uz}, segments,
+                   0.001);
     }
     return m;
 }

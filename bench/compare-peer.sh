@@ -13,7 +13,9 @@
 # 2040 and 4080 unknowns at one frequency, and a 50-frequency sweep of an
 # eight-dipole array with 200 unknowns. Printed per deck: the best wall time
 # of each engine and their ratio (engine / peer; below 1 the engine is faster).
-# The peer engine is installed from Debian when missing. Not part of CI.
+# A failed run of either engine ends the benchmark with that engine's output
+# and a non-zero status. The peer engine is installed from Debian when
+# missing. Not part of CI.
 set -euo pipefail
 
 PEER=nec2c
@@ -32,11 +34,13 @@ shift $((OPTIND - 1))
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-engine="$build/zelnor"
-if [[ ! -x "$engine" ]]; then
-    echo "Error: no engine at $engine (build the zelnor target first)" >&2
+if [[ ! -x "$build/zelnor" ]]; then
+    echo "Error: no engine at $build/zelnor (build the zelnor target first)" >&2
     exit 1
 fi
+# The runs happen in other folders: a relative build folder must not follow them.
+build="$(cd "$build" && pwd)"
+engine="$build/zelnor"
 if ! command -v "$PEER" >/dev/null 2>&1; then
     if [[ $(id -u) -eq 0 ]]; then
         apt-get install -y "$PEER" >/dev/null
@@ -74,29 +78,39 @@ deck() {
 
 now() { date +%s.%N; }
 
-# run_engine DIR: one run of the engine in DIR on DIR/model.nec; prints seconds.
-run_engine() {
-    local dir="$1" t0 t1
-    printf '%s\n' "$dir/model.nec" > "$dir/input_file_path.txt"
-    t0=$(now)
-    if [[ -n "$threads" ]]; then
-        (cd "$dir" && OMP_NUM_THREADS="$threads" LC_ALL=C "$engine" </dev/null >/dev/null)
-    else
-        (cd "$dir" && LC_ALL=C "$engine" </dev/null >/dev/null)
-    fi
-    t1=$(now)
-    grep -q "^1;" "$dir/model_Results.csv" || { echo "Error: the engine gave no result in $dir" >&2; exit 1; }
-    echo "$t1 - $t0" | bc -l
+# fail WHO DIR STATUS: ends the benchmark with the message WHO printed in DIR.
+fail() {
+    echo "Error: $1 failed on $2/model.nec (exit status $3); its output:" >&2
+    tail -n 20 "$2/run.log" >&2
+    exit 1
 }
 
-run_peer() {
-    local dir="$1" t0 t1
+# run_engine DIR: one run of the engine in DIR on DIR/model.nec; sets elapsed
+# to its wall time in seconds. A failed run, or one without a result, ends the
+# benchmark (run in the script's own shell, so that its exit is the script's).
+run_engine() {
+    local dir="$1" t0 t1 status=0
+    printf '%s\n' "$dir/model.nec" > "$dir/input_file_path.txt"
+    rm -f "$dir/model_Results.csv"
     t0=$(now)
-    (cd "$dir" && "$PEER" -i model.nec -o model.out </dev/null >/dev/null 2>&1) ||
-        { echo "Error: the peer engine failed in $dir" >&2; exit 1; }
+    (cd "$dir" && env ${threads:+OMP_NUM_THREADS="$threads"} LC_ALL=C "$engine" </dev/null >"$dir/run.log" 2>&1) ||
+        status=$?
     t1=$(now)
-    [[ -s "$dir/model.out" ]] || { echo "Error: the peer engine gave no result in $dir" >&2; exit 1; }
-    echo "$t1 - $t0" | bc -l
+    ((status == 0)) || fail "the engine" "$dir" "$status"
+    grep -q "^1;" "$dir/model_Results.csv" 2>/dev/null || fail "the engine (no result)" "$dir" "$status"
+    elapsed=$(echo "$t1 - $t0" | bc -l)
+}
+
+# run_peer DIR: the same for the peer engine.
+run_peer() {
+    local dir="$1" t0 t1 status=0
+    rm -f "$dir/model.out"
+    t0=$(now)
+    (cd "$dir" && "$PEER" -i model.nec -o model.out </dev/null >"$dir/run.log" 2>&1) || status=$?
+    t1=$(now)
+    ((status == 0)) || fail "the peer engine" "$dir" "$status"
+    [[ -s "$dir/model.out" ]] || fail "the peer engine (no result)" "$dir" "$status"
+    elapsed=$(echo "$t1 - $t0" | bc -l)
 }
 
 min() { if (($(echo "$1 < $2" | bc -l))); then echo "$1"; else echo "$2"; fi; }
@@ -118,8 +132,10 @@ for c in "${cases[@]}"; do
     best_e=1000000
     best_p=1000000
     for ((r = 0; r < repeats; r++)); do
-        best_e=$(min "$best_e" "$(run_engine "$dir")")
-        best_p=$(min "$best_p" "$(run_peer "$dir")")
+        run_engine "$dir"
+        best_e=$(min "$best_e" "$elapsed")
+        run_peer "$dir"
+        best_p=$(min "$best_p" "$elapsed")
     done
     printf '%-28s %12.3f %12.3f %8.3f\n' "$name" "$best_e" "$best_p" "$(echo "$best_e / $best_p" | bc -l)"
 done

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -167,34 +170,60 @@ unsigned ParallelThreads() {
 
 void SetParallelThreads(unsigned threads) { chosenThreads.store(std::min(threads, kMaxThreads)); }
 
+unsigned IdleProcessorsFromStat(std::string_view stat, unsigned setProcessors) {
+    long running = -1;
+    unsigned online = 0;
+    while (!stat.empty()) {
+        const std::size_t end = stat.find('\n');
+        const std::string_view line = stat.substr(0, end);
+        stat = end == std::string_view::npos ? std::string_view() : stat.substr(end + 1);
+        if (line.size() > 3 && line.substr(0, 3) == "cpu" &&
+            std::isdigit(static_cast<unsigned char>(line[3])))
+            online++;
+        constexpr std::string_view key = "procs_running ";
+        if (line.substr(0, key.size()) == key) {
+            const std::string_view number = line.substr(key.size());
+            long value = 0;
+            if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc())
+                running = value;
+        }
+    }
+    if (running < 0) return setProcessors;
+    // The count includes the calling thread.
+    const unsigned long others = running > 0 ? static_cast<unsigned long>(running - 1) : 0ul;
+    // The kernel gives one count for the whole machine. The scheduler spreads
+    // threads free to move over the idle processors, and threads confined
+    // elsewhere cannot run on the set: the others first fill the processors
+    // outside the set, only the rest queue on it.
+    const unsigned long outside = online > setProcessors ? online - setProcessors : 0ul;
+    const unsigned long inside = others > outside ? others - outside : 0ul;
+    return inside >= setProcessors ? 0u : setProcessors - static_cast<unsigned>(inside);
+}
+
 namespace {
 
-// Runnable threads of the machine besides the calling one, from the kernel's
-// count in /proc/stat; the largest of a few readings, as the count changes
-// from one moment to the next. -1 when it cannot be read.
-long OtherRunnable() {
-    long most = -1;
-    for (int reading = 0; reading < 3; reading++) {
-        std::FILE* f = std::fopen("/proc/stat", "r");
-        if (f == nullptr) return -1;
-        char line[256];
-        long running = -1;
-        while (std::fgets(line, sizeof line, f) != nullptr)
-            if (std::sscanf(line, "procs_running %ld", &running) == 1) break;
-        std::fclose(f);
-        if (running < 0) return -1;
-        most = std::max(most, running > 0 ? running - 1 : 0L);
-    }
-    return most;
+// The text of /proc/stat; empty when it cannot be read.
+std::string ReadProcStat() {
+    std::string text;
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    if (f == nullptr) return text;
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
+    std::fclose(f);
+    return text;
 }
 
 }  // namespace
 
 unsigned IdleProcessors() {
     const unsigned processors = AvailableProcessors();
-    const long others = OtherRunnable();
-    if (others < 0) return processors;
-    return others >= static_cast<long>(processors) ? 0u : processors - static_cast<unsigned>(others);
+    // The fewest of a few readings, as the count of runnable threads changes
+    // from one moment to the next.
+    unsigned fewest = processors;
+    for (int reading = 0; reading < 3; reading++)
+        fewest = std::min(fewest, IdleProcessorsFromStat(ReadProcStat(), processors));
+    return fewest;
 }
 
 unsigned ThreadsForIdleProcessors() {

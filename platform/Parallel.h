@@ -7,6 +7,7 @@
 // stacks), a loop runs on those it has, at least the calling one.
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 // Processors this process may run on (its affinity mask).
 unsigned AvailableProcessors();
@@ -20,11 +21,16 @@ unsigned AvailableThreads();
 unsigned ParallelThreads();
 void SetParallelThreads(unsigned threads);
 
-// Processors that no other work wants now: the processors of the process
-// less the threads of the whole machine that are runnable besides the
-// calling one (the largest of a few readings; all processors when the count
-// cannot be read).
+// Processors of the process's own set that no other work wants now: the
+// runnable threads of the machine besides the calling one, as /proc/stat
+// counts them, fill the online processors outside the set first and only the
+// rest take processors of the set (the least of a few readings; the whole set
+// when the count cannot be read).
 unsigned IdleProcessors();
+
+// The same count from the text of a /proc/stat (its procs_running line and
+// one cpuN line per online processor) for a set of setProcessors processors.
+unsigned IdleProcessorsFromStat(std::string_view stat, unsigned setProcessors);
 
 // Threads for a loop that should not crowd a loaded machine: the count set
 // with SetParallelThreads when there is one; otherwise AvailableThreads(), but

@@ -2,7 +2,6 @@
 // shared pattern-grid count, and the refusals that leave no CSV behind.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -234,37 +233,10 @@ TEST_F(CsvRun, FrequencyCellKeepsUpToFifteenDigits) {
     EXPECT_EQ(Split(lines[4])[1], "0.05");
 }
 
-// Switches the numeric locale to one with a decimal comma for the life of
-// the object, building it in the scratch folder when the system has none.
-class DecimalCommaLocale {
-public:
-    explicit DecimalCommaLocale(const std::filesystem::path& scratch) {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-            if (std::setlocale(LC_NUMERIC, name)) {
-                active_ = true;
-                return;
-            }
-        }
-        const std::string cmd =
-            "localedef -i de_DE -f UTF-8 '" + (scratch / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) return;
-        setenv("LOCPATH", scratch.c_str(), 1);
-        active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    }
-    ~DecimalCommaLocale() {
-        std::setlocale(LC_NUMERIC, "C");
-        unsetenv("LOCPATH");
-    }
-    bool active() const { return active_; }
-
-private:
-    bool active_ = false;
-};
-
 TEST_F(CsvRun, DecimalCommaLocaleKeepsTheCellSeparator) {
     Frequencies({14.15e6});
     WriteCurrents({{100, 0}});
-    DecimalCommaLocale locale(dir.path());
+    zt::CommaLocale locale(dir.path());
     if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma";
     ASSERT_TRUE(
         ExportInputImpedance(currents, csv, &wirelist, &connectlist, &gndconnectlist, &translinelist));

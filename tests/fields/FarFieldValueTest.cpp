@@ -92,7 +92,7 @@ TEST_F(FarFieldValueTest, ShortDipoleHasDirectivityOnePointFive) {
     UseIntegrandOfGround();
     ft::Model m;
     const double L = 0.01;
-    Wire* w = m.AddStraight(0, 0, -0.5 * L, 0, 0, 0.5 * L, 9);
+    Wire* w = m.AddLine({0, 0, -0.5 * L}, {0, 0, 0.5 * L}, 9, 1e-3);
     auto I = DipoleCurrents(*w, L, 9, true);
     EXPECT_NEAR(Directivity(m, I), 1.5, 0.015);
 }
@@ -103,7 +103,7 @@ TEST_F(FarFieldValueTest, HalfWaveDipoleHasDirectivityOnePointSixFourAndItsPatte
     ft::Model m;
     const double L = 0.5;
     const WORD n = 49;
-    Wire* w = m.AddStraight(0, 0, -0.5 * L, 0, 0, 0.5 * L, n);
+    Wire* w = m.AddLine({0, 0, -0.5 * L}, {0, 0, 0.5 * L}, n, 1e-3);
     auto I = DipoleCurrents(*w, L, n, false);
     EXPECT_NEAR(Directivity(m, I), 1.6409, 0.02 * 1.6409);
     const double e90 = cabs(ValueAt(m, I, 0.3, PI / 2).Etheta);
@@ -124,7 +124,7 @@ TEST_F(FarFieldValueTest, ShortDipoleFieldValueAndDistance) {
     ft::Model m;
     const double L = 0.02;
     const WORD n = 5;
-    Wire* w = m.AddStraight(0, 0, 0.0, 0, 0, L, n);
+    Wire* w = m.AddLine({0, 0, 0.0}, {0, 0, L}, n, 1e-3);
     std::vector<dComplex> I(n);
     for (WORD k = 0; k < n; ++k) I[k] = dComplex{0.3 + 0.1 * k, -0.2 * k};
     dComplex moment{0.0, 0.0};
@@ -157,7 +157,7 @@ TEST_F(FarFieldValueTest, PatternCentreShiftsThePhase) {
     ft::SetFrequency(1.0);
     UseIntegrandOfGround();
     ft::Model m;
-    m.AddStraight(0.1, 0.2, -0.05, 0.1, 0.25, 0.05, 3);
+    m.AddLine({0.1, 0.2, -0.05}, {0.1, 0.25, 0.05}, 3, 1e-3);
     std::vector<dComplex> I{{1, 0}, {0.5, 0.5}, {0.2, -0.1}};
     const double phi = 0.6, theta = 1.2;
     const Field f0 = ValueAt(m, I, phi, theta);
@@ -175,12 +175,12 @@ TEST_F(FarFieldValueTest, JunctionHalvesFormOneTriangle) {
     ft::SetFrequency(1.0);
     UseIntegrandOfGround();
     ft::Model single;
-    single.AddStraight(0.0, 0.0, 0.0, 0.3, 0.1, 0.6, 5);
+    single.AddLine({0.0, 0.0, 0.0}, {0.3, 0.1, 0.6}, 5, 1e-3);
     std::vector<dComplex> Is{{1, 0}, {0.8, 0.1}, {0.6, 0.3}, {0.3, 0.2}, {0.1, 0.05}};
 
     ft::Model split;
-    Wire* a = split.AddStraight(0.0, 0.0, 0.0, 0.15, 0.05, 0.3, 2);
-    split.AddStraight(0.15, 0.05, 0.3, 0.3, 0.1, 0.6, 2);
+    Wire* a = split.AddLine({0.0, 0.0, 0.0}, {0.15, 0.05, 0.3}, 2, 1e-3);
+    split.AddLine({0.15, 0.05, 0.3}, {0.3, 0.1, 0.6}, 2, 1e-3);
     ASSERT_EQ(split.connects.AllConnects, 1);
     const Connection* c = split.connects.location;
     // The junction current counts positive from wire1 into wire2.
@@ -208,7 +208,7 @@ TEST_F(FarFieldValueTest, MonopoleOverPerfectGroundIsHalfADipole) {
     const double beta = EMSetup::Config.Beta;
 
     ft::Model dipole;
-    dipole.AddStraight(0, 0, -h, 0, 0, h, 2 * n + 1);
+    dipole.AddLine({0, 0, -h}, {0, 0, h}, 2 * n + 1, 1e-3);
     std::vector<dComplex> Id(2 * n + 1);
     for (int k = 0; k < 2 * n + 1; ++k) {
         const double z = -h + (k + 1) * h / (n + 1);
@@ -216,7 +216,7 @@ TEST_F(FarFieldValueTest, MonopoleOverPerfectGroundIsHalfADipole) {
     }
 
     ft::Model mono;
-    mono.AddStraight(0, 0, 0, 0, 0, h, n);
+    mono.AddLine({0, 0, 0}, {0, 0, h}, n, 1e-3);
     ASSERT_TRUE(mono.wires.AddAllGNDConnect(&mono.grounds));
     ASSERT_EQ(mono.grounds.AllGND, 1);
     ASSERT_EQ(mono.grounds.location->WirePoint, START);
@@ -257,7 +257,7 @@ TEST_F(FarFieldValueTest, WireInPerfectPlaneRadiatesNothing) {
         EMSetup::Config.Zheight = zh;
         UseIntegrandOfGround();
         ft::Model m;
-        m.AddStraight(-0.2, 0.1, zh, 0.3, -0.1, zh, 4);
+        m.AddLine({-0.2, 0.1, zh}, {0.3, -0.1, zh}, 4, 1e-3);
         std::vector<dComplex> I{{1, 0}, {0.5, 0.2}, {-0.3, 0.1}, {0.2, 0.2}};
         for (double t : {0.0, 0.5, 1.2, 1.5})
             for (double p : {0.0, 1.0, 3.0}) {
@@ -266,7 +266,7 @@ TEST_F(FarFieldValueTest, WireInPerfectPlaneRadiatesNothing) {
             }
         // The same wire raised off the plane does radiate (the test can fail).
         ft::Model raised;
-        raised.AddStraight(-0.2, 0.1, zh + 0.1, 0.3, -0.1, zh + 0.1, 4);
+        raised.AddLine({-0.2, 0.1, zh + 0.1}, {0.3, -0.1, zh + 0.1}, 4, 1e-3);
         EXPECT_GT(cabs(ValueAt(raised, I, 0.0, 0.5).Ephi), 1e-3);
     }
 }
@@ -284,7 +284,7 @@ TEST_F(FarFieldValueTest, RealGroundLimits) {
     std::vector<dComplex> I{{1, 0}, {0.7, 0.2}, {0.4, 0.3}, {0.1, 0.1}};
     for (const auto& g : wires) {
         ft::Model m;
-        m.AddStraight(g.x1, g.y1, g.z1, g.x2, g.y2, g.z2, 4);
+        m.AddLine({g.x1, g.y1, g.z1}, {g.x2, g.y2, g.z2}, 4, 1e-3);
         std::vector<Field> free, pec;
         const double thetas[] = {0.0, 0.6, 1.2, 1.55};
         for (double t : thetas) {
@@ -366,7 +366,7 @@ TEST_F(FarFieldValueTest, SubstrateChargeTermOnlyForWiresOnTheSubstrate) {
     for (const auto& c : cases) {
         ft::Model m;
         // One node over two pieces of 0.15 x 0.025 m: midpoints (-0.025, 0.0125) and (0.125, 0.0375).
-        m.AddStraight(-0.1, 0.0, c.z, 0.2, 0.05, c.z, 1);
+        m.AddLine({-0.1, 0.0, c.z}, {0.2, 0.05, c.z}, 1, 1e-3);
         C.tground = PECGND;
         UseIntegrandOfGround();
         const Field pec = ValueAt(m, I, phi, theta);
@@ -404,12 +404,12 @@ TEST_F(FarFieldValueTest, SubstrateChargeTermIsTheNearFieldChargeFarAway) {
     const double R = 400.0;
     C.Distance = R;
     ft::Model m;
-    m.AddStraight(-0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 3);
-    m.AddStraight(0.0, 0.0, 0.0, 0.1, 0.15, 0.0, 3);
-    m.AddStraight(0.1, 0.15, 0.0, 0.1, 0.15, 0.3, 2);
+    m.AddLine({-0.3, 0.0, 0.0}, {0.0, 0.0, 0.0}, 3, 1e-3);
+    m.AddLine({0.0, 0.0, 0.0}, {0.1, 0.15, 0.0}, 3, 1e-3);
+    m.AddLine({0.1, 0.15, 0.0}, {0.1, 0.15, 0.3}, 2, 1e-3);
     ASSERT_EQ(m.connects.AllConnects, 2);
     std::vector<dComplex> I;
-    for (int k = 0; k < m.Unknowns(); ++k) I.push_back({0.5 + 0.1 * k, -0.2 + 0.07 * k});
+    for (std::size_t k = 0; k < m.Unknowns(); ++k) I.push_back({0.5 + 0.1 * k, -0.2 + 0.07 * k});
     IntegrandEField::ExFuncPtr = IntegrandEField::PECGNDExField;
     IntegrandEField::EyFuncPtr = IntegrandEField::PECGNDEyField;
     IntegrandEField::EzFuncPtr = IntegrandEField::PECGNDEzField;
@@ -439,7 +439,7 @@ TEST_F(FarFieldValueTest, FiniteSlabIsRefused) {
     ft::SetFrequency(1.0);
     UseIntegrandOfGround();
     ft::Model m;
-    m.AddStraight(0, 0, 0.1, 0, 0, 0.3, 2);
+    m.AddLine({0, 0, 0.1}, {0, 0, 0.3}, 2, 1e-3);
     std::vector<dComplex> I{{1, 0}, {1, 0}};
     EMSetup::Config.tground = SUBSTRATE;
     EMSetup::Config.SlabType = 1;

@@ -75,17 +75,17 @@ struct MixedModel {
     ft::Model m;
     std::vector<dComplex> I;
     MixedModel() {
-        m.AddStraight(0.1, 0.1, ZH + 0.3, 0.2, -0.1, ZH + 0.45, 3);
-        m.AddStraight(-0.2, 0.1, ZH + 0.3, 0.1, 0.1, ZH + 0.3, 3);
-        Wire* up = m.AddStraight(-0.3, -0.2, ZH, -0.3, -0.2, ZH + 0.25, 3);
-        Wire* down = m.AddStraight(0.3, -0.3, ZH + 0.25, 0.3, -0.3, ZH, 3);
+        m.AddLine({0.1, 0.1, ZH + 0.3}, {0.2, -0.1, ZH + 0.45}, 3, 1e-3);
+        m.AddLine({-0.2, 0.1, ZH + 0.3}, {0.1, 0.1, ZH + 0.3}, 3, 1e-3);
+        Wire* up = m.AddLine({-0.3, -0.2, ZH}, {-0.3, -0.2, ZH + 0.25}, 3, 1e-3);
+        Wire* down = m.AddLine({0.3, -0.3, ZH + 0.25}, {0.3, -0.3, ZH}, 3, 1e-3);
         auto* g1 = new GNDConnection();
         g1->Put(*up, START);
         m.grounds.AddConnect(g1);
         auto* g2 = new GNDConnection();
         g2->Put(*down, END);
         m.grounds.AddConnect(g2);
-        for (int k = 0; k < m.Unknowns(); ++k)
+        for (std::size_t k = 0; k < m.Unknowns(); ++k)
             I.push_back({std::cos(0.7 * k) + 0.2, 0.3 * std::sin(1.3 * k)});
     }
 };
@@ -145,13 +145,13 @@ TEST_F(FiniteSlab, ShadowBelowALargeSlab) {
 TEST_F(FiniteSlab, SquareSlabSymmetry) {
     EMSetup::Config.SlabLx = EMSetup::Config.SlabLy = 1.7;
     ft::Model mono;
-    Wire* w = mono.AddStraight(0, 0, ZH, 0, 0, ZH + 0.25, 4);
+    Wire* w = mono.AddLine({0, 0, ZH}, {0, 0, ZH + 0.25}, 4, 1e-3);
     auto* g = new GNDConnection();
     g->Put(*w, START);
     mono.grounds.AddConnect(g);
     const std::vector<dComplex> Im = {{1.0, 0.1}, {0.8, 0.05}, {0.5, 0.0}, {0.2, -0.03}, {1.1, 0.1}};
     ft::Model dip;
-    dip.AddStraight(-0.25, 0, ZH + 0.2, 0.25, 0, ZH + 0.2, 5);
+    dip.AddLine({-0.25, 0, ZH + 0.2}, {0.25, 0, ZH + 0.2}, 5, 1e-3);
     const std::vector<dComplex> Id = {{0.3, 0.0}, {0.7, 0.1}, {1.0, 0.2}, {0.7, 0.1}, {0.3, 0.0}};
     const double pts[][3] = {
         {0.4, 0.3, ZH + 0.5}, {1.3, -0.2, ZH + 0.1}, {-0.2, 1.1, ZH - 0.4}, {2.0, 1.5, ZH - 1.0}};
@@ -174,7 +174,7 @@ TEST_F(FiniteSlab, JunctionsActLikeTheWireNodeTheyReplace) {
     const double Pa[3] = {-0.35, 0.2, ZH + 0.15}, Pq[3] = {0.45, -0.1, ZH + 0.4};
     const double J[3] = {0.5 * (Pa[0] + Pq[0]), 0.5 * (Pa[1] + Pq[1]), 0.5 * (Pa[2] + Pq[2])};
     ft::Model ref;
-    ref.AddStraight(Pa[0], Pa[1], Pa[2], Pq[0], Pq[1], Pq[2], 2 * N + 1);
+    ref.AddLine({Pa[0], Pa[1], Pa[2]}, {Pq[0], Pq[1], Pq[2]}, 2 * N + 1, 1e-3);
     std::vector<dComplex> Iref;
     for (int k = 0; k < 2 * N + 1; ++k) Iref.push_back({0.4 + 0.1 * k, 0.05 * (k - 2)});
     const double pts[][3] = {{0.6, 0.5, ZH + 0.5}, {-0.9, -0.4, ZH + 0.05}, {0.3, 0.2, ZH - 0.6}};
@@ -183,13 +183,13 @@ TEST_F(FiniteSlab, JunctionsActLikeTheWireNodeTheyReplace) {
         ft::Model cut;
         // The later wire becomes wire1 of the junction: the P half.
         if (rev2)
-            cut.AddStraight(Pq[0], Pq[1], Pq[2], J[0], J[1], J[2], N);
+            cut.AddLine({Pq[0], Pq[1], Pq[2]}, {J[0], J[1], J[2]}, N, 1e-3);
         else
-            cut.AddStraight(J[0], J[1], J[2], Pq[0], Pq[1], Pq[2], N);
+            cut.AddLine({J[0], J[1], J[2]}, {Pq[0], Pq[1], Pq[2]}, N, 1e-3);
         if (rev1)
-            cut.AddStraight(J[0], J[1], J[2], Pa[0], Pa[1], Pa[2], N);
+            cut.AddLine({J[0], J[1], J[2]}, {Pa[0], Pa[1], Pa[2]}, N, 1e-3);
         else
-            cut.AddStraight(Pa[0], Pa[1], Pa[2], J[0], J[1], J[2], N);
+            cut.AddLine({Pa[0], Pa[1], Pa[2]}, {J[0], J[1], J[2]}, N, 1e-3);
         ASSERT_EQ(cut.connects.AllConnects, 1);
         const Connection* c = cut.connects.location;
         ASSERT_EQ(c->WirePoint1, rev1 ? START : END);
@@ -213,8 +213,8 @@ TEST_F(FiniteSlab, GroundJunctionAtEitherEnd) {
     const std::vector<dComplex> up = {{1.0, 0.2}, {0.7, 0.1}, {0.3, 0.05}};
     const dComplex Ig{-1.2, -0.25};
     ft::Model a, b;
-    Wire* wa = a.AddStraight(0.2, -0.3, ZH, 0.25, -0.3, ZH + 0.3, N);
-    Wire* wb = b.AddStraight(0.25, -0.3, ZH + 0.3, 0.2, -0.3, ZH, N);
+    Wire* wa = a.AddLine({0.2, -0.3, ZH}, {0.25, -0.3, ZH + 0.3}, N, 1e-3);
+    Wire* wb = b.AddLine({0.25, -0.3, ZH + 0.3}, {0.2, -0.3, ZH}, N, 1e-3);
     auto* ga = new GNDConnection();
     ga->Put(*wa, START);
     a.grounds.AddConnect(ga);
@@ -243,12 +243,12 @@ TEST_F(FiniteSlab, SubstrateChargeTerm) {
     // that thickness.
     Configuration& C = EMSetup::Config;
     ft::Model m;
-    m.AddStraight(-0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 3);
-    m.AddStraight(0.0, 0.0, 0.0, 0.2, 0.2, 0.0, 3);
-    m.AddStraight(0.2, 0.2, 0.0, 0.2, 0.2, 0.3, 2);  // off the plane but for one end
+    m.AddLine({-0.3, 0.0, 0.0}, {0.0, 0.0, 0.0}, 3, 1e-3);
+    m.AddLine({0.0, 0.0, 0.0}, {0.2, 0.2, 0.0}, 3, 1e-3);
+    m.AddLine({0.2, 0.2, 0.0}, {0.2, 0.2, 0.3}, 2, 1e-3);  // off the plane but for one end
     ASSERT_EQ(m.connects.AllConnects, 2);
     std::vector<dComplex> I;
-    for (int k = 0; k < m.Unknowns(); ++k) I.push_back({0.5 + 0.1 * k, -0.2 + 0.07 * k});
+    for (std::size_t k = 0; k < m.Unknowns(); ++k) I.push_back({0.5 + 0.1 * k, -0.2 + 0.07 * k});
     const double P[3] = {0.4, -0.3, 0.35};
     C.Dielr = 1.0;
     const Vec3 e1 = Slab(m, I, P[0], P[1], P[2]);
@@ -276,7 +276,7 @@ TEST_F(FiniteSlab, MovingMonopoleAndSlabTogetherKeepsTheField) {
         C.Zheight = Zh;
         C.SlabThickness = -Zh;
         ft::Model m;
-        Wire* w = m.AddStraight(0.2, -0.3, Zh, 0.25, -0.3, Zh + 0.3, 3);
+        Wire* w = m.AddLine({0.2, -0.3, Zh}, {0.25, -0.3, Zh + 0.3}, 3, 1e-3);
         auto* g = new GNDConnection();
         g->Put(*w, START);
         m.grounds.AddConnect(g);
@@ -309,7 +309,7 @@ TEST_F(FiniteSlab, EmptyOrMissingListsGiveNoField) {
     EFieldFiniteSlab(nullptr, nullptr, nullptr, I.data(), 0.3, 0.2, 0.5, F.x, F.y, F.z);
     EXPECT_EQ(Norm(F), 0.0);
     ft::Model wiresOnly;
-    wiresOnly.AddStraight(-0.2, 0.1, ZH + 0.3, 0.1, 0.1, ZH + 0.3, 3);
+    wiresOnly.AddLine({-0.2, 0.1, ZH + 0.3}, {0.1, 0.1, ZH + 0.3}, 3, 1e-3);
     const std::vector<dComplex> Iw = {{1, 0}, {0.5, 0.2}, {0.2, 0}};
     const Vec3 want = Slab(wiresOnly, Iw, 0.3, 0.2, 0.5);
     std::vector<dComplex> Iv = Iw;

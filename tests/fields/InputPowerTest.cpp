@@ -57,8 +57,8 @@ protected:
 // the second wire reads the current of its own wire's node.
 TEST_F(InputPowerTest, VoltageSourcesDeliverPowerBeyondTheirOwnImpedance) {
     ft::Model m;
-    Wire* a = m.AddStraight(0, 0, 0, 0, 0, 1, 3);
-    Wire* b = m.AddStraight(1, 0, 0, 1, 0, 1, 5);
+    Wire* a = m.AddLine({0, 0, 0}, {0, 0, 1}, 3, 1e-3);
+    Wire* b = m.AddLine({1, 0, 0}, {1, 0, 1}, 5, 1e-3);
     AddSource(a, 1, VOLTAGE, 1.0, 0.0);
     Source* s2 = AddSource(b, 2, VOLTAGE, 2.0, 0.3, IMPEDANCE, 50.0, 0.0);
     std::vector<dComplex> I(8, dComplex{5.0, 5.0});
@@ -82,7 +82,7 @@ TEST_F(InputPowerTest, VoltageSourcesDeliverPowerBeyondTheirOwnImpedance) {
 // of the port current on Z.
 TEST_F(InputPowerTest, CurrentSourceOffAndOnAPort) {
     ft::Model m;
-    Wire* w = m.AddStraight(0, 0, 0, 0, 0, 1, 4);
+    Wire* w = m.AddLine({0, 0, 0}, {0, 0, 1}, 4, 1e-3);
     const dComplex Z1{30.0, 40.0}, Z2{50.0, -20.0};
     const double Zs = 1e6;
     Source* s = AddSource(w, 0, CURRENT, 0.5, 0.2, IMPEDANCE, Zs, 0.0);
@@ -107,7 +107,7 @@ TEST_F(InputPowerTest, CurrentSourceOffAndOnAPort) {
 
 TEST_F(InputPowerTest, SourceWithoutCurrentAddsNothingButGetsItsVoltage) {
     ft::Model m;
-    Wire* w = m.AddStraight(0, 0, 0, 0, 0, 1, 2);
+    Wire* w = m.AddLine({0, 0, 0}, {0, 0, 1}, 2, 1e-3);
     Source* s = AddSource(w, 1, VOLTAGE, 3.0, 0.0);
     std::vector<dComplex> I{{1, 0}, {0, 0}};
     Run(m, I);
@@ -118,7 +118,7 @@ TEST_F(InputPowerTest, SourceWithoutCurrentAddsNothingButGetsItsVoltage) {
 TEST_F(InputPowerTest, IncidentWaveCountsNoSourceButStillLoads) {
     EMSetup::Config.IncWave = true;
     ft::Model m;
-    Wire* w = m.AddStraight(0, 0, 0, 0, 0, 1, 3);
+    Wire* w = m.AddLine({0, 0, 0}, {0, 0, 1}, 3, 1e-3);
     Source* s = AddSource(w, 1, VOLTAGE, 1.0, 0.0);
     AddLoad(w, 2, IMPEDANCE, 10.0, 5.0);
     std::vector<dComplex> I{{1, 0}, {0.1, 0}, {0.3, 0.4}};
@@ -132,7 +132,7 @@ TEST_F(InputPowerTest, IncidentWaveCountsNoSourceButStillLoads) {
 // resonance carries the whole current; PORT loads and switched-off loads add nothing.
 TEST_F(InputPowerTest, LoadLosses) {
     ft::Model m;
-    Wire* w = m.AddStraight(0, 0, 0, 0, 0, 1, 4);
+    Wire* w = m.AddLine({0, 0, 0}, {0, 0, 1}, 4, 1e-3);
     AddLoad(w, 0, IMPEDANCE, 10.0, 30.0);
     AddLoad(w, 1, RLC_SERIES, 5.0, packFloats(1e-6f, 1e-12f));
     const double f = EMSetup::Config.Frequency;
@@ -156,7 +156,7 @@ TEST_F(InputPowerTest, SkinEffectLossOfAStraightWire) {
     ft::Model m;
     const double rho = 1.72e-8, a = 2e-3, len = 1.2;
     const WORD n = 5;
-    Wire* w = m.AddStraight(0, 0, 0, 0.0, 0.0, len, n, a);
+    Wire* w = m.AddLine({0, 0, 0}, {0.0, 0.0, len}, n, a);
     w->Resistivity = rho;
     std::vector<dComplex> I{{1, 0}, {0.5, 0.5}, {0.2, 0.1}, {0.0, 0.3}, {0.1, 0.0}};
     double sumI2 = 0.0;

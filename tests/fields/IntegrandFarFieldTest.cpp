@@ -190,7 +190,7 @@ TEST_F(IntegrandFarFieldTest, SubstrateChargeIsTheDerivativeOfTheCurrent) {
     EMSetup::Config.Dielr = 4.0;
     EMSetup::Config.Zheight = 0.01;
     ft::Model m;
-    Wire* w = m.AddStraight(0.0, 0.0, 0.0, 0.5, 0.0, 0.0, 4);  // x = 0.5 s
+    Wire* w = m.AddLine({0.0, 0.0, 0.0}, {0.5, 0.0, 0.0}, 4, 1e-3);  // x = 0.5 s
     IntegrandFarField::wire = w;
     const double Ds = w->Ds;
     // Midpoint sums fine enough to stand for the integrals.

@@ -35,8 +35,8 @@ struct Budget {
 // Two parallel dipoles with a line port at each centre, the first fed with
 // 1 V; p1 and p2 are the port nodes, where a line is to be connected.
 void AddPortedDipoles(ft::Model& m, Point3Dd& p1, Point3Dd& p2) {
-    Wire* a = m.AddStraight(0, 0, -0.24, 0, 0, 0.24, kNodes);
-    Wire* b = m.AddStraight(0.35, 0, -0.2, 0.35, 0, 0.2, kNodes);
+    Wire* a = m.AddLine({0, 0, -0.24}, {0, 0, 0.24}, kNodes, 1e-3);
+    Wire* b = m.AddLine({0.35, 0, -0.2}, {0.35, 0, 0.2}, kNodes, 1e-3);
     auto* s = new Source{};
     s->tload = INDUCTIVE;
     s->tsource = VOLTAGE;

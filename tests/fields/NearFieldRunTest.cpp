@@ -118,11 +118,12 @@ protected:
         f[0] = 150e6;
         f[1] = 300e6;
         // A bent antenna: two wires meeting at a junction, with node currents.
-        m.AddStraight(0.0, 0.0, 0.0, 0.0, 0.0, 0.4, 4);
-        m.AddStraight(0.0, 0.0, 0.4, 0.3, 0.1, 0.5, 3);
+        m.AddLine({0.0, 0.0, 0.0}, {0.0, 0.0, 0.4}, 4, 1e-3);
+        m.AddLine({0.0, 0.0, 0.4}, {0.3, 0.1, 0.5}, 3, 1e-3);
         for (int k = 0; k < 2; ++k) {
             std::vector<dComplex> I;
-            for (int u = 0; u < m.Unknowns(); ++u) I.push_back(dComplex{1.0 - 0.1 * u, 0.05 * u * (k + 1)});
+            for (std::size_t u = 0; u < m.Unknowns(); ++u)
+                I.push_back(dComplex{1.0 - 0.1 * u, 0.05 * u * (k + 1)});
             currents.push_back(I);
         }
     }

@@ -65,7 +65,7 @@ TEST_F(NearFieldValueTest, ShortDipoleMatchesHertzianDipoleInNearAndFarZone) {
     const WORD N = 9;
     ft::SetFrequency(lambda);
     ft::Model m;
-    m.AddStraight(0, 0, -0.5 * L, 0, 0, 0.5 * L, N, 1e-5);
+    m.AddLine({0, 0, -0.5 * L}, {0, 0, 0.5 * L}, N, 1e-5);
     const dComplex I0{0.8, -0.3};
     const std::vector<dComplex> I(N, I0);
     const double k = 2.0 * PI / lambda;
@@ -103,7 +103,7 @@ TEST_F(NearFieldValueTest, HalfWaveDipoleFarAwayApproachesFarField) {
     const double h = 0.25;
     const double ux = std::sin(30 * DEG) * std::cos(20 * DEG), uy = std::sin(30 * DEG) * std::sin(20 * DEG),
                  uz = std::cos(30 * DEG);
-    m.AddStraight(-h * ux, -h * uy, -h * uz, h * ux, h * uy, h * uz, N, 1e-3);
+    m.AddLine({-h * ux, -h * uy, -h * uz}, {h * ux, h * uy, h * uz}, N, 1e-3);
     std::vector<dComplex> I(N);
     for (WORD k = 0; k < N; ++k)
         I[k] = dComplex{std::cos(2.0 * PI * (-h + 2.0 * h * (k + 1) / (N + 1))), 0.0};
@@ -144,8 +144,8 @@ TEST_F(NearFieldValueTest, PerfectGroundEqualsAntennaPlusImage) {
 
     // A tilted wire above the ground, and a monopole standing on it.
     ft::Model ground;
-    ground.AddStraight(0.1, -0.05, Zh + 0.2, 0.3, 0.1, Zh + 0.35, N);
-    Wire* mono = ground.AddStraight(-0.2, 0.0, Zh, -0.2, 0.0, Zh + 0.24, N);
+    ground.AddLine({0.1, -0.05, Zh + 0.2}, {0.3, 0.1, Zh + 0.35}, N, 1e-3);
+    Wire* mono = ground.AddLine({-0.2, 0.0, Zh}, {-0.2, 0.0, Zh + 0.24}, N, 1e-3);
     auto* g = new GNDConnection();
     g->Put(*mono, START);
     ASSERT_TRUE(ground.grounds.AddConnect(g));
@@ -157,10 +157,10 @@ TEST_F(NearFieldValueTest, PerfectGroundEqualsAntennaPlusImage) {
     // opposite currents, and the monopole's lower half (its nodes in reverse
     // order) joined to it.
     ft::Model free;
-    free.AddStraight(0.1, -0.05, Zh - 0.2, 0.3, 0.1, Zh - 0.35, N);
-    free.AddStraight(-0.2, 0.0, Zh - 0.24, -0.2, 0.0, Zh, N);
-    free.AddStraight(-0.2, 0.0, Zh, -0.2, 0.0, Zh + 0.24, N);
-    free.AddStraight(0.1, -0.05, Zh + 0.2, 0.3, 0.1, Zh + 0.35, N);
+    free.AddLine({0.1, -0.05, Zh - 0.2}, {0.3, 0.1, Zh - 0.35}, N, 1e-3);
+    free.AddLine({-0.2, 0.0, Zh - 0.24}, {-0.2, 0.0, Zh}, N, 1e-3);
+    free.AddLine({-0.2, 0.0, Zh}, {-0.2, 0.0, Zh + 0.24}, N, 1e-3);
+    free.AddLine({0.1, -0.05, Zh + 0.2}, {0.3, 0.1, Zh + 0.35}, N, 1e-3);
     ASSERT_EQ(free.connects.AllConnects, 1);
     const Connection* c = free.connects.location;
     // The junction current runs along wire1 into the junction: downwards when
@@ -213,13 +213,13 @@ TEST_F(NearFieldValueTest, FieldDoesNotDependOnWireDirection) {
         ft::Model m;
         // Wire A first, then wire B: the junction's wire1 is B, its wire2 is A.
         if (reverseA)
-            m.AddStraight(joint.x, joint.y, joint.z, a.x, a.y, a.z, 4);
+            m.AddLine({joint.x, joint.y, joint.z}, {a.x, a.y, a.z}, 4, 1e-3);
         else
-            m.AddStraight(a.x, a.y, a.z, joint.x, joint.y, joint.z, 4);
+            m.AddLine({a.x, a.y, a.z}, {joint.x, joint.y, joint.z}, 4, 1e-3);
         if (reverseB)
-            m.AddStraight(b.x, b.y, b.z, joint.x, joint.y, joint.z, 3);
+            m.AddLine({b.x, b.y, b.z}, {joint.x, joint.y, joint.z}, 3, 1e-3);
         else
-            m.AddStraight(joint.x, joint.y, joint.z, b.x, b.y, b.z, 3);
+            m.AddLine({joint.x, joint.y, joint.z}, {b.x, b.y, b.z}, 3, 1e-3);
         ASSERT_EQ(m.connects.AllConnects, 1);
         ASSERT_EQ(m.connects.location->WirePoint1, reverseB ? END : START);
         ASSERT_EQ(m.connects.location->WirePoint2, reverseA ? START : END);
@@ -248,8 +248,8 @@ TEST_F(NearFieldValueTest, GroundJunctionDoesNotDependOnWireDirection) {
     Vec3 E[2];
     for (int reversed = 0; reversed < 2; ++reversed) {
         ft::Model m;
-        Wire* w = reversed ? m.AddStraight(0.05, 0.0, 0.25, 0.0, 0.0, 0.0, 3)
-                           : m.AddStraight(0.0, 0.0, 0.0, 0.05, 0.0, 0.25, 3);
+        Wire* w = reversed ? m.AddLine({0.05, 0.0, 0.25}, {0.0, 0.0, 0.0}, 3, 1e-3)
+                           : m.AddLine({0.0, 0.0, 0.0}, {0.05, 0.0, 0.25}, 3, 1e-3);
         auto* g = new GNDConnection();
         g->Put(*w, reversed ? END : START);
         ASSERT_TRUE(m.grounds.AddConnect(g));
@@ -277,7 +277,7 @@ TEST_F(NearFieldValueTest, LossyGroundFarAwayMatchesReflectedFarField) {
     ft::Model m;
     // A tilted half-wave dipole a quarter wave above the ground.
     const double ux = 0.8, uz = 0.6;
-    m.AddStraight(-h * ux, 0.0, 6.0 - h * uz, h * ux, 0.0, 6.0 + h * uz, N, 1e-2);
+    m.AddLine({-h * ux, 0.0, 6.0 - h * uz}, {h * ux, 0.0, 6.0 + h * uz}, N, 1e-2);
     std::vector<dComplex> I(N);
     for (WORD k = 0; k < N; ++k)
         I[k] = dComplex{std::cos(2.0 * PI / lambda * (-h + 2.0 * h * (k + 1) / (N + 1))), 0.0};
@@ -311,7 +311,7 @@ TEST_F(NearFieldValueTest, HighlyConductingGroundApproachesPerfectGround) {
     ft::SetFrequency(lambda);
     const WORD N = 11;
     ft::Model m;
-    m.AddStraight(-0.15, 0.0, 0.3, 0.15, 0.05, 0.55, N, 1e-3);
+    m.AddLine({-0.15, 0.0, 0.3}, {0.15, 0.05, 0.55}, N, 1e-3);
     std::vector<dComplex> I(N);
     for (WORD k = 0; k < N; ++k) I[k] = dComplex{std::sin(PI * (k + 1) / (N + 1)), 0.0};
 
@@ -341,7 +341,7 @@ TEST_F(NearFieldValueTest, MatchedLossyGroundFarAwayIsFreeSpace) {
     // Fine pieces: the midpoint rule's charge term (free space) and the
     // transverse current (lossy ground) then agree far away.
     const WORD N = 21;
-    m.AddStraight(-0.1, 0.05, 0.4, 0.15, -0.05, 0.6, N, 1e-3);
+    m.AddLine({-0.1, 0.05, 0.4}, {0.15, -0.05, 0.6}, N, 1e-3);
     std::vector<dComplex> I(N);
     for (WORD k = 0; k < N; ++k) I[k] = dComplex{std::sin(PI * (k + 1) / (N + 1)), 0.02 * k};
     C.tground = REALGND;
@@ -376,7 +376,7 @@ TEST_F(NearFieldValueTest, GroundWaveAlongTheSurface) {
         C.GConduct = g.sigma;
         ft::Model m;
         const double L = 0.01 * g.lambda;
-        m.AddStraight(0, 0, 0, 0, 0, L, 9, 1e-4 * g.lambda);
+        m.AddLine({0, 0, 0}, {0, 0, L}, 9, 1e-4 * g.lambda);
         const std::vector<dComplex> I(9, dComplex{1.0, 0.0});
         return FieldAt(m, I, R, 0.0, 0.0);
     };
@@ -425,9 +425,9 @@ TEST_F(NearFieldValueTest, SubstrateChargeTermOnlyForWiresOnTheSubstrate) {
     ft::SetFrequency(1.0);
     const double h = 0.002;
     ft::Model flat;
-    flat.AddStraight(-0.05, 0.0, 0.0, 0.05, 0.0, 0.0, 1, 1e-4);  // one node, two pieces
+    flat.AddLine({-0.05, 0.0, 0.0}, {0.05, 0.0, 0.0}, 1, 1e-4);  // one node, two pieces
     ft::Model raised;
-    raised.AddStraight(-0.05, 0.0, 0.001, 0.05, 0.0, 0.001, 1, 1e-4);
+    raised.AddLine({-0.05, 0.0, 0.001}, {0.05, 0.0, 0.001}, 1, 1e-4);
     const std::vector<dComplex> I = {{0.7, 0.2}};
     const double P[3] = {0.3, 0.2, 0.1};
 
@@ -464,7 +464,7 @@ TEST_F(NearFieldValueTest, SubstrateChargeTermOnlyForWiresOnTheSubstrate) {
 TEST_F(NearFieldValueTest, FiniteSlabAndUnknownGroundGoToTheSlab) {
     ft::SetFrequency(1.0);
     ft::Model m;
-    m.AddStraight(0, 0, 0.1, 0, 0, 0.3, 3);
+    m.AddLine({0, 0, 0.1}, {0, 0, 0.3}, 3, 1e-3);
     std::vector<dComplex> I = {{1.0, 0.0}, {0.5, 0.2}, {0.2, -0.1}, {0.0, 0.0}};
     for (int ground : {static_cast<int>(SUBSTRATE), 7}) {
         EMSetup::Config.tground = static_cast<TGround>(ground);
@@ -488,13 +488,13 @@ TEST_F(NearFieldValueTest, WireOfTheLargestNodeCount) {
     const WORD N = 65535;
     const double L = 0.001 * (N + 1);  // 1 mm pieces
     ft::Model big;
-    ASSERT_NE(big.AddStraight(0, 0, 0, L, 0, 0, N, 1e-5), nullptr);
+    ASSERT_NE(big.AddLine({0, 0, 0}, {L, 0, 0}, N, 1e-5), nullptr);
     std::vector<dComplex> I(N, dComplex{0.0, 0.0});
     I.front() = {0.4, 0.1};
     I.back() = {-0.2, 0.3};
     ft::Model ends;
-    ends.AddStraight(0, 0, 0, 0.002, 0, 0, 1, 1e-5);
-    ends.AddStraight(L - 0.002, 0, 0, L, 0, 0, 1, 1e-5);
+    ends.AddLine({0, 0, 0}, {0.002, 0, 0}, 1, 1e-5);
+    ends.AddLine({L - 0.002, 0, 0}, {L, 0, 0}, 1, 1e-5);
     const std::vector<dComplex> Iends = {I.front(), I.back()};
     for (const double X : {-0.3, 0.5 * L, L + 0.2}) {
         const Vec3 want = FieldAt(ends, Iends, X, 0.4, 0.3);

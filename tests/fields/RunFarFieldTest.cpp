@@ -92,7 +92,7 @@ struct ShortDipole {
     ft::Model m;
     Source* src = nullptr;
     explicit ShortDipole(double z0 = 0.0) {
-        Wire* w = m.AddStraight(0, 0, z0 - 0.5 * L, 0, 0, z0 + 0.5 * L, N);
+        Wire* w = m.AddLine({0, 0, z0 - 0.5 * L}, {0, 0, z0 + 0.5 * L}, N, 1e-3);
         src = new Source{};
         src->tload = IMPEDANCE;
         src->tsource = VOLTAGE;
@@ -386,7 +386,7 @@ TEST_P(PartialSky, RadiatedPowerIsThatOfTheUpperHalfSpace) {
     Configuration& C = EMSetup::Config;
     // A horizontal dipole a quarter wavelength up.
     ft::Model m;
-    Wire* w = m.AddStraight(-0.005, 0.0, 0.25, 0.005, 0.0, 0.25, ShortDipole::N);
+    Wire* w = m.AddLine({-0.005, 0.0, 0.25}, {0.005, 0.0, 0.25}, ShortDipole::N, 1e-3);
     auto* src = new Source{};
     src->tload = IMPEDANCE;
     src->tsource = VOLTAGE;

@@ -8,6 +8,7 @@
 #include "model/WireList.h"
 #include "platform/AnsiString.h"
 #include "records/Configuration.h"
+#include "support/WireModel.h"
 
 namespace it {
 
@@ -24,30 +25,14 @@ struct Controls {
     }
 };
 
-// The lists as the driver links them, the configuration at its defaults.
-struct Model {
-    WireList wires;
-    ConnectList connects;
-    TransLineList lines;
+// The lists as the driver links them with the importer's own outputs, the
+// configuration at its defaults.
+struct Model : zt::Model {
     AnsiString CMlines;
     bool FlagWireAdded = true;
     Controls values;
 
-    Model() {
-        SetConfigDefaults();
-        wires.connectlist = &connects;
-    }
-
-    std::vector<Wire*> WireVector() const {
-        std::vector<Wire*> v;
-        for (Wire* w = wires.location; w != nullptr; w = w->Next) v.push_back(w);
-        return v;
-    }
-    std::vector<TransLine*> LineVector() const {
-        std::vector<TransLine*> v;
-        for (TransLine* l = lines.location; l != nullptr; l = l->Next) v.push_back(l);
-        return v;
-    }
+    Model() { SetConfigDefaults(); }
 };
 
 // Imports the deck into m and returns the importer for a look at its tables.

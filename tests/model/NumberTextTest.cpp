@@ -92,26 +92,10 @@ TEST_F(NumberTextTest, ToDoubleRejectsMalformedText) {
     }
 }
 
-// Switches LC_NUMERIC to a locale whose decimal separator is ",": an
-// installed one, or else one compiled into dir from the system's locale
-// sources. False when neither is possible.
-bool UseCommaLocale(const std::filesystem::path& dir) {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-        if (std::setlocale(LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',')
-            return true;
-    const std::string cmd =
-        "localedef -c -i de_DE -f ISO-8859-1 '" + (dir / "de_DE").string() + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == -1) return false;
-    setenv("LOCPATH", dir.c_str(), 1);
-    const bool ok =
-        std::setlocale(LC_NUMERIC, "de_DE") != nullptr && std::localeconv()->decimal_point[0] == ',';
-    unsetenv("LOCPATH");
-    return ok;
-}
-
 TEST_F(NumberTextTest, CommaLocaleChangesTheOutputButNotTheDeckNumbers) {
     zt::TempDir dir;
-    if (!UseCommaLocale(dir.path())) GTEST_SKIP() << "no comma locale available";
+    zt::CommaLocale locale(dir.path());
+    if (!locale.active()) GTEST_SKIP() << "no comma locale available";
     // Formatted numbers carry the user's separator ...
     EXPECT_EQ(Rounded(1.5), "1,5");
     EXPECT_EQ(Rounded(-2.5e-7), "-2,5E-07");

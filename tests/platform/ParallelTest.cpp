@@ -182,6 +182,51 @@ TEST(AvailableThreads, FollowsOmpNumThreads) {
 
 namespace {
 
+// A /proc/stat of a machine with `online` processors and `running` runnable
+// threads (the reader included); running < 0 leaves the count out.
+std::string ProcStat(unsigned online, long running) {
+    std::string text = "cpu  51458 0 8545 153949 274 0 71 118 0 0\n";
+    for (unsigned cpu = 0; cpu < online; cpu++)
+        text += "cpu" + std::to_string(cpu) + " 6294 0 1290 19189 14 0 23 21 0 0\n";
+    text += "intr 326660 0 0 53 53 0 17\nctxt 2417065\nbtime 1765560000\nprocesses 41211\n";
+    if (running >= 0) text += "procs_running " + std::to_string(running) + "\n";
+    text += "procs_blocked 0\nsoftirq 190 0 41 0 12\n";
+    return text;
+}
+
+struct IdleCase {
+    const char* name;
+    unsigned online;
+    long running;
+    unsigned set;
+    unsigned idle;
+};
+
+class IdleProcessorsTest : public ::testing::TestWithParam<IdleCase> {};
+
+// Other work takes the processors outside the set first; only what is left
+// over queues on the set's own processors.
+TEST_P(IdleProcessorsTest, OtherThreadsFillTheProcessorsOutsideTheSetFirst) {
+    const IdleCase c = GetParam();
+    EXPECT_EQ(IdleProcessorsFromStat(ProcStat(c.online, c.running), c.set), c.idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, IdleProcessorsTest,
+    ::testing::Values(IdleCase{"NoLoad", 8, 1, 2, 2},
+                      // Four busy processes on processors 4-7, the set is {0, 2}.
+                      IdleCase{"LoadOutsideTheSet", 8, 5, 2, 2}, IdleCase{"LoadFillsAllOutside", 8, 7, 2, 2},
+                      IdleCase{"LoadSpillsIntoTheSet", 8, 8, 2, 1}, IdleCase{"LoadCoversTheSet", 8, 12, 2, 0},
+                      IdleCase{"WholeMachineLoaded", 8, 4, 8, 5}, IdleCase{"WholeMachineIdle", 8, 1, 8, 8},
+                      IdleCase{"WholeMachineOverloaded", 8, 20, 8, 0},
+                      // No count: every processor of the set.
+                      IdleCase{"NoRunnableCount", 8, -1, 2, 2},
+                      // No processor lines: the set is taken for the machine.
+                      IdleCase{"NoProcessorLines", 0, 3, 4, 2}),
+    [](const ::testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
+
+TEST(IdleProcessorsFromStat, EmptyTextGivesTheWholeSet) { EXPECT_EQ(IdleProcessorsFromStat("", 3), 3u); }
+
 // A count set by the caller stands; otherwise at least one thread, never more
 // than OMP_NUM_THREADS nor than the idle processors (plus one when none is idle).
 TEST(ThreadsForIdleProcessors, SetCountStandsDefaultStaysWithinIdleAndAllowed) {

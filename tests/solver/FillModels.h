@@ -12,30 +12,13 @@
 #include "platform/Complex.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
+#include "support/WireModel.h"
 
 namespace filltest {
 
 constexpr double kC0 = 299792458.0;
 
-// A model: wires, their junctions (found as the wires are added) and ground junctions.
-struct Model {
-    WireList wires;
-    ConnectList connects;
-    GNDConnectList grounds;
-    Model() { wires.connectlist = &connects; }
-    std::size_t Unknowns() const { return std::size_t{wires.AllSeg} + connects.AllConnects + grounds.AllGND; }
-};
-
-inline Linear* AddLine(Model& m, Point3Dd a, Point3Dd b, WORD segments, double radius) {
-    auto* w = new Linear();
-    w->Put(segments, CIRCULAR, radius, radius, 0.0, 1.0, 1.0, 0.0);
-    w->Put_0(a.x, a.y, a.z, b.x, b.y, b.z, true);
-    if (!m.wires.AddWire(w)) {
-        w->Delete();
-        return nullptr;
-    }
-    return w;
-}
+using Model = zt::Model;
 
 // Working values of one frequency in free space, as the solver run sets them.
 inline void SetFrequency(double f) {

@@ -42,7 +42,7 @@ TEST_F(GroundImageTest, MonopoleOnPerfectGroundCarriesTheMirroredDipoleCurrents)
 
     EMSetup::Config.tground = NONEGND;
     Model dipole;
-    filltest::AddLine(dipole, {0, 0, -h}, {0, 0, h}, 2 * N + 1, a);
+    dipole.AddLine({0, 0, -h}, {0, 0, h}, 2 * N + 1, a);
     Matrix Zd = filltest::Fill(dipole);
     std::vector<dComplex> Ud(Zd.n, dComplex{0.0, 0.0});
     Ud[N] = dComplex{1.0, 0.0};
@@ -50,7 +50,7 @@ TEST_F(GroundImageTest, MonopoleOnPerfectGroundCarriesTheMirroredDipoleCurrents)
 
     EMSetup::Config.tground = PECGND;
     Model mono;
-    filltest::AddLine(mono, {0, 0, 0}, {0, 0, h}, N, a);
+    mono.AddLine({0, 0, 0}, {0, 0, h}, N, a);
     ASSERT_TRUE(mono.wires.AddAllGNDConnect(&mono.grounds));
     ASSERT_EQ(mono.grounds.AllGND, 1);
     Matrix Zm = filltest::Fill(mono);
@@ -77,8 +77,8 @@ TEST_F(GroundImageTest, HorizontalDipoleOverPerfectGroundIsAnAntiphasePair) {
 
     EMSetup::Config.tground = NONEGND;
     Model pair;
-    filltest::AddLine(pair, {-half, 0.1, height}, {half, -0.05, height}, N, a);
-    filltest::AddLine(pair, {-half, 0.1, -height}, {half, -0.05, -height}, N, a);
+    pair.AddLine({-half, 0.1, height}, {half, -0.05, height}, N, a);
+    pair.AddLine({-half, 0.1, -height}, {half, -0.05, -height}, N, a);
     Matrix Zp = filltest::Fill(pair);
     std::vector<dComplex> Up(Zp.n, dComplex{0.0, 0.0});
     Up[feed] = dComplex{1.0, 0.0};
@@ -87,7 +87,7 @@ TEST_F(GroundImageTest, HorizontalDipoleOverPerfectGroundIsAnAntiphasePair) {
 
     EMSetup::Config.tground = PECGND;
     Model above;
-    filltest::AddLine(above, {-half, 0.1, height}, {half, -0.05, height}, N, a);
+    above.AddLine({-half, 0.1, height}, {half, -0.05, height}, N, a);
     Matrix Zg = filltest::Fill(above);
     std::vector<dComplex> Ug(Zg.n, dComplex{0.0, 0.0});
     Ug[feed] = dComplex{1.0, 0.0};
@@ -112,8 +112,8 @@ class ImagePassTest : public GroundImageTest, public ::testing::WithParamInterfa
 
 TEST_P(ImagePassTest, BlocksEqualEntryByEntryImageSums) {
     Model m;
-    Wire* a = filltest::AddLine(m, {0, 0, 0.02}, {0.1, 0, 0.5}, 9, 0.001);
-    Wire* b = filltest::AddLine(m, {0.3, 0.1, 0.05}, {-0.2, 0.4, 0.12}, 6, 0.0015);
+    Wire* a = m.AddLine({0, 0, 0.02}, {0.1, 0, 0.5}, 9, 0.001);
+    Wire* b = m.AddLine({0.3, 0.1, 0.05}, {-0.2, 0.4, 0.12}, 6, 0.0015);
     auto* h = new Helix();
     h->Put(11, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
     ASSERT_TRUE(h->Put_0(0.5, 0.0, 0.1, 0.08, 0.12, 1.5, 0.0, 0.0, 0.0, true));

@@ -25,10 +25,10 @@ Matrix FillGroundModel(TGround ground, TRealGround method, std::size_t& grounds,
         c.Z_R = 1.0 / csqrt(dComplex{13.0, 0.005 * -17975103574.73714 / c.Frequency});
     }
     Model m;
-    filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.24}, 7, 0.002);
-    filltest::AddLine(m, {0, 0, 0.24}, {0.1, 0.05, 0.3}, 3, 0.002);
-    filltest::AddLine(m, {0.3, 0, 0}, {0.3, 0.1, 0.2}, 5, 0.0015);
-    filltest::AddLine(m, {-0.2, 0.1, 0.05}, {-0.2, -0.2, 0.35}, 6, 0.001);
+    m.AddLine({0, 0, 0}, {0, 0, 0.24}, 7, 0.002);
+    m.AddLine({0, 0, 0.24}, {0.1, 0.05, 0.3}, 3, 0.002);
+    m.AddLine({0.3, 0, 0}, {0.3, 0.1, 0.2}, 5, 0.0015);
+    m.AddLine({-0.2, 0.1, 0.05}, {-0.2, -0.2, 0.35}, 6, 0.001);
     // The shell finds ground junctions only when there is a ground.
     if (ground != NONEGND) {
         EXPECT_TRUE(m.wires.AddAllGNDConnect(&m.grounds));

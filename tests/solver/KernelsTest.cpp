@@ -103,7 +103,7 @@ TEST_P(StaticKernelTest, ChargeAndCurrentTermsMatchClosedForms) {
     const double L = 2.0;    // wire along z from 0 to L: r(s) = (0, 0, L s)
     const double a = 0.003;  // test radius
     Model m;
-    Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0, L}, 9, a);
+    Linear* w = m.AddLine({0, 0, 0}, {0, 0, L}, 9, a);
     ASSERT_NE(w, nullptr);
     const Integrand integrand;
     Integrand::wire = w;
@@ -154,7 +154,7 @@ TEST(FreeSpaceKernel, RetardedPhaseLagsWithDistance) {
     filltest::SetFrequency(150e6);
     const double beta = EMSetup::Config.Beta;
     Model m;
-    Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0, 1}, 9, 0.001);
+    Linear* w = m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001);
     const Integrand integrand;
     Integrand::wire = w;
     Integrand::X = 0.8;
@@ -256,10 +256,10 @@ TEST_P(ImageKernelTest, PerfectGroundImageIsTheMirroredSource) {
     filltest::SetFrequency(100e6);
     EMSetup::Config.Zheight = tc.height;
     Model m;
-    Linear* src = filltest::AddLine(m, tc.a, tc.b, 5, 0.002);
+    Linear* src = m.AddLine(tc.a, tc.b, 5, 0.002);
     auto mirror = [&](Point3Dd p) { return Point3Dd{p.x, p.y, 2 * tc.height - p.z}; };
     Model mm;
-    Linear* img = filltest::AddLine(mm, mirror(tc.a), mirror(tc.b), 5, 0.002);
+    Linear* img = mm.AddLine(mirror(tc.a), mirror(tc.b), 5, 0.002);
     const Integrand integrand;
     Integrand::X = tc.P.x;
     Integrand::Y = tc.P.y;
@@ -299,7 +299,7 @@ TEST(LossyGroundKernel, PerfectAndMatchedGroundLimits) {
     filltest::ResetConfig();
     filltest::SetFrequency(30e6);
     Model m;
-    Linear* src = filltest::AddLine(m, {-0.5, 0.2, 0.4}, {0.7, -0.1, 1.6}, 5, 0.002);
+    Linear* src = m.AddLine({-0.5, 0.2, 0.4}, {0.7, -0.1, 1.6}, 5, 0.002);
     Integrand::wire = src;
     Integrand::X = 0.1;
     Integrand::Y = 0.6;
@@ -356,7 +356,7 @@ TEST_P(LossyGroundFresnel, ImageCarriesTheReflectionCoefficientOfItsPolarisation
         const double d = g[0], h1 = g[1], h2 = g[2];
         const Point3Dd centre{0.0, d, h2};
         Model m;
-        Linear* src = filltest::AddLine(m, centre - 0.05 * tc.along, centre + 0.05 * tc.along, 3, 0.001);
+        Linear* src = m.AddLine(centre - 0.05 * tc.along, centre + 0.05 * tc.along, 3, 0.001);
         ASSERT_NE(src, nullptr);
         EMSetup::Config.Z_R = dComplex{zr.real(), zr.imag()};
         const Integrand lossy;
@@ -404,7 +404,7 @@ TEST(LossyGroundKernel, MatchedGroundAtGrazingIncidenceIsZero) {
     filltest::ResetConfig();
     filltest::SetFrequency(30e6);
     Model m;
-    Linear* src = filltest::AddLine(m, {-0.5, 0.2, 0.0}, {0.7, -0.1, 0.0}, 5, 0.002);
+    Linear* src = m.AddLine({-0.5, 0.2, 0.0}, {0.7, -0.1, 0.0}, 5, 0.002);
     EMSetup::Config.Z_R = dComplex{1.0, 0.0};
     const Integrand matched;
     Integrand::wire = src;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "FillModels.h"
@@ -42,7 +43,7 @@ dComplex NodeEntry(Wire* w, WORD k, Wire* v, WORD p) {
 
 TEST_F(MatrixFillTest, ToeplitzShortcutEqualsEntryByEntryFillOnStraightWire) {
     Model m;
-    Linear* w = filltest::AddLine(m, {0.1, -0.2, 0.3}, {0.5, 0.4, 0.9}, 17, 0.002);
+    Linear* w = m.AddLine({0.1, -0.2, 0.3}, {0.5, 0.4, 0.9}, 17, 0.002);
     ASSERT_NE(w, nullptr);
     Matrix fast = filltest::Fill(m);
     Matrix slow(fast.n);
@@ -137,11 +138,11 @@ TEST_F(MatrixFillTest, ParabolicWireIsFilledEntryByEntry) {
 // pieces (adaptive rule) and far pieces (two-point rule) alike.
 TEST_F(MatrixFillTest, MutualBlockEqualsEntryByEntryInteraction) {
     Model m;
-    Wire* a = filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.5}, 9, 0.001);
-    Wire* b = filltest::AddLine(m, {0.02, 0, 0.1}, {0.05, 0.01, 0.9}, 12, 0.0015);  // close beside a
+    Wire* a = m.AddLine({0, 0, 0}, {0, 0, 0.5}, 9, 0.001);
+    Wire* b = m.AddLine({0.02, 0, 0.1}, {0.05, 0.01, 0.9}, 12, 0.0015);  // close beside a
     Wire* c = AddCurved(m, CurvedKind::HELIX_KIND, 14);
     Wire* d = AddCurved(m, CurvedKind::CIRCLE_KIND, 7);
-    Wire* e = filltest::AddLine(m, {2, 0, 0}, {2, 0, 0.3}, 1, 0.001);
+    Wire* e = m.AddLine({2, 0, 0}, {2, 0, 0.3}, 1, 0.001);
     Wire* wires[5] = {a, b, c, d, e};
     for (Wire* w1 : wires)
         for (Wire* w2 : wires) {
@@ -165,9 +166,9 @@ TEST_F(MatrixFillTest, MutualBlockEqualsEntryByEntryInteraction) {
 // image: every entry as the interaction routines give it alone.
 TEST_F(MatrixFillTest, JunctionRowAndColumnEqualEntryByEntryInteraction) {
     Model m;
-    Wire* a = filltest::AddLine(m, {0, 0, 0.05}, {0.2, 0, 0.05}, 5, 0.001);
-    Wire* b = filltest::AddLine(m, {0.2, 0.3, 0.1}, {0.2, 0, 0.05}, 4, 0.001);
-    Wire* c = filltest::AddLine(m, {0.05, 0.05, 0.3}, {0.4, 0.1, 0.2}, 7, 0.001);
+    Wire* a = m.AddLine({0, 0, 0.05}, {0.2, 0, 0.05}, 5, 0.001);
+    Wire* b = m.AddLine({0.2, 0.3, 0.1}, {0.2, 0, 0.05}, 4, 0.001);
+    Wire* c = m.AddLine({0.05, 0.05, 0.3}, {0.4, 0.1, 0.2}, 7, 0.001);
     ASSERT_EQ(m.connects.AllConnects, 1);
     Connection* j = m.connects.location;
     const WORD m1 = j->WirePoint1 == START ? WORD{0} : j->wire1->Segments;
@@ -200,32 +201,24 @@ TEST_F(MatrixFillTest, JunctionRowAndColumnEqualEntryByEntryInteraction) {
     }
 }
 
-// Reciprocity. On a straight wire each entry and its transpose are computed
-// independently and agree. At a sharp bend the testing scheme (the test
-// current sampled at the piece centres and the node, not the triangle itself)
-// makes single entries next to the junction differ from their transposes by
-// about one per cent; the physical statement of reciprocity, the transfer
-// admittance between two feed points, must still hold and improve as the
-// pieces shrink.
-TEST_F(MatrixFillTest, StraightWireEntriesAreReciprocal) {
-    Model m;
-    Linear* w = filltest::AddLine(m, {0, 0, 0}, {0.3, 0.2, 0.6}, 11, 0.001);
-    double worst = 0.0, scale = 0.0;
-    for (WORD k = 0; k < w->Segments; k++)
-        for (WORD p = 0; p < w->Segments; p++) {
-            const dComplex a = NodeEntry(w, k, w, p);
-            const dComplex b = NodeEntry(w, p, w, k);
-            worst = std::fmax(worst, cabs(a - b));
-            scale = std::fmax(scale, cabs(a));
-        }
-    EXPECT_LT(worst, 1e-9 * scale);
-}
+// Reciprocity. On a straight wire and on a smoothly bent one, a circular arc
+// (whose mirror symmetry makes them equal), each entry and its transpose are
+// computed independently and agree. At a sharp bend the testing scheme (the
+// test current sampled at the piece centres and the node, not the triangle
+// itself) makes single entries next to the junction differ from their
+// transposes by about one per cent; the physical statement of reciprocity,
+// the transfer admittance between two feed points, must still hold and
+// improve as the pieces shrink.
+struct ReciprocalWire {
+    const char* name;
+    Wire* (*build)(Model& m);
+};
 
-// A smoothly bent wire: on a circular arc each entry and its transpose are
-// computed independently (the arc's mirror symmetry makes them equal).
-TEST_F(MatrixFillTest, ArcEntriesAreReciprocal) {
+class EntryReciprocityTest : public MatrixFillTest, public ::testing::WithParamInterface<ReciprocalWire> {};
+
+TEST_P(EntryReciprocityTest, EachEntryEqualsItsTranspose) {
     Model m;
-    Wire* w = AddCurved(m, CurvedKind::ARC_KIND, 12);
+    Wire* w = GetParam().build(m);
     ASSERT_NE(w, nullptr);
     double worst = 0.0, scale = 0.0;
     for (WORD k = 0; k < w->Segments; k++)
@@ -237,6 +230,15 @@ TEST_F(MatrixFillTest, ArcEntriesAreReciprocal) {
         }
     EXPECT_LT(worst, 1e-9 * scale);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Wires, EntryReciprocityTest,
+    ::testing::Values(ReciprocalWire{"StraightWire",
+                                     [](Model& m) -> Wire* {
+                                         return m.AddLine({0, 0, 0}, {0.3, 0.2, 0.6}, 11, 0.001);
+                                     }},
+                      ReciprocalWire{"Arc", [](Model& m) { return AddCurved(m, CurvedKind::ARC_KIND, 12); }}),
+    [](const ::testing::TestParamInfo<ReciprocalWire>& info) { return std::string(info.param.name); });
 
 // Current at node b for 1 V at node a, from a fresh copy of the matrix.
 dComplex TransferAdmittance(Matrix& Z, std::size_t a, std::size_t b) {
@@ -252,8 +254,8 @@ TEST_F(MatrixFillTest, BentWireTransferAdmittanceIsReciprocal) {
     double previous = 0.0;
     for (WORD seg : {WORD{9}, WORD{19}, WORD{39}}) {
         Model m;
-        filltest::AddLine(m, {0, 0, 0}, {0.25, 0, 0}, seg, 0.001);
-        filltest::AddLine(m, {0.25, 0, 0}, {0.25, 0.3, 0.1}, seg, 0.001);
+        m.AddLine({0, 0, 0}, {0.25, 0, 0}, seg, 0.001);
+        m.AddLine({0.25, 0, 0}, {0.25, 0.3, 0.1}, seg, 0.001);
         ASSERT_EQ(m.connects.AllConnects, 1);
         Matrix Z = filltest::Fill(m);
         const std::size_t a = seg / 2, b = seg + seg / 2;  // middle of each arm
@@ -287,9 +289,9 @@ void BuildBentDipole(Model& m, const Motion* mo) {
     const Point3Dd pts[4] = {{0, 0, 0}, {0.2, 0.05, 0}, {0.35, 0.3, 0.1}, {0.2, 0.5, 0.3}};
     Point3Dd q[4];
     for (int i = 0; i < 4; i++) q[i] = mo ? Move(*mo, pts[i]) : pts[i];
-    filltest::AddLine(m, q[0], q[1], 5, 0.002);
-    filltest::AddLine(m, q[1], q[2], 7, 0.002);
-    filltest::AddLine(m, q[3], q[2], 6, 0.0015);
+    m.AddLine(q[0], q[1], 5, 0.002);
+    m.AddLine(q[1], q[2], 7, 0.002);
+    m.AddLine(q[3], q[2], 6, 0.0015);
 }
 
 class RigidMotionTest : public MatrixFillTest, public ::testing::WithParamInterface<Motion> {};
@@ -330,7 +332,7 @@ TEST_F(MatrixFillTest, MatrixIsScaleInvariant) {
         filltest::SetFrequency(f / scale);
         Model b;
         for (Wire* w = a.wires.location; w != nullptr; w = w->Next)
-            filltest::AddLine(b, w->p1 * scale, w->p2 * scale, w->Segments, w->radius * scale);
+            b.AddLine(w->p1 * scale, w->p2 * scale, w->Segments, w->radius * scale);
         ASSERT_EQ(b.Unknowns(), a.Unknowns());
         Matrix Zb = filltest::Fill(b);
         EXPECT_LT(MaxDiff(Za, Zb), 1e-9 * filltest::MaxAbs(Za)) << "scale " << scale;
@@ -353,14 +355,12 @@ TEST_P(SplitWireTest, JunctionReproducesTheSingleWire) {
     const WORD M = 4;
     const Point3Dd A{0, 0, -0.25}, C{0.05, 0.02, 0.0}, B{0.1, 0.04, 0.25};
     Model single;
-    filltest::AddLine(single, A, B, 2 * M + 1, 0.001);
+    single.AddLine(A, B, 2 * M + 1, 0.001);
     Matrix Zs = filltest::Fill(single);
 
     Model split;
-    Linear* w1 = sc.firstReversed ? filltest::AddLine(split, C, A, M, 0.001)
-                                  : filltest::AddLine(split, A, C, M, 0.001);
-    Linear* w2 = sc.secondReversed ? filltest::AddLine(split, B, C, M, 0.001)
-                                   : filltest::AddLine(split, C, B, M, 0.001);
+    Linear* w1 = sc.firstReversed ? split.AddLine(C, A, M, 0.001) : split.AddLine(A, C, M, 0.001);
+    Linear* w2 = sc.secondReversed ? split.AddLine(B, C, M, 0.001) : split.AddLine(C, B, M, 0.001);
     ASSERT_EQ(split.connects.AllConnects, 1);
     Matrix Zj = filltest::Fill(split);
     ASSERT_EQ(Zj.n, Zs.n);
@@ -403,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(Orientations, SplitWireTest,
 // exchanged together with their node ends) negates the entry exactly.
 TEST_F(MatrixFillTest, ReversedSourceUnknownNegatesEntry) {
     Model m;
-    Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0.1, 0.5}, 9, 0.001);
-    Linear* v = filltest::AddLine(m, {0.2, 0, 0}, {0.3, 0.4, 0.2}, 6, 0.001);
+    Linear* w = m.AddLine({0, 0, 0}, {0, 0.1, 0.5}, 9, 0.001);
+    Linear* v = m.AddLine({0.2, 0, 0}, {0.3, 0.4, 0.2}, 6, 0.001);
     for (WORD k : {WORD{0}, WORD{4}})
         for (WORD p : {WORD{0}, WORD{3}, WORD{4}, WORD{5}}) {
             Wire* src = p < 5 ? static_cast<Wire*>(w) : static_cast<Wire*>(v);
@@ -440,8 +440,8 @@ TEST_F(MatrixFillTest, NearInteractionDistanceIsInWavelengths) {
     for (const Case& c : cases) {
         EMSetup::Config.tground = c.ground;
         Model m;
-        Wire* a = filltest::AddLine(m, c.a0, c.a1, 1, 1e-4);
-        Wire* b = c.image ? a : filltest::AddLine(m, c.b0, c.b1, 1, 1e-4);
+        Wire* a = m.AddLine(c.a0, c.a1, 1, 1e-4);
+        Wire* b = c.image ? a : m.AddLine(c.b0, c.b1, 1, 1e-4);
         ASSERT_NE(b, nullptr);
         auto entry = [&](double interactDist, double tol) {
             EMSetup::Config.InteractDist = interactDist;
@@ -470,8 +470,8 @@ TEST_F(MatrixFillTest, OnlyTheTestWireRadiusEntersAnEntry) {
     const double radii[2] = {0.0005, 0.004};
     for (int r = 0; r < 2; r++) {
         Model m;
-        Wire* a = filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.3}, 5, 0.002);
-        Wire* b = filltest::AddLine(m, {0.01, 0, 0.05}, {0.01, 0, 0.35}, 5, radii[r]);
+        Wire* a = m.AddLine({0, 0, 0}, {0, 0, 0.3}, 5, 0.002);
+        Wire* b = m.AddLine({0.01, 0, 0.05}, {0.01, 0, 0.35}, 5, radii[r]);
         ASSERT_NE(b, nullptr);
         MMutual(a, b, tested[r].Z(), 5, 0, 0);
         MMutual(b, a, source[r].Z(), 5, 0, 0);
@@ -485,8 +485,8 @@ TEST_F(MatrixFillTest, OnlyTheTestWireRadiusEntersAnEntry) {
 
 TEST_F(MatrixFillTest, WireWithoutUnknownsWritesNothing) {
     Model m;
-    Linear* bare = filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.05}, 0, 0.001);
-    Linear* w = filltest::AddLine(m, {1, 0, 0}, {1, 0, 0.5}, 3, 0.001);
+    Linear* bare = m.AddLine({0, 0, 0}, {0, 0, 0.05}, 0, 0.001);
+    Linear* w = m.AddLine({1, 0, 0}, {1, 0, 0.5}, 3, 0.001);
     Matrix Z(3);
     MSelf(bare, Z.Z(), 3, 0, 0);
     MMutual(bare, w, Z.Z(), 3, 0, 0);
@@ -503,7 +503,7 @@ dComplex DipoleImpedance(double lengthInWavelengths, WORD segments) {
     filltest::SetFrequency(299792458.0);  // wavelength 1 m
     Model m;
     const double h = 0.5 * lengthInWavelengths;
-    filltest::AddLine(m, {0, 0, -h}, {0, 0, h}, segments, 0.001);
+    m.AddLine({0, 0, -h}, {0, 0, h}, segments, 0.001);
     Matrix Z = filltest::Fill(m);
     std::vector<dComplex> U(Z.n, dComplex{0.0, 0.0});
     const std::size_t feed = segments / 2;

@@ -51,27 +51,27 @@ void Build(Scene scene, Model& m) {
         case Scene::DIPOLE_ARRAY:
             // Three by two half-wave dipoles 0.6 wavelength apart.
             for (int d = 0; d < 6; d++)
-                filltest::AddLine(m, {0.6 * (d % 3), 0.6 * (d / 3), -0.24},
-                                  {0.6 * (d % 3), 0.6 * (d / 3), 0.24}, 9, 0.001);
+                m.AddLine({0.6 * (d % 3), 0.6 * (d / 3), -0.24}, {0.6 * (d % 3), 0.6 * (d / 3), 0.24}, 9,
+                          0.001);
             break;
         case Scene::CLOSE_AND_COLLINEAR:
             // Translates of one dipole whose blocks must be computed entry by
             // entry: one beside it within the near-interaction distance
             // (0.1 wavelength), one on its axis, and one beyond both but
             // mirrored (its vector reversed).
-            filltest::AddLine(m, {0, 0, -0.24}, {0, 0, 0.24}, 9, 0.001);
-            filltest::AddLine(m, {0.05, 0, -0.24}, {0.05, 0, 0.24}, 9, 0.001);
-            filltest::AddLine(m, {0, 0, 0.36}, {0, 0, 0.84}, 9, 0.001);
-            filltest::AddLine(m, {0.6, 0, 0.24}, {0.6, 0, -0.24}, 9, 0.001);
+            m.AddLine({0, 0, -0.24}, {0, 0, 0.24}, 9, 0.001);
+            m.AddLine({0.05, 0, -0.24}, {0.05, 0, 0.24}, 9, 0.001);
+            m.AddLine({0, 0, 0.36}, {0, 0, 0.84}, 9, 0.001);
+            m.AddLine({0.6, 0, 0.24}, {0.6, 0, -0.24}, 9, 0.001);
             break;
         case Scene::MIXED_KINDS: {
             // Two junctions, a long straight wire, a helix (self block from its first row) and a
             // parabolic wire (self block entry by entry).
-            filltest::AddLine(m, {0, 0, 0.05}, {0.2, 0, 0.05}, 5, 0.001);
-            filltest::AddLine(m, {0.2, 0.3, 0.1}, {0.2, 0, 0.05}, 4, 0.001);
-            filltest::AddLine(m, {0.2, 0.3, 0.1}, {0.0, 0.35, 0.2}, 3, 0.0012);
+            m.AddLine({0, 0, 0.05}, {0.2, 0, 0.05}, 5, 0.001);
+            m.AddLine({0.2, 0.3, 0.1}, {0.2, 0, 0.05}, 4, 0.001);
+            m.AddLine({0.2, 0.3, 0.1}, {0.0, 0.35, 0.2}, 3, 0.0012);
             // Long enough to be filled in several runs of rows.
-            filltest::AddLine(m, {-0.5, -0.4, 0.0}, {0.7, -0.4, 0.3}, 70, 0.001);
+            m.AddLine({-0.5, -0.4, 0.0}, {0.7, -0.4, 0.3}, 70, 0.001);
             auto* h = new Helix();
             h->Put(11, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
             EXPECT_TRUE(h->Put_0(0.5, 0.0, 0.0, 0.05, 0.04, 2.5, 0.0, 0.0, 0.0, true));
@@ -94,10 +94,10 @@ void Build(Scene scene, Model& m) {
                 c.trealground = REF_COEFF;
                 c.Z_R = 1.0 / csqrt(dComplex{13.0, 0.005 * -17975103574.73714 / c.Frequency});
             }
-            filltest::AddLine(m, {0, 0, 0}, {0, 0, 0.24}, 7, 0.002);
-            filltest::AddLine(m, {0, 0, 0.24}, {0.1, 0.05, 0.3}, 3, 0.002);
-            filltest::AddLine(m, {0.3, 0, 0}, {0.3, 0.1, 0.2}, 5, 0.0015);
-            filltest::AddLine(m, {-0.2, 0.1, 0.05}, {-0.2, -0.2, 0.35}, 6, 0.001);
+            m.AddLine({0, 0, 0}, {0, 0, 0.24}, 7, 0.002);
+            m.AddLine({0, 0, 0.24}, {0.1, 0.05, 0.3}, 3, 0.002);
+            m.AddLine({0.3, 0, 0}, {0.3, 0.1, 0.2}, 5, 0.0015);
+            m.AddLine({-0.2, 0.1, 0.05}, {-0.2, -0.2, 0.35}, 6, 0.001);
             EXPECT_TRUE(m.wires.AddAllGNDConnect(&m.grounds));
             EXPECT_EQ(m.grounds.AllGND, 2);
             break;
@@ -108,9 +108,9 @@ void Build(Scene scene, Model& m) {
             // in play; and a tilted helix.
             c.tground = PECGND;
             c.Zheight = -0.15;
-            filltest::AddLine(m, {0.0, 0.0, 0.3}, {0.35, 0.2, 0.6}, 12, 0.001);
-            filltest::AddLine(m, {0.6, -0.1, 0.5}, {0.45, 0.3, 0.9}, 10, 0.0015);
-            filltest::AddLine(m, {-0.4, 0.5, 0.8}, {0.1, 0.65, 0.45}, 11, 0.001);
+            m.AddLine({0.0, 0.0, 0.3}, {0.35, 0.2, 0.6}, 12, 0.001);
+            m.AddLine({0.6, -0.1, 0.5}, {0.45, 0.3, 0.9}, 10, 0.0015);
+            m.AddLine({-0.4, 0.5, 0.8}, {0.1, 0.65, 0.45}, 11, 0.001);
             {
                 // A curved source too: a tilted helix.
                 auto* h = new Helix();

@@ -14,31 +14,13 @@
 #include "solver/InputImpedance.h"
 #include "solver/RunCurrents.h"
 #include "support/TestSupport.h"
+#include "support/WireModel.h"
 
 namespace st {
 
 constexpr double kC0 = 299792458.0;  // speed of light in vacuum, m/s
 
-struct Model {
-    WireList wires;
-    ConnectList connects;
-    GNDConnectList grounds;
-    TransLineList lines;
-    Model() { wires.connectlist = &connects; }
-
-    // A straight round perfect wire from a to b with the given number of nodes.
-    Linear* AddLine(const Point3Dd& a, const Point3Dd& b, WORD segments, double radius,
-                    double resistivity = 0.0) {
-        auto* w = new Linear();
-        w->Put(segments, CIRCULAR, radius, 0.0, resistivity, 1.0, 1.0, 0.0);
-        w->Put_0(a.x, a.y, a.z, b.x, b.y, b.z, true);
-        if (!wires.AddWire(w)) {
-            w->Delete();
-            return nullptr;
-        }
-        return w;
-    }
-};
+using Model = zt::Model;
 
 inline Source* AddSource(Wire* w, WORD pos, TSource kind, double amplitude = 1.0, double phase = 0.0,
                          double R = -1.0) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -26,6 +27,39 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+
+bool NumericLocaleHasDecimalComma(const char* name) {
+    return std::setlocale(LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',';
+}
+
+}  // namespace
+
+CommaLocale::CommaLocale(const std::filesystem::path& scratch) {
+    if (const char* old = std::getenv("LOCPATH")) oldLocPath_ = old;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
+        if (NumericLocaleHasDecimalComma(name)) {
+            active_ = true;
+            return;
+        }
+    // localedef -c writes the locale despite warnings and then exits 1: the
+    // locale itself is the test.
+    const std::string cmd =
+        "localedef -c -i de_DE -f UTF-8 '" + (scratch / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == -1) return;
+    setenv("LOCPATH", scratch.c_str(), 1);
+    active_ = NumericLocaleHasDecimalComma("de_DE.UTF-8");
+    if (!active_) std::setlocale(LC_NUMERIC, "C");
+}
+
+CommaLocale::~CommaLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+    if (oldLocPath_)
+        setenv("LOCPATH", oldLocPath_->c_str(), 1);
+    else
+        unsetenv("LOCPATH");
 }
 
 RunResult RunEngine(const std::filesystem::path& dir) {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for tests that run the engine as a process in a scratch folder.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace zt {
@@ -17,6 +18,23 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Switches LC_NUMERIC to a locale whose decimal separator is "," for the life
+// of the object: an installed one, or else one compiled into the scratch
+// folder from the system's locale sources. Back to "C" on destruction.
+class CommaLocale {
+public:
+    explicit CommaLocale(const std::filesystem::path& scratch);
+    ~CommaLocale();
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+    // False when no such locale could be had (the numeric locale is then "C").
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+    std::optional<std::string> oldLocPath_;
 };
 
 struct RunResult {

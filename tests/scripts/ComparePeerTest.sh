@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The peer benchmark ends with a non-zero status and the failing engine's
+# message when a run of either engine fails, and takes a relative build
+# folder. Both engines are stand-in scripts here: nothing real is timed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+
+# The stand-in peer goes first on PATH under the name the script runs.
+peer=$(sed -n 's/^PEER=//p' "$here/bench/compare-peer.sh")
+[ -n "$peer" ] || { echo "FAIL: no peer name in the script"; exit 1; }
+mkdir -p "$T/bin" "$T/work/build"
+cat > "$T/bin/$peer" <<'EOF'
+#!/bin/sh
+if [ "${STANDIN_PEER:-}" = fail ]; then echo "stand-in peer: cannot read the deck" >&2; exit 3; fi
+[ "${STANDIN_PEER:-}" = silent ] || echo "output" > model.out
+EOF
+# The stand-in engine writes a one-line result beside the deck it is given.
+cat > "$T/work/build/zelnor" <<'EOF'
+#!/bin/sh
+if [ "${STANDIN_ENGINE:-}" = fail ]; then echo "Error: stand-in engine cannot read the deck"; exit 2; fi
+if [ "${STANDIN_ENGINE:-}" = silent ]; then echo "Error: stand-in engine wrote nothing"; exit 0; fi
+deck=$(cat input_file_path.txt)
+printf '1;299.8;73;42\n' > "${deck%.nec}_Results.csv"
+EOF
+chmod +x "$T/bin/$peer" "$T/work/build/zelnor"
+export PATH="$T/bin:$PATH"
+[ "$(command -v "$peer")" = "$T/bin/$peer" ] || { echo "FAIL: the stand-in peer is not first on PATH"; exit 1; }
+
+# run NAME EXPECTED-STATUS MESSAGE [env...]: runs the benchmark from $T/work
+# with the build folder given relative to it.
+run() {
+  local name=$1 expect=$2 message=$3 status=0
+  shift 3
+  (cd "$T/work" && env "$@" bash "$here/bench/compare-peer.sh" -r 1 build > "$T/out" 2> "$T/err") || status=$?
+  if [ "$expect" = 0 ] && [ "$status" != 0 ]; then
+    echo "FAIL: $name: status $status"; cat "$T/err"; exit 1
+  fi
+  if [ "$expect" != 0 ] && [ "$status" = 0 ]; then
+    echo "FAIL: $name: status 0"; cat "$T/out"; exit 1
+  fi
+  if [ -n "$message" ] && ! grep -q "$message" "$T/err"; then
+    echo "FAIL: $name: no message '$message'"; cat "$T/err"; exit 1
+  fi
+}
+
+# 1. Both engines succeed: every deck has its line, from a relative folder.
+run "both succeed" 0 ""
+[ ! -s "$T/err" ] || { echo "FAIL: errors from a good run"; cat "$T/err"; exit 1; }
+[ "$(grep -c '^[0-9a-z ]*\(unknowns\|sweep\) ' "$T/out")" = 5 ] || { echo "FAIL: not five decks"; cat "$T/out"; exit 1; }
+
+# 2. The engine fails: its message and a non-zero status.
+run "engine fails" 1 "stand-in engine cannot read the deck" STANDIN_ENGINE=fail
+# 3. The engine reports an error but exits 0 and writes no result.
+run "engine gives no result" 1 "stand-in engine wrote nothing" STANDIN_ENGINE=silent
+# 4. The peer fails, or gives no result.
+run "peer fails" 1 "stand-in peer: cannot read the deck" STANDIN_PEER=fail
+run "peer gives no result" 1 "peer engine (no result)" STANDIN_PEER=silent
+# 5. No engine in the build folder.
+rm "$T/work/build/zelnor"
+run "no engine" 1 "no engine at build/zelnor"
+echo "PASS"
