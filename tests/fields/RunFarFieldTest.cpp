@@ -460,7 +460,7 @@ TEST_F(RunFarFieldTest, PatternOnTheFixedGridHoldsTheFieldOfItsOwnDirections) {
     };
     // A short tilted wire: the field varies in azimuth and polar angle.
     ft::Model m;
-    Wire* w = m.AddStraight(-0.004, -0.002, -0.001, 0.004, 0.002, 0.003, ShortDipole::N);
+    Wire* w = m.AddLine({-0.004, -0.002, -0.001}, {0.004, 0.002, 0.003}, ShortDipole::N, 1e-3);
     auto* src = new Source{};
     src->tload = IMPEDANCE;
     src->tsource = VOLTAGE;
