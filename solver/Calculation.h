@@ -26,20 +26,15 @@
 
 // Integration context of the thin-wire kernels. The kernels are static so that
 // the quadrature rules can take them as plain function addresses; they read
-// every parameter of the integration in progress from the statics below, which
-// the interaction routines set immediately before each quadrature. The statics
-// are thread_local: one integration context per thread, so that a fill split
-// over threads would give the same entries bit for bit. Each object copies
-// ConstantZ from the configuration, and its constructor refreshes _beta, Zhx2
-// and Z_R there as well.
+// every parameter of the integration in progress from the statics below. The
+// piece integrals (PieceIntegral.h) set all of them from the values handed to
+// them (the interaction's rule, the observation point, the source half)
+// immediately before each quadrature, so no quadrature reads a value left by
+// an earlier one. The statics are thread_local: one integration context per
+// thread, so the fill, split over threads, gives the same entries bit for bit
+// on any number of them.
 class Integrand {
 public:
-    // j/(4 pi omega epsilon) of the wire medium (ohm m), copied at construction.
-    dComplex ConstantZ;
-
-    // ConstantZ, _beta = -Beta, Zhx2 = 2 Zheight and Z_R from the configuration.
-    Integrand();
-
     static thread_local constinit Wire* wire;  // source wire: the kernels evaluate its curve
     // Observation point P (m) and observation vector D: dr/ds of the test wire
     // times its Ds, reversed where the test half runs against the parameter.

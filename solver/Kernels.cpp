@@ -5,44 +5,14 @@
 // Reduced kernel: the source current flows on the wire axis and the field is
 // observed on the surface of the test wire, so every distance carries the
 // test radius squared and stays finite when the two points meet.
+#include "solver/Kernels.h"
+
 #include <cmath>
-#include <cstddef>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "EMMath64/Geometry.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
 #include "solver/KernelPhase.h"
-#include "solver/PieceIntegral.h"
-
-// Built for wider vectors as well where the processor has them (AVX2 without
-// fused multiply-add, so every operation rounds as in the plain build).
-PHASE_WIDE_LOOP void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c,
-                                  double* __restrict s) {
-    // A count in whole vectors, so that the vectorised loop needs no scalar
-    // remainder; the last few one by one.
-    const std::size_t whole = n & ~std::size_t{3};
-    for (std::size_t i = 0; i < whole; i++) Reduced(a[i], c[i], s[i]);
-    for (std::size_t i = whole; i < n; i++) Reduced(a[i], c[i], s[i]);
-    for (std::size_t i = 0; i < n; i++)
-        if (!(std::fabs(a[i]) <= kPhaseLimit)) {
-            c[i] = std::cos(a[i]);
-            s[i] = std::sin(a[i]);
-        }
-}
-
-// Two roots per instruction where the processor has SSE2 (every x86-64 one):
-// the same correctly rounded results as one by one, without the errno check
-// that keeps a loop of std::sqrt from being vectorised.
-void phase::SquareRoots(std::size_t n, const double* __restrict x, double* __restrict r) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 2 <= n; i += 2) _mm_storeu_pd(r + i, _mm_sqrt_pd(_mm_loadu_pd(x + i)));
-#endif
-    for (; i < n; i++) r[i] = std::sqrt(x[i]);
-}
 
 constinit thread_local Wire* Integrand::wire = nullptr;
 constinit thread_local double Integrand::X = 0.0;
@@ -62,14 +32,6 @@ constinit thread_local double Integrand::_beta = 0.0;
 constinit thread_local double Integrand::Zhx2 = 0.0;
 constinit thread_local dComplex Integrand::Z_R = {0.0, 0.0};
 
-Integrand::Integrand() {
-    const Configuration& config = EMSetup::Config;
-    ConstantZ = config.ConstantZ;
-    _beta = -config.Beta;
-    Zhx2 = config.Zheight + config.Zheight;
-    Z_R = config.Z_R;
-}
-
 namespace {
 
 // The parts of a kernel that do not depend on the source ramp (C1, C2, C3):
@@ -85,7 +47,11 @@ struct KernelSample {
     dComplex Rhv;    // lossy image: horizontal minus vertical coefficient
 };
 
-inline KernelSample SampleMutual(double s) {
+// The sample and value parts below are inlined into each kernel and each of
+// its record and replay forms, so that a kernel sample stays one function
+// with no struct passed through memory, whatever the size of this unit.
+
+[[gnu::always_inline]] inline KernelSample SampleMutual(double s) {
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     KernelSample m;
@@ -98,7 +64,7 @@ inline KernelSample SampleMutual(double s) {
 
 // Mirror image (x, y, Zhx2 - z) of the source point in a perfect plane; the
 // image current keeps its vertical component and reverses the horizontal ones.
-inline KernelSample SampleGND(double s) {
+[[gnu::always_inline]] inline KernelSample SampleGND(double s) {
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     KernelSample m;
@@ -111,14 +77,14 @@ inline KernelSample SampleGND(double s) {
 
 // Vector potential (current along the source tangent, tested along D) plus the
 // scalar potential of the piece's charge.
-inline dComplex MutualValue(double s, const KernelSample& m) {
+[[gnu::always_inline]] inline dComplex MutualValue(double s, const KernelSample& m) {
     const double weight = ((Integrand::C1 * s + Integrand::C2) * m.dot + Integrand::C3) / m.Ra;
     return m.phase * weight;
 }
 
 // Image in a lossy ground at z = 0 weighted by the plane-wave reflection
 // coefficients of the surface impedance Z_R at the angle of the image ray.
-inline KernelSample SampleRealGND(double s) {
+[[gnu::always_inline]] inline KernelSample SampleRealGND(double s) {
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     // Horizontal unit vector normal to the plane of incidence of the image ray.
@@ -158,7 +124,7 @@ inline KernelSample SampleRealGND(double s) {
 
 // The perfect-ground image product is reweighted along the normal to the plane
 // of incidence; the charge term carries Rv only.
-inline dComplex RealGNDValue(double s, const KernelSample& m) {
+[[gnu::always_inline]] inline dComplex RealGNDValue(double s, const KernelSample& m) {
     const double current = Integrand::C1 * s + Integrand::C2;
     const dComplex weight = current * (m.Rv * m.dot - m.Rhv * m.normal) + m.Rv * Integrand::C3;
     return m.phase * weight;

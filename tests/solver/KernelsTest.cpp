@@ -11,6 +11,7 @@
 #include "EMMath64/Quadrature.h"
 #include "FillModels.h"
 #include "solver/KernelPhase.h"
+#include "solver/PieceIntegral.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_P(StaticKernelTest, ChargeAndCurrentTermsMatchClosedForms) {
     Model m;
     Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0, L}, 9, a);
     ASSERT_NE(w, nullptr);
-    const Integrand integrand;
+    piece::LoadMedium(piece::CurrentRule());
     Integrand::wire = w;
     Integrand::X = tc.rho;
     Integrand::Y = 0.0;
@@ -155,7 +156,7 @@ TEST(FreeSpaceKernel, RetardedPhaseLagsWithDistance) {
     const double beta = EMSetup::Config.Beta;
     Model m;
     Linear* w = filltest::AddLine(m, {0, 0, 0}, {0, 0, 1}, 9, 0.001);
-    const Integrand integrand;
+    piece::LoadMedium(piece::CurrentRule());
     Integrand::wire = w;
     Integrand::X = 0.8;
     Integrand::Y = 0.3;
@@ -260,7 +261,7 @@ TEST_P(ImageKernelTest, PerfectGroundImageIsTheMirroredSource) {
     auto mirror = [&](Point3Dd p) { return Point3Dd{p.x, p.y, 2 * tc.height - p.z}; };
     Model mm;
     Linear* img = filltest::AddLine(mm, mirror(tc.a), mirror(tc.b), 5, 0.002);
-    const Integrand integrand;
+    piece::LoadMedium(piece::CurrentRule());
     Integrand::X = tc.P.x;
     Integrand::Y = tc.P.y;
     Integrand::Z = tc.P.z;
@@ -313,13 +314,13 @@ TEST(LossyGroundKernel, PerfectAndMatchedGroundLimits) {
     Integrand::C3 = -4.0;
     for (double s : {0.05, 0.5, 0.95}) {
         EMSetup::Config.Z_R = dComplex{0.0, 0.0};
-        const Integrand perfect;
+        piece::LoadMedium(piece::CurrentRule());
         const dComplex pec = Integrand::FuncGNDMutual(s);
         const dComplex lossless = Integrand::FuncRealGNDMutual(s);
         EXPECT_NEAR(lossless.Re, pec.Re, 1e-12 * cabs(pec));
         EXPECT_NEAR(lossless.Im, pec.Im, 1e-12 * cabs(pec));
         EMSetup::Config.Z_R = dComplex{1.0, 0.0};
-        const Integrand matched;
+        piece::LoadMedium(piece::CurrentRule());
         const dComplex none = Integrand::FuncRealGNDMutual(s);
         EXPECT_LT(cabs(none), 1e-12 * cabs(pec));
     }
@@ -359,7 +360,7 @@ TEST_P(LossyGroundFresnel, ImageCarriesTheReflectionCoefficientOfItsPolarisation
         Linear* src = filltest::AddLine(m, centre - 0.05 * tc.along, centre + 0.05 * tc.along, 3, 0.001);
         ASSERT_NE(src, nullptr);
         EMSetup::Config.Z_R = dComplex{zr.real(), zr.imag()};
-        const Integrand lossy;
+        piece::LoadMedium(piece::CurrentRule());
         Integrand::wire = src;
         Integrand::X = 0.0;
         Integrand::Y = 0.0;
@@ -406,7 +407,7 @@ TEST(LossyGroundKernel, MatchedGroundAtGrazingIncidenceIsZero) {
     Model m;
     Linear* src = filltest::AddLine(m, {-0.5, 0.2, 0.0}, {0.7, -0.1, 0.0}, 5, 0.002);
     EMSetup::Config.Z_R = dComplex{1.0, 0.0};
-    const Integrand matched;
+    piece::LoadMedium(piece::CurrentRule());
     Integrand::wire = src;
     Integrand::X = 0.1;
     Integrand::Y = 0.6;
