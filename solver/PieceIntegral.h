@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "EMMath64/Quadrature.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
@@ -42,7 +43,7 @@ inline Rule CurrentRule() {
     const Configuration& config = EMSetup::Config;
     Rule rule;
     rule.beta2 = 0.25 * (config.Beta * config.Beta);
-    rule.Dist = SQR(config.InteractDist * 3.141592653589793) / rule.beta2;
+    rule.Dist = SQR(config.InteractDist * PI) / rule.beta2;
     rule.tol = config.QuadTol;
     rule.minusBeta = -config.Beta;
     rule.Zhx2 = config.Zheight + config.Zheight;
