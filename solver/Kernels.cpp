@@ -14,23 +14,15 @@
 #include "solver/Calculation.h"
 #include "solver/KernelPhase.h"
 
+constinit thread_local const KernelPoint* Integrand::point = nullptr;
+constinit thread_local const KernelMedium* Integrand::medium = nullptr;
 constinit thread_local Wire* Integrand::wire = nullptr;
-constinit thread_local double Integrand::X = 0.0;
-constinit thread_local double Integrand::Y = 0.0;
-constinit thread_local double Integrand::Z = 0.0;
-constinit thread_local double Integrand::DX = 0.0;
-constinit thread_local double Integrand::DY = 0.0;
-constinit thread_local double Integrand::DZ = 0.0;
 constinit thread_local double Integrand::C1 = 0.0;
 constinit thread_local double Integrand::C2 = 0.0;
 constinit thread_local double Integrand::C3 = 0.0;
 constinit thread_local double Integrand::C4 = 0.0;
 constinit thread_local double Integrand::T2 = 0.0;
 constinit thread_local double Integrand::S = 0.0;
-constinit thread_local double Integrand::Radius2 = 0.0;
-constinit thread_local double Integrand::_beta = 0.0;
-constinit thread_local double Integrand::Zhx2 = 0.0;
-constinit thread_local dComplex Integrand::Z_R = {0.0, 0.0};
 
 namespace {
 
@@ -52,26 +44,28 @@ struct KernelSample {
 // with no struct passed through memory, whatever the size of this unit.
 
 [[gnu::always_inline]] inline KernelSample SampleMutual(double s) {
+    const KernelPoint& P = *Integrand::point;
+    const KernelMedium& M = *Integrand::medium;
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     KernelSample m;
-    m.Ra =
-        std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
-    m.phase = phase::Of(Integrand::_beta * m.Ra);
-    m.dot = Integrand::DX * Dx + Integrand::DY * Dy + Integrand::DZ * Dz;
+    m.Ra = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z - z) + P.Radius2);
+    m.phase = phase::Of(M.beta * m.Ra);
+    m.dot = P.DX * Dx + P.DY * Dy + P.DZ * Dz;
     return m;
 }
 
 // Mirror image (x, y, Zhx2 - z) of the source point in a perfect plane; the
 // image current keeps its vertical component and reverses the horizontal ones.
 [[gnu::always_inline]] inline KernelSample SampleGND(double s) {
+    const KernelPoint& P = *Integrand::point;
+    const KernelMedium& M = *Integrand::medium;
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     KernelSample m;
-    m.Ra = std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z + z - Integrand::Zhx2) +
-                     Integrand::Radius2);
-    m.phase = phase::Of(Integrand::_beta * m.Ra);
-    m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
+    m.Ra = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z + z - M.Zhx2) + P.Radius2);
+    m.phase = phase::Of(M.beta * m.Ra);
+    m.dot = P.DZ * Dz - P.DX * Dx - P.DY * Dy;
     return m;
 }
 
@@ -85,15 +79,17 @@ struct KernelSample {
 // Image in a lossy ground at z = 0 weighted by the plane-wave reflection
 // coefficients of the surface impedance Z_R at the angle of the image ray.
 [[gnu::always_inline]] inline KernelSample SampleRealGND(double s) {
+    const KernelPoint& P = *Integrand::point;
+    const KernelMedium& M = *Integrand::medium;
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     // Horizontal unit vector normal to the plane of incidence of the image ray.
-    double px = Integrand::Y - y;
-    double py = x - Integrand::X;
+    double px = P.Y - y;
+    double py = x - P.X;
     const double rho2 = px * px + py * py;
-    double c = Integrand::Z + z;
+    double c = P.Z + z;
     KernelSample m;
-    m.Ra = std::sqrt(rho2 + c * c + Integrand::Radius2);
+    m.Ra = std::sqrt(rho2 + c * c + P.Radius2);
     c = c / m.Ra;  // cosine of the image ray's angle from the vertical
     const double r = std::sqrt(rho2);
     if (r != 0.0) {
@@ -107,7 +103,7 @@ struct KernelSample {
     // finite ground (Z_R not 0) a denominator is exactly zero only at grazing
     // incidence (c = 0) on a ground matched to the medium (Z_R = 1), which
     // reflects nothing at any other angle: its coefficient is then 0, not 0/0.
-    const dComplex Z_R = Integrand::Z_R;
+    const dComplex Z_R = M.Z_R;
     const dComplex zero{0.0, 0.0};
     const bool finiteGround = !Ceq(Z_R, zero);
     const dComplex aux = csqrt(1.0 - Z_R * Z_R * (1.0 - c * c));
@@ -116,9 +112,9 @@ struct KernelSample {
     m.Rv = finiteGround && Ceq(dv, zero) ? zero : (c - Z_R * aux) / dv;
     const dComplex Rh = finiteGround && Ceq(dh, zero) ? zero : (aux - Z_R * c) / dh;
     m.Rhv = Rh - m.Rv;
-    m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
-    m.normal = (Integrand::DX * px + Integrand::DY * py) * (Dx * px + Dy * py);
-    m.phase = phase::Of(Integrand::_beta * m.Ra) / m.Ra;
+    m.dot = P.DZ * Dz - P.DX * Dx - P.DY * Dy;
+    m.normal = (P.DX * px + P.DY * py) * (Dx * px + Dy * py);
+    m.phase = phase::Of(M.beta * m.Ra) / m.Ra;
     return m;
 }
 
@@ -167,7 +163,7 @@ dComplex Integrand::FuncMutual(double s) { return MutualValue(s, SampleMutual(s)
 
 dComplex Integrand::FuncMutualSing(double s) {
     dComplex value = FuncMutual(s);
-    const double R = std::sqrt(T2 * SQR(S - s) + Radius2);
+    const double R = std::sqrt(T2 * SQR(S - s) + point->Radius2);
     value.Re -= C4 / R;
     return value;
 }

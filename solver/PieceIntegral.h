@@ -30,13 +30,11 @@ namespace piece {
 // (or row) and handed to every piece integral: the rules, and the terms of
 // the kernels that the frequency and the ground fix.
 struct Rule {
-    double beta2;        // 0.25 Beta^2 (1/m^2)
-    double Dist;         // squared near-interaction distance, (InteractDist lambda)^2 (m^2)
-    double tol;          // relative tolerance of the adaptive rule
-    double minusBeta;    // -Beta (1/m): the phase of the retarded kernels is -Beta R
-    double Zhx2;         // twice the height of the ground plane (m)
-    dComplex Z_R;        // normalised surface impedance of a lossy ground
-    dComplex ConstantZ;  // j/(4 pi omega epsilon) of the wire medium (ohm m): entries' factor
+    double beta2;         // 0.25 Beta^2 (1/m^2)
+    double Dist;          // squared near-interaction distance, (InteractDist lambda)^2 (m^2)
+    double tol;           // relative tolerance of the adaptive rule
+    KernelMedium medium;  // -Beta, twice the ground height, Z_R
+    dComplex ConstantZ;   // j/(4 pi omega epsilon) of the wire medium (ohm m): entries' factor
 };
 
 inline Rule CurrentRule() {
@@ -45,18 +43,11 @@ inline Rule CurrentRule() {
     rule.beta2 = 0.25 * (config.Beta * config.Beta);
     rule.Dist = SQR(config.InteractDist * PI) / rule.beta2;
     rule.tol = config.QuadTol;
-    rule.minusBeta = -config.Beta;
-    rule.Zhx2 = config.Zheight + config.Zheight;
-    rule.Z_R = config.Z_R;
+    rule.medium.beta = -config.Beta;
+    rule.medium.Zhx2 = config.Zheight + config.Zheight;
+    rule.medium.Z_R = config.Z_R;
     rule.ConstantZ = config.ConstantZ;
     return rule;
-}
-
-// Sets the medium statics of the kernels (_beta, Zhx2, Z_R) from the rule.
-inline void LoadMedium(const Rule& rule) {
-    Integrand::_beta = rule.minusBeta;
-    Integrand::Zhx2 = rule.Zhx2;
-    Integrand::Z_R = rule.Z_R;
 }
 
 // Which observation point of the test unknown: the centre of the first or of
@@ -74,9 +65,7 @@ struct Observation {
     double T2;      // |dr/ds|^2 at the point
     double charge;  // +1 at the first centre, -1 at the second, 0 at node points
     bool centre;
-    double X, Y, Z;     // the point P (m)
-    double DX, DY, DZ;  // test vector D: dr/ds times Ds, reversed with sigma
-    double Radius2;     // test wire radius squared (m^2)
+    KernelPoint point;  // P, the test vector D and the test radius squared
 };
 
 // Direction sign of a half: +1 when its reference direction runs along
@@ -122,14 +111,14 @@ inline Observation Observe(Point point, Wire* w, TConnection end, WORD p) {
     double x, y, z, dx, dy, dz;
     w->CurveXYZ(w->Smin + t * Ds, x, y, z, dx, dy, dz);
     o.T2 = dx * dx + dy * dy + dz * dz;
-    o.X = x;
-    o.Y = y;
-    o.Z = z;
+    o.point.X = x;
+    o.point.Y = y;
+    o.point.Z = z;
     const double scale = o.sigma * Ds;
-    o.DX = scale * dx;
-    o.DY = scale * dy;
-    o.DZ = scale * dz;
-    o.Radius2 = w->radius * w->radius;
+    o.point.DX = scale * dx;
+    o.point.DY = scale * dy;
+    o.point.DZ = scale * dz;
+    o.point.Radius2 = w->radius * w->radius;
     return o;
 }
 
@@ -150,21 +139,16 @@ inline SourceHalf SecondHalf(Wire* w, TConnection end, WORD p) {
 }
 
 // Sets every static that the kernels read for one quadrature, from the
-// values handed in: the medium terms of the rule, the point P, test vector D
-// and radius of the observation, and of the source the wire, the current ramp
+// values handed in: the medium terms of the rule and the point of the
+// observation (the kernels read both where they are, so rule and o must
+// outlive the quadrature), and of the source the wire, the current ramp
 // C1 s + C2 (times 0.25 Beta^2; 1 at the node end of the piece, 0 at the
 // other) and the charge term C3 = -dI/ds at a centre point, taken with the
 // sign of that centre and reversed for the image. (The same-piece rule of
 // Direct sets its static term after this.)
 inline void LoadIntegrand(const Rule& rule, const Observation& o, const SourceHalf& src, double chargeSign) {
-    LoadMedium(rule);
-    Integrand::X = o.X;
-    Integrand::Y = o.Y;
-    Integrand::Z = o.Z;
-    Integrand::DX = o.DX;
-    Integrand::DY = o.DY;
-    Integrand::DZ = o.DZ;
-    Integrand::Radius2 = o.Radius2;
+    Integrand::medium = &rule.medium;
+    Integrand::point = &o.point;
     const double Ds = src.wire->Ds;
     const double n = src.piece;
     Integrand::wire = src.wire;
@@ -185,8 +169,9 @@ inline double CentreDistance2(const Rule& rule, const Observation& o, const Sour
     const Wire* w = src.wire;
     double x, y, z, dx, dy, dz;
     w->CurveXYZ(w->Smin + (src.piece + 0.5) * w->Ds, x, y, z, dx, dy, dz);
-    const double dz2 = image ? o.Z + z - rule.Zhx2 : o.Z - z;
-    return SQR(o.X - x) + SQR(o.Y - y) + SQR(dz2);
+    const KernelPoint& P = o.point;
+    const double dz2 = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
+    return SQR(P.X - x) + SQR(P.Y - y) + SQR(dz2);
 }
 
 // Direct piece integral of the source half at the observation point. On the

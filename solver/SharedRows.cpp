@@ -99,11 +99,11 @@ void SampleSourceRow(const piece::Rule& rule, const piece::Observation& o, const
     const std::size_t n = g.xr.size();
     m.centre2.resize(n);
     for (std::vector<double>* v : {&m.dot, &m.Ra, &m.arg, &m.re, &m.im}) v->resize(2 * n);
-    const double X = o.X, Y = o.Y, Z = o.Z;
-    const double DX = o.DX, DY = o.DY, DZ = o.DZ;
-    const double Radius2 = o.Radius2;
-    const double beta = rule.minusBeta;
-    const double Zhx2 = rule.Zhx2;
+    const double X = o.point.X, Y = o.point.Y, Z = o.point.Z;
+    const double DX = o.point.DX, DY = o.point.DY, DZ = o.point.DZ;
+    const double Radius2 = o.point.Radius2;
+    const double beta = rule.medium.beta;
+    const double Zhx2 = rule.medium.Zhx2;
     // Squared distances in arg first, then their roots.
     if (image) {
         for (std::size_t i = 0; i < n; i++)

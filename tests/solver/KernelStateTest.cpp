@@ -56,17 +56,20 @@ void Build(Ground ground, Model& m) {
     EXPECT_EQ(m.connects.AllConnects, 1);
 }
 
-// Every kernel static set to value, the source wire to another wire: what
-// other work (another point and ramp, another frequency and ground) could
-// have left, or not-a-number.
+// Every kernel static set to value, the source wire to another wire and the
+// point and medium to ones of value: what other work (another point and
+// ramp, another frequency and ground) could have left, or not-a-number.
 void SpoilKernelStatics(Wire* other, double value) {
+    static KernelPoint point;
+    static KernelMedium medium;
+    point = KernelPoint{value, value, value, value, value, value, value};
+    medium = KernelMedium{value, value, dComplex{value, -value}};
+    Integrand::point = &point;
+    Integrand::medium = &medium;
     Integrand::wire = other;
     for (double* v :
-         {&Integrand::X, &Integrand::Y, &Integrand::Z, &Integrand::DX, &Integrand::DY, &Integrand::DZ,
-          &Integrand::C1, &Integrand::C2, &Integrand::C3, &Integrand::C4, &Integrand::T2, &Integrand::S,
-          &Integrand::Radius2, &Integrand::_beta, &Integrand::Zhx2})
+         {&Integrand::C1, &Integrand::C2, &Integrand::C3, &Integrand::C4, &Integrand::T2, &Integrand::S})
         *v = value;
-    Integrand::Z_R = dComplex{value, -value};
 }
 
 // The whole matrix by the block routines, then the wire rows once more in
