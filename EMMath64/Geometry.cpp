@@ -5,23 +5,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EMMath64/PiConstants.h"
+
 double AngleXY(const double& x, const double& y) {
     if (x != 0.0) {
         double alfa = std::atan(y / x);
         if (x < 0.0)
-            alfa += M_PI;
+            alfa += PI;
         else if (y < 0.0)
-            alfa += 2.0 * M_PI;
+            alfa += 2.0 * PI;
         return alfa;
     }
-    if (y > 0.0) return M_PI / 2.0;
-    if (y < 0.0) return 3.0 * M_PI / 2.0;
+    if (y > 0.0) return PI / 2.0;
+    if (y < 0.0) return 3.0 * PI / 2.0;
     return 0.0;
 }
 
 void SphericalCoord(const double& x, const double& y, const double& z, double& phi, double& theta) {
-    const double phiOnAxis = y >= 0.0 ? M_PI / 2.0 : 3.0 * M_PI / 2.0;
-    theta = (z != 0.0) ? AngleXY(z, std::sqrt(x * x + y * y)) : M_PI / 2.0;
+    const double phiOnAxis = y >= 0.0 ? PI / 2.0 : 3.0 * PI / 2.0;
+    theta = (z != 0.0) ? AngleXY(z, std::sqrt(x * x + y * y)) : PI / 2.0;
     phi = (x != 0.0) ? AngleXY(x, y) : phiOnAxis;
 }
 

@@ -2,18 +2,20 @@
 
 #include <cmath>
 
+#include "EMMath64/PiConstants.h"
+
 double PCBEquivRadius(const double& w, const double& t) {
     // Effective width with the thickness correction of the usual microstrip formulas.
     double we = w;
     if (t != 0.0) {
         if (w <= 0.159154943091895)
-            we = w + 0.397887357729738 * t * (1.0 + std::log(12.5663706143592 * w / t));
+            we = w + 0.397887357729738 * t * (1.0 + std::log(FOUR_PI_15_DIGITS * w / t));
         else
             we = w + 0.397887357729738 * t * (1.0 + std::log(2.0 / t));
     }
     // u = Z0 / 60 of the strip in free space; narrow and wide forms.
-    const double u = (w <= 1.0) ? std::log(8.0 / we + 0.25 * we)
-                                : 6.283185307179586 / (we + 1.393 + 0.667 * std::log(we + 1.444));
+    const double u =
+        (w <= 1.0) ? std::log(8.0 / we + 0.25 * we) : TWO_PI / (we + 1.393 + 0.667 * std::log(we + 1.444));
     return 2.0 * std::exp(-u);
 }
 

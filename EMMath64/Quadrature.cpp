@@ -18,11 +18,11 @@ const double Boole[5] = {7.0, 32.0, 12.0, 32.0, 7.0};
 const double Gauss10Node[5] = {0.1488743389, 0.4333953941, 0.6794095682, 0.8650633666, 0.9739065285};
 const float Gauss10Weight[5] = {0.2955242247f, 0.2692667193f, 0.2190863625f, 0.1494513492f, 0.0666713443f};
 
-// Rounded Gauss-Legendre constants: sqrt(3/5), 8/9, 5/9 and 1/sqrt(3).
+// Rounded Gauss-Legendre constants: sqrt(3/5), 8/9, 5/9 (and 1/sqrt(3),
+// Gauss2Node, in the header).
 const double Gauss3Node = 0.774596669241483;
 const double Gauss3Middle = 0.888888888888889;
 const double Gauss3Outer = 0.555555555555556;
-const double Gauss2Node = 0.577350269189626;
 
 // Modulus sqrt(Re^2 + Im^2); the adaptive test runs once per panel.
 inline double Modulus(const dComplex& z) { return std::sqrt(z.Re * z.Re + z.Im * z.Im); }

@@ -42,6 +42,9 @@ double dEMQuad_Recur(RealIntegrand func, double a, double b, const double& tol, 
 dComplex TestQuad(ComplexIntegrand func, double a, double b);
 // 2-point Gauss-Legendre; the upper sample first.
 dComplex GaussQuad2(ComplexIntegrand func, double a, double b);
+// Its node on [-1, 1]: 1/sqrt(3) rounded to 15 digits. Code that takes the
+// rule's samples itself (the solver's batched rows) must use this value.
+constexpr double Gauss2Node = 0.577350269189626;
 // Midpoint rule; one sample.
 dComplex GaussQuad1(ComplexIntegrand func, double a, double b);
 // Simpson's rule on [a, b] (samples a, middle, b).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "EMMath64/PiConstants.h"
 #include "fields/FrontToBack.h"
 #include "model/NumberText.h"
 #include "model/TransLine.h"
@@ -41,10 +42,6 @@ std::string Unopened(const std::string& path) { return "'" + path + "' cannot be
 std::string UnopenedMessage(const std::string& path) {
     return "Error: Unable to open '" + path + "', so no CSV file was written.\nPress Enter to close...";
 }
-
-// Area of the far-field sphere is 4 pi Distance^2.
-constexpr double kFourPi = 12.566370614359172;
-constexpr double kRadToDeg = 57.29577951308232;
 
 // The header and unit cells of the 17 columns; each writer takes its own subset.
 struct Column {
@@ -234,10 +231,10 @@ public:
                 if (name != nullptr)
                     return std::string("far-field ") + name + " at theta " +
                            static_cast<std::string>(
-                               FormatText("%.15G", (c.ThetaStart + t * c.ThetaStep) * kRadToDeg)) +
+                               FormatText("%.15G", (c.ThetaStart + t * c.ThetaStep) * RAD_TO_DEG)) +
                            " deg, phi " +
                            static_cast<std::string>(
-                               FormatText("%.15G", (c.PhiStart + a * c.PhiStep) * kRadToDeg)) +
+                               FormatText("%.15G", (c.PhiStart + a * c.PhiStep) * RAD_TO_DEG)) +
                            " deg";
             }
         }
@@ -380,7 +377,7 @@ std::string ImpedanceCells(const dComplex& Z, const double& R0) {
 std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMax, double Win, double Wloss,
                           const dComplex& ratiosH, const dComplex& ratiosV, bool lossyLines) {
     const Configuration& c = EMSetup::Config;
-    const double area = kFourPi * c.Distance * c.Distance;
+    const double area = FOUR_PI * c.Distance * c.Distance;
     // Over free space or a perfect ground the radiated power is the input
     // power less the losses, unless lossy lines hide part of the loss; over
     // a lossy ground (or an infinite substrate) only the pattern integral
@@ -392,7 +389,7 @@ std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMa
     std::string s = Wrad == 0 ? std::string("INF;") : Cell(10 * std::log10(area * Pmax / Wrad));
     s += Win == 0 ? std::string("INF;NAN;")
                   : Cell(10 * std::log10(area * Pmax / Win)) + Cell(100 * Wrad / Win);
-    s += Cell(ThetaMax * kRadToDeg) + Cell(PhiMax * kRadToDeg);
+    s += Cell(ThetaMax * RAD_TO_DEG) + Cell(PhiMax * RAD_TO_DEG);
     s += Cell(ratiosH.Re) + Cell(ratiosH.Im) + Cell(ratiosV.Re) + Cell(ratiosV.Im);
     return s;
 }

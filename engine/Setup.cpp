@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "EMMath64/PiConstants.h"
 #include "platform/Types.h"
 #include "records/Configuration.h"
 
@@ -10,9 +11,6 @@ namespace {
 constexpr double kMHz = 1e6;
 // Frequency used when the deck gives none.
 constexpr double kDefaultFrequency = 299800000.0;
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFiveDegrees = 0.08726646259971647;
 
 // Frequencies of a sweep of `steps` steps after the first: the whole part of
@@ -78,7 +76,7 @@ void PatternGrid(double polarLimit, double& RP, double& Ntheta, double& Nphi, do
         c.ThetaStop = polarLimit;
         c.PhiStart = 0;
         c.PhiStep = kFiveDegrees;
-        c.PhiStop = kTwoPi;
+        c.PhiStop = TWO_PI;
         c.Distance = 1;
     }
 }
@@ -102,7 +100,7 @@ void ApplySetup(double& FreqType, double& FreqSteps, double& Freq, double& FreqI
     double fmax = 0;
     for (WORD i = 0; i < c.NFreq; ++i)
         if (c.FreqList[i] > fmax) fmax = c.FreqList[i];
-    c.BetaMax = fmax * (2.0 * kPi) * std::sqrt(c.Dielr * EPS0 * c.Magr * MU0);
+    c.BetaMax = fmax * (2.0 * PI) * std::sqrt(c.Dielr * EPS0 * c.Magr * MU0);
 
     // A ground plane hides the lower half space, so the default pattern
     // stops at the horizon.
@@ -110,11 +108,11 @@ void ApplySetup(double& FreqType, double& FreqSteps, double& Freq, double& FreqI
         c.tground = PECGND;
         c.GHeight = 0;
         c.Zheight = c.GHeight;
-        PatternGrid(kHalfPi, RP, Ntheta, Nphi, Theta0, Phi0, ThetaInc, PhiInc, Rdist);
+        PatternGrid(HALF_PI, RP, Ntheta, Nphi, Theta0, Phi0, ThetaInc, PhiInc, Rdist);
         c.bZeroOhmGNDs = GE == 1;
     } else if (GE == 0) {
         c.tground = NONEGND;
-        PatternGrid(kPi, RP, Ntheta, Nphi, Theta0, Phi0, ThetaInc, PhiInc, Rdist);
+        PatternGrid(PI, RP, Ntheta, Nphi, Theta0, Phi0, ThetaInc, PhiInc, Rdist);
     }
 
     if (GNtype == 0 || GNtype == 2 || GNtype == 3) {

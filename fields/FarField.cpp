@@ -5,6 +5,7 @@
 
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "EMMath64/Quadrature.h"
 #include "fields/InputPower.h"
 #include "fields/IntegrandFarField.h"
@@ -19,11 +20,6 @@
 #include "records/RecordFiles.h"
 
 namespace {
-
-constexpr double FOUR_PI = 12.566370614359172;
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double HALF_PI = 1.5707963267948966;
-constexpr double PI = 3.141592653589793;
 
 // The fixed grid on which the radiated power is integrated when the pattern
 // itself may not cover the radiating directions: 5 degrees in azimuth over the

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "EMMath64/PiConstants.h"
 #include "EMMath64/Quadrature.h"
 #include "fields/IntegrandEField.h"
 #include "fields/SlabDiffraction.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
 // Edge angles within phi' of pi lie between the shadow boundaries of the
 // incident and the reflected ray, where the coefficients' 1/cos terms blow
 // up; they are moved to 1.1 phi' off pi.

@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "EMMath64/Arrays.h"
+#include "EMMath64/PiConstants.h"
 #include "records/Configuration.h"
 
 namespace {
-
-constexpr double PI = 3.141592653589793;
-constexpr double TWO_PI = 6.283185307179586;
 
 inline double Power(dComplex** EphiM, dComplex** EthetaM, int i, int k) {
     return cnorm(EphiM[i][k]) + cnorm(EthetaM[i][k]);

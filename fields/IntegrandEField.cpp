@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "EMMath64/SpecialFunctions.h"
 #include "fields/IntegrandFarField.h"
 #include "model/Wire.h"
@@ -24,7 +25,6 @@ dComplex IntegrandEField::nr = {0.0, 0.0};
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
 constexpr double PI2 = 9.869604401089358;  // pi squared
 
 // Point and derivative of the curve at s, the triangle weight F (1 at the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "model/Wire.h"
 #include "records/Configuration.h"
 
@@ -21,10 +22,6 @@ double IntegrandFarField::SinPhi_CosTheta = 0.0;
 double IntegrandFarField::Zh = 0.0;
 dComplex IntegrandFarField::Rv = {1.0, 0.0};
 dComplex IntegrandFarField::Rh = {-1.0, 0.0};
-
-namespace {
-constexpr double TWO_PI = 6.283185307179586;
-}
 
 dComplex GroundRelativeImpedance(const double& freq, const double& FieldDielr, const double& FieldMagr,
                                  const double& GDielr, const double& GMagr, const double& GConduct) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "EMMath64/Arrays.h"
+#include "EMMath64/PiConstants.h"
 #include "fields/EFieldValue.h"
 #include "fields/IntegrandEField.h"
 #include "model/TransLine.h"
@@ -15,8 +16,6 @@
 #include "records/RecordFiles.h"
 
 namespace {
-
-constexpr double TWO_PI = 6.283185307179586;
 
 // The three component tensors of one frequency, indexed [i][j][k] over the
 // three grid coordinates. An empty axis still gets one element, which is never

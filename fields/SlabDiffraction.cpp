@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "records/Configuration.h"
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
 // A discriminant this small (relative to the leading coefficient) is a double root.
 constexpr double ROOT_TOL = 1e-8;
 

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 
 // Steps shared by the ray frames of the near-zone, far-zone and plane-wave
 // kernels.
@@ -47,7 +48,6 @@ inline void ProjectNormalToEdge(double& x, double& y, double& z, double c, doubl
 // Edge angle in [0, 2 pi] of a unit direction d normal to the edge, measured
 // from the face direction (u, v, w) = unit(z x e) towards +z.
 inline double EdgeAngle(double dx, double dy, double dz, double u, double v, double w) {
-    constexpr double PI = 3.141592653589793;
     return PI - (PI - std::acos(Clamp1(dx * u + dy * v + dz * w))) * Sign(dz);
 }
 

@@ -3,17 +3,13 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "fields/SlabDiffraction.h"
 #include "fields/UTD.h"
 #include "records/Configuration.h"
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
-constexpr double FOUR_PI = 12.56637061435917;
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double QUARTER_PI = 0.7853981633974483;
-constexpr double SQRT_TWO_PI = 2.5066282746310007;
 constexpr double CORNER_NUDGE = 1e-8;
 
 // Plane-wave corner term; sgn = -1 measures the corner's angles from -e.
@@ -90,7 +86,7 @@ void CornerDiff_in(const double& Sinbeta0, const double& phi1, const double& phi
                    double& Dr, dComplex& Fm, dComplex& Fp, dComplex& DAs, dComplex& DAh, dComplex& DBs,
                    dComplex& DBh) {
     const double k = EMSetup::Config.Beta;
-    Dr = 1.0 / (FOUR_PI * k * Sinbeta0 * std::sqrt(s11));
+    Dr = 1.0 / (FOUR_PI_ONE_ULP_LOW * k * Sinbeta0 * std::sqrt(s11));
     const double sc = 2.0 * k * s11 * Sinbeta0 * Sinbeta0;
     double c = std::cos(0.5 * (phi - phi1));
     const double kLam = sc * SQR(c);

@@ -3,16 +3,12 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "fields/IntegrandEField.h"
 #include "records/Configuration.h"
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
-constexpr double FOUR_PI = 12.56637061435917;
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double QUARTER_PI = 0.7853981633974483;
-constexpr double SQRT_TWO_PI = 2.5066282746310007;
 // Nudge of the diffraction angle where the two corner angles coincide and the
 // corner coefficient's 1/(cos beta0c - cos betac) would be infinite.
 constexpr double CORNER_NUDGE = 1e-8;
@@ -56,7 +52,7 @@ void CornerCommon(const double& Sinbeta0, const double& phi1, const double& phi,
                   const double& ez, double sc, double& Dr, dComplex& Fm, dComplex& Fp, dComplex& DAs,
                   dComplex& DAh, dComplex& DBs, dComplex& DBh) {
     const double k = EMSetup::Config.Beta;
-    Dr = std::sqrt(s1n / s11) / (FOUR_PI * k * Sinbeta0);
+    Dr = std::sqrt(s1n / s11) / (FOUR_PI_ONE_ULP_LOW * k * Sinbeta0);
     double c = std::cos(0.5 * (phi - phi1));
     const double kLam = sc * c * c;
     Fm = UTDTransFunc(kLam) * (1.0 / c);

@@ -12,8 +12,6 @@ namespace nec {
 
 namespace {
 
-constexpr double TWO_PI_D = 6.283185307179586;
-
 double* NewParameters(double a, double b, double c) {
     auto* p = new double[3];
     p[0] = a;
@@ -66,15 +64,15 @@ void NecImporter::CardHelix(FieldReader& r) {
     // model takes two points for one (0.05 of the wire radius); beyond it the
     // nodes fall anywhere on their turns and the wire has no shape at all, as
     // when a tiny pitch asks for astronomically many turns.
-    if (S > 0.0 && !(A * (TWO_PI_D * (std::fabs(H) / S)) * DBL_EPSILON <= 0.05 * a)) {
+    if (S > 0.0 && !(A * (TWO_PI * (std::fabs(H) / S)) * DBL_EPSILON <= 0.05 * a)) {
         AddError("Line %d: too many turns in GH");
         return;
     }
     const double BetaMax = EMSetup::Config.BetaMax;
-    const double turnLength = std::sqrt(SQR(A * TWO_PI_D) + S * S);
+    const double turnLength = std::sqrt(SQR(A * TWO_PI) + S * S);
     // Ten unknowns per wavelength of wire along the turns.
-    const double autoCount = S > 0.0 ? (((std::fabs(H) / S) * 5.0) * turnLength) * BetaMax / PI_D
-                                     : ((turnLength * 5.0) * BetaMax) / PI_D;
+    const double autoCount = S > 0.0 ? (((std::fabs(H) / S) * 5.0) * turnLength) * BetaMax / PI
+                                     : ((turnLength * 5.0) * BetaMax) / PI;
     // The hand follows the sign of H: a left-handed helix is the right-handed
     // one with its frame turned over and half a turn about its axis, climbing
     // along +z all the same through its negative pitch.
@@ -85,8 +83,8 @@ void NecImporter::CardHelix(FieldReader& r) {
         } else {
             pitch = -S;
             turns = (-H) / S;
-            theta = PI_D;
-            rotangle = PI_D;
+            theta = PI;
+            rotangle = PI;
         }
     } else {
         pitch = Sign(H) * S;  // a zero that carries the sign of H
@@ -202,7 +200,7 @@ void NecImporter::CardArcThreePoints(FieldReader& r) {
     // The length behind the automatic count is the straight distance from the
     // first to the third point.
     const double chord = std::sqrt((x3 - x1) * (x3 - x1) + (y3 - y1) * (y3 - y1) + (z3 - z1) * (z3 - z1));
-    const double autoCount = ((chord * 5.0) * EMSetup::Config.BetaMax) / PI_D;
+    const double autoCount = ((chord * 5.0) * EMSetup::Config.BetaMax) / PI;
     const bool threePoints = form == 0.0;
     BuildWire(
         "GB", tag, segs, autoCount, a,

@@ -17,8 +17,8 @@ struct Axis {
     double theta;
     double phi;
 };
-constexpr Axis X_AXIS{PI_D / 2.0, 0.0};
-constexpr Axis Y_AXIS{PI_D / 2.0, PI_D / 2.0};
+constexpr Axis X_AXIS{PI / 2.0, 0.0};
+constexpr Axis Y_AXIS{PI / 2.0, PI / 2.0};
 constexpr Axis Z_AXIS{0.0, 0.0};
 
 // A turn by an angle (radians) about an axis through the origin, with its

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "EMMath64/PiConstants.h"
 #include "EMMath64/Point3D.h"
 #include "import/DeckScanner.h"
 #include "platform/AnsiString.h"
@@ -31,7 +32,6 @@ constexpr std::size_t MaxLoads = 10000;
 constexpr double EX_RMS_FACTOR = 0.7071067812;
 
 // pi as the automatic segment counts use it.
-constexpr double PI_D = 3.141592653589793;
 
 // The smallest source value (volts, or amperes for a current source) that
 // counts as a source. The input power grows with its square, which must stay

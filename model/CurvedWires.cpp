@@ -3,11 +3,10 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "records/Configuration.h"
 
 namespace {
-
-constexpr double TWO_PI = 6.283185307179586;
 
 // Two directions whose cross product is smaller than this fraction of the
 // product of their lengths (an angle below about 1e-12 rad) span no plane:

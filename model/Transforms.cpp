@@ -5,11 +5,10 @@
 #include <functional>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "model/CurvedWires.h"
 
 namespace {
-
-constexpr double PI = 3.141592653589793;
 
 // The data from which a wire's construction mode rebuilds it. Only the
 // members that the mode uses mean anything; the others ride along.

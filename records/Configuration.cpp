@@ -68,10 +68,10 @@ void SetConfigDefaults() {
     c.Distance = 1;
     c.PhiStart = 0;
     c.PhiStep = 0.08726646259971647;
-    c.PhiStop = 6.283185307179586;
+    c.PhiStop = TWO_PI;
     c.ThetaStart = 0;
     c.ThetaStep = 0.08726646259971647;
-    c.ThetaStop = 3.141592653589793;
+    c.ThetaStop = PI;
     c.tnearfield = CARTESIAN;
     c.Xf = 0;
     c.Yf = 0;
@@ -94,7 +94,7 @@ void SetConfigDefaults() {
     c.DeltaRef = 0;
     c.Gamma = 0;
     c.IncPhi = 0;
-    c.IncTheta = 1.5707963267948966;
+    c.IncTheta = HALF_PI;
     c.bSetInputPower = false;
     c.SetInputPower = 1000;
     c.TakeLoads = true;
@@ -151,5 +151,5 @@ void SetConfigDefaults() {
     c.HFieldComputed = false;
     ReplaceFreqList(1)[0] = 3e8;
     // Wave number at the first (only) frequency in the wire medium.
-    c.BetaMax = 2.0 * M_PI * c.FreqList[0] * std::sqrt(c.Dielr * EPS0 * c.Magr * MU0);
+    c.BetaMax = 2.0 * PI * c.FreqList[0] * std::sqrt(c.Dielr * EPS0 * c.Magr * MU0);
 }

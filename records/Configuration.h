@@ -4,6 +4,7 @@
 // is zero until SetConfigDefaults stores the defaults at start-up.
 #include <cstdint>
 
+#include "EMMath64/PiConstants.h"
 #include "platform/Complex.h"
 #include "platform/Types.h"
 
@@ -37,7 +38,6 @@ enum tMatchingNetwork : std::int32_t {
 constexpr double EPS0 = 8.85418781762e-12;
 constexpr double MU0 = 1.256637061435917e-06;
 // Degrees to radians, as the deck's angles are converted.
-constexpr double DEG_TO_RAD = 0.017453292519943295;
 
 struct Configuration {
     TUnitFreq tunitfreq;

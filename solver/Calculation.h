@@ -24,37 +24,42 @@
 #include "platform/Complex.h"
 #include "platform/Types.h"
 
+// Where the kernels observe: the point P (m), the observation vector D (dr/ds
+// of the test wire times its Ds, reversed where the test half runs against the
+// parameter) and the test wire's radius squared (m^2).
+struct KernelPoint {
+    double X, Y, Z;
+    double DX, DY, DZ;
+    double Radius2;
+};
+
+// The terms of the kernels that the frequency and the ground fix.
+struct KernelMedium {
+    double beta;   // -Beta (1/m): the retarded phase is beta R
+    double Zhx2;   // twice the height of the ground plane (m)
+    dComplex Z_R;  // normalised surface impedance of a lossy ground
+};
+
 // Integration context of the thin-wire kernels. The kernels are static so that
 // the quadrature rules can take them as plain function addresses; they read
-// every parameter of the integration in progress from the statics below, which
-// the interaction routines set immediately before each quadrature. The statics
-// are thread_local: one integration context per thread, so that a fill split
-// over threads would give the same entries bit for bit. Each object copies
-// ConstantZ from the configuration, and its constructor refreshes _beta, Zhx2
-// and Z_R there as well.
+// every parameter of the integration in progress through the statics below.
+// The piece integrals (PieceIntegral.h) set all of them from the values handed
+// to them (the interaction's rule, the observation point, the source half)
+// immediately before each quadrature, so no quadrature reads a value left by
+// an earlier one; point and medium then address those values. The statics
+// are thread_local: one integration context per thread, so the fill, split
+// over threads, gives the same entries bit for bit on any number of them.
 class Integrand {
 public:
-    // j/(4 pi omega epsilon) of the wire medium (ohm m), copied at construction.
-    dComplex ConstantZ;
-
-    // ConstantZ, _beta = -Beta, Zhx2 = 2 Zheight and Z_R from the configuration.
-    Integrand();
-
-    static thread_local constinit Wire* wire;  // source wire: the kernels evaluate its curve
-    // Observation point P (m) and observation vector D: dr/ds of the test wire
-    // times its Ds, reversed where the test half runs against the parameter.
-    static thread_local constinit double X, Y, Z;
-    static thread_local constinit double DX, DY, DZ;
+    static thread_local constinit const KernelPoint* point;    // observation
+    static thread_local constinit const KernelMedium* medium;  // frequency and ground terms
+    static thread_local constinit Wire* wire;                  // source wire: the kernels evaluate its curve
     // Source current I(s) = C1 s + C2 (0.25 beta^2 times the ramp of the source
     // half) and charge term C3 (+-1/Ds, 0 for the vector part only).
     static thread_local constinit double C1, C2, C3;
     // Static part C4 / sqrt(T2 (S - s)^2 + Radius2) removed by FuncMutualSing:
     // T2 = |dr/ds|^2 at the observation point, S its parameter.
     static thread_local constinit double C4, T2, S;
-    static thread_local constinit double Radius2;  // test wire radius squared (m^2)
-    static thread_local constinit double _beta;    // -Beta (1/m)
-    static thread_local constinit double Zhx2;     // twice the height of the ground plane (m)
-    static thread_local constinit dComplex Z_R;    // normalised surface impedance of a lossy ground
 
     // Free-space reduced thin-wire kernel at the source parameter s:
     // e^(-j beta R) (I(s) D.r'(s) + C3) / R, R = sqrt(|P - r(s)|^2 + Radius2).

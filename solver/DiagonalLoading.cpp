@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "records/Configuration.h"
@@ -11,8 +12,6 @@
 #include "solver/Loads.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Curve parameter of a wire end.
 double EndParameter(const Wire* w, TConnection end) { return end == START ? w->Smin : w->Smax; }
@@ -90,7 +89,7 @@ void AddGroundLossImpedance(WireList* wirelist, ConnectList* connectlist, GNDCon
     const dComplex Zs = SoilImpedance(beta, cfg.GConduct, cfg.GDielr);
     // Only elements below half a wavelength drive a surface current worth
     // counting in the ground disc under them.
-    const double halfWave = kPi / beta;
+    const double halfWave = PI / beta;
     const bool screen = cfg.trealground == RAD_SCREEN;
     if (!screen && cfg.trealground != SOM_WAIT) return;  // no loss formula for the other methods
     // Loss of an element at (x0, y0, z) over the soil, or over the radial

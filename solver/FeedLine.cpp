@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "EMMath64/MatchingNetworks.h"
+#include "EMMath64/PiConstants.h"
 #include "records/Configuration.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // eps0 mu0 (s^2/m^2) as one literal: its square root is 1/c.
 constexpr double kEps0Mu0 = 1.1126500560535692e-17;
 // ln 10 / 10: a loss of K dB/m is the series resistance kDbToNeper2 Z0 K or the
@@ -125,7 +125,7 @@ dComplex Zin_FeedLine(const dComplex& ZL) {
     const Configuration& c = EMSetup::Config;
     const double f = c.Frequency;
 
-    double beta = kTwoPi * f * std::sqrt(kEps0Mu0);
+    double beta = TWO_PI * f * std::sqrt(kEps0Mu0);
     if (c.VelocityFactor > 0.0) beta /= c.VelocityFactor;
 
     const bool threeCoefficients = c.CableType > 8 || c.CableType == 2;
@@ -154,7 +154,7 @@ dComplex Zin_FeedLine(const dComplex& ZL) {
 
 dComplex Zin_Tuner(const dComplex& ZL) {
     const Configuration& c = EMSetup::Config;
-    const double w = kTwoPi * c.Frequency;
+    const double w = TWO_PI * c.Frequency;
 
     dComplex Z = ThroughBalun(ZL, c.TunerBalunFactor, c.TunerBalunZ0, c.TunerBalunIL);
 
@@ -164,7 +164,7 @@ dComplex Zin_Tuner(const dComplex& ZL) {
         Z = (Y.Re == 0.0 && Y.Im == 0.0) ? dComplex{kOpenLoad, 0.0} : 1.0 / Y;
     }
 
-    const Scaling at{c.TunerFreq0 > 0.0, w, kTwoPi * c.TunerFreq0};
+    const Scaling at{c.TunerFreq0 > 0.0, w, TWO_PI * c.TunerFreq0};
     const double x1 = at.Series(c.TunerX1);
     const double Qind = Quality(c.InductorQ);
     const double Qcap = Quality(c.CapacitorQ);

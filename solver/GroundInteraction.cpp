@@ -13,7 +13,6 @@ dComplex Zcnt_cnti(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wir
                    const WORD& n1, Wire* WIREn2, const TConnection& TWIREn2, const WORD& n2) {
     using namespace piece;
     const Rule rule = CurrentRule();
-    const Integrand integrand;
     const ComplexIntegrand Func = ImageKernel();
     const SourceHalf h1 = FirstHalf(WIREn1, TWIREn1, n1);
     const SourceHalf h2 = SecondHalf(WIREn2, TWIREn2, n2);
@@ -35,14 +34,13 @@ dComplex Zcnt_cnti(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wir
     Zc += (Im2n1 + Im2n2);
     Zc += (Im10n1 + Im10n2);
     Zc += (Im20n1 + Im20n2);
-    return Zc * integrand.ConstantZ;
+    return Zc * rule.ConstantZ;
 }
 
 dComplex Zgnd_gnd(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire* WIREn1,
                   const TConnection& TWIREn1, const WORD& n1) {
     using namespace piece;
     const Rule rule = CurrentRule();
-    const Integrand integrand;
     const SourceHalf h1 = FirstHalf(WIREn1, TWIREn1, n1);
 
     Observation centre = Observe(Point::CENTRE_FIRST, WIREm1, TWIREm1, m1);
@@ -63,7 +61,7 @@ dComplex Zgnd_gnd(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire
     D = D + (Jm1n1 + Jm10n1);
     // The image half of the test unknown is not evaluated: by symmetry it
     // doubles the sum.
-    return (D * 2.0) * integrand.ConstantZ;
+    return (D * 2.0) * rule.ConstantZ;
 }
 
 dComplex Zgnd_cnt(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire* WIREn1,
@@ -71,7 +69,6 @@ dComplex Zgnd_cnt(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire
                   const WORD& n2) {
     using namespace piece;
     const Rule rule = CurrentRule();
-    const Integrand integrand;
     const SourceHalf h1 = FirstHalf(WIREn1, TWIREn1, n1);
     const SourceHalf h2 = SecondHalf(WIREn2, TWIREn2, n2);
 
@@ -91,7 +88,7 @@ dComplex Zgnd_cnt(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire
     const dComplex Jm10n1 = Image(rule, o, h1, Func);
     const dComplex Jm10n2 = Image(rule, o, h2, Func);
     D = (D + (Jm1n1 + Jm1n2)) + (Jm10n1 + Jm10n2);
-    return (D * 2.0) * integrand.ConstantZ;
+    return (D * 2.0) * rule.ConstantZ;
 }
 
 dComplex Zcnt_gnd(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire* WIREm2,
@@ -99,7 +96,6 @@ dComplex Zcnt_gnd(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire
                   const WORD& n1) {
     using namespace piece;
     const Rule rule = CurrentRule();
-    const Integrand integrand;
     const SourceHalf h1 = FirstHalf(WIREn1, TWIREn1, n1);
 
     Observation o = Observe(Point::CENTRE_FIRST, WIREm1, TWIREm1, m1);
@@ -122,5 +118,5 @@ dComplex Zcnt_gnd(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire
     o = Observe(Point::NODE_SECOND, WIREm2, TWIREm2, m2);
     const dComplex Jm20n1 = Image(rule, o, h1, Func);
     D = (D + (Jm1n1 + Jm2n1)) + (Jm10n1 + Jm20n1);
-    return D * integrand.ConstantZ;
+    return D * rule.ConstantZ;
 }

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "EMMath64/PiConstants.h"
 #include "records/Configuration.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kPi2 = 9.869604401089358;
 constexpr double kZ0 = 376.730313462;  // wave impedance of free space (ohm)
 // Loss of an element above the ground: 1/(4 pi) (beta Dz)^2 times the annulus factor.
@@ -52,12 +52,12 @@ dComplex BareSoilZgp(const dComplex Zs, const double& beta, const double& z, con
     if (z > 0.0) {
         // The disc reaches out to half a wavelength from the element: u there is
         // (beta z / pi)^2, and b = pi^2 x = (beta z)^2.
-        const double x = (beta * z / kPi) * (beta * z / kPi);
+        const double x = (beta * z / PI) * (beta * z / PI);
         const double t = 1.0 / (1.0 + (a / z) * (a / z));
         const double bDz = beta * Dz;
         return Zs * (kElementLoss * (bDz * bDz) * Annulus(x, t, kPi2 * x));
     }
-    return Zs * (kGroundedLoss * std::log(kPi / (beta * a)));
+    return Zs * (kGroundedLoss * std::log(PI / (beta * a)));
 }
 
 dComplex RadialsZgp(const dComplex Zs, const double& beta, const double& z, const double& Dz, const double& a,
@@ -67,17 +67,17 @@ dComplex RadialsZgp(const dComplex Zs, const double& beta, const double& z, cons
         return BareSoilZgp(Zs, beta, z, Dz, a);
 
     const double f = EMSetup::Config.Frequency;
-    double Rc = kPi / beta;
+    double Rc = PI / beta;
     const double R0 = a > R ? a : (R > Rc ? Rc : R);
     const double bDz = beta * Dz;
 
     if (z > 0.0) {
         // Ground radius at half a wavelength from the element.
-        Rc = std::sqrt((kPi / beta) * (kPi / beta) - z * z);
+        Rc = std::sqrt((PI / beta) * (PI / beta) - z * z);
         if (R0 >= Rc) {
             // The screen covers the whole disc.
             const dComplex Zr = Parallel(Zs, ScreenImpedance(Rc / N, a0, f));
-            const double x = (beta * z / kPi) * (beta * z / kPi);
+            const double x = (beta * z / PI) * (beta * z / PI);
             const double t = 1.0 / (1.0 + (a / z) * (a / z));
             return Zr * (kElementLoss * (bDz * bDz) * Annulus(x, t, kPi2 * x));
         }
@@ -96,8 +96,8 @@ dComplex RadialsZgp(const dComplex Zs, const double& beta, const double& z, cons
     const dComplex Zr{0.0, kScreenFactor * m * (L - kThird)};
     const double t = cnorm(Zs + Zr);
     const double L1 = L - 1.0;
-    dComplex W = Zs * (kPi * m * (L1 * (L1 + 1.0) + 0.5));
+    dComplex W = Zs * (PI * m * (L1 * (L1 + 1.0) + 0.5));
     W.Im += cnorm(Zs) * L1;
     W = W * (m / t);
-    return W + Zs * (kGroundedLoss * std::log(kPi / (beta * R0)));
+    return W + Zs * (kGroundedLoss * std::log(PI / (beta * R0)));
 }

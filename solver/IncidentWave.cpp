@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "model/Wire.h"
 #include "records/Configuration.h"
 
@@ -22,10 +23,6 @@ dComplex IntegrandIncWave::E2 = {0.0, 0.0};
 dComplex IntegrandIncWave::E3 = {0.0, 0.0};
 dComplex IntegrandIncWave::E4 = {0.0, 0.0};
 dComplex IntegrandIncWave::E5 = {0.0, 0.0};
-
-namespace {
-constexpr double TWO_PI = 6.283185307179586;
-}
 
 void IncField(const double& b, const double& AR, const double& G, const double& Delta0, dComplex& Ephi_inc,
               dComplex& Etheta_inc) {

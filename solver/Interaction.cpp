@@ -9,7 +9,6 @@ dComplex Zcnt_cnt(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire
                   const WORD& n1, Wire* WIREn2, const TConnection& TWIREn2, const WORD& n2) {
     using namespace piece;
     const Rule rule = CurrentRule();
-    const Integrand integrand;
     const SourceHalf h1 = FirstHalf(WIREn1, TWIREn1, n1);
     const SourceHalf h2 = SecondHalf(WIREn2, TWIREn2, n2);
 
@@ -30,5 +29,5 @@ dComplex Zcnt_cnt(Wire* WIREm1, const TConnection& TWIREm1, const WORD& m1, Wire
     Zc += (Im2n1 + Im2n2);
     Zc += (Im10n1 + Im10n2);
     Zc += (Im20n1 + Im20n2);
-    return Zc * integrand.ConstantZ;
+    return Zc * rule.ConstantZ;
 }

@@ -17,16 +17,6 @@
 
 #include "platform/Complex.h"
 
-// A loop over arrays built twice on x86-64 with GCC-compatible compilers:
-// for AVX2 (four doubles per instruction, without fused multiply-add, so
-// every operation rounds as in the plain build) and for the base processor,
-// the one that the processor has chosen at load time.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define PHASE_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define PHASE_WIDE_LOOP
-#endif
-
 namespace phase {
 
 constexpr double kPhaseLimit = 1.0e5;
@@ -54,8 +44,10 @@ constexpr double kHalfPi3 = 2.02226624871116645580e-21;
 // Adding and subtracting 1.5 2^52 rounds a smaller number to an integer.
 constexpr double kRound = 6755399441055744.0;
 
-// cos a and sin a for |a| <= kPhaseLimit.
-inline void Reduced(double a, double& c, double& s) {
+// cos a and sin a for |a| <= kPhaseLimit. This and Of are inlined into every
+// kernel sample whatever the compiler's size heuristics say: a call per
+// sample slows the entry-by-entry fill by a fifth.
+[[gnu::always_inline]] inline void Reduced(double a, double& c, double& s) {
     const double k = (a * kTwoOverPi + kRound) - kRound;
     const double r = ((a - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
     const double z = r * r;
@@ -76,7 +68,7 @@ inline void Reduced(double a, double& c, double& s) {
 }
 
 // e^(j a).
-inline dComplex Of(double a) {
+[[gnu::always_inline]] inline dComplex Of(double a) {
     dComplex e;
     if (std::fabs(a) <= kPhaseLimit) {
         Reduced(a, e.Re, e.Im);

@@ -5,70 +5,24 @@
 // Reduced kernel: the source current flows on the wire axis and the field is
 // observed on the surface of the test wire, so every distance carries the
 // test radius squared and stays finite when the two points meet.
+#include "solver/Kernels.h"
+
 #include <cmath>
-#include <cstddef>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "EMMath64/Geometry.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
 #include "solver/KernelPhase.h"
-#include "solver/PieceIntegral.h"
 
-// Built for wider vectors as well where the processor has them (AVX2 without
-// fused multiply-add, so every operation rounds as in the plain build).
-PHASE_WIDE_LOOP void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c,
-                                  double* __restrict s) {
-    // A count in whole vectors, so that the vectorised loop needs no scalar
-    // remainder; the last few one by one.
-    const std::size_t whole = n & ~std::size_t{3};
-    for (std::size_t i = 0; i < whole; i++) Reduced(a[i], c[i], s[i]);
-    for (std::size_t i = whole; i < n; i++) Reduced(a[i], c[i], s[i]);
-    for (std::size_t i = 0; i < n; i++)
-        if (!(std::fabs(a[i]) <= kPhaseLimit)) {
-            c[i] = std::cos(a[i]);
-            s[i] = std::sin(a[i]);
-        }
-}
-
-// Two roots per instruction where the processor has SSE2 (every x86-64 one):
-// the same correctly rounded results as one by one, without the errno check
-// that keeps a loop of std::sqrt from being vectorised.
-void phase::SquareRoots(std::size_t n, const double* __restrict x, double* __restrict r) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 2 <= n; i += 2) _mm_storeu_pd(r + i, _mm_sqrt_pd(_mm_loadu_pd(x + i)));
-#endif
-    for (; i < n; i++) r[i] = std::sqrt(x[i]);
-}
-
+constinit thread_local const KernelPoint* Integrand::point = nullptr;
+constinit thread_local const KernelMedium* Integrand::medium = nullptr;
 constinit thread_local Wire* Integrand::wire = nullptr;
-constinit thread_local double Integrand::X = 0.0;
-constinit thread_local double Integrand::Y = 0.0;
-constinit thread_local double Integrand::Z = 0.0;
-constinit thread_local double Integrand::DX = 0.0;
-constinit thread_local double Integrand::DY = 0.0;
-constinit thread_local double Integrand::DZ = 0.0;
 constinit thread_local double Integrand::C1 = 0.0;
 constinit thread_local double Integrand::C2 = 0.0;
 constinit thread_local double Integrand::C3 = 0.0;
 constinit thread_local double Integrand::C4 = 0.0;
 constinit thread_local double Integrand::T2 = 0.0;
 constinit thread_local double Integrand::S = 0.0;
-constinit thread_local double Integrand::Radius2 = 0.0;
-constinit thread_local double Integrand::_beta = 0.0;
-constinit thread_local double Integrand::Zhx2 = 0.0;
-constinit thread_local dComplex Integrand::Z_R = {0.0, 0.0};
-
-Integrand::Integrand() {
-    const Configuration& config = EMSetup::Config;
-    ConstantZ = config.ConstantZ;
-    _beta = -config.Beta;
-    Zhx2 = config.Zheight + config.Zheight;
-    Z_R = config.Z_R;
-}
 
 namespace {
 
@@ -85,49 +39,57 @@ struct KernelSample {
     dComplex Rhv;    // lossy image: horizontal minus vertical coefficient
 };
 
-inline KernelSample SampleMutual(double s) {
+// The sample and value parts below are inlined into each kernel and each of
+// its record and replay forms, so that a kernel sample stays one function
+// with no struct passed through memory, whatever the size of this unit.
+
+[[gnu::always_inline]] inline KernelSample SampleMutual(double s) {
+    const KernelPoint& P = *Integrand::point;
+    const KernelMedium& M = *Integrand::medium;
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     KernelSample m;
-    m.Ra =
-        std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z - z) + Integrand::Radius2);
-    m.phase = phase::Of(Integrand::_beta * m.Ra);
-    m.dot = Integrand::DX * Dx + Integrand::DY * Dy + Integrand::DZ * Dz;
+    m.Ra = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z - z) + P.Radius2);
+    m.phase = phase::Of(M.beta * m.Ra);
+    m.dot = P.DX * Dx + P.DY * Dy + P.DZ * Dz;
     return m;
 }
 
 // Mirror image (x, y, Zhx2 - z) of the source point in a perfect plane; the
 // image current keeps its vertical component and reverses the horizontal ones.
-inline KernelSample SampleGND(double s) {
+[[gnu::always_inline]] inline KernelSample SampleGND(double s) {
+    const KernelPoint& P = *Integrand::point;
+    const KernelMedium& M = *Integrand::medium;
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     KernelSample m;
-    m.Ra = std::sqrt(SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(Integrand::Z + z - Integrand::Zhx2) +
-                     Integrand::Radius2);
-    m.phase = phase::Of(Integrand::_beta * m.Ra);
-    m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
+    m.Ra = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z + z - M.Zhx2) + P.Radius2);
+    m.phase = phase::Of(M.beta * m.Ra);
+    m.dot = P.DZ * Dz - P.DX * Dx - P.DY * Dy;
     return m;
 }
 
 // Vector potential (current along the source tangent, tested along D) plus the
 // scalar potential of the piece's charge.
-inline dComplex MutualValue(double s, const KernelSample& m) {
+[[gnu::always_inline]] inline dComplex MutualValue(double s, const KernelSample& m) {
     const double weight = ((Integrand::C1 * s + Integrand::C2) * m.dot + Integrand::C3) / m.Ra;
     return m.phase * weight;
 }
 
 // Image in a lossy ground at z = 0 weighted by the plane-wave reflection
 // coefficients of the surface impedance Z_R at the angle of the image ray.
-inline KernelSample SampleRealGND(double s) {
+[[gnu::always_inline]] inline KernelSample SampleRealGND(double s) {
+    const KernelPoint& P = *Integrand::point;
+    const KernelMedium& M = *Integrand::medium;
     double x, y, z, Dx, Dy, Dz;
     Integrand::wire->CurveXYZ(s, x, y, z, Dx, Dy, Dz);
     // Horizontal unit vector normal to the plane of incidence of the image ray.
-    double px = Integrand::Y - y;
-    double py = x - Integrand::X;
+    double px = P.Y - y;
+    double py = x - P.X;
     const double rho2 = px * px + py * py;
-    double c = Integrand::Z + z;
+    double c = P.Z + z;
     KernelSample m;
-    m.Ra = std::sqrt(rho2 + c * c + Integrand::Radius2);
+    m.Ra = std::sqrt(rho2 + c * c + P.Radius2);
     c = c / m.Ra;  // cosine of the image ray's angle from the vertical
     const double r = std::sqrt(rho2);
     if (r != 0.0) {
@@ -141,7 +103,7 @@ inline KernelSample SampleRealGND(double s) {
     // finite ground (Z_R not 0) a denominator is exactly zero only at grazing
     // incidence (c = 0) on a ground matched to the medium (Z_R = 1), which
     // reflects nothing at any other angle: its coefficient is then 0, not 0/0.
-    const dComplex Z_R = Integrand::Z_R;
+    const dComplex Z_R = M.Z_R;
     const dComplex zero{0.0, 0.0};
     const bool finiteGround = !Ceq(Z_R, zero);
     const dComplex aux = csqrt(1.0 - Z_R * Z_R * (1.0 - c * c));
@@ -150,15 +112,15 @@ inline KernelSample SampleRealGND(double s) {
     m.Rv = finiteGround && Ceq(dv, zero) ? zero : (c - Z_R * aux) / dv;
     const dComplex Rh = finiteGround && Ceq(dh, zero) ? zero : (aux - Z_R * c) / dh;
     m.Rhv = Rh - m.Rv;
-    m.dot = Integrand::DZ * Dz - Integrand::DX * Dx - Integrand::DY * Dy;
-    m.normal = (Integrand::DX * px + Integrand::DY * py) * (Dx * px + Dy * py);
-    m.phase = phase::Of(Integrand::_beta * m.Ra) / m.Ra;
+    m.dot = P.DZ * Dz - P.DX * Dx - P.DY * Dy;
+    m.normal = (P.DX * px + P.DY * py) * (Dx * px + Dy * py);
+    m.phase = phase::Of(M.beta * m.Ra) / m.Ra;
     return m;
 }
 
 // The perfect-ground image product is reweighted along the normal to the plane
 // of incidence; the charge term carries Rv only.
-inline dComplex RealGNDValue(double s, const KernelSample& m) {
+[[gnu::always_inline]] inline dComplex RealGNDValue(double s, const KernelSample& m) {
     const double current = Integrand::C1 * s + Integrand::C2;
     const dComplex weight = current * (m.Rv * m.dot - m.Rhv * m.normal) + m.Rv * Integrand::C3;
     return m.phase * weight;
@@ -201,7 +163,7 @@ dComplex Integrand::FuncMutual(double s) { return MutualValue(s, SampleMutual(s)
 
 dComplex Integrand::FuncMutualSing(double s) {
     dComplex value = FuncMutual(s);
-    const double R = std::sqrt(T2 * SQR(S - s) + Radius2);
+    const double R = std::sqrt(T2 * SQR(S - s) + point->Radius2);
     value.Re -= C4 / R;
     return value;
 }

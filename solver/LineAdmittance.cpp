@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "model/TransLine.h"
 #include "platform/Complex.h"
 #include "records/Configuration.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // eps0 mu0: 1/c0^2 in s^2/m^2, the vacuum phase constant being 2 pi f sqrt(this).
 constexpr double kEps0Mu0 = 1.1126500560535692e-17;
 // ln(10)/10: dB to nepers of a power ratio, the factor of the three-coefficient model.
@@ -63,7 +63,7 @@ void AdmittanceCoeff(TransLine* transline) {
     const double f = EMSetup::Config.Frequency;
     const double Z = std::fabs(t.Z0);
     if (t.VF == 0.0) t.VF = kTiny;
-    const double beta = kTwoPi * f * std::sqrt(kEps0Mu0) / t.VF;
+    const double beta = TWO_PI * f * std::sqrt(kEps0Mu0) / t.VF;
 
     dComplex gammaL, Y0;
     if (t.Type == 2 || t.Type > 8)

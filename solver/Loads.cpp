@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "EMMath64/SpecialFunctions.h"
 #include "model/Wire.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kEps0 = 8.85418781762e-12;
 constexpr double kMu0 = 1.256637061435917e-06;
 // Reactance standing for an open circuit (a missing capacitor): large but finite,
@@ -27,7 +27,7 @@ constexpr double kInvSqrt2 = 0.7071067811865475;
 
 dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L,
                       const double& C) {
-    const double w = kTwoPi * freq;
+    const double w = TWO_PI * freq;
     switch (Type) {
         case INDUCTIVE:
             return {R, w * L};
@@ -83,10 +83,10 @@ dComplex CoatedImpedance(const double& freq, const dComplex& Zw, const double& e
     const double a = InnerRadius;
     const double d = Thickness;
     if (d == 0.0) return Zw;
-    const double t = std::tan(kTwoPi * freq * std::sqrt(eps * kEps0 * mu * kMu0) * d);
+    const double t = std::tan(TWO_PI * freq * std::sqrt(eps * kEps0 * mu * kMu0) * d);
     const double eta = std::sqrt(mu * kMu0 / (eps * kEps0));
-    if (Zw.Re == 0.0 && Zw.Im == 0.0) return dComplex{0.0, eta * t / (kTwoPi * (a + d))};
-    const double Z0 = eta / (kTwoPi * a);
+    if (Zw.Re == 0.0 && Zw.Im == 0.0) return dComplex{0.0, eta * t / (TWO_PI * (a + d))};
+    const double Z0 = eta / (TWO_PI * a);
     const dComplex num = Zw + dComplex{0.0, Z0 * t};
     const dComplex den = dComplex{Z0, 0.0} - Cj(Zw) * t;
     return num / den * (Z0 * a / (a + d));
@@ -118,7 +118,7 @@ double RLCloss(const BYTE& Type, const dComplex& I, const double& freq, const do
             const double Ld = static_cast<double>(L);
             const dComplex Z = RLCimpedance(Type, freq, R, Ld, static_cast<double>(C));
             // Share of the current in the resistive-inductive branch: I Z / (R + j w L).
-            return I2 * cnorm(Z / dComplex{R, kTwoPi * freq * Ld}) * R;
+            return I2 * cnorm(Z / dComplex{R, TWO_PI * freq * Ld}) * R;
         }
         default:
             return 0.0;

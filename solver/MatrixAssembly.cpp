@@ -25,8 +25,6 @@ constexpr std::size_t kRunRows = 32;
 // work on one thread).
 constexpr std::size_t kEntriesPerThread = 250000;
 
-bool UniformKind(TWire kind) { return kind == LINE || kind == ARC || kind == CIRCLE || kind == HELIX; }
-
 // Whether the free-space block of test wire a against source wire b is a
 // Toeplitz matrix whose entries every copy along a diagonal reproduces to
 // rounding: two straight wires with the same pieces along the same vector,
@@ -95,7 +93,7 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
     std::vector<std::vector<dComplex>> firstRow(wires.size());
     std::vector<std::size_t> uniform;
     for (std::size_t w = 0; w < wires.size(); w++)
-        if (wires[w].wire->Segments != 0 && UniformKind(wires[w].wire->twire)) uniform.push_back(w);
+        if (wires[w].wire->Segments != 0 && piece::UniformKind(wires[w].wire->twire)) uniform.push_back(w);
     ParallelFor(
         uniform.size(),
         [&](std::size_t u) {

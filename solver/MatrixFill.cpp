@@ -18,12 +18,6 @@ bool HasGround() { return EMSetup::Config.tground != NONEGND; }
 // last one (index Segments) at the end.
 WORD EndPiece(const Wire* w, TConnection end) { return end == START ? WORD{0} : w->Segments; }
 
-// Kinds whose equal parameter steps are congruent pieces (straight line,
-// circular arc, circle, uniformly parameterised helix): the free-space
-// interaction of two nodes of such a wire depends only on how many steps lie
-// between them.
-bool UniformKind(TWire kind) { return kind == LINE || kind == ARC || kind == CIRCLE || kind == HELIX; }
-
 }  // namespace
 
 void MSelf(Wire* wire1, dComplex** Z, const WORD& /*n*/, const WORD& i, const WORD& j) {
@@ -32,7 +26,7 @@ void MSelf(Wire* wire1, dComplex** Z, const WORD& /*n*/, const WORD& i, const WO
     const std::size_t r0 = i;
     const std::size_t c0 = j;
     std::vector<dComplex> scratch(piece::RowScratchSize(wire1));
-    if (UniformKind(wire1->twire)) {
+    if (piece::UniformKind(wire1->twire)) {
         // Symmetric Toeplitz block: Z[k][p] = f(|p - k|), f(d) the interaction
         // of node 0 with node d. The first row is computed, the first column
         // and the rest copied along the diagonals.

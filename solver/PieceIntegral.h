@@ -18,26 +18,35 @@
 #include <cstddef>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "EMMath64/Quadrature.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
-#include "solver/KernelPhase.h"
+#include "solver/Kernels.h"
 
 namespace piece {
 
-// Settings of one interaction, taken from the configuration once per entry.
+// Settings of one interaction, taken from the configuration once per entry
+// (or row) and handed to every piece integral: the rules, and the terms of
+// the kernels that the frequency and the ground fix.
 struct Rule {
-    double beta2;  // 0.25 Beta^2 (1/m^2)
-    double Dist;   // squared near-interaction distance, (InteractDist lambda)^2 (m^2)
-    double tol;    // relative tolerance of the adaptive rule
+    double beta2;         // 0.25 Beta^2 (1/m^2)
+    double Dist;          // squared near-interaction distance, (InteractDist lambda)^2 (m^2)
+    double tol;           // relative tolerance of the adaptive rule
+    KernelMedium medium;  // -Beta, twice the ground height, Z_R
+    dComplex ConstantZ;   // j/(4 pi omega epsilon) of the wire medium (ohm m): entries' factor
 };
 
 inline Rule CurrentRule() {
     const Configuration& config = EMSetup::Config;
     Rule rule;
     rule.beta2 = 0.25 * (config.Beta * config.Beta);
-    rule.Dist = SQR(config.InteractDist * 3.141592653589793) / rule.beta2;
+    rule.Dist = SQR(config.InteractDist * PI) / rule.beta2;
     rule.tol = config.QuadTol;
+    rule.medium.beta = -config.Beta;
+    rule.medium.Zhx2 = config.Zheight + config.Zheight;
+    rule.medium.Z_R = config.Z_R;
+    rule.ConstantZ = config.ConstantZ;
     return rule;
 }
 
@@ -56,6 +65,7 @@ struct Observation {
     double T2;      // |dr/ds|^2 at the point
     double charge;  // +1 at the first centre, -1 at the second, 0 at node points
     bool centre;
+    KernelPoint point;  // P, the test vector D and the test radius squared
 };
 
 // Direction sign of a half: +1 when its reference direction runs along
@@ -63,8 +73,7 @@ struct Observation {
 inline double FirstSign(TConnection end) { return end == END ? 1.0 : -1.0; }
 inline double SecondSign(TConnection end) { return end == START ? 1.0 : -1.0; }
 
-// Places the observation point on the test half (wire, end, p) and sets the
-// point statics of the integrand: P, the test vector D and Radius2.
+// The observation point on the test half (wire, end, p).
 inline Observation Observe(Point point, Wire* w, TConnection end, WORD p) {
     Observation o;
     o.wire = w;
@@ -102,14 +111,14 @@ inline Observation Observe(Point point, Wire* w, TConnection end, WORD p) {
     double x, y, z, dx, dy, dz;
     w->CurveXYZ(w->Smin + t * Ds, x, y, z, dx, dy, dz);
     o.T2 = dx * dx + dy * dy + dz * dz;
-    Integrand::X = x;
-    Integrand::Y = y;
-    Integrand::Z = z;
+    o.point.X = x;
+    o.point.Y = y;
+    o.point.Z = z;
     const double scale = o.sigma * Ds;
-    Integrand::DX = scale * dx;
-    Integrand::DY = scale * dy;
-    Integrand::DZ = scale * dz;
-    Integrand::Radius2 = w->radius * w->radius;
+    o.point.DX = scale * dx;
+    o.point.DY = scale * dy;
+    o.point.DZ = scale * dz;
+    o.point.Radius2 = w->radius * w->radius;
     return o;
 }
 
@@ -129,11 +138,17 @@ inline SourceHalf SecondHalf(Wire* w, TConnection end, WORD p) {
     return SourceHalf{w, end, p, SecondSign(end)};
 }
 
-// Sets the source statics: the wire, the current ramp C1 s + C2 (times
-// 0.25 Beta^2; 1 at the node end of the piece, 0 at the other) and the charge
-// term C3 = -dI/ds at a centre point, taken with the sign of that centre and
-// reversed for the image.
-inline void SetSource(const Rule& rule, const Observation& o, const SourceHalf& src, double chargeSign) {
+// Sets every static that the kernels read for one quadrature, from the
+// values handed in: the medium terms of the rule and the point of the
+// observation (the kernels read both where they are, so rule and o must
+// outlive the quadrature), and of the source the wire, the current ramp
+// C1 s + C2 (times 0.25 Beta^2; 1 at the node end of the piece, 0 at the
+// other) and the charge term C3 = -dI/ds at a centre point, taken with the
+// sign of that centre and reversed for the image. (The same-piece rule of
+// Direct sets its static term after this.)
+inline void LoadIntegrand(const Rule& rule, const Observation& o, const SourceHalf& src, double chargeSign) {
+    Integrand::medium = &rule.medium;
+    Integrand::point = &o.point;
     const double Ds = src.wire->Ds;
     const double n = src.piece;
     Integrand::wire = src.wire;
@@ -150,12 +165,13 @@ inline void SetSource(const Rule& rule, const Observation& o, const SourceHalf& 
 
 // Squared distance from the observation point to the centre of the source
 // piece, or to its mirror image in the ground plane.
-inline double CentreDistance2(const SourceHalf& src, bool image) {
+inline double CentreDistance2(const Rule& rule, const Observation& o, const SourceHalf& src, bool image) {
     const Wire* w = src.wire;
     double x, y, z, dx, dy, dz;
     w->CurveXYZ(w->Smin + (src.piece + 0.5) * w->Ds, x, y, z, dx, dy, dz);
-    const double dz2 = image ? Integrand::Z + z - Integrand::Zhx2 : Integrand::Z - z;
-    return SQR(Integrand::X - x) + SQR(Integrand::Y - y) + SQR(dz2);
+    const KernelPoint& P = o.point;
+    const double dz2 = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
+    return SQR(P.X - x) + SQR(P.Y - y) + SQR(dz2);
 }
 
 // Direct piece integral of the source half at the observation point. On the
@@ -164,7 +180,7 @@ inline double CentreDistance2(const SourceHalf& src, bool image) {
 // the observation point; elsewhere a near piece takes the adaptive rule and a
 // far one (or a NaN distance) the two-point Gauss rule.
 inline dComplex Direct(const Rule& rule, const Observation& o, const SourceHalf& src) {
-    SetSource(rule, o, src, 1.0);
+    LoadIntegrand(rule, o, src, 1.0);
     Wire* w = src.wire;
     const double s0 = w->Smin + src.piece * w->Ds;
     const double s1 = s0 + w->Ds;
@@ -184,32 +200,13 @@ inline dComplex Direct(const Rule& rule, const Observation& o, const SourceHalf&
             I = EMQuad(Integrand::FuncMutualSing, s0, s1, rule.tol);
             I.Re += Integrand::C4 * ThinWireSing(aux * DsT / a) / aux;
         }
-    } else if (CentreDistance2(src, false) <= rule.Dist) {
+    } else if (CentreDistance2(rule, o, src, false) <= rule.Dist) {
         I = EMQuad(Integrand::FuncMutual, s0, s1, rule.tol);
     } else {
         I = GaussQuad2(Integrand::FuncMutual, s0, s1);
     }
     return src.sign < 0.0 ? -I : I;
 }
-
-// Kernel sample sharing. The two ramps of one piece (the halves of the two
-// nodes beside it) see the same distances, phases and reflection coefficients
-// at an observation point. The record form of a kernel evaluates it and keeps
-// its samples; the replay form gives the kernel for the ramp now set in the
-// statics from those samples (or afresh where an abscissa differs). The
-// values are bit for bit those of the kernel itself.
-struct SharedKernel {
-    ComplexIntegrand record;
-    ComplexIntegrand replay;
-};
-// For FuncMutual, FuncGNDMutual or FuncRealGNDMutual.
-SharedKernel SharingOf(ComplexIntegrand func);
-void StartRecord();
-void StartReplay();
-
-// Node of GaussQuad2 on [-1, 1], for the rows that take the two-point rule's
-// samples of a whole source wire at once (SharedRows.cpp).
-constexpr double kGauss2Node = 0.577350269189626;
 
 // Direct piece integrals of both halves on piece q of the source wire: the one
 // whose node is the piece's end (as the first half of node q) and the one
@@ -228,11 +225,11 @@ inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, 
     const double s0 = w->Smin + q * w->Ds;
     const double s1 = s0 + w->Ds;
     static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
-    const bool near = CentreDistance2(e, false) <= rule.Dist;
-    SetSource(rule, o, e, 1.0);
+    const bool near = CentreDistance2(rule, o, e, false) <= rule.Dist;
+    LoadIntegrand(rule, o, e, 1.0);
     StartRecord();
     Iend = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
-    SetSource(rule, o, st, 1.0);
+    LoadIntegrand(rule, o, st, 1.0);
     StartReplay();
     Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
@@ -254,11 +251,11 @@ inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observ
     const double s0 = w->Smin + q * w->Ds;
     const double s1 = s0 + w->Ds;
     static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
-    const bool near = CentreDistance2(e, false) <= rule.Dist;
-    SetSource(rule, b, e, 1.0);
+    const bool near = CentreDistance2(rule, b, e, false) <= rule.Dist;
+    LoadIntegrand(rule, b, e, 1.0);
     StartReplay();
     bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-    SetSource(rule, b, st, 1.0);
+    LoadIntegrand(rule, b, st, 1.0);
     StartReplay();
     bStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
@@ -266,12 +263,12 @@ inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observ
 // Image piece integral: the source half mirrored in the ground plane, with the
 // opposite charge, by the given image kernel; no same-piece rule.
 inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& src, ComplexIntegrand func) {
-    SetSource(rule, o, src, -1.0);
+    LoadIntegrand(rule, o, src, -1.0);
     Wire* w = src.wire;
     const double s0 = w->Smin + src.piece * w->Ds;
     const double s1 = s0 + w->Ds;
-    const dComplex I =
-        CentreDistance2(src, true) <= rule.Dist ? EMQuad(func, s0, s1, rule.tol) : GaussQuad2(func, s0, s1);
+    const dComplex I = CentreDistance2(rule, o, src, true) <= rule.Dist ? EMQuad(func, s0, s1, rule.tol)
+                                                                        : GaussQuad2(func, s0, s1);
     return src.sign < 0.0 ? -I : I;
 }
 
@@ -283,11 +280,11 @@ inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, c
     const SourceHalf st = SecondHalf(w, START, q);
     const double s0 = w->Smin + q * w->Ds;
     const double s1 = s0 + w->Ds;
-    const bool near = CentreDistance2(e, true) <= rule.Dist;
-    SetSource(rule, o, e, -1.0);
+    const bool near = CentreDistance2(rule, o, e, true) <= rule.Dist;
+    LoadIntegrand(rule, o, e, -1.0);
     StartRecord();
     Iend = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
-    SetSource(rule, o, st, -1.0);
+    LoadIntegrand(rule, o, st, -1.0);
     StartReplay();
     Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
@@ -301,17 +298,17 @@ inline void ImagePairTwice(const Rule& rule, const Observation& a, const Observa
     const SourceHalf st = SecondHalf(w, START, q);
     const double s0 = w->Smin + q * w->Ds;
     const double s1 = s0 + w->Ds;
-    const bool near = CentreDistance2(e, true) <= rule.Dist;
-    SetSource(rule, a, e, -1.0);
+    const bool near = CentreDistance2(rule, a, e, true) <= rule.Dist;
+    LoadIntegrand(rule, a, e, -1.0);
     StartRecord();
     aEnd = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
-    SetSource(rule, a, st, -1.0);
+    LoadIntegrand(rule, a, st, -1.0);
     StartReplay();
     aStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-    SetSource(rule, b, e, -1.0);
+    LoadIntegrand(rule, b, e, -1.0);
     StartReplay();
     bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-    SetSource(rule, b, st, -1.0);
+    LoadIntegrand(rule, b, st, -1.0);
     StartReplay();
     bStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
 }
@@ -341,6 +338,13 @@ struct TestUnknown {
 inline TestUnknown NodeUnknown(Wire* w, WORD k) {
     return TestUnknown{w, END, k, w, START, static_cast<WORD>(k + 1)};
 }
+
+// Kinds whose equal parameter steps are congruent pieces (straight line,
+// circular arc, circle, uniformly parameterised helix): the free-space
+// interaction of two nodes of such a wire depends only on how many steps lie
+// between them, so its self block is the symmetric Toeplitz matrix of its
+// first row.
+inline bool UniformKind(TWire kind) { return kind == LINE || kind == ARC || kind == CIRCLE || kind == HELIX; }
 
 // Entries of the test unknown against every node of wire wn, written to
 // row[0 .. wn->Segments - 1] (with image, the ground-image parts added to
@@ -387,12 +391,12 @@ inline void ChargePair(const Rule& rule, const Observation& plus, const Observat
     const double s0 = w->Smin + src.piece * w->Ds;
     const double s1 = s0 + w->Ds;
     const double imageSign = image ? -1.0 : 1.0;
-    const bool near = CentreDistance2(src, image) <= rule.Dist;
-    SetSource(rule, plus, src, imageSign);
+    const bool near = CentreDistance2(rule, plus, src, image) <= rule.Dist;
+    LoadIntegrand(rule, plus, src, imageSign);
     StartRecord();
     dComplex I = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
     Iplus = src.sign < 0.0 ? -I : I;
-    SetSource(rule, minus, src, imageSign);
+    LoadIntegrand(rule, minus, src, imageSign);
     StartReplay();
     I = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
     Iminus = src.sign < 0.0 ? -I : I;

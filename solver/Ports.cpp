@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 #include "records/Configuration.h"
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // Sources that the port snapshot counts: those with an internal impedance.
 bool Counted(const Source* s) { return s->R != 0.0 || s->Lx != 0.0; }
@@ -128,9 +127,6 @@ void UpdateTLPorts(WireList* wirelist, TransLineList* translinelist) {
 
 namespace {
 
-// The auxiliary drive leads the current source by a quarter period: through
-// the inverter of transfer admittance j S, a port voltage j I delivers I.
-constexpr double kQuarterPeriod = 1.5707963267948966;
 // Internal resistance of a current source (its Norton shunt), as the deck gives it.
 constexpr double kCurrentSourceR = 1e6;
 
@@ -161,7 +157,9 @@ bool AddAuxiliaryPort(WireList* wirelist, TransLineList* translinelist, const So
     s->Lx = 0.0;
     s->tsource = VOLTAGE;
     s->Amplitude = current.Amplitude;
-    s->Phase = current.Phase + kQuarterPeriod;
+    // The auxiliary drive leads the current source by a quarter period: through
+    // the inverter of transfer admittance j S, a port voltage j I delivers I.
+    s->Phase = current.Phase + HALF_PI;
     s->VS = complexd{0.0, 0.0};
     w->PutSource(s, 0);
     auto* port = new Load{};
@@ -198,9 +196,9 @@ void AdjustPortSources(WireList* wirelist, TransLineList* translinelist, WORD& N
         // A stale BetaMax: take the highest frequency of the run instead.
         double fmax = cfg.Frequency;
         for (WORD k = 0; k < cfg.NFreq; ++k) fmax = std::fmax(fmax, cfg.FreqList[k]);
-        betaMax = kTwoPi * fmax * std::sqrt(cfg.Dielr * EPS0 * cfg.Magr * MU0);
+        betaMax = TWO_PI * fmax * std::sqrt(cfg.Dielr * EPS0 * cfg.Magr * MU0);
     }
-    const double L = 0.001 * kTwoPi / betaMax;
+    const double L = 0.001 * TWO_PI / betaMax;
 
     // Only the model's own wires are walked, not the auxiliary ones appended on the way.
     std::size_t own = 0;

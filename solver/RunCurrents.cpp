@@ -9,6 +9,7 @@
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Microstrip.h"
+#include "EMMath64/PiConstants.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // 1 / (8 pi^2 eps0): ConstantZ = j / (4 pi w eps) = j this / (f eps_r).
 constexpr double kConstantZ = 1430413293.254107;
 // -1 / (2 pi eps0): the loss term of a ground's relative permittivity, eps_r - j sigma / (w eps0).
@@ -206,7 +206,7 @@ TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelis
     bool written = true;
     for (WORD IndexFreq = 0; IndexFreq < cfg.NFreq; ++IndexFreq) {
         cfg.Frequency = cfg.FreqList[IndexFreq];
-        cfg.Beta = (cfg.Frequency * kTwoPi) * std::sqrt(cfg.Diel_eff * EPS0 * cfg.Magr * MU0);
+        cfg.Beta = (cfg.Frequency * TWO_PI) * std::sqrt(cfg.Diel_eff * EPS0 * cfg.Magr * MU0);
         cfg.ConstantZ = dComplex{0.0, kConstantZ / (cfg.Frequency * cfg.Diel_eff)};
         if (cfg.tground == REALGND && cfg.trealground == REF_COEFF) {
             const dComplex epsGround{cfg.GDielr / cfg.Diel_eff,

@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "EMMath64/Quadrature.h"
 #include "solver/Calculation.h"
 #include "solver/KernelPhase.h"
 #include "solver/PieceIntegral.h"
+#include "solver/WideLoop.h"
 
 namespace {
 
@@ -44,11 +46,11 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
         const double s1 = s0 + Ds;
         const double xm = 0.5 * (s1 + s0);
         const double xr = 0.5 * (s1 - s0);
-        const double dx = piece::kGauss2Node * xr;
+        const double dx = Gauss2Node * xr;
         g.xr[i] = xr;
         g.s[2 * i] = xm + dx;
         g.s[2 * i + 1] = xm - dx;
-        // As SetSource sets them for the halves (w, END, i) and (w, START, i).
+        // As LoadIntegrand sets them for the halves (w, END, i) and (w, START, i).
         g.C2end[2 * i] = g.C2end[2 * i + 1] = -beta2 * q;
         g.C2start[2 * i] = g.C2start[2 * i + 1] = beta2 * (q + 1.0);
     }
@@ -79,9 +81,9 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
 }
 
 // The kernel samples of a source wire, or of its mirror image in a perfect
-// ground plane, seen from the observation point now in the statics, taken in
-// loops over the pieces so that the square roots and phase factors are
-// computed many at once. Each value is the one that the two-point rule over
+// ground plane, seen from the observation point o (with the rule's -Beta and
+// ground height), taken in loops over the pieces so that the square roots and
+// phase factors are computed many at once. Each value is the one that the two-point rule over
 // the kernel and CentreDistance2 give for its piece, bit for bit: the same
 // operations in the same order.
 struct SourceRow {
@@ -92,15 +94,16 @@ struct SourceRow {
     std::vector<double> re, im;   // phase factors
 };
 
-void SampleSourceRow(const SourceGeometry& g, bool image, SourceRow& m) {
+void SampleSourceRow(const piece::Rule& rule, const piece::Observation& o, const SourceGeometry& g,
+                     bool image, SourceRow& m) {
     const std::size_t n = g.xr.size();
     m.centre2.resize(n);
     for (std::vector<double>* v : {&m.dot, &m.Ra, &m.arg, &m.re, &m.im}) v->resize(2 * n);
-    const double X = Integrand::X, Y = Integrand::Y, Z = Integrand::Z;
-    const double DX = Integrand::DX, DY = Integrand::DY, DZ = Integrand::DZ;
-    const double Radius2 = Integrand::Radius2;
-    const double beta = Integrand::_beta;
-    const double Zhx2 = Integrand::Zhx2;
+    const double X = o.point.X, Y = o.point.Y, Z = o.point.Z;
+    const double DX = o.point.DX, DY = o.point.DY, DZ = o.point.DZ;
+    const double Radius2 = o.point.Radius2;
+    const double beta = rule.medium.beta;
+    const double Zhx2 = rule.medium.Zhx2;
     // Squared distances in arg first, then their roots.
     if (image) {
         for (std::size_t i = 0; i < n; i++)
@@ -124,18 +127,17 @@ void SampleSourceRow(const SourceGeometry& g, bool image, SourceRow& m) {
 
 // Ramp weights of the kernel at n samples: the current C1 s + C2 along the
 // tangent's product with the test vector, plus the charge term C3, over the
-// distance. Built for wider vectors as well where the processor has them
-// (AVX2 without fused multiply-add: the same roundings).
-PHASE_WIDE_LOOP void RampWeights(std::size_t n, double C1, const double* __restrict C2, double C3,
-                                 const double* __restrict s, const double* __restrict dot,
-                                 const double* __restrict Ra, double* __restrict w) {
+// distance. Built for wider vectors as well (WideLoop.h).
+WIDE_LOOP void RampWeights(std::size_t n, double C1, const double* __restrict C2, double C3,
+                           const double* __restrict s, const double* __restrict dot,
+                           const double* __restrict Ra, double* __restrict w) {
     const std::size_t whole = n & ~std::size_t{3};
     for (std::size_t j = 0; j < whole; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
     for (std::size_t j = whole; j < n; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
 }
 
 // The far-piece integrals of both ramps on every piece from the samples, for
-// an observation of the given charge: what SetSource and the two-point rule
+// an observation of the given charge: what LoadIntegrand and the two-point rule
 // give for the halves (w, END, q) in E[q] and (w, START, q) in S[q] (E[N] and
 // S[0], halves of no node, are left). The image reverses the charge.
 void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const Wire* w, bool image,
@@ -183,7 +185,7 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     using namespace piece;
     thread_local SourceRow m;
     const std::size_t N = w->Segments;
-    SampleSourceRow(g, image, m);
+    SampleSourceRow(rule, a, g, image, m);
     SourceRowValues(rule, a, w, image, g, m, aE, aS);
     if (b != nullptr) SourceRowValues(rule, *b, w, image, g, m, bE, bS);
     for (std::size_t q = 0; q <= N; q++) {
@@ -240,7 +242,6 @@ void SumRow(dComplex* const E[4], dComplex* const S[4], int node2, std::size_t N
 
 void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex* row, dComplex* scratch) {
     const Rule rule = CurrentRule();
-    const Integrand integrand;
     const ComplexIntegrand Func = image ? ImageKernel() : Integrand::FuncMutual;
     const SharedKernel shared = SharingOf(Func);
     const WORD N = wn->Segments;
@@ -278,7 +279,7 @@ void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex*
             S[o][N] = Direct(rule, obs, SecondHalf(wn, START, N));
         }
     }
-    SumRow(E, S, shareNode ? 2 : 3, N, image, integrand.ConstantZ, row);
+    SumRow(E, S, shareNode ? 2 : 3, N, image, rule.ConstantZ, row);
 }
 
 void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComplex** Z, std::size_t r0,
@@ -288,7 +289,6 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
     const std::size_t N = wm->Segments;
     if (N == 0) return;
     const Rule rule = CurrentRule();
-    const Integrand integrand;
     const ComplexIntegrand Func = image ? ImageKernel() : Integrand::FuncMutual;
     const SharedKernel shared = SharingOf(Func);
     const SourceHalf h[2] = {FirstHalf(src.w1, src.e1, src.n1), SecondHalf(src.w2, src.e2, src.n2)};
@@ -339,23 +339,23 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
         Zc += (node1[0] + node1[1]);
         Zc += (node2[0] + node2[1]);
         if (image)
-            Z[r0 + k][c] += Zc * integrand.ConstantZ;
+            Z[r0 + k][c] += Zc * rule.ConstantZ;
         else
-            Z[r0 + k][c] = Zc * integrand.ConstantZ;
+            Z[r0 + k][c] = Zc * rule.ConstantZ;
     }
 }
 
 void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, bool image, dComplex** Z,
                             std::size_t r0, std::size_t c0, dComplex* scratch) {
     const Rule rule = CurrentRule();
-    const Integrand integrand;
     const ComplexIntegrand Func = image ? ImageKernel() : Integrand::FuncMutual;
     const SharedKernel shared = SharingOf(Func);
     const std::size_t N = wn->Segments;
     const WORD last = wn->Segments;
     const Linear* line = dynamic_cast<const Linear*>(wn);
     // In free space or over a perfect ground: whole rows of far pieces
-    // sampled at once.
+    // sampled at once. Otherwise (the image in a reflection-coefficient
+    // ground) piece by piece.
     const bool batched = !image || Func == Integrand::FuncGNDMutual;
     thread_local SourceGeometry geometry;
     if (batched) SampleSourceGeometry(wn, line, rule.beta2, geometry);
@@ -393,7 +393,7 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                 const Observation next = Observe(Point::CENTRE_FIRST, wm, END, pieces[1]);
                 if (batched) {
                     SourceRowPairs(rule, obs, &next, wn, geometry, image, Func, shared, E[1], S[1], En, Sn);
-                } else if (image) {
+                } else {
                     E[1][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                     En[0] = Image(rule, next, FirstHalf(wn, END, 0), Func);
                     for (std::size_t q = 1; q < N; q++)
@@ -401,33 +401,20 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
                                        En[q], Sn[q]);
                     S[1][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
                     Sn[N] = Image(rule, next, SecondHalf(wn, START, last), Func);
-                } else {
-                    E[1][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
-                    En[0] = Direct(rule, next, FirstHalf(wn, END, 0));
-                    for (std::size_t q = 1; q < N; q++)
-                        DirectPairTwice(rule, obs, next, wn, static_cast<WORD>(q), E[1][q], S[1][q], En[q],
-                                        Sn[q]);
-                    S[1][N] = Direct(rule, obs, SecondHalf(wn, START, last));
-                    Sn[N] = Direct(rule, next, SecondHalf(wn, START, last));
                 }
                 continue;
             }
             if (batched) {
                 SourceRowPairs(rule, obs, nullptr, wn, geometry, image, Func, shared, E[o], S[o], nullptr,
                                nullptr);
-            } else if (image) {
+            } else {
                 E[o][0] = Image(rule, obs, FirstHalf(wn, END, 0), Func);
                 for (std::size_t q = 1; q < N; q++)
                     ImagePair(rule, obs, wn, static_cast<WORD>(q), shared, E[o][q], S[o][q]);
                 S[o][N] = Image(rule, obs, SecondHalf(wn, START, last), Func);
-            } else {
-                E[o][0] = Direct(rule, obs, FirstHalf(wn, END, 0));
-                for (std::size_t q = 1; q < N; q++)
-                    DirectPair(rule, obs, wn, static_cast<WORD>(q), E[o][q], S[o][q]);
-                S[o][N] = Direct(rule, obs, SecondHalf(wn, START, last));
             }
         }
         carried = pass;
-        SumRow(E, S, shareNode ? 2 : 3, N, image, integrand.ConstantZ, Z[r0 + k] + c0);
+        SumRow(E, S, shareNode ? 2 : 3, N, image, rule.ConstantZ, Z[r0 + k] + c0);
     }
 }

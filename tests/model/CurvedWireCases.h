@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "EMMath64/PiConstants.h"
 #include "model/CurvedWires.h"
 #include "model/Wire.h"
 
 namespace wirecases {
-
-constexpr double PI = 3.141592653589793;
 
 struct WireDeleter {
     // As the wire list does: loads and sources first, then the wire.

@@ -11,6 +11,7 @@
 #include "EMMath64/Quadrature.h"
 #include "FillModels.h"
 #include "solver/KernelPhase.h"
+#include "solver/PieceIntegral.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -18,6 +19,18 @@ namespace {
 using filltest::Model;
 
 constexpr double kPi = 3.141592653589793;
+
+// The observation and the medium that the kernels address when a test calls
+// them directly.
+KernelPoint kernelPoint;
+KernelMedium kernelMedium;
+
+// The kernels read kernelPoint and the medium of the configuration now set.
+void UseConfiguredMedium() {
+    kernelMedium = piece::CurrentRule().medium;
+    Integrand::medium = &kernelMedium;
+    Integrand::point = &kernelPoint;
+}
 
 // Reference for the exact branch of ThinWireSing: the static kernel of a tube
 // of unit radius averaged over the circumference, integrated along the wire
@@ -105,12 +118,12 @@ TEST_P(StaticKernelTest, ChargeAndCurrentTermsMatchClosedForms) {
     Model m;
     Linear* w = m.AddLine({0, 0, 0}, {0, 0, L}, 9, a);
     ASSERT_NE(w, nullptr);
-    const Integrand integrand;
+    UseConfiguredMedium();
     Integrand::wire = w;
-    Integrand::X = tc.rho;
-    Integrand::Y = 0.0;
-    Integrand::Z = tc.z0;
-    Integrand::Radius2 = a * a;
+    kernelPoint.X = tc.rho;
+    kernelPoint.Y = 0.0;
+    kernelPoint.Z = tc.z0;
+    kernelPoint.Radius2 = a * a;
     const double c = std::sqrt(tc.rho * tc.rho + a * a);
     const double z1 = L * tc.s1 - tc.z0;
     const double zs = L * tc.s0 - tc.z0;
@@ -119,7 +132,7 @@ TEST_P(StaticKernelTest, ChargeAndCurrentTermsMatchClosedForms) {
     Integrand::C1 = 0.0;
     Integrand::C2 = 0.0;
     Integrand::C3 = 1.0;
-    Integrand::DX = Integrand::DY = Integrand::DZ = 0.0;
+    kernelPoint.DX = kernelPoint.DY = kernelPoint.DZ = 0.0;
     const dComplex q = EMQuad(Integrand::FuncMutual, tc.s0, tc.s1, 1e-12);
     const double qRef = (std::asinh(z1 / c) - std::asinh(zs / c)) / L;
     EXPECT_NEAR(q.Re, qRef, 1e-9 * std::fabs(qRef));
@@ -128,7 +141,7 @@ TEST_P(StaticKernelTest, ChargeAndCurrentTermsMatchClosedForms) {
     // Current ramp C1 s along D = z: int s L / R ds = (1/L) [R + z0 asinh(z/c)] in z = L s - z0.
     Integrand::C1 = 1.0;
     Integrand::C3 = 0.0;
-    Integrand::DZ = 1.0;
+    kernelPoint.DZ = 1.0;
     const dComplex v = EMQuad(Integrand::FuncMutual, tc.s0, tc.s1, 1e-12);
     auto prim = [&](double z) { return (std::sqrt(z * z + c * c) + tc.z0 * std::asinh(z / c)) / L; };
     const double vRef = prim(z1) - prim(zs);
@@ -155,12 +168,12 @@ TEST(FreeSpaceKernel, RetardedPhaseLagsWithDistance) {
     const double beta = EMSetup::Config.Beta;
     Model m;
     Linear* w = m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001);
-    const Integrand integrand;
+    UseConfiguredMedium();
     Integrand::wire = w;
-    Integrand::X = 0.8;
-    Integrand::Y = 0.3;
-    Integrand::Z = 0.2;
-    Integrand::Radius2 = 1e-6;
+    kernelPoint.X = 0.8;
+    kernelPoint.Y = 0.3;
+    kernelPoint.Z = 0.2;
+    kernelPoint.Radius2 = 1e-6;
     Integrand::C1 = Integrand::C2 = 0.0;
     Integrand::C3 = 1.0;
     const double s = 0.45;
@@ -260,14 +273,14 @@ TEST_P(ImageKernelTest, PerfectGroundImageIsTheMirroredSource) {
     auto mirror = [&](Point3Dd p) { return Point3Dd{p.x, p.y, 2 * tc.height - p.z}; };
     Model mm;
     Linear* img = mm.AddLine(mirror(tc.a), mirror(tc.b), 5, 0.002);
-    const Integrand integrand;
-    Integrand::X = tc.P.x;
-    Integrand::Y = tc.P.y;
-    Integrand::Z = tc.P.z;
-    Integrand::DX = tc.D.x;
-    Integrand::DY = tc.D.y;
-    Integrand::DZ = tc.D.z;
-    Integrand::Radius2 = 4e-6;
+    UseConfiguredMedium();
+    kernelPoint.X = tc.P.x;
+    kernelPoint.Y = tc.P.y;
+    kernelPoint.Z = tc.P.z;
+    kernelPoint.DX = tc.D.x;
+    kernelPoint.DY = tc.D.y;
+    kernelPoint.DZ = tc.D.z;
+    kernelPoint.Radius2 = 4e-6;
     Integrand::C1 = 3.0;
     Integrand::C2 = -0.5;
     for (double s : {0.0, 0.17, 0.5, 0.93}) {
@@ -301,25 +314,25 @@ TEST(LossyGroundKernel, PerfectAndMatchedGroundLimits) {
     Model m;
     Linear* src = m.AddLine({-0.5, 0.2, 0.4}, {0.7, -0.1, 1.6}, 5, 0.002);
     Integrand::wire = src;
-    Integrand::X = 0.1;
-    Integrand::Y = 0.6;
-    Integrand::Z = 1.1;
-    Integrand::DX = 0.02;
-    Integrand::DY = -0.05;
-    Integrand::DZ = 0.07;
-    Integrand::Radius2 = 4e-6;
+    kernelPoint.X = 0.1;
+    kernelPoint.Y = 0.6;
+    kernelPoint.Z = 1.1;
+    kernelPoint.DX = 0.02;
+    kernelPoint.DY = -0.05;
+    kernelPoint.DZ = 0.07;
+    kernelPoint.Radius2 = 4e-6;
     Integrand::C1 = 1.5;
     Integrand::C2 = 0.25;
     Integrand::C3 = -4.0;
     for (double s : {0.05, 0.5, 0.95}) {
         EMSetup::Config.Z_R = dComplex{0.0, 0.0};
-        const Integrand perfect;
+        UseConfiguredMedium();
         const dComplex pec = Integrand::FuncGNDMutual(s);
         const dComplex lossless = Integrand::FuncRealGNDMutual(s);
         EXPECT_NEAR(lossless.Re, pec.Re, 1e-12 * cabs(pec));
         EXPECT_NEAR(lossless.Im, pec.Im, 1e-12 * cabs(pec));
         EMSetup::Config.Z_R = dComplex{1.0, 0.0};
-        const Integrand matched;
+        UseConfiguredMedium();
         const dComplex none = Integrand::FuncRealGNDMutual(s);
         EXPECT_LT(cabs(none), 1e-12 * cabs(pec));
     }
@@ -359,15 +372,15 @@ TEST_P(LossyGroundFresnel, ImageCarriesTheReflectionCoefficientOfItsPolarisation
         Linear* src = m.AddLine(centre - 0.05 * tc.along, centre + 0.05 * tc.along, 3, 0.001);
         ASSERT_NE(src, nullptr);
         EMSetup::Config.Z_R = dComplex{zr.real(), zr.imag()};
-        const Integrand lossy;
+        UseConfiguredMedium();
         Integrand::wire = src;
-        Integrand::X = 0.0;
-        Integrand::Y = 0.0;
-        Integrand::Z = h1;
-        Integrand::DX = tc.along.x;
-        Integrand::DY = tc.along.y;
-        Integrand::DZ = tc.along.z;
-        Integrand::Radius2 = 0.0;
+        kernelPoint.X = 0.0;
+        kernelPoint.Y = 0.0;
+        kernelPoint.Z = h1;
+        kernelPoint.DX = tc.along.x;
+        kernelPoint.DY = tc.along.y;
+        kernelPoint.DZ = tc.along.z;
+        kernelPoint.Radius2 = 0.0;
         Integrand::C1 = 0.0;
         Integrand::C2 = tc.chargeOnly ? 0.0 : 1.0;
         Integrand::C3 = tc.chargeOnly ? 1.0 : 0.0;
@@ -406,15 +419,15 @@ TEST(LossyGroundKernel, MatchedGroundAtGrazingIncidenceIsZero) {
     Model m;
     Linear* src = m.AddLine({-0.5, 0.2, 0.0}, {0.7, -0.1, 0.0}, 5, 0.002);
     EMSetup::Config.Z_R = dComplex{1.0, 0.0};
-    const Integrand matched;
+    UseConfiguredMedium();
     Integrand::wire = src;
-    Integrand::X = 0.1;
-    Integrand::Y = 0.6;
-    Integrand::Z = 0.0;
-    Integrand::DX = 0.02;
-    Integrand::DY = -0.05;
-    Integrand::DZ = 0.0;
-    Integrand::Radius2 = 4e-6;
+    kernelPoint.X = 0.1;
+    kernelPoint.Y = 0.6;
+    kernelPoint.Z = 0.0;
+    kernelPoint.DX = 0.02;
+    kernelPoint.DY = -0.05;
+    kernelPoint.DZ = 0.0;
+    kernelPoint.Radius2 = 4e-6;
     Integrand::C1 = 1.5;
     Integrand::C2 = 0.25;
     Integrand::C3 = -4.0;

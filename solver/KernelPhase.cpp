@@ -1,0 +1,38 @@
+// The batched forms of the retarded phase factor and of the distances of the
+// kernel samples: loops over arrays that the compiler vectorises, each value
+// equal to its one-by-one form.
+#include "solver/KernelPhase.h"
+
+#include <cmath>
+#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "solver/WideLoop.h"
+
+// Built for wider vectors as well (WideLoop.h).
+WIDE_LOOP void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c,
+                            double* __restrict s) {
+    // A count in whole vectors, so that the vectorised loop needs no scalar
+    // remainder; the last few one by one.
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t i = 0; i < whole; i++) Reduced(a[i], c[i], s[i]);
+    for (std::size_t i = whole; i < n; i++) Reduced(a[i], c[i], s[i]);
+    for (std::size_t i = 0; i < n; i++)
+        if (!(std::fabs(a[i]) <= kPhaseLimit)) {
+            c[i] = std::cos(a[i]);
+            s[i] = std::sin(a[i]);
+        }
+}
+
+// Two roots per instruction where the processor has SSE2 (every x86-64 one):
+// the same correctly rounded results as one by one, without the errno check
+// that keeps a loop of std::sqrt from being vectorised.
+void phase::SquareRoots(std::size_t n, const double* __restrict x, double* __restrict r) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(r + i, _mm_sqrt_pd(_mm_loadu_pd(x + i)));
+#endif
+    for (; i < n; i++) r[i] = std::sqrt(x[i]);
+}
