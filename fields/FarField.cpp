@@ -14,6 +14,7 @@
 #include "platform/AnsiString.h"
 #include "platform/Console.h"
 #include "platform/FileIO.h"
+#include "platform/Parallel.h"
 #include "records/Configuration.h"
 #include "records/PatternGrid.h"
 #include "records/RecordFiles.h"
@@ -47,21 +48,33 @@ struct PassResult {
 };
 
 // Evaluates the pattern on the grid into EphiM/EthetaM and finds its maximum.
-// The first grid point is the maximum until a larger value is found, so an
-// all-zero pattern still names a direction.
+// The directions are independent, so they are shared among the threads that
+// idle processors can run (each thread integrates its own directions with its
+// own integrand state); every value is the same whichever thread computes it,
+// and the maximum is sought afterwards in grid order, so the records do not
+// depend on the thread count. The first grid point is the maximum until a
+// larger value is found, so an all-zero pattern still names a direction.
 PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                        dComplex* IV, const Grid& g, dComplex** EphiM, dComplex** EthetaM) {
-    PassResult r;
-    int iMax = 0, jMax = 0;
-    for (int i = 0; i < g.Nphi; ++i) {
-        const double phi = g.PhiStart + i * g.PhiStep;
-        for (int j = 0; j < g.Ntheta; ++j) {
-            const double theta = g.ThetaStart + j * g.ThetaStep;
+    const std::size_t nTheta = g.Ntheta;
+    const std::size_t count = static_cast<std::size_t>(g.Nphi) * nTheta;
+    ParallelFor(
+        count,
+        [&](std::size_t d) {
+            const std::size_t i = d / nTheta, j = d % nTheta;
+            const double phi = g.PhiStart + static_cast<double>(i) * g.PhiStep;
+            const double theta = g.ThetaStart + static_cast<double>(j) * g.ThetaStep;
             dComplex Ephi{0.0, 0.0}, Etheta{0.0, 0.0};
             FarFieldValue(wirelist, connectlist, gndconnectlist, IV, phi, theta, Ephi, Etheta);
             EphiM[i][j] = Ephi;
             EthetaM[i][j] = Etheta;
-            const double E2 = cnorm(Ephi) + cnorm(Etheta);
+        },
+        ThreadsForIdleProcessors());
+    PassResult r;
+    int iMax = 0, jMax = 0;
+    for (int i = 0; i < g.Nphi; ++i) {
+        for (int j = 0; j < g.Ntheta; ++j) {
+            const double E2 = cnorm(EphiM[i][j]) + cnorm(EthetaM[i][j]);
             if (E2 > r.Pmax) {
                 r.Pmax = E2;
                 iMax = i;

@@ -7,20 +7,20 @@
 #include "records/Configuration.h"
 
 FarFieldIntegrand IntegrandFarField::FuncPtr = nullptr;
-Wire* IntegrandFarField::wire = nullptr;
-unsigned IntegrandFarField::p = 0;
-double IntegrandFarField::beta = 0.0;
-double IntegrandFarField::SinPhi = 0.0;
-double IntegrandFarField::CosPhi = 0.0;
-double IntegrandFarField::SinTheta = 0.0;
-double IntegrandFarField::CosTheta = 0.0;
-double IntegrandFarField::CosPhi_SinTheta = 0.0;
-double IntegrandFarField::CosPhi_CosTheta = 0.0;
-double IntegrandFarField::SinPhi_SinTheta = 0.0;
-double IntegrandFarField::SinPhi_CosTheta = 0.0;
-double IntegrandFarField::Zh = 0.0;
-dComplex IntegrandFarField::Rv = {1.0, 0.0};
-dComplex IntegrandFarField::Rh = {-1.0, 0.0};
+thread_local Wire* IntegrandFarField::wire = nullptr;
+thread_local unsigned IntegrandFarField::p = 0;
+thread_local double IntegrandFarField::beta = 0.0;
+thread_local double IntegrandFarField::SinPhi = 0.0;
+thread_local double IntegrandFarField::CosPhi = 0.0;
+thread_local double IntegrandFarField::SinTheta = 0.0;
+thread_local double IntegrandFarField::CosTheta = 0.0;
+thread_local double IntegrandFarField::CosPhi_SinTheta = 0.0;
+thread_local double IntegrandFarField::CosPhi_CosTheta = 0.0;
+thread_local double IntegrandFarField::SinPhi_SinTheta = 0.0;
+thread_local double IntegrandFarField::SinPhi_CosTheta = 0.0;
+thread_local double IntegrandFarField::Zh = 0.0;
+thread_local dComplex IntegrandFarField::Rv = {1.0, 0.0};
+thread_local dComplex IntegrandFarField::Rh = {-1.0, 0.0};
 
 namespace {
 constexpr double TWO_PI = 6.283185307179586;
