@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "EMMath64/Arrays.h"
+#include "EMMath64/GaussLegendre.h"
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
 #include "fields/InputPower.h"
@@ -225,6 +227,49 @@ bool CoversRadiatingDirections(const Grid& g, bool overGround) {
     return high >= HALF_PI - GRID_TOLERANCE * b && high <= PI + GRID_TOLERANCE * b;
 }
 
+// The centre and radius of a sphere that holds every point at which the far
+// field samples the currents: the integrands are called at multiples of half
+// a piece from the start of each wire (a closed wire's last triangle wraps
+// one piece past its end). Over a perfect ground the centre lies on the
+// ground plane, so the sphere holds the images as well.
+struct SourceSphere {
+    double x = 0.0, y = 0.0, z = 0.0, radius = 0.0;
+};
+
+template <typename Visit>
+void ForEachSamplePoint(WireList* wirelist, Visit visit) {
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        const unsigned samples = 2u * (static_cast<unsigned>(w->Segments) + 1u);
+        for (unsigned m = 0; m <= samples; ++m) {
+            double x, y, z, Dx, Dy, Dz;
+            w->CurveXYZ(w->Smin + 0.5 * m * w->Ds, x, y, z, Dx, Dy, Dz);
+            visit(x, y, z);
+        }
+    }
+}
+
+SourceSphere SphereOfSources(WireList* wirelist, bool pecGround, double Zh) {
+    SourceSphere s;
+    if (wirelist == nullptr || wirelist->location == nullptr) return s;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    ForEachSamplePoint(wirelist, [&](double x, double y, double z) {
+        const double v[3] = {x, y, z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], v[k]);
+            hi[k] = std::max(hi[k], v[k]);
+        }
+    });
+    s.x = 0.5 * (lo[0] + hi[0]);
+    s.y = 0.5 * (lo[1] + hi[1]);
+    s.z = pecGround ? Zh : 0.5 * (lo[2] + hi[2]);
+    double r2 = 0.0;
+    ForEachSamplePoint(wirelist, [&](double x, double y, double z) {
+        r2 = std::max(r2, SQR(x - s.x) + SQR(y - s.y) + SQR(z - s.z));
+    });
+    s.radius = std::sqrt(r2);
+    return s;
+}
+
 void CloseAll(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting) {
     FileClose(iFileCurrent);
     FileClose(iFileEphi);
@@ -375,6 +420,10 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     GridMap patternOnPowerGrid{0, 0, 0, 0};
     const bool onPowerGrid =
         separatePowerPass && MapOntoPowerGrid(patternGrid, powerGrid, patternOnPowerGrid);
+    // The power check's integral may come from a rule sized to the model
+    // when the reported radiated power does not come from it.
+    const bool ruleMayServe =
+        separatePowerPass && !powerFromPattern && (C.tground == NONEGND || C.tground == PECGND);
 
     const int NBar = C.NFreq;
     const long nAlloc = n > 0 ? n : 1;
@@ -392,37 +441,64 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             ErrorFlag = true;
         }
 
-        // Power pass, then (on the fixed grid only) the pattern pass.
-        const Grid& g1 = separatePowerPass ? powerGrid : patternGrid;
-        dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-        dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-        PassResult r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
-        // An axis run backwards (a negative step) turns the sign of the
-        // integral, not the power.
-        const double Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep,
-                                                  g1.ThetaStart, g1.ThetaStep)) /
-                           (FOUR_PI * Z0);
+        // Where the radiated power is the input power less the losses, the
+        // pattern integral serves only the power check, and a rule sized to
+        // the model gives it with far fewer directions than the fixed grid
+        // for a model of a few wavelengths; the mean power density stored
+        // is then that rule's (it is the more accurate figure). Elsewhere
+        // (a lossy ground, a substrate, lossy lines) the reported figures
+        // come from the pattern integral, and the fixed grid keeps them.
+        double bandLimited = 0.0;
+        unsigned ruleDirections = 0;
+        const bool byRule = ruleMayServe && BandLimitedPatternIntegral(
+                                                wirelist, connectlist, gndconnectlist, IV, overGround,
+                                                static_cast<unsigned>(powerGrid.Nphi) * powerGrid.Ntheta - 1u,
+                                                bandLimited, ruleDirections);
+        PassResult r;
+        double Pav = 0.0;
         // A record that did not reach its file whole fails the far field.
         bool written = true;
-        if (!separatePowerPass) {
-            written = SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM) &&
-                      SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
+        if (byRule) {
+            Pav = bandLimited / (FOUR_PI * Z0);
+            const Grid& g = patternGrid;
+            dComplex** PphiM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
+            dComplex** PthetaM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
+            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g, PphiM, PthetaM);
+            written = SaveCmatrix(iFileEphi, g.Nphi, g.Ntheta, C.Frequency, PphiM) &&
+                      SaveCmatrix(iFileEtheta, g.Nphi, g.Ntheta, C.Frequency, PthetaM);
+            free_Cmatrix(PphiM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
+            free_Cmatrix(PthetaM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
         } else {
-            // The pattern pass; a pattern whose points all lie on the fixed
-            // grid (the default 5-degree pattern) takes the values already
-            // computed there.
-            const Grid& g2 = patternGrid;
-            dComplex** PphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            dComplex** PthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            r = onPowerGrid ? PatternFromPowerPass(g2, patternOnPowerGrid, EphiM, EthetaM, PphiM, PthetaM)
-                            : PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, PphiM, PthetaM);
-            written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, PphiM) &&
-                      SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, PthetaM);
-            free_Cmatrix(PphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            free_Cmatrix(PthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            // Power pass, then (on the fixed grid only) the pattern pass.
+            const Grid& g1 = separatePowerPass ? powerGrid : patternGrid;
+            dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+            dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
+            // An axis run backwards (a negative step) turns the sign of the
+            // integral, not the power.
+            Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart,
+                                         g1.ThetaStep)) /
+                  (FOUR_PI * Z0);
+            if (!separatePowerPass) {
+                written = SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM) &&
+                          SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
+            } else {
+                // The pattern pass; a pattern whose points all lie on the fixed
+                // grid (the default 5-degree pattern) takes the values already
+                // computed there.
+                const Grid& g2 = patternGrid;
+                dComplex** PphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+                dComplex** PthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+                r = onPowerGrid ? PatternFromPowerPass(g2, patternOnPowerGrid, EphiM, EthetaM, PphiM, PthetaM)
+                                : PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, PphiM, PthetaM);
+                written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, PphiM) &&
+                          SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, PthetaM);
+                free_Cmatrix(PphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+                free_Cmatrix(PthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            }
+            free_Cmatrix(EphiM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+            free_Cmatrix(EthetaM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         }
-        free_Cmatrix(EphiM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-        free_Cmatrix(EthetaM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         const double Pmax = r.Pmax / Z0;
 
         double Win = 0.0, Wloss = 0.0;
@@ -451,6 +527,72 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     free_Cvector(IV, 0, nAlloc - 1);
     CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
     C.FarFieldComputed = !ErrorFlag;
+}
+
+unsigned PowerRuleDegree(double ka) {
+    // Digits kept of the expansion of the field in spherical harmonics: the
+    // terms beyond ka + 1.8 d^(2/3) (ka)^(1/3) are below 10^-d of the field,
+    // and the integral of |E|^2 loses only their squares. Three digits keep
+    // the integral within 1e-10 of its converged value on dipoles, arrays of
+    // a few wavelengths and helices (one digit: 4e-6, two: 2e-8), far inside
+    // the tolerance of the power check.
+    constexpr double DIGITS = 3.0;
+    const double excess = 1.8 * std::cbrt(DIGITS * DIGITS);
+    if (!(ka >= 0.0) || ka > 1e5) return 100000u;  // no sphere: more than any grid
+    // One more for the transverse projection: |E|^2 = |F|^2 - |r.F|^2 holds
+    // the direction's components once more than the radiation vector F.
+    return static_cast<unsigned>(std::ceil(ka + excess * std::cbrt(ka))) + 1u;
+}
+
+unsigned PowerRuleDirections(unsigned degree) {
+    if (degree >= 100000u) return ~0u;
+    return (degree + 1u) * (2u * degree + 1u);
+}
+
+bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                                dComplex* Iv, bool overGround, unsigned maxDirections, double& integral,
+                                unsigned& directions) {
+    const Configuration& C = EMSetup::Config;
+    integral = 0.0;
+    directions = 0;
+    if (wirelist == nullptr) return false;
+    const SourceSphere s = SphereOfSources(wirelist, overGround, C.Zheight);
+    const unsigned L = PowerRuleDegree(C.Beta * s.radius);
+    directions = PowerRuleDirections(L);
+    if (directions > maxDirections) return false;
+    // |E|^2 of degree 2L: Gauss-Legendre of L + 1 nodes in cos(theta) is
+    // exact to degree 2L + 1 (on [0, 1] over a ground, where nothing radiates
+    // below the plane), and 2L + 1 equally spaced azimuths sum every
+    // e^(j m phi) with 0 < |m| <= 2L to zero, as the integral does.
+    const unsigned nu = L + 1u, nphi = 2u * L + 1u;
+    std::vector<double> u, wu;
+    GaussLegendre(nu, u, wu);
+    if (overGround)
+        for (unsigned j = 0; j < nu; ++j) {
+            u[j] = 0.5 * (u[j] + 1.0);
+            wu[j] *= 0.5;
+        }
+    const double dphi = TWO_PI / nphi;
+    std::vector<double> E2(static_cast<std::size_t>(nu) * nphi, 0.0);
+    ParallelFor(
+        E2.size(),
+        [&](std::size_t d) {
+            const std::size_t j = d / nphi, i = d % nphi;
+            dComplex Ephi{0.0, 0.0}, Etheta{0.0, 0.0};
+            FarFieldValue(wirelist, connectlist, gndconnectlist, Iv, static_cast<double>(i) * dphi,
+                          std::acos(u[j]), Ephi, Etheta);
+            E2[d] = cnorm(Ephi) + cnorm(Etheta);
+        },
+        ThreadsForIdleProcessors());
+    // Summed in a fixed order: the figure does not depend on the thread count.
+    double total = 0.0;
+    for (unsigned j = 0; j < nu; ++j) {
+        double ring = 0.0;
+        for (unsigned i = 0; i < nphi; ++i) ring += E2[static_cast<std::size_t>(j) * nphi + i];
+        total += wu[j] * ring;
+    }
+    integral = total * dphi;
+    return true;
 }
 
 bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad) {
