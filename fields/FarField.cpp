@@ -227,45 +227,133 @@ bool CoversRadiatingDirections(const Grid& g, bool overGround) {
     return high >= HALF_PI - GRID_TOLERANCE * b && high <= PI + GRID_TOLERANCE * b;
 }
 
-// The centre and radius of a sphere that holds every point at which the far
-// field samples the currents: the integrands are called at multiples of half
-// a piece from the start of each wire (a closed wire's last triangle wraps
-// one piece past its end). Over a perfect ground the centre lies on the
-// ground plane, so the sphere holds the images as well.
-struct SourceSphere {
-    double x = 0.0, y = 0.0, z = 0.0, radius = 0.0;
+// The currents as the far-field integrands sample them: at each sample
+// point of the wires' quadrature, the sum over the triangles that sample it
+// of current x quadrature weight x triangle weight x tangent. The far field
+// is then the sum of these point sources, so one direction costs one phase
+// factor per point instead of a curve evaluation per triangle sample; over a
+// perfect ground each point has its image (horizontal components reversed,
+// mirrored in the ground plane).
+struct RadiatingPoint {
+    double x, y, z;
+    dComplex Jx, Jy, Jz;
 };
 
-template <typename Visit>
-void ForEachSamplePoint(WireList* wirelist, Visit visit) {
+// The points of one wire in order along it (or the few of a junction's
+// half triangle). On a straight wire they are equally spaced, so their
+// phases in a direction form a geometric sequence: two phase factors per
+// wire instead of one per point.
+struct PointGroup {
+    std::size_t first, count;
+    bool straight;
+};
+
+// Adds a sample of wire w at parameter s to point `pt` (its position set on
+// first use), with weight q (current x quadrature weight) and the triangle p.
+void AddSample(const Wire& w, double s, unsigned p, const dComplex& q, RadiatingPoint& pt, bool& placed) {
+    double x, y, z, Dx, Dy, Dz;
+    w.CurveXYZ(s, x, y, z, Dx, Dy, Dz);
+    if (!placed) {
+        pt.x = x, pt.y = y, pt.z = z;
+        placed = true;
+    }
+    const dComplex a = q * (1.0 - std::fabs(s / w.Ds - p));
+    pt.Jx += a * Dx;
+    pt.Jy += a * Dy;
+    pt.Jz += a * Dz;
+}
+
+// The half triangle of a junction or ground junction at one end of w, as
+// AddHalf integrates it (Simpson's rule on the end piece, zero at its inner end).
+void AddHalfSamples(const Wire& w, TConnection end, const dComplex& I, std::vector<RadiatingPoint>& pts,
+                    std::vector<PointGroup>& groups) {
+    const double h = 0.5 * w.Ds;
+    const dComplex q = I * (h / 3.0);
+    RadiatingPoint a{0, 0, 0, {0, 0}, {0, 0}, {0, 0}}, b = a;
+    bool pa = false, pb = false;
+    if (end == START) {
+        AddSample(w, w.Smin, 0u, q, a, pa);
+        AddSample(w, w.Smin + h, 0u, q * 4.0, b, pb);
+    } else {
+        const unsigned p = static_cast<unsigned>(w.Segments) + 1u;
+        const double s0 = w.Smax - w.Ds;
+        AddSample(w, s0 + h, p, q * 4.0, a, pa);
+        AddSample(w, s0 + 2.0 * h, p, q, b, pb);
+    }
+    groups.push_back(PointGroup{pts.size(), 2u, false});
+    pts.push_back(a);
+    pts.push_back(b);
+}
+
+void RadiatingPoints(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                     dComplex* Iv, std::vector<RadiatingPoint>& pts, std::vector<PointGroup>& groups) {
+    const RadiatingPoint zero{0, 0, 0, {0, 0}, {0, 0}, {0, 0}};
+    WORD ii = 0;
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
-        const unsigned samples = 2u * (static_cast<unsigned>(w->Segments) + 1u);
-        for (unsigned m = 0; m <= samples; ++m) {
-            double x, y, z, Dx, Dy, Dz;
-            w->CurveXYZ(w->Smin + 0.5 * m * w->Ds, x, y, z, Dx, Dy, Dz);
-            visit(x, y, z);
+        // Triangle k (node k + 1) spans [Smin + k Ds, Smin + (k + 2) Ds] and
+        // is sampled at its three inner quarter points with Simpson's weights
+        // (4, 2, 4) h / 3, h = Ds / 2: sample m = 2k + 1 .. 2k + 3 of the wire
+        // lies at Smin + m h, and m runs from 1 to 2 nodes + 1.
+        const unsigned nodes = w->Segments;
+        if (nodes == 0) continue;
+        const std::size_t first = pts.size();
+        const std::size_t count = 2u * nodes + 1u;
+        pts.resize(first + count, zero);
+        std::vector<bool> placed(count, false);
+        const double h = 0.5 * w->Ds;
+        static const double weight[3] = {4.0, 2.0, 4.0};
+        for (unsigned k = 0; k < nodes; ++k) {
+            const dComplex I = Iv[static_cast<WORD>(ii + k)] * (h / 3.0);
+            const double a = w->Smin + k * w->Ds;
+            for (unsigned i = 0; i < 3; ++i) {
+                const unsigned m = 2u * k + i;
+                bool p = placed[m];
+                AddSample(*w, a + (i + 1) * h, k + 1u, I * weight[i], pts[first + m], p);
+                placed[m] = p;
+            }
+        }
+        groups.push_back(PointGroup{first, count, w->twire == LINE && count > 1});
+        ii = static_cast<WORD>(ii + w->Segments);
+    }
+    if (connectlist != nullptr) {
+        for (Connection* c = connectlist->location; c != nullptr; c = c->Next) {
+            const dComplex I = Iv[ii];
+            AddHalfSamples(*c->wire1, c->WirePoint1, I * (c->WirePoint1 == START ? -1.0 : 1.0), pts, groups);
+            AddHalfSamples(*c->wire2, c->WirePoint2, I * (c->WirePoint2 == START ? 1.0 : -1.0), pts, groups);
+            ii = static_cast<WORD>(ii + 1);
+        }
+    }
+    if (gndconnectlist != nullptr) {
+        for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) {
+            AddHalfSamples(*g->wire, g->WirePoint, Iv[ii] * (g->WirePoint == START ? -1.0 : 1.0), pts,
+                           groups);
+            ii = static_cast<WORD>(ii + 1);
         }
     }
 }
 
-SourceSphere SphereOfSources(WireList* wirelist, bool pecGround, double Zh) {
+// The centre and radius of a sphere that holds every point (over a perfect
+// ground: centred on the ground plane, so that it holds the images too).
+struct SourceSphere {
+    double x = 0.0, y = 0.0, z = 0.0, radius = 0.0;
+};
+
+SourceSphere SphereOfPoints(const std::vector<RadiatingPoint>& pts, bool pecGround, double Zh) {
     SourceSphere s;
-    if (wirelist == nullptr || wirelist->location == nullptr) return s;
+    if (pts.empty()) return s;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    ForEachSamplePoint(wirelist, [&](double x, double y, double z) {
-        const double v[3] = {x, y, z};
+    for (const RadiatingPoint& p : pts) {
+        const double v[3] = {p.x, p.y, p.z};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], v[k]);
             hi[k] = std::max(hi[k], v[k]);
         }
-    });
+    }
     s.x = 0.5 * (lo[0] + hi[0]);
     s.y = 0.5 * (lo[1] + hi[1]);
     s.z = pecGround ? Zh : 0.5 * (lo[2] + hi[2]);
     double r2 = 0.0;
-    ForEachSamplePoint(wirelist, [&](double x, double y, double z) {
-        r2 = std::max(r2, SQR(x - s.x) + SQR(y - s.y) + SQR(z - s.z));
-    });
+    for (const RadiatingPoint& p : pts) r2 = std::max(r2, SQR(p.x - s.x) + SQR(p.y - s.y) + SQR(p.z - s.z));
     s.radius = std::sqrt(r2);
     return s;
 }
@@ -532,11 +620,12 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 unsigned PowerRuleDegree(double ka) {
     // Digits kept of the expansion of the field in spherical harmonics: the
     // terms beyond ka + 1.8 d^(2/3) (ka)^(1/3) are below 10^-d of the field,
-    // and the integral of |E|^2 loses only their squares. Three digits keep
-    // the integral within 1e-10 of its converged value on dipoles, arrays of
-    // a few wavelengths and helices (one digit: 4e-6, two: 2e-8), far inside
-    // the tolerance of the power check.
-    constexpr double DIGITS = 3.0;
+    // and the integral of |E|^2 loses only about their squares. Measured
+    // against the converged rule on dipoles, an array of two by one and a
+    // half wavelengths and helices, over free space and a perfect ground:
+    // d = 1 misses by up to 4e-6, d = 1.5 by 7e-8, d = 2 by 2e-8, d = 3 by
+    // 1e-11; the power check needs far less than any of these.
+    constexpr double DIGITS = 1.5;
     const double excess = 1.8 * std::cbrt(DIGITS * DIGITS);
     if (!(ka >= 0.0) || ka > 1e5) return 100000u;  // no sphere: more than any grid
     // One more for the transverse projection: |E|^2 = |F|^2 - |r.F|^2 holds
@@ -556,10 +645,32 @@ bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GN
     integral = 0.0;
     directions = 0;
     if (wirelist == nullptr) return false;
-    const SourceSphere s = SphereOfSources(wirelist, overGround, C.Zheight);
+    std::vector<RadiatingPoint> pts;
+    std::vector<PointGroup> groups;
+    RadiatingPoints(wirelist, connectlist, gndconnectlist, Iv, pts, groups);
+    const SourceSphere s = SphereOfPoints(pts, overGround, C.Zheight);
     const unsigned L = PowerRuleDegree(C.Beta * s.radius);
     directions = PowerRuleDirections(L);
     if (directions > maxDirections) return false;
+    // Phases referred to the sphere's centre (|E| does not depend on it, and
+    // the phases stay small); over a perfect ground the centre lies on the
+    // plane, so a point's image sits at -z.
+    for (RadiatingPoint& p : pts) {
+        p.x -= s.x;
+        p.y -= s.y;
+        p.z -= s.z;
+    }
+    // The step between the points of a straight wire, from its two ends.
+    std::vector<double> step(3u * groups.size(), 0.0);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const PointGroup& G = groups[g];
+        if (!G.straight) continue;
+        const RadiatingPoint &a = pts[G.first], &b = pts[G.first + G.count - 1u];
+        const double n = static_cast<double>(G.count - 1u);
+        step[3u * g] = (b.x - a.x) / n;
+        step[3u * g + 1u] = (b.y - a.y) / n;
+        step[3u * g + 2u] = (b.z - a.z) / n;
+    }
     // |E|^2 of degree 2L: Gauss-Legendre of L + 1 nodes in cos(theta) is
     // exact to degree 2L + 1 (on [0, 1] over a ground, where nothing radiates
     // below the plane), and 2L + 1 equally spaced azimuths sum every
@@ -572,16 +683,78 @@ bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GN
             u[j] = 0.5 * (u[j] + 1.0);
             wu[j] *= 0.5;
         }
+    // The rings evaluated: over a ground every ring, each point with its image
+    // (horizontal components reversed, at -z); in free space the rings of
+    // cos(theta) >= 0, each with its mirror ring at -cos(theta) (the nodes
+    // are symmetric). Either way the two terms of a point differ only in the
+    // sign of the vertical part of their phase ("up" and "down").
+    const unsigned firstRing = overGround ? 0u : nu / 2u;
+    const unsigned rings = nu - firstRing;
+    const double beta = C.Beta;
     const double dphi = TWO_PI / nphi;
+    // |E| = (omega mu / 4 pi r) |r x F|, F the sum of the point sources with
+    // their phases, as FarFieldValue's ConstantE gives it.
+    const double A = 0.5 * C.Frequency * C.FieldMagr * MU0 / C.Distance;
     std::vector<double> E2(static_cast<std::size_t>(nu) * nphi, 0.0);
     ParallelFor(
-        E2.size(),
+        static_cast<std::size_t>(rings) * nphi,
         [&](std::size_t d) {
-            const std::size_t j = d / nphi, i = d % nphi;
-            dComplex Ephi{0.0, 0.0}, Etheta{0.0, 0.0};
-            FarFieldValue(wirelist, connectlist, gndconnectlist, Iv, static_cast<double>(i) * dphi,
-                          std::acos(u[j]), Ephi, Etheta);
-            E2[d] = cnorm(Ephi) + cnorm(Etheta);
+            const unsigned r = static_cast<unsigned>(d / nphi), i = static_cast<unsigned>(d % nphi);
+            const unsigned j = firstRing + r, jm = nu - 1u - j;  // the ring and its mirror
+            const double phi = static_cast<double>(i) * dphi;
+            const double cosT = u[j], sinT = std::sqrt(std::max(0.0, 1.0 - cosT * cosT));
+            const double sx = beta * sinT * std::cos(phi), sy = beta * sinT * std::sin(phi), sz = beta * cosT;
+            dComplex Ux{0.0, 0.0}, Uy{0.0, 0.0}, Uz{0.0, 0.0};  // cos(theta) >= 0
+            dComplex Dx{0.0, 0.0}, Dy{0.0, 0.0}, Dz{0.0, 0.0};  // the mirror ring, or the images
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const PointGroup& G = groups[g];
+                const RadiatingPoint* p = &pts[G.first];
+                if (G.straight) {
+                    const double* e = &step[3u * g];
+                    const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
+                    const double hs = e[0] * sx + e[1] * sy, vs = e[2] * sz;
+                    dComplex up = Cexpj(hz + vz), down = Cexpj(hz - vz);
+                    const dComplex qUp = Cexpj(hs + vs), qDown = Cexpj(hs - vs);
+                    for (std::size_t k = 0; k < G.count; ++k, ++p) {
+                        Ux += up * p->Jx;
+                        Uy += up * p->Jy;
+                        Uz += up * p->Jz;
+                        Dx += down * p->Jx;
+                        Dy += down * p->Jy;
+                        Dz += down * p->Jz;
+                        up = up * qUp;
+                        down = down * qDown;
+                    }
+                } else {
+                    for (std::size_t k = 0; k < G.count; ++k, ++p) {
+                        const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
+                        const dComplex up = Cexpj(hz + vz), down = Cexpj(hz - vz);
+                        Ux += up * p->Jx;
+                        Uy += up * p->Jy;
+                        Uz += up * p->Jz;
+                        Dx += down * p->Jx;
+                        Dy += down * p->Jy;
+                        Dz += down * p->Jz;
+                    }
+                }
+            }
+            const double ux = sx / beta, uy = sy / beta;
+            if (overGround) {
+                // The image: horizontal current reversed, vertical kept.
+                const dComplex Fx = Ux - Dx, Fy = Uy - Dy, Fz = Uz + Dz;
+                const dComplex rad = Fx * ux + Fy * uy + Fz * cosT;
+                E2[static_cast<std::size_t>(j) * nphi + i] =
+                    A * A * (cnorm(Fx) + cnorm(Fy) + cnorm(Fz) - cnorm(rad));
+            } else {
+                const dComplex ru = Ux * ux + Uy * uy + Uz * cosT;
+                E2[static_cast<std::size_t>(j) * nphi + i] =
+                    A * A * (cnorm(Ux) + cnorm(Uy) + cnorm(Uz) - cnorm(ru));
+                if (jm != j) {
+                    const dComplex rm = Dx * ux + Dy * uy - Dz * cosT;
+                    E2[static_cast<std::size_t>(jm) * nphi + i] =
+                        A * A * (cnorm(Dx) + cnorm(Dy) + cnorm(Dz) - cnorm(rm));
+                }
+            }
         },
         ThreadsForIdleProcessors());
     // Summed in a fixed order: the figure does not depend on the thread count.

@@ -38,7 +38,10 @@ bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList*
 // exactly. The sphere is the smallest one about the centre of the model's
 // bounding box (over a perfect ground: that centre projected on the ground
 // plane, so that it holds the images too) that holds every point where the
-// integrands sample the currents. Sets directions to the rule's number of
+// integrands sample the currents. The field of a direction is the sum of
+// those samples as point sources (each point's triangles gathered once), the
+// far-field value's own quadrature without its per-direction curve
+// evaluations. Sets directions to the rule's number of
 // directions; when that exceeds maxDirections returns false without
 // evaluating anything. IntegrandFarField::FuncPtr must hold the integrand of
 // the ground (free space or a perfect ground only).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EMMath64/Arrays.h"
+#include "EMMath64/GaussLegendre.h"
 #include "EMMath64/Geometry.h"
 #include "EMMath64/Quadrature.h"
 #include "fields/FarField.h"
@@ -189,6 +190,69 @@ TEST(PowerRuleSphere, FollowsTheModelAwayFromTheOrigin) {
     }
     EXPECT_EQ(directions[0], directions[1]);
     EXPECT_NEAR(value[1], value[0], 1e-9 * value[0]);
+}
+
+// The rule sums the field of the currents' sample points, gathered once per
+// frequency, instead of integrating every triangle in every direction: on
+// the same nodes it must give what the far-field value gives, for straight
+// and curved wires, junctions, ground junctions and the images of a perfect
+// ground above or below z = 0.
+TEST(PowerRuleSamplePoints, SumTheFieldThatTheFarFieldValueGives) {
+    for (TGround ground : {NONEGND, PECGND})
+        for (double zh : {0.0, -0.15}) {
+            if (ground == NONEGND && zh != 0.0) continue;
+            ft::ConfigGuard guard;
+            Configuration& C = EMSetup::Config;
+            C.tground = ground;
+            C.Zheight = zh;
+            ft::SetFrequency(1.0);
+            IntegrandFarField::FuncPtr =
+                ground == PECGND ? IntegrandFarField::PECGNDFarField : IntegrandFarField::FarField;
+            ft::Model m;
+            m.AddStraight(0.0, 0.0, zh + 0.2, 0.2, 0.1, zh + 0.45, 5);
+            m.AddStraight(0.2, 0.1, zh + 0.45, 0.1, 0.4, zh + 0.55, 4);
+            if (ground == PECGND) m.AddStraight(-0.2, 0.1, zh, -0.25, 0.1, zh + 0.3, 6);
+            auto* h = new Helix();
+            h->Put(16, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+            ASSERT_TRUE(h->Put_0(0.5, 0.5, zh + 0.4, 0.08, 0.12, 2.5, 0.3, 0.2, 0.0, true));
+            ASSERT_TRUE(m.wires.AddWire(h));
+            auto* arc = new ArcCurve();
+            arc->Put(9, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+            ASSERT_TRUE(arc->Put_0(-0.3, 0.0, zh + 0.5, 0.0, -0.3, zh + 0.5, -0.6, 0.0, zh + 0.5, true));
+            ASSERT_TRUE(m.wires.AddWire(arc));
+            auto* loop = new Circle();
+            loop->Put(7, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+            ASSERT_TRUE(loop->Put_0(0.1, -0.2, zh + 0.3, 0.16, 0.4, 0.9, 0.3, true));
+            ASSERT_TRUE(m.wires.AddWire(loop));
+            ASSERT_TRUE(ground == NONEGND || m.wires.AddAllGNDConnect(&m.grounds));
+            ASSERT_EQ(m.connects.AllConnects, 1);
+            ASSERT_EQ(m.grounds.AllGND, ground == PECGND ? 1 : 0);
+            std::vector<dComplex> I;
+            for (WORD k = 0; k < m.Unknowns(); ++k)
+                I.push_back(dComplex{std::cos(0.7 * k) * (1.0 + 0.1 * k), std::sin(1.3 * k)});
+
+            const bool overGround = ground != NONEGND;
+            double rule = 0.0;
+            unsigned directions = 0;
+            ASSERT_TRUE(BandLimitedPatternIntegral(&m.wires, &m.connects, &m.grounds, I.data(), overGround,
+                                                   ~0u, rule, directions));
+            unsigned L = 0;
+            while ((L + 1) * (2 * L + 1) < directions) ++L;
+            ASSERT_EQ((L + 1) * (2 * L + 1), directions);
+            std::vector<double> u, w;
+            GaussLegendre(L + 1, u, w);
+            double sum = 0.0;
+            for (unsigned j = 0; j <= L; ++j) {
+                const double uj = overGround ? 0.5 * (u[j] + 1.0) : u[j];
+                for (unsigned i = 0; i <= 2 * L; ++i) {
+                    dComplex Ep, Et;
+                    FarFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), i * 2.0 * PI / (2 * L + 1),
+                                  std::acos(uj), Ep, Et);
+                    sum += (overGround ? 0.5 : 1.0) * w[j] * (cnorm(Ep) + cnorm(Et)) * 2.0 * PI / (2 * L + 1);
+                }
+            }
+            EXPECT_NEAR(rule, sum, 1e-12 * sum) << ground << " " << zh;
+        }
 }
 
 // The mean power density that a far-field run stores, as it reads back.
