@@ -660,16 +660,28 @@ bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GN
         p.y -= s.y;
         p.z -= s.z;
     }
-    // The step between the points of a straight wire, from its two ends.
-    std::vector<double> step(3u * groups.size(), 0.0);
+    // A straight wire: the step between its points, from its two ends, and
+    // its tangent, the same at every point, so that each point carries one
+    // complex amplitude c (J = c t) and the wire's sum in a direction is the
+    // polynomial sum c_m q^m in its phase step q (Horner's scheme).
+    std::vector<double> step(3u * groups.size(), 0.0), tangent(3u * groups.size(), 0.0);
+    std::vector<dComplex> amplitude(pts.size(), dComplex{0.0, 0.0});
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const PointGroup& G = groups[g];
         if (!G.straight) continue;
         const RadiatingPoint &a = pts[G.first], &b = pts[G.first + G.count - 1u];
         const double n = static_cast<double>(G.count - 1u);
-        step[3u * g] = (b.x - a.x) / n;
-        step[3u * g + 1u] = (b.y - a.y) / n;
-        step[3u * g + 2u] = (b.z - a.z) / n;
+        double* e = &step[3u * g];
+        e[0] = (b.x - a.x) / n;
+        e[1] = (b.y - a.y) / n;
+        e[2] = (b.z - a.z) / n;
+        const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        double* t = &tangent[3u * g];
+        for (int k = 0; k < 3; ++k) t[k] = len > 0.0 ? e[k] / len : 0.0;
+        for (std::size_t k = 0; k < G.count; ++k) {
+            const RadiatingPoint& p = pts[G.first + k];
+            amplitude[G.first + k] = p.Jx * t[0] + p.Jy * t[1] + p.Jz * t[2];
+        }
     }
     // |E|^2 of degree 2L: Gauss-Legendre of L + 1 nodes in cos(theta) is
     // exact to degree 2L + 1 (on [0, 1] over a ground, where nothing radiates
@@ -711,20 +723,24 @@ bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GN
                 const RadiatingPoint* p = &pts[G.first];
                 if (G.straight) {
                     const double* e = &step[3u * g];
+                    const double* t = &tangent[3u * g];
                     const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
                     const double hs = e[0] * sx + e[1] * sy, vs = e[2] * sz;
-                    dComplex up = Cexpj(hz + vz), down = Cexpj(hz - vz);
                     const dComplex qUp = Cexpj(hs + vs), qDown = Cexpj(hs - vs);
-                    for (std::size_t k = 0; k < G.count; ++k, ++p) {
-                        Ux += up * p->Jx;
-                        Uy += up * p->Jy;
-                        Uz += up * p->Jz;
-                        Dx += down * p->Jx;
-                        Dy += down * p->Jy;
-                        Dz += down * p->Jz;
-                        up = up * qUp;
-                        down = down * qDown;
+                    const dComplex* a = &amplitude[G.first];
+                    dComplex sUp = a[G.count - 1u], sDown = sUp;
+                    for (std::size_t k = G.count - 1u; k-- > 0;) {
+                        sUp = sUp * qUp + a[k];
+                        sDown = sDown * qDown + a[k];
                     }
+                    sUp = sUp * Cexpj(hz + vz);
+                    sDown = sDown * Cexpj(hz - vz);
+                    Ux += sUp * t[0];
+                    Uy += sUp * t[1];
+                    Uz += sUp * t[2];
+                    Dx += sDown * t[0];
+                    Dy += sDown * t[1];
+                    Dz += sDown * t[2];
                 } else {
                     for (std::size_t k = 0; k < G.count; ++k, ++p) {
                         const double hz = p->x * sx + p->y * sy, vz = p->z * sz;

@@ -30,21 +30,21 @@ bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList*
 
 // The radiated power of the currents Iv as the integral of |E|^2 over the
 // directions that radiate (V^2, at the observation distance: divide by
-// 4 pi Z0 for the mean power density): the whole sphere, or over a perfect
-// ground the upper half-space. The field of currents inside a sphere of
-// radius a is band-limited in direction: |E|^2 has spherical-harmonic degree
-// at most 2 PowerRuleDegree(beta a) to many digits, which a product rule of
-// Gauss-Legendre in cos(theta) and equally spaced azimuths integrates
-// exactly. The sphere is the smallest one about the centre of the model's
-// bounding box (over a perfect ground: that centre projected on the ground
-// plane, so that it holds the images too) that holds every point where the
-// integrands sample the currents. The field of a direction is the sum of
-// those samples as point sources (each point's triangles gathered once), the
-// far-field value's own quadrature without its per-direction curve
-// evaluations. Sets directions to the rule's number of
+// 4 pi Z0 for the mean power density): the whole sphere in free space
+// (overGround false), or the upper half-space over the perfect ground of the
+// configuration (overGround true, the plane z = Zheight). The field of
+// currents inside a sphere of radius a is band-limited in direction: |E|^2
+// has spherical-harmonic degree at most 2 PowerRuleDegree(beta a) to the
+// digits kept, which a product rule of Gauss-Legendre in cos(theta) and
+// equally spaced azimuths integrates exactly. The sphere is the smallest one
+// about the centre of the model's bounding box (over the ground: that centre
+// projected on the ground plane, so that it holds the images too) that holds
+// every point where the far-field quadrature samples the currents. The field
+// of a direction is the sum of those samples as point sources, each point's
+// triangles gathered once: FarFieldValue's own quadrature without its curve
+// evaluations in every direction. Sets directions to the rule's number of
 // directions; when that exceeds maxDirections returns false without
-// evaluating anything. IntegrandFarField::FuncPtr must hold the integrand of
-// the ground (free space or a perfect ground only).
+// evaluating anything.
 bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                                 dComplex* Iv, bool overGround, unsigned maxDirections, double& integral,
                                 unsigned& directions);
