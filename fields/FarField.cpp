@@ -57,7 +57,7 @@ struct PassResult {
 // depend on the thread count. The first grid point is the maximum until a
 // larger value is found, so an all-zero pattern still names a direction.
 PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                       dComplex* IV, const Grid& g, dComplex** EphiM, dComplex** EthetaM) {
+                       dComplex* IV, const Grid& g, dComplex** EphiM, dComplex** EthetaM, unsigned threads) {
     const std::size_t nTheta = g.Ntheta;
     const std::size_t count = static_cast<std::size_t>(g.Nphi) * nTheta;
     ParallelFor(
@@ -71,7 +71,7 @@ PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectL
             EphiM[i][j] = Ephi;
             EthetaM[i][j] = Etheta;
         },
-        ThreadsForIdleProcessors());
+        threads);
     PassResult r;
     int iMax = 0, jMax = 0;
     for (int i = 0; i < g.Nphi; ++i) {
@@ -513,6 +513,11 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     const bool ruleMayServe =
         separatePowerPass && !powerFromPattern && (C.tground == NONEGND || C.tground == PECGND);
 
+    // The threads of the pattern passes, chosen once for the run: counting
+    // the idle processors reads the kernel's figures, which costs more than
+    // the small pass of one frequency of a sweep.
+    const unsigned threads = ThreadsForIdleProcessors();
+
     const int NBar = C.NFreq;
     const long nAlloc = n > 0 ? n : 1;
     dComplex* IV = Cvector(0, nAlloc - 1);
@@ -541,7 +546,7 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         const bool byRule = ruleMayServe && BandLimitedPatternIntegral(
                                                 wirelist, connectlist, gndconnectlist, IV, overGround,
                                                 static_cast<unsigned>(powerGrid.Nphi) * powerGrid.Ntheta - 1u,
-                                                bandLimited, ruleDirections);
+                                                bandLimited, ruleDirections, threads);
         PassResult r;
         double Pav = 0.0;
         // A record that did not reach its file whole fails the far field.
@@ -551,7 +556,7 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             const Grid& g = patternGrid;
             dComplex** PphiM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
             dComplex** PthetaM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
-            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g, PphiM, PthetaM);
+            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g, PphiM, PthetaM, threads);
             written = SaveCmatrix(iFileEphi, g.Nphi, g.Ntheta, C.Frequency, PphiM) &&
                       SaveCmatrix(iFileEtheta, g.Nphi, g.Ntheta, C.Frequency, PthetaM);
             free_Cmatrix(PphiM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
@@ -561,7 +566,7 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             const Grid& g1 = separatePowerPass ? powerGrid : patternGrid;
             dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
             dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
+            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM, threads);
             // An axis run backwards (a negative step) turns the sign of the
             // integral, not the power.
             Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart,
@@ -577,8 +582,9 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
                 const Grid& g2 = patternGrid;
                 dComplex** PphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
                 dComplex** PthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-                r = onPowerGrid ? PatternFromPowerPass(g2, patternOnPowerGrid, EphiM, EthetaM, PphiM, PthetaM)
-                                : PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, PphiM, PthetaM);
+                r = onPowerGrid
+                        ? PatternFromPowerPass(g2, patternOnPowerGrid, EphiM, EthetaM, PphiM, PthetaM)
+                        : PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, PphiM, PthetaM, threads);
                 written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, PphiM) &&
                           SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, PthetaM);
                 free_Cmatrix(PphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
@@ -640,7 +646,7 @@ unsigned PowerRuleDirections(unsigned degree) {
 
 bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                                 dComplex* Iv, bool overGround, unsigned maxDirections, double& integral,
-                                unsigned& directions) {
+                                unsigned& directions, unsigned threads) {
     const Configuration& C = EMSetup::Config;
     integral = 0.0;
     directions = 0;
@@ -772,7 +778,7 @@ bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GN
                 }
             }
         },
-        ThreadsForIdleProcessors());
+        threads != 0 ? threads : ThreadsForIdleProcessors());
     // Summed in a fixed order: the figure does not depend on the thread count.
     double total = 0.0;
     for (unsigned j = 0; j < nu; ++j) {

@@ -44,10 +44,11 @@ bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList*
 // triangles gathered once: FarFieldValue's own quadrature without its curve
 // evaluations in every direction. Sets directions to the rule's number of
 // directions; when that exceeds maxDirections returns false without
-// evaluating anything.
+// evaluating anything. The directions run on `threads` threads
+// (ThreadsForIdleProcessors() when 0); the result does not depend on them.
 bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                                 dComplex* Iv, bool overGround, unsigned maxDirections, double& integral,
-                                unsigned& directions);
+                                unsigned& directions, unsigned threads = 0);
 
 // The degree L of the rule for a source sphere of electrical radius ka:
 // ka + 1.8 d^(2/3) (ka)^(1/3) with d the digits kept, plus one for the
