@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "EMMath64/Arrays.h"
+#include "EMMath64/GaussLegendre.h"
 #include "EMMath64/Geometry.h"
 #include "EMMath64/PiConstants.h"
 #include "EMMath64/Quadrature.h"
@@ -15,6 +17,7 @@
 #include "platform/AnsiString.h"
 #include "platform/Console.h"
 #include "platform/FileIO.h"
+#include "platform/Parallel.h"
 #include "records/Configuration.h"
 #include "records/PatternGrid.h"
 #include "records/RecordFiles.h"
@@ -43,21 +46,33 @@ struct PassResult {
 };
 
 // Evaluates the pattern on the grid into EphiM/EthetaM and finds its maximum.
-// The first grid point is the maximum until a larger value is found, so an
-// all-zero pattern still names a direction.
+// The directions are independent, so they are shared among the threads that
+// idle processors can run (each thread integrates its own directions with its
+// own integrand state); every value is the same whichever thread computes it,
+// and the maximum is sought afterwards in grid order, so the records do not
+// depend on the thread count. The first grid point is the maximum until a
+// larger value is found, so an all-zero pattern still names a direction.
 PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                       dComplex* IV, const Grid& g, dComplex** EphiM, dComplex** EthetaM) {
-    PassResult r;
-    int iMax = 0, jMax = 0;
-    for (int i = 0; i < g.Nphi; ++i) {
-        const double phi = g.PhiStart + i * g.PhiStep;
-        for (int j = 0; j < g.Ntheta; ++j) {
-            const double theta = g.ThetaStart + j * g.ThetaStep;
+                       dComplex* IV, const Grid& g, dComplex** EphiM, dComplex** EthetaM, unsigned threads) {
+    const std::size_t nTheta = g.Ntheta;
+    const std::size_t count = static_cast<std::size_t>(g.Nphi) * nTheta;
+    ParallelFor(
+        count,
+        [&](std::size_t d) {
+            const std::size_t i = d / nTheta, j = d % nTheta;
+            const double phi = g.PhiStart + static_cast<double>(i) * g.PhiStep;
+            const double theta = g.ThetaStart + static_cast<double>(j) * g.ThetaStep;
             dComplex Ephi{0.0, 0.0}, Etheta{0.0, 0.0};
             FarFieldValue(wirelist, connectlist, gndconnectlist, IV, phi, theta, Ephi, Etheta);
             EphiM[i][j] = Ephi;
             EthetaM[i][j] = Etheta;
-            const double E2 = cnorm(Ephi) + cnorm(Etheta);
+        },
+        threads);
+    PassResult r;
+    int iMax = 0, jMax = 0;
+    for (int i = 0; i < g.Nphi; ++i) {
+        for (int j = 0; j < g.Ntheta; ++j) {
+            const double E2 = cnorm(EphiM[i][j]) + cnorm(EthetaM[i][j]);
             if (E2 > r.Pmax) {
                 r.Pmax = E2;
                 iMax = i;
@@ -206,6 +221,137 @@ bool CoversRadiatingDirections(const Grid& g, bool overGround) {
     if (!(std::fabs(low) <= GRID_TOLERANCE * b)) return false;
     if (!overGround) return std::fabs(high - PI) <= GRID_TOLERANCE * b;
     return high >= HALF_PI - GRID_TOLERANCE * b && high <= PI + GRID_TOLERANCE * b;
+}
+
+// The currents as the far-field integrands sample them: at each sample
+// point of the wires' quadrature, the sum over the triangles that sample it
+// of current x quadrature weight x triangle weight x tangent. The far field
+// is then the sum of these point sources, so one direction costs one phase
+// factor per point instead of a curve evaluation per triangle sample; over a
+// perfect ground each point has its image (horizontal components reversed,
+// mirrored in the ground plane).
+struct RadiatingPoint {
+    double x, y, z;
+    dComplex Jx, Jy, Jz;
+};
+
+// The points of one wire in order along it (or the few of a junction's
+// half triangle). On a straight wire they are equally spaced, so their
+// phases in a direction form a geometric sequence: two phase factors per
+// wire instead of one per point.
+struct PointGroup {
+    std::size_t first, count;
+    bool straight;
+};
+
+// Adds a sample of wire w at parameter s to point `pt` (its position set on
+// first use), with weight q (current x quadrature weight) and the triangle p.
+void AddSample(const Wire& w, double s, unsigned p, const dComplex& q, RadiatingPoint& pt, bool& placed) {
+    double x, y, z, Dx, Dy, Dz;
+    w.CurveXYZ(s, x, y, z, Dx, Dy, Dz);
+    if (!placed) {
+        pt.x = x, pt.y = y, pt.z = z;
+        placed = true;
+    }
+    const dComplex a = q * (1.0 - std::fabs(s / w.Ds - p));
+    pt.Jx += a * Dx;
+    pt.Jy += a * Dy;
+    pt.Jz += a * Dz;
+}
+
+// The half triangle of a junction or ground junction at one end of w, as
+// AddHalf integrates it (Simpson's rule on the end piece, zero at its inner end).
+void AddHalfSamples(const Wire& w, TConnection end, const dComplex& I, std::vector<RadiatingPoint>& pts,
+                    std::vector<PointGroup>& groups) {
+    const double h = 0.5 * w.Ds;
+    const dComplex q = I * (h / 3.0);
+    RadiatingPoint a{0, 0, 0, {0, 0}, {0, 0}, {0, 0}}, b = a;
+    bool pa = false, pb = false;
+    if (end == START) {
+        AddSample(w, w.Smin, 0u, q, a, pa);
+        AddSample(w, w.Smin + h, 0u, q * 4.0, b, pb);
+    } else {
+        const unsigned p = static_cast<unsigned>(w.Segments) + 1u;
+        const double s0 = w.Smax - w.Ds;
+        AddSample(w, s0 + h, p, q * 4.0, a, pa);
+        AddSample(w, s0 + 2.0 * h, p, q, b, pb);
+    }
+    groups.push_back(PointGroup{pts.size(), 2u, false});
+    pts.push_back(a);
+    pts.push_back(b);
+}
+
+void RadiatingPoints(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                     dComplex* Iv, std::vector<RadiatingPoint>& pts, std::vector<PointGroup>& groups) {
+    const RadiatingPoint zero{0, 0, 0, {0, 0}, {0, 0}, {0, 0}};
+    WORD ii = 0;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        // Triangle k (node k + 1) spans [Smin + k Ds, Smin + (k + 2) Ds] and
+        // is sampled at its three inner quarter points with Simpson's weights
+        // (4, 2, 4) h / 3, h = Ds / 2: sample m = 2k + 1 .. 2k + 3 of the wire
+        // lies at Smin + m h, and m runs from 1 to 2 nodes + 1.
+        const unsigned nodes = w->Segments;
+        if (nodes == 0) continue;
+        const std::size_t first = pts.size();
+        const std::size_t count = 2u * nodes + 1u;
+        pts.resize(first + count, zero);
+        std::vector<bool> placed(count, false);
+        const double h = 0.5 * w->Ds;
+        static const double weight[3] = {4.0, 2.0, 4.0};
+        for (unsigned k = 0; k < nodes; ++k) {
+            const dComplex I = Iv[static_cast<WORD>(ii + k)] * (h / 3.0);
+            const double a = w->Smin + k * w->Ds;
+            for (unsigned i = 0; i < 3; ++i) {
+                const unsigned m = 2u * k + i;
+                bool p = placed[m];
+                AddSample(*w, a + (i + 1) * h, k + 1u, I * weight[i], pts[first + m], p);
+                placed[m] = p;
+            }
+        }
+        groups.push_back(PointGroup{first, count, w->twire == LINE && count > 1});
+        ii = static_cast<WORD>(ii + w->Segments);
+    }
+    if (connectlist != nullptr) {
+        for (Connection* c = connectlist->location; c != nullptr; c = c->Next) {
+            const dComplex I = Iv[ii];
+            AddHalfSamples(*c->wire1, c->WirePoint1, I * (c->WirePoint1 == START ? -1.0 : 1.0), pts, groups);
+            AddHalfSamples(*c->wire2, c->WirePoint2, I * (c->WirePoint2 == START ? 1.0 : -1.0), pts, groups);
+            ii = static_cast<WORD>(ii + 1);
+        }
+    }
+    if (gndconnectlist != nullptr) {
+        for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) {
+            AddHalfSamples(*g->wire, g->WirePoint, Iv[ii] * (g->WirePoint == START ? -1.0 : 1.0), pts,
+                           groups);
+            ii = static_cast<WORD>(ii + 1);
+        }
+    }
+}
+
+// The centre and radius of a sphere that holds every point (over a perfect
+// ground: centred on the ground plane, so that it holds the images too).
+struct SourceSphere {
+    double x = 0.0, y = 0.0, z = 0.0, radius = 0.0;
+};
+
+SourceSphere SphereOfPoints(const std::vector<RadiatingPoint>& pts, bool pecGround, double Zh) {
+    SourceSphere s;
+    if (pts.empty()) return s;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const RadiatingPoint& p : pts) {
+        const double v[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], v[k]);
+            hi[k] = std::max(hi[k], v[k]);
+        }
+    }
+    s.x = 0.5 * (lo[0] + hi[0]);
+    s.y = 0.5 * (lo[1] + hi[1]);
+    s.z = pecGround ? Zh : 0.5 * (lo[2] + hi[2]);
+    double r2 = 0.0;
+    for (const RadiatingPoint& p : pts) r2 = std::max(r2, SQR(p.x - s.x) + SQR(p.y - s.y) + SQR(p.z - s.z));
+    s.radius = std::sqrt(r2);
+    return s;
 }
 
 void CloseAll(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting) {
@@ -358,6 +504,15 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     GridMap patternOnPowerGrid{0, 0, 0, 0};
     const bool onPowerGrid =
         separatePowerPass && MapOntoPowerGrid(patternGrid, powerGrid, patternOnPowerGrid);
+    // The power check's integral may come from a rule sized to the model
+    // when the reported radiated power does not come from it.
+    const bool ruleMayServe =
+        separatePowerPass && !powerFromPattern && (C.tground == NONEGND || C.tground == PECGND);
+
+    // The threads of the pattern passes, chosen once for the run: counting
+    // the idle processors reads the kernel's figures, which costs more than
+    // the small pass of one frequency of a sweep.
+    const unsigned threads = ThreadsForIdleProcessors();
 
     const int NBar = C.NFreq;
     const long nAlloc = n > 0 ? n : 1;
@@ -375,37 +530,65 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             ErrorFlag = true;
         }
 
-        // Power pass, then (on the fixed grid only) the pattern pass.
-        const Grid& g1 = separatePowerPass ? powerGrid : patternGrid;
-        dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-        dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-        PassResult r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM);
-        // An axis run backwards (a negative step) turns the sign of the
-        // integral, not the power.
-        const double Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep,
-                                                  g1.ThetaStart, g1.ThetaStep)) /
-                           (FOUR_PI * Z0);
+        // Where the radiated power is the input power less the losses, the
+        // pattern integral serves only the power check, and a rule sized to
+        // the model gives it with far fewer directions than the fixed grid
+        // for a model of a few wavelengths; the mean power density stored
+        // is then that rule's (it is the more accurate figure). Elsewhere
+        // (a lossy ground, a substrate, lossy lines) the reported figures
+        // come from the pattern integral, and the fixed grid keeps them.
+        double bandLimited = 0.0;
+        unsigned ruleDirections = 0;
+        const bool byRule = ruleMayServe && BandLimitedPatternIntegral(
+                                                wirelist, connectlist, gndconnectlist, IV, overGround,
+                                                static_cast<unsigned>(powerGrid.Nphi) * powerGrid.Ntheta - 1u,
+                                                bandLimited, ruleDirections, threads);
+        PassResult r;
+        double Pav = 0.0;
         // A record that did not reach its file whole fails the far field.
         bool written = true;
-        if (!separatePowerPass) {
-            written = SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM) &&
-                      SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
+        if (byRule) {
+            Pav = bandLimited / (FOUR_PI * Z0);
+            const Grid& g = patternGrid;
+            dComplex** PphiM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
+            dComplex** PthetaM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
+            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g, PphiM, PthetaM, threads);
+            written = SaveCmatrix(iFileEphi, g.Nphi, g.Ntheta, C.Frequency, PphiM) &&
+                      SaveCmatrix(iFileEtheta, g.Nphi, g.Ntheta, C.Frequency, PthetaM);
+            free_Cmatrix(PphiM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
+            free_Cmatrix(PthetaM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
         } else {
-            // The pattern pass; a pattern whose points all lie on the fixed
-            // grid (the default 5-degree pattern) takes the values already
-            // computed there.
-            const Grid& g2 = patternGrid;
-            dComplex** PphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            dComplex** PthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            r = onPowerGrid ? PatternFromPowerPass(g2, patternOnPowerGrid, EphiM, EthetaM, PphiM, PthetaM)
-                            : PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, PphiM, PthetaM);
-            written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, PphiM) &&
-                      SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, PthetaM);
-            free_Cmatrix(PphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            free_Cmatrix(PthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            // Power pass, then (on the fixed grid only) the pattern pass.
+            const Grid& g1 = separatePowerPass ? powerGrid : patternGrid;
+            dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+            dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM, threads);
+            // An axis run backwards (a negative step) turns the sign of the
+            // integral, not the power.
+            Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart,
+                                         g1.ThetaStep)) /
+                  (FOUR_PI * Z0);
+            if (!separatePowerPass) {
+                written = SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM) &&
+                          SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
+            } else {
+                // The pattern pass; a pattern whose points all lie on the fixed
+                // grid (the default 5-degree pattern) takes the values already
+                // computed there.
+                const Grid& g2 = patternGrid;
+                dComplex** PphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+                dComplex** PthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+                r = onPowerGrid
+                        ? PatternFromPowerPass(g2, patternOnPowerGrid, EphiM, EthetaM, PphiM, PthetaM)
+                        : PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, PphiM, PthetaM, threads);
+                written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, PphiM) &&
+                          SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, PthetaM);
+                free_Cmatrix(PphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+                free_Cmatrix(PthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
+            }
+            free_Cmatrix(EphiM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+            free_Cmatrix(EthetaM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         }
-        free_Cmatrix(EphiM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-        free_Cmatrix(EthetaM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
         const double Pmax = r.Pmax / Z0;
 
         double Win = 0.0, Wloss = 0.0;
@@ -434,6 +617,173 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     free_Cvector(IV, 0, nAlloc - 1);
     CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
     C.FarFieldComputed = !ErrorFlag;
+}
+
+unsigned PowerRuleDegree(double ka) {
+    // Digits kept of the expansion of the field in spherical harmonics: the
+    // terms beyond ka + 1.8 d^(2/3) (ka)^(1/3) are below 10^-d of the field,
+    // and the integral of |E|^2 loses only about their squares. Measured
+    // against the converged rule on dipoles, an array of two by one and a
+    // half wavelengths and helices, over free space and a perfect ground:
+    // d = 1 misses by up to 4e-6, d = 1.5 by 7e-8, d = 2 by 2e-8, d = 3 by
+    // 1e-11; the power check needs far less than any of these.
+    constexpr double DIGITS = 1.5;
+    const double excess = 1.8 * std::cbrt(DIGITS * DIGITS);
+    if (!(ka >= 0.0) || ka > 1e5) return 100000u;  // no sphere: more than any grid
+    // One more for the transverse projection: |E|^2 = |F|^2 - |r.F|^2 holds
+    // the direction's components once more than the radiation vector F.
+    return static_cast<unsigned>(std::ceil(ka + excess * std::cbrt(ka))) + 1u;
+}
+
+unsigned PowerRuleDirections(unsigned degree) {
+    if (degree >= 100000u) return ~0u;
+    return (degree + 1u) * (2u * degree + 1u);
+}
+
+bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                                dComplex* Iv, bool overGround, unsigned maxDirections, double& integral,
+                                unsigned& directions, unsigned threads) {
+    const Configuration& C = EMSetup::Config;
+    integral = 0.0;
+    directions = 0;
+    if (wirelist == nullptr) return false;
+    std::vector<RadiatingPoint> pts;
+    std::vector<PointGroup> groups;
+    RadiatingPoints(wirelist, connectlist, gndconnectlist, Iv, pts, groups);
+    const SourceSphere s = SphereOfPoints(pts, overGround, C.Zheight);
+    const unsigned L = PowerRuleDegree(C.Beta * s.radius);
+    directions = PowerRuleDirections(L);
+    if (directions > maxDirections) return false;
+    // Phases referred to the sphere's centre (|E| does not depend on it, and
+    // the phases stay small); over a perfect ground the centre lies on the
+    // plane, so a point's image sits at -z.
+    for (RadiatingPoint& p : pts) {
+        p.x -= s.x;
+        p.y -= s.y;
+        p.z -= s.z;
+    }
+    // A straight wire: the step between its points, from its two ends, and
+    // its tangent, the same at every point, so that each point carries one
+    // complex amplitude c (J = c t) and the wire's sum in a direction is the
+    // polynomial sum c_m q^m in its phase step q (Horner's scheme).
+    std::vector<double> step(3u * groups.size(), 0.0), tangent(3u * groups.size(), 0.0);
+    std::vector<dComplex> amplitude(pts.size(), dComplex{0.0, 0.0});
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const PointGroup& G = groups[g];
+        if (!G.straight) continue;
+        const RadiatingPoint &a = pts[G.first], &b = pts[G.first + G.count - 1u];
+        const double n = static_cast<double>(G.count - 1u);
+        double* e = &step[3u * g];
+        e[0] = (b.x - a.x) / n;
+        e[1] = (b.y - a.y) / n;
+        e[2] = (b.z - a.z) / n;
+        const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        double* t = &tangent[3u * g];
+        for (int k = 0; k < 3; ++k) t[k] = len > 0.0 ? e[k] / len : 0.0;
+        for (std::size_t k = 0; k < G.count; ++k) {
+            const RadiatingPoint& p = pts[G.first + k];
+            amplitude[G.first + k] = p.Jx * t[0] + p.Jy * t[1] + p.Jz * t[2];
+        }
+    }
+    // |E|^2 of degree 2L: Gauss-Legendre of L + 1 nodes in cos(theta) is
+    // exact to degree 2L + 1 (on [0, 1] over a ground, where nothing radiates
+    // below the plane), and 2L + 1 equally spaced azimuths sum every
+    // e^(j m phi) with 0 < |m| <= 2L to zero, as the integral does.
+    const unsigned nu = L + 1u, nphi = 2u * L + 1u;
+    std::vector<double> u, wu;
+    GaussLegendre(nu, u, wu);
+    if (overGround)
+        for (unsigned j = 0; j < nu; ++j) {
+            u[j] = 0.5 * (u[j] + 1.0);
+            wu[j] *= 0.5;
+        }
+    // The rings evaluated: over a ground every ring, each point with its image
+    // (horizontal components reversed, at -z); in free space the rings of
+    // cos(theta) >= 0, each with its mirror ring at -cos(theta) (the nodes
+    // are symmetric). Either way the two terms of a point differ only in the
+    // sign of the vertical part of their phase ("up" and "down").
+    const unsigned firstRing = overGround ? 0u : nu / 2u;
+    const unsigned rings = nu - firstRing;
+    const double beta = C.Beta;
+    const double dphi = TWO_PI / nphi;
+    // |E| = (omega mu / 4 pi r) |r x F|, F the sum of the point sources with
+    // their phases, as FarFieldValue's ConstantE gives it.
+    const double A = 0.5 * C.Frequency * C.FieldMagr * MU0 / C.Distance;
+    std::vector<double> E2(static_cast<std::size_t>(nu) * nphi, 0.0);
+    ParallelFor(
+        static_cast<std::size_t>(rings) * nphi,
+        [&](std::size_t d) {
+            const unsigned r = static_cast<unsigned>(d / nphi), i = static_cast<unsigned>(d % nphi);
+            const unsigned j = firstRing + r, jm = nu - 1u - j;  // the ring and its mirror
+            const double phi = static_cast<double>(i) * dphi;
+            const double cosT = u[j], sinT = std::sqrt(std::max(0.0, 1.0 - cosT * cosT));
+            const double sx = beta * sinT * std::cos(phi), sy = beta * sinT * std::sin(phi), sz = beta * cosT;
+            dComplex Ux{0.0, 0.0}, Uy{0.0, 0.0}, Uz{0.0, 0.0};  // cos(theta) >= 0
+            dComplex Dx{0.0, 0.0}, Dy{0.0, 0.0}, Dz{0.0, 0.0};  // the mirror ring, or the images
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const PointGroup& G = groups[g];
+                const RadiatingPoint* p = &pts[G.first];
+                if (G.straight) {
+                    const double* e = &step[3u * g];
+                    const double* t = &tangent[3u * g];
+                    const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
+                    const double hs = e[0] * sx + e[1] * sy, vs = e[2] * sz;
+                    const dComplex qUp = Cexpj(hs + vs), qDown = Cexpj(hs - vs);
+                    const dComplex* a = &amplitude[G.first];
+                    dComplex sUp = a[G.count - 1u], sDown = sUp;
+                    for (std::size_t k = G.count - 1u; k-- > 0;) {
+                        sUp = sUp * qUp + a[k];
+                        sDown = sDown * qDown + a[k];
+                    }
+                    sUp = sUp * Cexpj(hz + vz);
+                    sDown = sDown * Cexpj(hz - vz);
+                    Ux += sUp * t[0];
+                    Uy += sUp * t[1];
+                    Uz += sUp * t[2];
+                    Dx += sDown * t[0];
+                    Dy += sDown * t[1];
+                    Dz += sDown * t[2];
+                } else {
+                    for (std::size_t k = 0; k < G.count; ++k, ++p) {
+                        const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
+                        const dComplex up = Cexpj(hz + vz), down = Cexpj(hz - vz);
+                        Ux += up * p->Jx;
+                        Uy += up * p->Jy;
+                        Uz += up * p->Jz;
+                        Dx += down * p->Jx;
+                        Dy += down * p->Jy;
+                        Dz += down * p->Jz;
+                    }
+                }
+            }
+            const double ux = sx / beta, uy = sy / beta;
+            if (overGround) {
+                // The image: horizontal current reversed, vertical kept.
+                const dComplex Fx = Ux - Dx, Fy = Uy - Dy, Fz = Uz + Dz;
+                const dComplex rad = Fx * ux + Fy * uy + Fz * cosT;
+                E2[static_cast<std::size_t>(j) * nphi + i] =
+                    A * A * (cnorm(Fx) + cnorm(Fy) + cnorm(Fz) - cnorm(rad));
+            } else {
+                const dComplex ru = Ux * ux + Uy * uy + Uz * cosT;
+                E2[static_cast<std::size_t>(j) * nphi + i] =
+                    A * A * (cnorm(Ux) + cnorm(Uy) + cnorm(Uz) - cnorm(ru));
+                if (jm != j) {
+                    const dComplex rm = Dx * ux + Dy * uy - Dz * cosT;
+                    E2[static_cast<std::size_t>(jm) * nphi + i] =
+                        A * A * (cnorm(Dx) + cnorm(Dy) + cnorm(Dz) - cnorm(rm));
+                }
+            }
+        },
+        threads != 0 ? threads : ThreadsForIdleProcessors());
+    // Summed in a fixed order: the figure does not depend on the thread count.
+    double total = 0.0;
+    for (unsigned j = 0; j < nu; ++j) {
+        double ring = 0.0;
+        for (unsigned i = 0; i < nphi; ++i) ring += E2[static_cast<std::size_t>(j) * nphi + i];
+        total += wu[j] * ring;
+    }
+    integral = total * dphi;
+    return true;
 }
 
 bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad) {

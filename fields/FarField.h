@@ -28,6 +28,37 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
                    const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta);
 
+// The radiated power of the currents Iv as the integral of |E|^2 over the
+// directions that radiate (V^2, at the observation distance: divide by
+// 4 pi Z0 for the mean power density): the whole sphere in free space
+// (overGround false), or the upper half-space over the perfect ground of the
+// configuration (overGround true, the plane z = Zheight). The field of
+// currents inside a sphere of radius a is band-limited in direction: |E|^2
+// has spherical-harmonic degree at most 2 PowerRuleDegree(beta a) to the
+// digits kept, which a product rule of Gauss-Legendre in cos(theta) and
+// equally spaced azimuths integrates exactly. The sphere is the smallest one
+// about the centre of the model's bounding box (over the ground: that centre
+// projected on the ground plane, so that it holds the images too) that holds
+// every point where the far-field quadrature samples the currents. The field
+// of a direction is the sum of those samples as point sources, each point's
+// triangles gathered once: FarFieldValue's own quadrature without its curve
+// evaluations in every direction. Sets directions to the rule's number of
+// directions; when that exceeds maxDirections returns false without
+// evaluating anything. The directions run on `threads` threads
+// (ThreadsForIdleProcessors() when 0); the result does not depend on them.
+bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                                dComplex* Iv, bool overGround, unsigned maxDirections, double& integral,
+                                unsigned& directions, unsigned threads = 0);
+
+// The degree L of the rule for a source sphere of electrical radius ka:
+// ka + 1.8 d^(2/3) (ka)^(1/3) with d the digits kept, plus one for the
+// transverse projection of the field.
+unsigned PowerRuleDegree(double ka);
+
+// Directions of the rule of degree L: L + 1 polar angles (over a ground on
+// the upper half) times 2 L + 1 azimuths.
+unsigned PowerRuleDirections(unsigned degree);
+
 // Number of angles of a pattern axis, floor((stop - start) / step) + 1 with a
 // tolerance of 1e-9 step for the rounding of the stop angle, kept within
 // 1 .. 65535 (a negative step counts like a positive one; a zero step or a NaN

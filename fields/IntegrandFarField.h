@@ -2,8 +2,11 @@
 // Context of the far-field radiation integral. Everything that depends only on
 // the observation direction is formed once per direction in Constants; the
 // integrands, called at every quadrature sample along a wire, only multiply.
-// The per-call parameters are statics, so one direction is set up and
-// integrated completely before the next (single-threaded by design).
+// The integrands are plain functions called through a pointer, so their
+// parameters are statics. What is written per direction or per triangle is
+// thread_local: each thread sets up and integrates its own directions, and
+// the pattern's directions may be evaluated on several threads at once. The
+// integrand of the run's ground (FuncPtr) is set once before any of them.
 #include "platform/Complex.h"
 #include "platform/Types.h"
 
@@ -22,16 +25,16 @@ public:
     dComplex ConstantEtheta;
 
     static FarFieldIntegrand FuncPtr;  // the integrand of the run's ground
-    static Wire* wire;                 // wire being integrated
-    static unsigned p;                 // basis index: the triangle peaks at s = p Ds
-    static double beta;                // wave number of the field medium, rad/m
-    static double SinPhi, CosPhi, SinTheta, CosTheta;
-    static double CosPhi_SinTheta, CosPhi_CosTheta, SinPhi_SinTheta, SinPhi_CosTheta;
-    static double Zh;  // height of the ground plane, m
+    static thread_local Wire* wire;    // wire being integrated
+    static thread_local unsigned p;    // basis index: the triangle peaks at s = p Ds
+    static thread_local double beta;   // wave number of the field medium, rad/m
+    static thread_local double SinPhi, CosPhi, SinTheta, CosTheta;
+    static thread_local double CosPhi_SinTheta, CosPhi_CosTheta, SinPhi_SinTheta, SinPhi_CosTheta;
+    static thread_local double Zh;  // height of the ground plane, m
     // Fresnel reflection coefficients of the real ground at the direction's
     // polar angle (vertical: E in the plane of incidence; horizontal: E
     // parallel to the ground). Start as those of a perfect conductor, 1 and -1.
-    static dComplex Rv, Rh;
+    static thread_local dComplex Rv, Rh;
 
     // Sets the statics of the direction (phi azimuth, theta polar angle,
     // radians) and ConstantE from Config.Frequency and Config.Beta; with a

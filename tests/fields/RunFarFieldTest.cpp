@@ -13,7 +13,9 @@
 #include "EMMath64/Arrays.h"
 #include "EMMath64/Geometry.h"
 #include "fields/FarField.h"
+#include "model/CurvedWires.h"
 #include "platform/FileIO.h"
+#include "platform/Parallel.h"
 #include "records/Configuration.h"
 #include "records/RecordFiles.h"
 #include "support/CaseNames.h"
@@ -493,6 +495,107 @@ TEST_F(RunFarFieldTest, PatternOnTheFixedGridHoldsTheFieldOfItsOwnDirections) {
         EXPECT_NEAR(out.power[0].ThetaMax, thetaMax, 1e-12);
     }
 }
+
+// The records of a run, byte for byte: the two pattern files and the power file.
+struct RecordBytes {
+    std::string ephi, etheta, power;
+    bool operator==(const RecordBytes& o) const {
+        return ephi == o.ephi && etheta == o.etheta && power == o.power;
+    }
+};
+
+RecordBytes RunToBytes(ft::Model& m, const std::vector<dComplex>& currents) {
+    zt::TempDir dir;
+    const std::string cur = (dir / "current.tmp").string();
+    int h = FileCreate(cur);
+    SaveCvector(h, static_cast<WORD>(currents.size()), EMSetup::Config.FreqList[0], currents.data(), 0,
+                nullptr);
+    FileClose(h);
+    int iCur = FileOpen(cur, fmOpenRead);
+    int iPhi = FileCreate((dir / "Ephi.tmp").string());
+    int iThe = FileCreate((dir / "Etheta.tmp").string());
+    int iPwr = FileCreate((dir / "Poynting.tmp").string());
+    testing::internal::CaptureStdout();
+    RunFarField(iCur, iPhi, iThe, iPwr, &m.wires, &m.connects, &m.grounds, &m.lines);
+    testing::internal::GetCapturedStdout();
+    return RecordBytes{zt::ReadFile(dir / "Ephi.tmp"), zt::ReadFile(dir / "Etheta.tmp"),
+                       zt::ReadFile(dir / "Poynting.tmp")};
+}
+
+struct ThreadCase {
+    const char* name;
+    TGround ground;
+    TRealGround soil;
+};
+
+void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
+
+class ThreadCount : public RunFarFieldTest, public ::testing::WithParamInterface<ThreadCase> {
+protected:
+    void TearDown() override { SetParallelThreads(0); }
+};
+
+// The pattern's directions are shared among threads, each with its own
+// integrand state: the records must be the same bytes whatever the number of
+// threads. The model has a junction, a ground junction over a ground, a helix
+// and an arc, with currents of every phase; the grids are a patch (the fixed
+// power grid runs as well) and the full 5-degree sphere.
+TEST_P(ThreadCount, RecordsDoNotDependOnTheThreadCount) {
+    Configuration& C = EMSetup::Config;
+    const ThreadCase& c = GetParam();
+    C.tground = c.ground;
+    C.trealground = c.soil;
+    C.GDielr = 10.0;
+    C.GConduct = 0.01;
+    C.Dielr = 4.0;
+    C.Zheight = c.ground == PECGND ? 0.05 : 0.0;
+    C.IncWave = true;  // records only: no power check
+    ft::Model m;
+    const double z0 = c.ground == NONEGND ? -0.3 : 0.0;
+    Wire* a = m.AddStraight(0.0, 0.0, z0 + 0.3, 0.2, 0.1, z0 + 0.5, 5);
+    m.AddStraight(0.2, 0.1, z0 + 0.5, 0.1, 0.4, z0 + 0.6, 4);
+    if (c.ground != NONEGND) m.AddStraight(-0.2, 0.1, C.Zheight, -0.2, 0.1, 0.3, 5);  // from the ground
+    if (c.ground == SUBSTRATE) m.AddStraight(0.3, -0.2, 0.0, 0.6, -0.1, 0.0, 6);      // on the substrate
+    auto* helix = new Helix();
+    helix->Put(16, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(helix->Put_0(0.5, 0.5, z0 + 0.4, 0.08, 0.12, 2.5, 0.3, 0.2, 0.0, true));
+    ASSERT_TRUE(m.wires.AddWire(helix));
+    auto* arc = new ArcCurve();
+    arc->Put(9, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(arc->Put_0(-0.3, 0.0, z0 + 0.5, 0.0, -0.3, z0 + 0.5, -0.6, 0.0, z0 + 0.5, true));
+    ASSERT_TRUE(m.wires.AddWire(arc));
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(c.ground == NONEGND || m.wires.AddAllGNDConnect(&m.grounds));
+    ASSERT_EQ(m.connects.AllConnects, 1);
+    EXPECT_EQ(m.grounds.AllGND > 0, c.ground != NONEGND);
+    std::vector<dComplex> I;
+    for (WORD k = 0; k < m.Unknowns(); ++k)
+        I.push_back(dComplex{std::cos(0.7 * k) * (1.0 + 0.1 * k), std::sin(1.3 * k)});
+
+    struct GridCase {
+        double phiStart, phiStep, phiStop, thetaStart, thetaStep, thetaStop;
+    };
+    for (const GridCase& g : {GridCase{10, 7, 80, 0, 11, 170}, GridCase{0, 5, 360, 0, 5, 180}}) {
+        C.PhiStart = g.phiStart * DEG, C.PhiStep = g.phiStep * DEG, C.PhiStop = g.phiStop * DEG;
+        C.ThetaStart = g.thetaStart * DEG, C.ThetaStep = g.thetaStep * DEG, C.ThetaStop = g.thetaStop * DEG;
+        SetParallelThreads(1);
+        const RecordBytes one = RunToBytes(m, I);
+        ASSERT_GT(one.ephi.size(), 100u);
+        ASSERT_GT(one.power.size(), 0u);
+        for (unsigned threads : {2u, 3u, 8u}) {
+            SetParallelThreads(threads);
+            EXPECT_TRUE(RunToBytes(m, I) == one) << threads << " threads, grid step " << g.phiStep;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, ThreadCount,
+                         ::testing::Values(ThreadCase{"free space", NONEGND, REF_COEFF},
+                                           ThreadCase{"perfect ground", PECGND, REF_COEFF},
+                                           ThreadCase{"reflection coefficients", REALGND, REF_COEFF},
+                                           ThreadCase{"Sommerfeld ground", REALGND, SOM_NORTON},
+                                           ThreadCase{"grounded substrate", SUBSTRATE, REF_COEFF}),
+                         [](const auto& info) { return zt::CaseName(info.param.name); });
 
 // The far zone of a finite slab's edges is not computed: the run says so and
 // writes no record rather than a pattern that nothing defines.
