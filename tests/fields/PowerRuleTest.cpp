@@ -54,9 +54,9 @@ double GridIntegral(ft::Model& m, std::vector<dComplex>& I, bool overGround, dou
 // wire of length L with n nodes, times a complex amplitude.
 void AddDipole(ft::Model& m, std::vector<dComplex>& I, double x, double y, double z, double dx, double dy,
                double dz, WORD n, dComplex amplitude) {
-    ASSERT_NE(
-        m.AddStraight(x - 0.5 * dx, y - 0.5 * dy, z - 0.5 * dz, x + 0.5 * dx, y + 0.5 * dy, z + 0.5 * dz, n),
-        nullptr);
+    ASSERT_NE(m.AddLine({x - 0.5 * dx, y - 0.5 * dy, z - 0.5 * dz},
+                        {x + 0.5 * dx, y + 0.5 * dy, z + 0.5 * dz}, n, 1e-3),
+              nullptr);
     const double L = std::sqrt(dx * dx + dy * dy + dz * dz), beta = EMSetup::Config.Beta;
     for (WORD k = 0; k < n; ++k) {
         const double t = -0.5 * L + (k + 1) * L / (n + 1);
@@ -157,7 +157,7 @@ TEST(PowerRuleShortDipole, RadiatesTheClosedFormPower) {
     ft::Model m;
     const double L = 0.01;
     const WORD n = 9;
-    ASSERT_NE(m.AddStraight(0.3, -0.1, 0.2 - 0.5 * L, 0.3, -0.1, 0.2 + 0.5 * L, n), nullptr);
+    ASSERT_NE(m.AddLine({0.3, -0.1, 0.2 - 0.5 * L}, {0.3, -0.1, 0.2 + 0.5 * L}, n, 1e-3), nullptr);
     std::vector<dComplex> I(n, dComplex{0.3, 0.4});
     double rule = 0.0;
     unsigned directions = 0;
@@ -209,9 +209,9 @@ TEST(PowerRuleSamplePoints, SumTheFieldThatTheFarFieldValueGives) {
             IntegrandFarField::FuncPtr =
                 ground == PECGND ? IntegrandFarField::PECGNDFarField : IntegrandFarField::FarField;
             ft::Model m;
-            m.AddStraight(0.0, 0.0, zh + 0.2, 0.2, 0.1, zh + 0.45, 5);
-            m.AddStraight(0.2, 0.1, zh + 0.45, 0.1, 0.4, zh + 0.55, 4);
-            if (ground == PECGND) m.AddStraight(-0.2, 0.1, zh, -0.25, 0.1, zh + 0.3, 6);
+            m.AddLine({0.0, 0.0, zh + 0.2}, {0.2, 0.1, zh + 0.45}, 5, 1e-3);
+            m.AddLine({0.2, 0.1, zh + 0.45}, {0.1, 0.4, zh + 0.55}, 4, 1e-3);
+            if (ground == PECGND) m.AddLine({-0.2, 0.1, zh}, {-0.25, 0.1, zh + 0.3}, 6, 1e-3);
             auto* h = new Helix();
             h->Put(16, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
             ASSERT_TRUE(h->Put_0(0.5, 0.5, zh + 0.4, 0.08, 0.12, 2.5, 0.3, 0.2, 0.0, true));

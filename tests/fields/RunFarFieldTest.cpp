@@ -552,10 +552,10 @@ TEST_P(ThreadCount, RecordsDoNotDependOnTheThreadCount) {
     C.IncWave = true;  // records only: no power check
     ft::Model m;
     const double z0 = c.ground == NONEGND ? -0.3 : 0.0;
-    Wire* a = m.AddStraight(0.0, 0.0, z0 + 0.3, 0.2, 0.1, z0 + 0.5, 5);
-    m.AddStraight(0.2, 0.1, z0 + 0.5, 0.1, 0.4, z0 + 0.6, 4);
-    if (c.ground != NONEGND) m.AddStraight(-0.2, 0.1, C.Zheight, -0.2, 0.1, 0.3, 5);  // from the ground
-    if (c.ground == SUBSTRATE) m.AddStraight(0.3, -0.2, 0.0, 0.6, -0.1, 0.0, 6);      // on the substrate
+    Wire* a = m.AddLine({0.0, 0.0, z0 + 0.3}, {0.2, 0.1, z0 + 0.5}, 5, 1e-3);
+    m.AddLine({0.2, 0.1, z0 + 0.5}, {0.1, 0.4, z0 + 0.6}, 4, 1e-3);
+    if (c.ground != NONEGND) m.AddLine({-0.2, 0.1, C.Zheight}, {-0.2, 0.1, 0.3}, 5, 1e-3);  // from the ground
+    if (c.ground == SUBSTRATE) m.AddLine({0.3, -0.2, 0.0}, {0.6, -0.1, 0.0}, 6, 1e-3);  // on the substrate
     auto* helix = new Helix();
     helix->Put(16, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
     ASSERT_TRUE(helix->Put_0(0.5, 0.5, z0 + 0.4, 0.08, 0.12, 2.5, 0.3, 0.2, 0.0, true));
