@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "EMMath64/PiConstants.h"
+
 void GaussLegendre(unsigned n, std::vector<double>& x, std::vector<double>& w) {
-    constexpr double PI = 3.141592653589793;
     x.assign(n, 0.0);
     w.assign(n, 0.0);
     // The nodes are the zeros of P_n, symmetric about 0: Newton's method on
