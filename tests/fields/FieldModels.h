@@ -1,12 +1,20 @@
 #pragma once
 // Small wire models with prescribed currents for the far-field tests.
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "fields/FarField.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "platform/FileIO.h"
 #include "records/Configuration.h"
+#include "records/RecordFiles.h"
+#include "support/TestSupport.h"
 #include "support/WireModel.h"
 
 namespace ft {
@@ -31,5 +39,28 @@ struct ConfigGuard {
         EMSetup::Config.Zheight = 0.0;
     }
 };
+
+// Writes one currents record per frequency to a scratch folder and runs the
+// far field of m on them; `read` is handed the folder, with its Ephi.tmp,
+// Etheta.tmp and Poynting.tmp, before it goes. Returns the console text.
+template <typename Read>
+std::string RunFarFieldRecords(Model& m, const std::vector<std::vector<dComplex>>& currents, Read read) {
+    zt::TempDir dir;
+    const std::string cur = (dir / "current.tmp").string();
+    int h = FileCreate(cur);
+    for (std::size_t k = 0; k < currents.size(); ++k)
+        SaveCvector(h, static_cast<WORD>(currents[k].size()), EMSetup::Config.FreqList[k], currents[k].data(),
+                    0, nullptr);
+    FileClose(h);
+    int iCur = FileOpen(cur, fmOpenRead);
+    int iPhi = FileCreate((dir / "Ephi.tmp").string());
+    int iThe = FileCreate((dir / "Etheta.tmp").string());
+    int iPwr = FileCreate((dir / "Poynting.tmp").string());
+    testing::internal::CaptureStdout();
+    RunFarField(iCur, iPhi, iThe, iPwr, &m.wires, &m.connects, &m.grounds, &m.lines);
+    const std::string console = testing::internal::GetCapturedStdout();
+    read(dir.path());
+    return console;
+}
 
 }  // namespace ft

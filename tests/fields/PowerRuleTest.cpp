@@ -257,23 +257,12 @@ TEST(PowerRuleSamplePoints, SumTheFieldThatTheFarFieldValueGives) {
 
 // The mean power density that a far-field run stores, as it reads back.
 double StoredPav(ft::Model& m, const std::vector<dComplex>& currents) {
-    zt::TempDir dir;
-    const std::string cur = (dir / "current.tmp").string();
-    int h = FileCreate(cur);
-    SaveCvector(h, static_cast<WORD>(currents.size()), EMSetup::Config.FreqList[0], currents.data(), 0,
-                nullptr);
-    FileClose(h);
-    int iCur = FileOpen(cur, fmOpenRead);
-    int iPhi = FileCreate((dir / "Ephi.tmp").string());
-    int iThe = FileCreate((dir / "Etheta.tmp").string());
-    int iPwr = FileCreate((dir / "Poynting.tmp").string());
-    testing::internal::CaptureStdout();
-    RunFarField(iCur, iPhi, iThe, iPwr, &m.wires, &m.connects, &m.grounds, &m.lines);
-    testing::internal::GetCapturedStdout();
-    iPwr = FileOpen((dir / "Poynting.tmp").string(), fmOpenRead);
     double Pmax = 0, Pav = -1, PhiMax = 0, ThetaMax = 0, Win = 0, Wloss = 0;
-    EXPECT_TRUE(ReadPoynting(iPwr, 0, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss));
-    FileClose(iPwr);
+    ft::RunFarFieldRecords(m, {currents}, [&](const std::filesystem::path& dir) {
+        const int iPwr = FileOpen((dir / "Poynting.tmp").string(), fmOpenRead);
+        EXPECT_TRUE(ReadPoynting(iPwr, 0, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss));
+        FileClose(iPwr);
+    });
     return Pav;
 }
 

@@ -43,45 +43,31 @@ struct RunOutput {
 // Writes one currents record per frequency, runs the far field on them and
 // reads every record back.
 RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents) {
-    zt::TempDir dir;
-    const std::string cur = (dir / "current.tmp").string();
-    int h = FileCreate(cur);
-    for (size_t k = 0; k < currents.size(); ++k) {
-        const WORD n = static_cast<WORD>(currents[k].size());
-        SaveCvector(h, n, EMSetup::Config.FreqList[k], currents[k].data(), 0, nullptr);
-    }
-    FileClose(h);
-    int iCur = FileOpen(cur, fmOpenRead);
-    int iPhi = FileCreate((dir / "Ephi.tmp").string());
-    int iThe = FileCreate((dir / "Etheta.tmp").string());
-    int iPwr = FileCreate((dir / "Poynting.tmp").string());
-    testing::internal::CaptureStdout();
-    RunFarField(iCur, iPhi, iThe, iPwr, &m.wires, &m.connects, &m.grounds, &m.lines);
     RunOutput out;
-    out.console = testing::internal::GetCapturedStdout();
+    out.console = ft::RunFarFieldRecords(m, currents, [&](const std::filesystem::path& dir) {
+        const int iPhi = FileOpen((dir / "Ephi.tmp").string(), fmOpenRead);
+        const int iThe = FileOpen((dir / "Etheta.tmp").string(), fmOpenRead);
+        const int iPwr = FileOpen((dir / "Poynting.tmp").string(), fmOpenRead);
+        dComplex** M = Cmatrix(0, 99, 0, 99);
+        for (WORD k = 0; k < EMSetup::Config.NFreq; ++k) {
+            PowerRecord r{};
+            if (ReadPoynting(iPwr, k, r.Pmax, r.Pav, r.PhiMax, r.ThetaMax, r.Win, r.Wloss))
+                out.power.push_back(r);
+            WORD n1 = 0, m1 = 0, n2 = 0, m2 = 0;
+            const bool phiRead = ReadCmatrix(iPhi, k, M, 100, 100, &n1, &m1);
+            if (phiRead && k == 0)
+                for (WORD i = 0; i < n1; ++i) out.ephi0.emplace_back(M[i], M[i] + m1);
+            const bool thetaRead = ReadCmatrix(iThe, k, M, 100, 100, &n2, &m2);
+            if (thetaRead && k == 0)
+                for (WORD i = 0; i < n2; ++i) out.etheta0.emplace_back(M[i], M[i] + m2);
+            if (phiRead && thetaRead && n1 == n2 && m1 == m2) out.dims.emplace_back(n1, m1);
+        }
+        free_Cmatrix(M, 0, 99, 0, 99);
+        FileClose(iPhi);
+        FileClose(iThe);
+        FileClose(iPwr);
+    });
     out.computed = EMSetup::Config.FarFieldComputed;
-
-    iPhi = FileOpen((dir / "Ephi.tmp").string(), fmOpenRead);
-    iThe = FileOpen((dir / "Etheta.tmp").string(), fmOpenRead);
-    iPwr = FileOpen((dir / "Poynting.tmp").string(), fmOpenRead);
-    dComplex** M = Cmatrix(0, 99, 0, 99);
-    for (WORD k = 0; k < EMSetup::Config.NFreq; ++k) {
-        PowerRecord r{};
-        if (ReadPoynting(iPwr, k, r.Pmax, r.Pav, r.PhiMax, r.ThetaMax, r.Win, r.Wloss))
-            out.power.push_back(r);
-        WORD n1 = 0, m1 = 0, n2 = 0, m2 = 0;
-        const bool phiRead = ReadCmatrix(iPhi, k, M, 100, 100, &n1, &m1);
-        if (phiRead && k == 0)
-            for (WORD i = 0; i < n1; ++i) out.ephi0.emplace_back(M[i], M[i] + m1);
-        const bool thetaRead = ReadCmatrix(iThe, k, M, 100, 100, &n2, &m2);
-        if (thetaRead && k == 0)
-            for (WORD i = 0; i < n2; ++i) out.etheta0.emplace_back(M[i], M[i] + m2);
-        if (phiRead && thetaRead && n1 == n2 && m1 == m2) out.dims.emplace_back(n1, m1);
-    }
-    free_Cmatrix(M, 0, 99, 0, 99);
-    FileClose(iPhi);
-    FileClose(iThe);
-    FileClose(iPwr);
     return out;
 }
 
@@ -505,21 +491,12 @@ struct RecordBytes {
 };
 
 RecordBytes RunToBytes(ft::Model& m, const std::vector<dComplex>& currents) {
-    zt::TempDir dir;
-    const std::string cur = (dir / "current.tmp").string();
-    int h = FileCreate(cur);
-    SaveCvector(h, static_cast<WORD>(currents.size()), EMSetup::Config.FreqList[0], currents.data(), 0,
-                nullptr);
-    FileClose(h);
-    int iCur = FileOpen(cur, fmOpenRead);
-    int iPhi = FileCreate((dir / "Ephi.tmp").string());
-    int iThe = FileCreate((dir / "Etheta.tmp").string());
-    int iPwr = FileCreate((dir / "Poynting.tmp").string());
-    testing::internal::CaptureStdout();
-    RunFarField(iCur, iPhi, iThe, iPwr, &m.wires, &m.connects, &m.grounds, &m.lines);
-    testing::internal::GetCapturedStdout();
-    return RecordBytes{zt::ReadFile(dir / "Ephi.tmp"), zt::ReadFile(dir / "Etheta.tmp"),
-                       zt::ReadFile(dir / "Poynting.tmp")};
+    RecordBytes bytes;
+    ft::RunFarFieldRecords(m, {currents}, [&](const std::filesystem::path& dir) {
+        bytes = RecordBytes{zt::ReadFile(dir / "Ephi.tmp"), zt::ReadFile(dir / "Etheta.tmp"),
+                            zt::ReadFile(dir / "Poynting.tmp")};
+    });
+    return bytes;
 }
 
 struct ThreadCase {

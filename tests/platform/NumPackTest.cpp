@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/NumPack.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ double MaxError(const std::vector<dComplex>& a, const dComplex* b) {
     for (std::size_t i = 0; i < a.size(); ++i) e = std::max(e, cabs(a[i] - b[i]));
     return e;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Under an address-space limit that holds the LAPACK library's code but not
 // the work block it maps for a factorisation, taking the block and solving
@@ -92,7 +81,7 @@ constexpr bool kAddressSanitizer = false;
 
 // Run in a fresh process, which has not loaded the library yet.
 TEST(NumPack, NoRoomForTheWorkBlockThrowsInsteadOfSpinning) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    if (zt::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(SolveUnderTightLimit(), ::testing::ExitedWithCode(0), "");
 }

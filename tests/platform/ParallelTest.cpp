@@ -16,6 +16,7 @@
 
 #include "platform/Memory.h"
 #include "platform/Parallel.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -90,18 +91,6 @@ TEST(ParallelFor, NestedLoopRunsOnTheThreadOfItsBody) {
     SetParallelThreads(0);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // The threads of one loop (every iteration exactly once, each on the thread
 // of its static share among the threads used); the count of threads used,
 // 0 when the loop went wrong.
@@ -148,7 +137,7 @@ unsigned LoopThreads(std::size_t count) {
 
 // Run in a fresh process, whose pool has started no thread yet.
 TEST(ParallelFor, RunsOnTheThreadsThatCanStart) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    if (zt::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LoopUnderTightLimit(), ::testing::ExitedWithCode(0), "");
 }

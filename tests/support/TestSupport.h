@@ -6,6 +6,20 @@
 
 namespace zt {
 
+// Whether the tests run under AddressSanitizer, whose shadow memory needs an
+// unlimited address space: tests that limit the address space skip then.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh empty folder under the system temp folder, removed on destruction.
 class TempDir {
 public:
