@@ -45,13 +45,33 @@ struct PassResult {
     double ThetaMax = 0.0;
 };
 
+// The largest |E|^2 of a pattern and its direction, sought in grid order. The
+// first grid point is the maximum until a larger value is found, so an
+// all-zero pattern still names a direction.
+PassResult PatternMaximum(const Grid& g, dComplex** EphiM, dComplex** EthetaM) {
+    PassResult r;
+    int iMax = 0, jMax = 0;
+    for (int i = 0; i < g.Nphi; ++i) {
+        for (int j = 0; j < g.Ntheta; ++j) {
+            const double E2 = cnorm(EphiM[i][j]) + cnorm(EthetaM[i][j]);
+            if (E2 > r.Pmax) {
+                r.Pmax = E2;
+                iMax = i;
+                jMax = j;
+            }
+        }
+    }
+    r.PhiMax = g.PhiStart + iMax * g.PhiStep;
+    r.ThetaMax = g.ThetaStart + jMax * g.ThetaStep;
+    return r;
+}
+
 // Evaluates the pattern on the grid into EphiM/EthetaM and finds its maximum.
 // The directions are independent, so they are shared among the threads that
 // idle processors can run (each thread integrates its own directions with its
 // own integrand state); every value is the same whichever thread computes it,
 // and the maximum is sought afterwards in grid order, so the records do not
-// depend on the thread count. The first grid point is the maximum until a
-// larger value is found, so an all-zero pattern still names a direction.
+// depend on the thread count.
 PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                        dComplex* IV, const Grid& g, dComplex** EphiM, dComplex** EthetaM, unsigned threads) {
     const std::size_t nTheta = g.Ntheta;
@@ -68,21 +88,7 @@ PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectL
             EthetaM[i][j] = Etheta;
         },
         threads);
-    PassResult r;
-    int iMax = 0, jMax = 0;
-    for (int i = 0; i < g.Nphi; ++i) {
-        for (int j = 0; j < g.Ntheta; ++j) {
-            const double E2 = cnorm(EphiM[i][j]) + cnorm(EthetaM[i][j]);
-            if (E2 > r.Pmax) {
-                r.Pmax = E2;
-                iMax = i;
-                jMax = j;
-            }
-        }
-    }
-    r.PhiMax = g.PhiStart + iMax * g.PhiStep;
-    r.ThetaMax = g.ThetaStart + jMax * g.ThetaStep;
-    return r;
+    return PatternMaximum(g, EphiM, EthetaM);
 }
 
 // Where the pattern grid's points lie on the fixed power grid: pattern point
@@ -117,25 +123,13 @@ bool MapOntoPowerGrid(const Grid& pattern, const Grid& power, GridMap& m) {
 // found as PatternPass finds it.
 PassResult PatternFromPowerPass(const Grid& g, const GridMap& m, dComplex** PowerPhi, dComplex** PowerTheta,
                                 dComplex** EphiM, dComplex** EthetaM) {
-    PassResult r;
-    int iMax = 0, jMax = 0;
     for (int i = 0; i < g.Nphi; ++i) {
         for (int j = 0; j < g.Ntheta; ++j) {
-            const dComplex Ephi = PowerPhi[m.i0 + i * m.di][m.j0 + j * m.dj];
-            const dComplex Etheta = PowerTheta[m.i0 + i * m.di][m.j0 + j * m.dj];
-            EphiM[i][j] = Ephi;
-            EthetaM[i][j] = Etheta;
-            const double E2 = cnorm(Ephi) + cnorm(Etheta);
-            if (E2 > r.Pmax) {
-                r.Pmax = E2;
-                iMax = i;
-                jMax = j;
-            }
+            EphiM[i][j] = PowerPhi[m.i0 + i * m.di][m.j0 + j * m.dj];
+            EthetaM[i][j] = PowerTheta[m.i0 + i * m.di][m.j0 + j * m.dj];
         }
     }
-    r.PhiMax = g.PhiStart + iMax * g.PhiStep;
-    r.ThetaMax = g.ThetaStart + jMax * g.ThetaStep;
-    return r;
+    return PatternMaximum(g, EphiM, EthetaM);
 }
 
 // Adds the half triangle of wire w at its end `end` (p = 0 over the first
