@@ -120,6 +120,23 @@ bool AnyPart(const fs::path& dir) {
     return false;
 }
 
+// A run of oldDeck in dir, whose results are returned in earlier; then the
+// deck becomes newDeck and an engine is started on it and left running, and
+// the call returns once it has staged its first result (or has ended).
+pid_t StartOverAnEarlierRun(const fs::path& dir, const std::string& oldDeck, const std::string& newDeck,
+                            Files& earlier) {
+    zt::SetupDeck(dir, dir / "ant.nec", oldDeck);
+    EXPECT_EQ(zt::RunEngine(dir).exitCode, 0);
+    earlier = Results(dir);
+    zt::WriteFile(dir / "ant.nec", newDeck);
+    const pid_t pid = StartEngine(dir, "/dev/null");
+    WaitFor([&] {
+        int status = 0;
+        return AnyPart(dir) || waitpid(pid, &status, WNOHANG) != 0;
+    });
+    return pid;
+}
+
 // ---- The set in process: a kill after any number of renames is undone ----
 
 class ResultSetFiles : public ::testing::Test {
@@ -384,15 +401,8 @@ TEST(ResultSetRun, SignalWhileResultsAreStagedLeavesOneWholeSet) {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         for (int delayMs = 0; delayMs <= 4; ++delayMs) {
             zt::TempDir dir;
-            zt::SetupDeck(dir.path(), dir / "ant.nec", oldDeck);
-            ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
-            const Files earlier = Results(dir.path());
-            zt::WriteFile(dir / "ant.nec", newDeck);
-            const pid_t pid = StartEngine(dir.path(), "/dev/null");
-            WaitFor([&] {
-                int status = 0;
-                return AnyPart(dir.path()) || waitpid(pid, &status, WNOHANG) != 0;
-            });
+            Files earlier;
+            const pid_t pid = StartOverAnEarlierRun(dir.path(), oldDeck, newDeck, earlier);
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             kill(pid, sig);
             const int status = Wait(pid);
@@ -417,15 +427,8 @@ TEST(ResultSetRun, KillIsUndoneByTheNextStart) {
     int earlierKept = 0;
     for (int trial = 0; trial < 30; ++trial) {
         zt::TempDir dir;
-        zt::SetupDeck(dir.path(), dir / "ant.nec", oldDeck);
-        ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
-        const Files earlier = Results(dir.path());
-        zt::WriteFile(dir / "ant.nec", newDeck);
-        const pid_t pid = StartEngine(dir.path(), "/dev/null");
-        WaitFor([&] {
-            int status = 0;
-            return AnyPart(dir.path()) || waitpid(pid, &status, WNOHANG) != 0;
-        });
+        Files earlier;
+        const pid_t pid = StartOverAnEarlierRun(dir.path(), oldDeck, newDeck, earlier);
         std::this_thread::sleep_for(std::chrono::microseconds(150 * trial));
         kill(pid, SIGKILL);
         Wait(pid);

@@ -49,13 +49,7 @@ double MaxError(const std::vector<dComplex>& a, const dComplex* b) {
     alarm(30);
     rlimit old{};
     getrlimit(RLIMIT_AS, &old);
-    unsigned long long kb = 0;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status) != nullptr)
-            if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
-        std::fclose(status);
-    }
+    const unsigned long long kb = zt::MappedKilobytes();
     const System s(2);
     std::vector<dComplex> u(2);
     rlimit tight = old;

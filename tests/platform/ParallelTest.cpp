@@ -116,13 +116,7 @@ unsigned LoopThreads(std::size_t count) {
     SetParallelThreads(8);
     rlimit old{};
     getrlimit(RLIMIT_AS, &old);
-    unsigned long long kb = 0;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status) != nullptr)
-            if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
-        std::fclose(status);
-    }
+    const unsigned long long kb = zt::MappedKilobytes();
     rlimit tight = old;
     tight.rlim_cur = static_cast<rlim_t>(kb * 1024 + ThreadStackBytes() * 5 / 2);
     if (kb == 0 || setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(2);

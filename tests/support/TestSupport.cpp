@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -101,6 +102,17 @@ std::string ReadFile(const std::filesystem::path& path) {
 void SetupDeck(const std::filesystem::path& dir, const std::filesystem::path& deck, const std::string& text) {
     WriteFile(deck, text);
     WriteFile(dir / "input_file_path.txt", deck.string() + "\n");
+}
+
+unsigned long long MappedKilobytes() {
+    unsigned long long kb = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
+        std::fclose(status);
+    }
+    return kb;
 }
 
 }  // namespace zt

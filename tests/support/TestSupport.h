@@ -51,6 +51,10 @@ private:
     std::optional<std::string> oldLocPath_;
 };
 
+// The address space this process has mapped (VmSize of /proc/self/status),
+// in kB; 0 when it cannot be read.
+unsigned long long MappedKilobytes();
+
 struct RunResult {
     int exitCode = -1;
     std::string out;  // standard output
