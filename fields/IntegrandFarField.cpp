@@ -8,20 +8,20 @@
 #include "records/Configuration.h"
 
 FarFieldIntegrand IntegrandFarField::FuncPtr = nullptr;
-thread_local Wire* IntegrandFarField::wire = nullptr;
-thread_local unsigned IntegrandFarField::p = 0;
-thread_local double IntegrandFarField::beta = 0.0;
-thread_local double IntegrandFarField::SinPhi = 0.0;
-thread_local double IntegrandFarField::CosPhi = 0.0;
-thread_local double IntegrandFarField::SinTheta = 0.0;
-thread_local double IntegrandFarField::CosTheta = 0.0;
-thread_local double IntegrandFarField::CosPhi_SinTheta = 0.0;
-thread_local double IntegrandFarField::CosPhi_CosTheta = 0.0;
-thread_local double IntegrandFarField::SinPhi_SinTheta = 0.0;
-thread_local double IntegrandFarField::SinPhi_CosTheta = 0.0;
-thread_local double IntegrandFarField::Zh = 0.0;
-thread_local dComplex IntegrandFarField::Rv = {1.0, 0.0};
-thread_local dComplex IntegrandFarField::Rh = {-1.0, 0.0};
+constinit thread_local Wire* IntegrandFarField::wire = nullptr;
+constinit thread_local unsigned IntegrandFarField::p = 0;
+constinit thread_local double IntegrandFarField::beta = 0.0;
+constinit thread_local double IntegrandFarField::SinPhi = 0.0;
+constinit thread_local double IntegrandFarField::CosPhi = 0.0;
+constinit thread_local double IntegrandFarField::SinTheta = 0.0;
+constinit thread_local double IntegrandFarField::CosTheta = 0.0;
+constinit thread_local double IntegrandFarField::CosPhi_SinTheta = 0.0;
+constinit thread_local double IntegrandFarField::CosPhi_CosTheta = 0.0;
+constinit thread_local double IntegrandFarField::SinPhi_SinTheta = 0.0;
+constinit thread_local double IntegrandFarField::SinPhi_CosTheta = 0.0;
+constinit thread_local double IntegrandFarField::Zh = 0.0;
+constinit thread_local dComplex IntegrandFarField::Rv = {1.0, 0.0};
+constinit thread_local dComplex IntegrandFarField::Rh = {-1.0, 0.0};
 
 dComplex GroundRelativeImpedance(const double& freq, const double& FieldDielr, const double& FieldMagr,
                                  const double& GDielr, const double& GMagr, const double& GConduct) {

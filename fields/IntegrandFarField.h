@@ -5,8 +5,10 @@
 // The integrands are plain functions called through a pointer, so their
 // parameters are statics. What is written per direction or per triangle is
 // thread_local: each thread sets up and integrates its own directions, and
-// the pattern's directions may be evaluated on several threads at once. The
-// integrand of the run's ground (FuncPtr) is set once before any of them.
+// the pattern's directions may be evaluated on several threads at once. They
+// are constinit (constant-initialised), so every file reaches them directly
+// rather than through a per-thread initialisation call. The integrand of the
+// run's ground (FuncPtr) is set once before any of them.
 #include "platform/Complex.h"
 #include "platform/Types.h"
 
@@ -24,17 +26,17 @@ public:
     // Factor of the charge term of a grounded substrate; written only then.
     dComplex ConstantEtheta;
 
-    static FarFieldIntegrand FuncPtr;  // the integrand of the run's ground
-    static thread_local Wire* wire;    // wire being integrated
-    static thread_local unsigned p;    // basis index: the triangle peaks at s = p Ds
-    static thread_local double beta;   // wave number of the field medium, rad/m
-    static thread_local double SinPhi, CosPhi, SinTheta, CosTheta;
-    static thread_local double CosPhi_SinTheta, CosPhi_CosTheta, SinPhi_SinTheta, SinPhi_CosTheta;
-    static thread_local double Zh;  // height of the ground plane, m
+    static FarFieldIntegrand FuncPtr;           // the integrand of the run's ground
+    static constinit thread_local Wire* wire;   // wire being integrated
+    static constinit thread_local unsigned p;   // basis index: the triangle peaks at s = p Ds
+    static constinit thread_local double beta;  // wave number of the field medium, rad/m
+    static constinit thread_local double SinPhi, CosPhi, SinTheta, CosTheta;
+    static constinit thread_local double CosPhi_SinTheta, CosPhi_CosTheta, SinPhi_SinTheta, SinPhi_CosTheta;
+    static constinit thread_local double Zh;  // height of the ground plane, m
     // Fresnel reflection coefficients of the real ground at the direction's
     // polar angle (vertical: E in the plane of incidence; horizontal: E
     // parallel to the ground). Start as those of a perfect conductor, 1 and -1.
-    static thread_local dComplex Rv, Rh;
+    static constinit thread_local dComplex Rv, Rh;
 
     // Sets the statics of the direction (phi azimuth, theta polar angle,
     // radians) and ConstantE from Config.Frequency and Config.Beta; with a
