@@ -40,19 +40,25 @@ struct ConfigGuard {
     }
 };
 
+// Writes one currents record per frequency (the frequencies of the
+// configuration) to path and opens it for reading; returns the handle.
+inline int WriteCurrents(const std::filesystem::path& path,
+                         const std::vector<std::vector<dComplex>>& currents) {
+    int h = FileCreate(path.string());
+    for (std::size_t k = 0; k < currents.size(); ++k)
+        SaveCvector(h, static_cast<WORD>(currents[k].size()), EMSetup::Config.FreqList[k], currents[k].data(),
+                    0, nullptr);
+    FileClose(h);
+    return FileOpen(path.string(), fmOpenRead);
+}
+
 // Writes one currents record per frequency to a scratch folder and runs the
 // far field of m on them; `read` is handed the folder, with its Ephi.tmp,
 // Etheta.tmp and Poynting.tmp, before it goes. Returns the console text.
 template <typename Read>
 std::string RunFarFieldRecords(Model& m, const std::vector<std::vector<dComplex>>& currents, Read read) {
     zt::TempDir dir;
-    const std::string cur = (dir / "current.tmp").string();
-    int h = FileCreate(cur);
-    for (std::size_t k = 0; k < currents.size(); ++k)
-        SaveCvector(h, static_cast<WORD>(currents[k].size()), EMSetup::Config.FreqList[k], currents[k].data(),
-                    0, nullptr);
-    FileClose(h);
-    int iCur = FileOpen(cur, fmOpenRead);
+    int iCur = WriteCurrents(dir / "current.tmp", currents);
     int iPhi = FileCreate((dir / "Ephi.tmp").string());
     int iThe = FileCreate((dir / "Etheta.tmp").string());
     int iPwr = FileCreate((dir / "Poynting.tmp").string());

@@ -75,13 +75,7 @@ struct RunOutput {
 // reads the near-field file back.
 RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents) {
     zt::TempDir dir;
-    const std::string cur = (dir / "current.tmp").string();
-    int h = FileCreate(cur);
-    for (std::size_t k = 0; k < currents.size(); ++k)
-        SaveCvector(h, static_cast<WORD>(currents[k].size()), EMSetup::Config.FreqList[k], currents[k].data(),
-                    0, nullptr);
-    FileClose(h);
-    int iCur = FileOpen(cur, fmOpenRead);
+    int iCur = ft::WriteCurrents(dir / "current.tmp", currents);
     int iEF = FileCreate((dir / "Efield.tmp").string());
     EMSetup::Config.EFieldComputed = false;
     testing::internal::CaptureStdout();
