@@ -24,12 +24,6 @@
 
 namespace {
 
-// The fixed grid on which the radiated power is integrated when the pattern
-// itself may not cover the radiating directions: 5 degrees in azimuth over the
-// full turn, 2.5 degrees in polar angle from the zenith.
-constexpr double POWER_PHI_STEP = 0.08726646259971647;
-constexpr double POWER_THETA_STEP = 0.04363323129985824;
-
 // A direction counts as below the ground plane when its polar angle exceeds
 // 90 degrees by more than the rounding of a grid angle.
 constexpr double BELOW_PLANE_COS = -1e-9;
@@ -88,47 +82,6 @@ PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectL
             EthetaM[i][j] = Etheta;
         },
         threads);
-    return PatternMaximum(g, EphiM, EthetaM);
-}
-
-// Where the pattern grid's points lie on the fixed power grid: pattern point
-// (i, j) is power point (i0 + i di, j0 + j dj). The default pattern (5-degree
-// steps) is such a grid, and then its values are those of the power pass.
-struct GridMap {
-    int i0, di, j0, dj;
-};
-
-// Index and stride of one pattern axis on a power axis (start 0, step s, n
-// points), or false when some pattern angle falls between power angles or
-// outside them.
-bool AxisOnGrid(double start, double step, int count, double s, int n, int& k0, int& dk) {
-    const double q0 = start / s, q = count > 1 ? step / s : 0.0;
-    // Beyond the power grid's few hundred points (or not a number) either way.
-    if (!(std::fabs(q0) <= n) || !(std::fabs(q) <= n)) return false;
-    k0 = static_cast<int>(std::lround(q0));
-    dk = static_cast<int>(std::lround(q));
-    if (!(std::fabs(q0 - k0) <= GRID_TOLERANCE) || !(std::fabs(q - dk) <= GRID_TOLERANCE)) return false;
-    const long last = k0 + static_cast<long>(count - 1) * dk;
-    return k0 >= 0 && k0 < n && last >= 0 && last < n;
-}
-
-bool MapOntoPowerGrid(const Grid& pattern, const Grid& power, GridMap& m) {
-    return AxisOnGrid(pattern.PhiStart, pattern.PhiStep, pattern.Nphi, power.PhiStep, power.Nphi, m.i0,
-                      m.di) &&
-           AxisOnGrid(pattern.ThetaStart, pattern.ThetaStep, pattern.Ntheta, power.ThetaStep, power.Ntheta,
-                      m.j0, m.dj);
-}
-
-// The pattern taken from the values of the power pass, with the maximum
-// found as PatternPass finds it.
-PassResult PatternFromPowerPass(const Grid& g, const GridMap& m, dComplex** PowerPhi, dComplex** PowerTheta,
-                                dComplex** EphiM, dComplex** EthetaM) {
-    for (int i = 0; i < g.Nphi; ++i) {
-        for (int j = 0; j < g.Ntheta; ++j) {
-            EphiM[i][j] = PowerPhi[m.i0 + i * m.di][m.j0 + j * m.dj];
-            EthetaM[i][j] = PowerTheta[m.i0 + i * m.di][m.j0 + j * m.dj];
-        }
-    }
     return PatternMaximum(g, EphiM, EthetaM);
 }
 
@@ -193,28 +146,6 @@ dComplex SubstrateChargeSum(WireList* wirelist, ConnectList* connectlist, dCompl
         }
     }
     return S;
-}
-
-// Whether the grid sees every direction that radiates: a closed full turn of
-// azimuth (its two end rows are the same direction, as the trapezoid rule of
-// the integral takes them) and the polar angles from the zenith to the nadir
-// in free space, or from the zenith to the horizon or beyond over a ground (no
-// field lies below the plane). Either axis may run backwards. Ends count as
-// on the mark within the rounding tolerance of the grid count. The steps must
-// also be at least as fine as those of the fixed power grid: a coarse grid
-// that spans the sky samples a lobe at a few points, and its integral can
-// miss the radiated power by orders of magnitude.
-bool CoversRadiatingDirections(const Grid& g, bool overGround) {
-    const double a = std::fabs(g.PhiStep), b = std::fabs(g.ThetaStep);
-    if (g.Nphi < 2 || g.Ntheta < 2 || !(a > 0.0) || !(b > 0.0)) return false;
-    if (a > POWER_PHI_STEP * (1.0 + GRID_TOLERANCE) || b > POWER_THETA_STEP * (1.0 + GRID_TOLERANCE))
-        return false;
-    if (!(std::fabs((g.Nphi - 1) * a - TWO_PI) <= GRID_TOLERANCE * a)) return false;
-    const double last = g.ThetaStart + (g.Ntheta - 1) * g.ThetaStep;
-    const double low = std::min(g.ThetaStart, last), high = std::max(g.ThetaStart, last);
-    if (!(std::fabs(low) <= GRID_TOLERANCE * b)) return false;
-    if (!overGround) return std::fabs(high - PI) <= GRID_TOLERANCE * b;
-    return high >= HALF_PI - GRID_TOLERANCE * b && high <= PI + GRID_TOLERANCE * b;
 }
 
 // The currents as the far-field integrands sample them: at each sample
@@ -322,30 +253,208 @@ void RadiatingPoints(WireList* wirelist, ConnectList* connectlist, GNDConnectLis
     }
 }
 
-// The centre and radius of a sphere that holds every point (over a perfect
-// ground: centred on the ground plane, so that it holds the images too).
-struct SourceSphere {
-    double x = 0.0, y = 0.0, z = 0.0, radius = 0.0;
+// The point sources of one frequency, gathered once for every rule of its
+// power integral. Positions are relative to the centre of the sphere that
+// holds them (over a ground: the centre of the bounding box projected on the
+// ground plane, so that the sphere holds the images too); |E| does not
+// depend on the phase reference, and the phases stay small.
+struct PointSources {
+    std::vector<RadiatingPoint> pts;
+    std::vector<PointGroup> groups;
+    // A straight wire: the step between its points and its tangent, the same
+    // at every point, so that each point carries one complex amplitude c
+    // (J = c t) and the wire's sum in a direction is the polynomial sum
+    // c_m q^m in its phase step q (Horner's scheme).
+    std::vector<double> step, tangent;
+    std::vector<dComplex> amplitude;
+    double radius = 0.0;      // of the sphere, m
+    double axisRadius = 0.0;  // largest distance from the sphere's vertical axis, m
 };
 
-SourceSphere SphereOfPoints(const std::vector<RadiatingPoint>& pts, bool pecGround, double Zh) {
-    SourceSphere s;
-    if (pts.empty()) return s;
+PointSources GatherPointSources(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                                dComplex* Iv, bool overGround, double planeZ) {
+    PointSources P;
+    RadiatingPoints(wirelist, connectlist, gndconnectlist, Iv, P.pts, P.groups);
+    if (P.pts.empty()) return P;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const RadiatingPoint& p : pts) {
+    for (const RadiatingPoint& p : P.pts) {
         const double v[3] = {p.x, p.y, p.z};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], v[k]);
             hi[k] = std::max(hi[k], v[k]);
         }
     }
-    s.x = 0.5 * (lo[0] + hi[0]);
-    s.y = 0.5 * (lo[1] + hi[1]);
-    s.z = pecGround ? Zh : 0.5 * (lo[2] + hi[2]);
-    double r2 = 0.0;
-    for (const RadiatingPoint& p : pts) r2 = std::max(r2, SQR(p.x - s.x) + SQR(p.y - s.y) + SQR(p.z - s.z));
-    s.radius = std::sqrt(r2);
-    return s;
+    const double cx = 0.5 * (lo[0] + hi[0]), cy = 0.5 * (lo[1] + hi[1]);
+    const double cz = overGround ? planeZ : 0.5 * (lo[2] + hi[2]);
+    double r2 = 0.0, rho2 = 0.0;
+    for (RadiatingPoint& p : P.pts) {
+        p.x -= cx;
+        p.y -= cy;
+        p.z -= cz;
+        const double h2 = SQR(p.x) + SQR(p.y);
+        rho2 = std::max(rho2, h2);
+        r2 = std::max(r2, h2 + SQR(p.z));
+    }
+    P.radius = std::sqrt(r2);
+    P.axisRadius = std::sqrt(rho2);
+
+    P.step.assign(3u * P.groups.size(), 0.0);
+    P.tangent.assign(3u * P.groups.size(), 0.0);
+    P.amplitude.assign(P.pts.size(), dComplex{0.0, 0.0});
+    for (std::size_t g = 0; g < P.groups.size(); ++g) {
+        const PointGroup& G = P.groups[g];
+        if (!G.straight) continue;
+        const RadiatingPoint &a = P.pts[G.first], &b = P.pts[G.first + G.count - 1u];
+        const double n = static_cast<double>(G.count - 1u);
+        double* e = &P.step[3u * g];
+        e[0] = (b.x - a.x) / n;
+        e[1] = (b.y - a.y) / n;
+        e[2] = (b.z - a.z) / n;
+        const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        double* t = &P.tangent[3u * g];
+        for (int k = 0; k < 3; ++k) t[k] = len > 0.0 ? e[k] / len : 0.0;
+        for (std::size_t k = 0; k < G.count; ++k) {
+            const RadiatingPoint& p = P.pts[G.first + k];
+            P.amplitude[G.first + k] = p.Jx * t[0] + p.Jy * t[1] + p.Jz * t[2];
+        }
+    }
+    return P;
+}
+
+// The radiation vectors of the point sources in the direction whose wave
+// vector is (sx, sy, sz): U = sum J e^(j s.r), and D the same with the
+// vertical part of the phase reversed, i.e. of the points mirrored in the
+// horizontal plane through the centre (the images over a ground, and the
+// direction mirrored below the horizon in free space).
+struct RadiationVectors {
+    dComplex Ux{0.0, 0.0}, Uy{0.0, 0.0}, Uz{0.0, 0.0};
+    dComplex Dx{0.0, 0.0}, Dy{0.0, 0.0}, Dz{0.0, 0.0};
+};
+
+RadiationVectors SumPointSources(const PointSources& P, double sx, double sy, double sz) {
+    RadiationVectors R;
+    for (std::size_t g = 0; g < P.groups.size(); ++g) {
+        const PointGroup& G = P.groups[g];
+        const RadiatingPoint* p = &P.pts[G.first];
+        if (G.straight) {
+            const double* e = &P.step[3u * g];
+            const double* t = &P.tangent[3u * g];
+            const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
+            const double hs = e[0] * sx + e[1] * sy, vs = e[2] * sz;
+            const dComplex qUp = Cexpj(hs + vs), qDown = Cexpj(hs - vs);
+            const dComplex* a = &P.amplitude[G.first];
+            dComplex sUp = a[G.count - 1u], sDown = sUp;
+            for (std::size_t k = G.count - 1u; k-- > 0;) {
+                sUp = sUp * qUp + a[k];
+                sDown = sDown * qDown + a[k];
+            }
+            sUp = sUp * Cexpj(hz + vz);
+            sDown = sDown * Cexpj(hz - vz);
+            R.Ux += sUp * t[0];
+            R.Uy += sUp * t[1];
+            R.Uz += sUp * t[2];
+            R.Dx += sDown * t[0];
+            R.Dy += sDown * t[1];
+            R.Dz += sDown * t[2];
+        } else {
+            for (std::size_t k = 0; k < G.count; ++k, ++p) {
+                const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
+                const dComplex up = Cexpj(hz + vz), down = Cexpj(hz - vz);
+                R.Ux += up * p->Jx;
+                R.Uy += up * p->Jy;
+                R.Uz += up * p->Jz;
+                R.Dx += down * p->Jx;
+                R.Dy += down * p->Jy;
+                R.Dz += down * p->Jz;
+            }
+        }
+    }
+    return R;
+}
+
+// The product rule of nu Gauss-Legendre nodes in cos(theta) (on [0, 1] over
+// a ground, where nothing radiates below the plane; on [-1, 1] otherwise)
+// and nphi equally spaced azimuths, applied to |E|^2 as `fill` gives it:
+// fill(cosTheta, sinTheta, phi, e2, e2Mirror) sets |E|^2 of the direction,
+// and with `mirrored` also of the direction mirrored below the horizon, so
+// that only the rings with cos(theta) >= 0 are evaluated (the nodes are
+// symmetric). Equally spaced azimuths sum every e^(j m phi) with
+// 0 < |m| < nphi to zero, as the integral does. The directions are shared
+// among threads and summed afterwards in a fixed order, so the figure does
+// not depend on the thread count.
+template <typename Fill>
+double ProductRule(unsigned nu, unsigned nphi, bool overGround, bool mirrored, unsigned threads,
+                   const Fill& fill) {
+    std::vector<double> u, wu;
+    GaussLegendre(nu, u, wu);
+    if (overGround)
+        for (unsigned j = 0; j < nu; ++j) {
+            u[j] = 0.5 * (u[j] + 1.0);
+            wu[j] *= 0.5;
+        }
+    const bool mirror = mirrored && !overGround;
+    const unsigned firstRing = mirror ? nu / 2u : 0u;
+    const double dphi = TWO_PI / nphi;
+    std::vector<double> E2(static_cast<std::size_t>(nu) * nphi, 0.0);
+    ParallelFor(
+        static_cast<std::size_t>(nu - firstRing) * nphi,
+        [&](std::size_t d) {
+            const unsigned j = firstRing + static_cast<unsigned>(d / nphi),
+                           i = static_cast<unsigned>(d % nphi);
+            const unsigned jm = nu - 1u - j;
+            const double cosT = u[j], sinT = std::sqrt(std::max(0.0, 1.0 - cosT * cosT));
+            double e2 = 0.0, e2Mirror = 0.0;
+            fill(cosT, sinT, static_cast<double>(i) * dphi, e2, e2Mirror);
+            E2[static_cast<std::size_t>(j) * nphi + i] = e2;
+            if (mirror && jm != j) E2[static_cast<std::size_t>(jm) * nphi + i] = e2Mirror;
+        },
+        threads);
+    double total = 0.0;
+    for (unsigned j = 0; j < nu; ++j) {
+        double ring = 0.0;
+        for (unsigned i = 0; i < nphi; ++i) ring += E2[static_cast<std::size_t>(j) * nphi + i];
+        total += wu[j] * ring;
+    }
+    return total * dphi;
+}
+
+// |E|^2 of the point sources on a rule of nu polar nodes and nphi azimuths,
+// over the ground of the configuration: free space, a perfect ground (the
+// image: horizontal current reversed, vertical kept) or a lossy ground (the
+// image weighted by the Fresnel coefficients of the direction, as
+// IntegrandFarField::REALGNDFarField weights it).
+double PointSourceRule(const PointSources& P, unsigned nu, unsigned nphi, unsigned threads) {
+    const Configuration& C = EMSetup::Config;
+    const double beta = C.Beta;
+    // |E| = (omega mu / 4 pi r) |r x F|, F the radiation vector, as
+    // FarFieldValue's ConstantE gives it.
+    const double A = 0.5 * C.Frequency * C.FieldMagr * MU0 / C.Distance, A2 = A * A;
+    const TGround ground = C.tground;
+    const dComplex nr = ground == REALGND ? GroundRelativeImpedance(C.Frequency, C.FieldDielr, C.FieldMagr,
+                                                                    C.GDielr, C.GMagr, C.GConduct)
+                                          : dComplex{1.0, 0.0};
+    return ProductRule(
+        nu, nphi, ground != NONEGND, true, threads,
+        [&](double cosT, double sinT, double phi, double& e2, double& e2Mirror) {
+            const double c = std::cos(phi), s = std::sin(phi);
+            const RadiationVectors R = SumPointSources(P, beta * sinT * c, beta * sinT * s, beta * cosT);
+            // Components along phi-hat = (-s, c, 0) and theta-hat = (cosT c,
+            // cosT s, -sinT); the image's theta-hat has its vertical part reversed.
+            const dComplex uPhi = R.Uy * c - R.Ux * s, dPhi = R.Dy * c - R.Dx * s;
+            const dComplex uH = (R.Ux * c + R.Uy * s) * cosT, dH = (R.Dx * c + R.Dy * s) * cosT;
+            const dComplex uTheta = uH - R.Uz * sinT, dTheta = dH + R.Dz * sinT;
+            if (ground == NONEGND) {
+                e2 = A2 * (cnorm(uPhi) + cnorm(uTheta));
+                // Below the horizon: cos(theta) reversed.
+                e2Mirror = A2 * (cnorm(dPhi) + cnorm(dH * -1.0 - R.Dz * sinT));
+            } else if (ground == PECGND) {
+                e2 = A2 * (cnorm(uPhi - dPhi) + cnorm(uTheta - dTheta));
+            } else {
+                dComplex Rv, Rh;
+                FresnelCoefficients(nr, cosT, sinT, Rv, Rh);
+                e2 = A2 * (cnorm(uPhi + Rh * dPhi) + cnorm(uTheta - Rv * dTheta));
+            }
+        });
 }
 
 void CloseAll(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting) {
@@ -472,36 +581,17 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             return;
     }
 
-    // Over a ground nothing radiates below the plane, so the power grid ends at
-    // the horizon; in free space it must cover the whole sphere, or a cut
-    // pattern would report half the radiated power.
-    const bool overGround = C.tground != NONEGND;
-    const double powerThetaStop = overGround ? HALF_PI : PI;
-    const Grid powerGrid{0.0,
-                         POWER_PHI_STEP,
-                         0.0,
-                         POWER_THETA_STEP,
-                         PatternGridCount(0.0, TWO_PI, POWER_PHI_STEP),
-                         PatternGridCount(0.0, powerThetaStop, POWER_THETA_STEP)};
+    // The deck's grid gives the pattern records and the direction of the
+    // maximum; the radiated power comes from a rule sized to the model
+    // (PatternPowerIntegral), whatever part of the sky the grid shows and
+    // however finely: a grid of fixed step cannot integrate lobes narrower
+    // than its step, as those of a model high over a ground or of a long array.
     const Grid patternGrid{C.PhiStart,
                            C.PhiStep,
                            C.ThetaStart,
                            C.ThetaStep,
                            PatternGridCount(C.PhiStart, C.PhiStop, C.PhiStep),
                            PatternGridCount(C.ThetaStart, C.ThetaStop, C.ThetaStep)};
-    // The pattern's own integral is the radiated power only when the pattern
-    // sees every direction that radiates, finely enough; a cut, a patch of the
-    // sky or a coarse grid would not, so the fixed grid supplies the power
-    // then. Every ground needs it: the power check compares it with the
-    // input power less the losses.
-    const bool separatePowerPass = !CoversRadiatingDirections(patternGrid, overGround);
-    GridMap patternOnPowerGrid{0, 0, 0, 0};
-    const bool onPowerGrid =
-        separatePowerPass && MapOntoPowerGrid(patternGrid, powerGrid, patternOnPowerGrid);
-    // The power check's integral may come from a rule sized to the model
-    // when the reported radiated power does not come from it.
-    const bool ruleMayServe =
-        separatePowerPass && !powerFromPattern && (C.tground == NONEGND || C.tground == PECGND);
 
     // The threads of the pattern passes, chosen once for the run: counting
     // the idle processors reads the kernel's figures, which costs more than
@@ -524,65 +614,27 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             ErrorFlag = true;
         }
 
-        // Where the radiated power is the input power less the losses, the
-        // pattern integral serves only the power check, and a rule sized to
-        // the model gives it with far fewer directions than the fixed grid
-        // for a model of a few wavelengths; the mean power density stored
-        // is then that rule's (it is the more accurate figure). Elsewhere
-        // (a lossy ground, a substrate, lossy lines) the reported figures
-        // come from the pattern integral, and the fixed grid keeps them.
-        double bandLimited = 0.0;
-        unsigned ruleDirections = 0;
-        const bool byRule = ruleMayServe && BandLimitedPatternIntegral(
-                                                wirelist, connectlist, gndconnectlist, IV, overGround,
-                                                static_cast<unsigned>(powerGrid.Nphi) * powerGrid.Ntheta - 1u,
-                                                bandLimited, ruleDirections, threads);
-        PassResult r;
-        double Pav = 0.0;
         // A record that did not reach its file whole fails the far field.
-        bool written = true;
-        if (byRule) {
-            Pav = bandLimited / (FOUR_PI * Z0);
-            const Grid& g = patternGrid;
-            dComplex** PphiM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
-            dComplex** PthetaM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
-            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g, PphiM, PthetaM, threads);
-            written = SaveCmatrix(iFileEphi, g.Nphi, g.Ntheta, C.Frequency, PphiM) &&
-                      SaveCmatrix(iFileEtheta, g.Nphi, g.Ntheta, C.Frequency, PthetaM);
-            free_Cmatrix(PphiM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
-            free_Cmatrix(PthetaM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
-        } else {
-            // Power pass, then (on the fixed grid only) the pattern pass.
-            const Grid& g1 = separatePowerPass ? powerGrid : patternGrid;
-            dComplex** EphiM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-            dComplex** EthetaM = Cmatrix(0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-            r = PatternPass(wirelist, connectlist, gndconnectlist, IV, g1, EphiM, EthetaM, threads);
-            // An axis run backwards (a negative step) turns the sign of the
-            // integral, not the power.
-            Pav = std::fabs(QuadFarField(EphiM, EthetaM, g1.Nphi, g1.Ntheta, g1.PhiStep, g1.ThetaStart,
-                                         g1.ThetaStep)) /
-                  (FOUR_PI * Z0);
-            if (!separatePowerPass) {
-                written = SaveCmatrix(iFileEphi, g1.Nphi, g1.Ntheta, C.Frequency, EphiM) &&
-                          SaveCmatrix(iFileEtheta, g1.Nphi, g1.Ntheta, C.Frequency, EthetaM);
-            } else {
-                // The pattern pass; a pattern whose points all lie on the fixed
-                // grid (the default 5-degree pattern) takes the values already
-                // computed there.
-                const Grid& g2 = patternGrid;
-                dComplex** PphiM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-                dComplex** PthetaM = Cmatrix(0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-                r = onPowerGrid
-                        ? PatternFromPowerPass(g2, patternOnPowerGrid, EphiM, EthetaM, PphiM, PthetaM)
-                        : PatternPass(wirelist, connectlist, gndconnectlist, IV, g2, PphiM, PthetaM, threads);
-                written = SaveCmatrix(iFileEphi, g2.Nphi, g2.Ntheta, C.Frequency, PphiM) &&
-                          SaveCmatrix(iFileEtheta, g2.Nphi, g2.Ntheta, C.Frequency, PthetaM);
-                free_Cmatrix(PphiM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-                free_Cmatrix(PthetaM, 0, g2.Nphi - 1, 0, g2.Ntheta - 1);
-            }
-            free_Cmatrix(EphiM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
-            free_Cmatrix(EthetaM, 0, g1.Nphi - 1, 0, g1.Ntheta - 1);
+        const Grid& g = patternGrid;
+        dComplex** EphiM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
+        dComplex** EthetaM = Cmatrix(0, g.Nphi - 1, 0, g.Ntheta - 1);
+        const PassResult r =
+            PatternPass(wirelist, connectlist, gndconnectlist, IV, g, EphiM, EthetaM, threads);
+        bool written = SaveCmatrix(iFileEphi, g.Nphi, g.Ntheta, C.Frequency, EphiM) &&
+                       SaveCmatrix(iFileEtheta, g.Nphi, g.Ntheta, C.Frequency, EthetaM);
+        free_Cmatrix(EphiM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
+        free_Cmatrix(EthetaM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
+
+        double integral = 0.0;
+        PowerRuleSize rule;
+        if (!PatternPowerIntegral(wirelist, connectlist, gndconnectlist, IV, integral, rule, threads)) {
+            ConsoleLine(
+                FormatText("Error: The radiated power at %g MHz cannot be integrated: the model (with "
+                           "its height above the ground) spans too many wavelengths.",
+                           C.Frequency * 1e-6));
+            ErrorFlag = true;
         }
+        const double Pav = integral / (FOUR_PI * Z0);
         const double Pmax = r.Pmax / Z0;
 
         double Win = 0.0, Wloss = 0.0;
@@ -629,154 +681,53 @@ unsigned PowerRuleDegree(double ka) {
     return static_cast<unsigned>(std::ceil(ka + excess * std::cbrt(ka))) + 1u;
 }
 
-unsigned PowerRuleDirections(unsigned degree) {
-    if (degree >= 100000u) return ~0u;
-    return (degree + 1u) * (2u * degree + 1u);
-}
-
-bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                                dComplex* Iv, bool overGround, unsigned maxDirections, double& integral,
-                                unsigned& directions, unsigned threads) {
+bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads) {
     const Configuration& C = EMSetup::Config;
     integral = 0.0;
-    directions = 0;
-    if (wirelist == nullptr) return false;
-    std::vector<RadiatingPoint> pts;
-    std::vector<PointGroup> groups;
-    RadiatingPoints(wirelist, connectlist, gndconnectlist, Iv, pts, groups);
-    const SourceSphere s = SphereOfPoints(pts, overGround, C.Zheight);
-    const unsigned L = PowerRuleDegree(C.Beta * s.radius);
-    directions = PowerRuleDirections(L);
-    if (directions > maxDirections) return false;
-    // Phases referred to the sphere's centre (|E| does not depend on it, and
-    // the phases stay small); over a perfect ground the centre lies on the
-    // plane, so a point's image sits at -z.
-    for (RadiatingPoint& p : pts) {
-        p.x -= s.x;
-        p.y -= s.y;
-        p.z -= s.z;
+    rule = PowerRuleSize{};
+    if (wirelist == nullptr || Iv == nullptr) return false;
+    const bool substrate = C.tground == SUBSTRATE && C.SlabType == 0;
+    if (!(C.tground == NONEGND || C.tground == PECGND || C.tground == REALGND || substrate)) return false;
+    const bool overGround = C.tground != NONEGND;
+    // The perfect ground (and the substrate's) lies in z = Zheight, the lossy one in z = 0.
+    const double planeZ = C.tground == REALGND ? 0.0 : C.Zheight;
+    const PointSources P = GatherPointSources(wirelist, connectlist, gndconnectlist, Iv, overGround, planeZ);
+    const unsigned L = PowerRuleDegree(C.Beta * P.radius), Lh = PowerRuleDegree(C.Beta * P.axisRadius);
+    if (L >= 100000u || Lh >= 100000u) return false;
+    rule = PowerRuleSize{L + 1u, 2u * Lh + 1u};
+    if (rule.Directions() > POWER_RULE_MAX_DIRECTIONS) return false;
+    if (threads == 0) threads = ThreadsForIdleProcessors();
+
+    const auto evaluate = [&](const PowerRuleSize& r) {
+        if (!substrate) return PointSourceRule(P, r.polar, r.azimuths, threads);
+        // The substrate's charge term: the far-field value itself.
+        return ProductRule(r.polar, r.azimuths, true, false, threads,
+                           [&](double cosT, double, double phi, double& e2, double&) {
+                               dComplex Ephi{0.0, 0.0}, Etheta{0.0, 0.0};
+                               FarFieldValue(wirelist, connectlist, gndconnectlist, Iv, phi, std::acos(cosT),
+                                             Ephi, Etheta);
+                               e2 = cnorm(Ephi) + cnorm(Etheta);
+                           });
+    };
+    integral = evaluate(rule);
+    if (C.tground == NONEGND || C.tground == PECGND) return true;
+
+    // Over a lossy ground or a substrate: more polar nodes until two rules
+    // agree. Gauss-Legendre converges geometrically for a function analytic
+    // about the interval; the reflection coefficients' nearest singularity
+    // (the branch point of sqrt(eps - sin^2 theta) and the pole of the
+    // vertical coefficient) lies close to it only for a ground whose
+    // permittivity is near that of the medium, or a very conductive one.
+    for (int k = 0; k < 6; ++k) {
+        const PowerRuleSize finer{rule.polar + std::max(8u, rule.polar / 2u), rule.azimuths};
+        if (finer.Directions() > POWER_RULE_MAX_DIRECTIONS) break;
+        const double refined = evaluate(finer);
+        const bool agree = std::fabs(refined - integral) <= POWER_RULE_AGREEMENT * std::fabs(refined);
+        integral = refined;
+        rule = finer;
+        if (agree) break;
     }
-    // A straight wire: the step between its points, from its two ends, and
-    // its tangent, the same at every point, so that each point carries one
-    // complex amplitude c (J = c t) and the wire's sum in a direction is the
-    // polynomial sum c_m q^m in its phase step q (Horner's scheme).
-    std::vector<double> step(3u * groups.size(), 0.0), tangent(3u * groups.size(), 0.0);
-    std::vector<dComplex> amplitude(pts.size(), dComplex{0.0, 0.0});
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const PointGroup& G = groups[g];
-        if (!G.straight) continue;
-        const RadiatingPoint &a = pts[G.first], &b = pts[G.first + G.count - 1u];
-        const double n = static_cast<double>(G.count - 1u);
-        double* e = &step[3u * g];
-        e[0] = (b.x - a.x) / n;
-        e[1] = (b.y - a.y) / n;
-        e[2] = (b.z - a.z) / n;
-        const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-        double* t = &tangent[3u * g];
-        for (int k = 0; k < 3; ++k) t[k] = len > 0.0 ? e[k] / len : 0.0;
-        for (std::size_t k = 0; k < G.count; ++k) {
-            const RadiatingPoint& p = pts[G.first + k];
-            amplitude[G.first + k] = p.Jx * t[0] + p.Jy * t[1] + p.Jz * t[2];
-        }
-    }
-    // |E|^2 of degree 2L: Gauss-Legendre of L + 1 nodes in cos(theta) is
-    // exact to degree 2L + 1 (on [0, 1] over a ground, where nothing radiates
-    // below the plane), and 2L + 1 equally spaced azimuths sum every
-    // e^(j m phi) with 0 < |m| <= 2L to zero, as the integral does.
-    const unsigned nu = L + 1u, nphi = 2u * L + 1u;
-    std::vector<double> u, wu;
-    GaussLegendre(nu, u, wu);
-    if (overGround)
-        for (unsigned j = 0; j < nu; ++j) {
-            u[j] = 0.5 * (u[j] + 1.0);
-            wu[j] *= 0.5;
-        }
-    // The rings evaluated: over a ground every ring, each point with its image
-    // (horizontal components reversed, at -z); in free space the rings of
-    // cos(theta) >= 0, each with its mirror ring at -cos(theta) (the nodes
-    // are symmetric). Either way the two terms of a point differ only in the
-    // sign of the vertical part of their phase ("up" and "down").
-    const unsigned firstRing = overGround ? 0u : nu / 2u;
-    const unsigned rings = nu - firstRing;
-    const double beta = C.Beta;
-    const double dphi = TWO_PI / nphi;
-    // |E| = (omega mu / 4 pi r) |r x F|, F the sum of the point sources with
-    // their phases, as FarFieldValue's ConstantE gives it.
-    const double A = 0.5 * C.Frequency * C.FieldMagr * MU0 / C.Distance;
-    std::vector<double> E2(static_cast<std::size_t>(nu) * nphi, 0.0);
-    ParallelFor(
-        static_cast<std::size_t>(rings) * nphi,
-        [&](std::size_t d) {
-            const unsigned r = static_cast<unsigned>(d / nphi), i = static_cast<unsigned>(d % nphi);
-            const unsigned j = firstRing + r, jm = nu - 1u - j;  // the ring and its mirror
-            const double phi = static_cast<double>(i) * dphi;
-            const double cosT = u[j], sinT = std::sqrt(std::max(0.0, 1.0 - cosT * cosT));
-            const double sx = beta * sinT * std::cos(phi), sy = beta * sinT * std::sin(phi), sz = beta * cosT;
-            dComplex Ux{0.0, 0.0}, Uy{0.0, 0.0}, Uz{0.0, 0.0};  // cos(theta) >= 0
-            dComplex Dx{0.0, 0.0}, Dy{0.0, 0.0}, Dz{0.0, 0.0};  // the mirror ring, or the images
-            for (std::size_t g = 0; g < groups.size(); ++g) {
-                const PointGroup& G = groups[g];
-                const RadiatingPoint* p = &pts[G.first];
-                if (G.straight) {
-                    const double* e = &step[3u * g];
-                    const double* t = &tangent[3u * g];
-                    const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
-                    const double hs = e[0] * sx + e[1] * sy, vs = e[2] * sz;
-                    const dComplex qUp = Cexpj(hs + vs), qDown = Cexpj(hs - vs);
-                    const dComplex* a = &amplitude[G.first];
-                    dComplex sUp = a[G.count - 1u], sDown = sUp;
-                    for (std::size_t k = G.count - 1u; k-- > 0;) {
-                        sUp = sUp * qUp + a[k];
-                        sDown = sDown * qDown + a[k];
-                    }
-                    sUp = sUp * Cexpj(hz + vz);
-                    sDown = sDown * Cexpj(hz - vz);
-                    Ux += sUp * t[0];
-                    Uy += sUp * t[1];
-                    Uz += sUp * t[2];
-                    Dx += sDown * t[0];
-                    Dy += sDown * t[1];
-                    Dz += sDown * t[2];
-                } else {
-                    for (std::size_t k = 0; k < G.count; ++k, ++p) {
-                        const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
-                        const dComplex up = Cexpj(hz + vz), down = Cexpj(hz - vz);
-                        Ux += up * p->Jx;
-                        Uy += up * p->Jy;
-                        Uz += up * p->Jz;
-                        Dx += down * p->Jx;
-                        Dy += down * p->Jy;
-                        Dz += down * p->Jz;
-                    }
-                }
-            }
-            const double ux = sx / beta, uy = sy / beta;
-            if (overGround) {
-                // The image: horizontal current reversed, vertical kept.
-                const dComplex Fx = Ux - Dx, Fy = Uy - Dy, Fz = Uz + Dz;
-                const dComplex rad = Fx * ux + Fy * uy + Fz * cosT;
-                E2[static_cast<std::size_t>(j) * nphi + i] =
-                    A * A * (cnorm(Fx) + cnorm(Fy) + cnorm(Fz) - cnorm(rad));
-            } else {
-                const dComplex ru = Ux * ux + Uy * uy + Uz * cosT;
-                E2[static_cast<std::size_t>(j) * nphi + i] =
-                    A * A * (cnorm(Ux) + cnorm(Uy) + cnorm(Uz) - cnorm(ru));
-                if (jm != j) {
-                    const dComplex rm = Dx * ux + Dy * uy - Dz * cosT;
-                    E2[static_cast<std::size_t>(jm) * nphi + i] =
-                        A * A * (cnorm(Dx) + cnorm(Dy) + cnorm(Dz) - cnorm(rm));
-                }
-            }
-        },
-        threads != 0 ? threads : ThreadsForIdleProcessors());
-    // Summed in a fixed order: the figure does not depend on the thread count.
-    double total = 0.0;
-    for (unsigned j = 0; j < nu; ++j) {
-        double ring = 0.0;
-        for (unsigned i = 0; i < nphi; ++i) ring += E2[static_cast<std::size_t>(j) * nphi + i];
-        total += wu[j] * ring;
-    }
-    integral = total * dphi;
     return true;
 }
 
@@ -791,6 +742,7 @@ bool RadiationMatchesBalance(const double& Win, const double& Wloss, const doubl
     // its input in loads is not judged by the rounding of a small difference.
     const double excess = (Wpattern - (Win - Wloss)) / Win;
     if (!std::isfinite(excess)) return false;
-    if (absorbing) return excess <= RADIATION_BALANCE_TOLERANCE;
+    if (absorbing)
+        return excess <= RADIATION_BALANCE_TOLERANCE && Wpattern >= RADIATION_ABSORBED_FLOOR * (Win - Wloss);
     return std::fabs(excess) <= RADIATION_BALANCE_TOLERANCE;
 }

@@ -28,36 +28,56 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
                    const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta);
 
+// The size of a rule for the power integral: Gauss-Legendre nodes in
+// cos(theta) (over the whole sphere in free space, over the upper half-space
+// over a ground) times equally spaced azimuths.
+struct PowerRuleSize {
+    unsigned polar = 0, azimuths = 0;
+    unsigned long long Directions() const { return static_cast<unsigned long long>(polar) * azimuths; }
+};
+
+// The most directions a power rule may take; a model that would need more
+// (one spanning some thousand wavelengths, or as high over a ground) gets no
+// radiated power.
+constexpr unsigned long long POWER_RULE_MAX_DIRECTIONS = 1ull << 27;
+
 // The radiated power of the currents Iv as the integral of |E|^2 over the
 // directions that radiate (V^2, at the observation distance: divide by
-// 4 pi Z0 for the mean power density): the whole sphere in free space
-// (overGround false), or the upper half-space over the perfect ground of the
-// configuration (overGround true, the plane z = Zheight). The field of
-// currents inside a sphere of radius a is band-limited in direction: |E|^2
-// has spherical-harmonic degree at most 2 PowerRuleDegree(beta a) to the
-// digits kept, which a product rule of Gauss-Legendre in cos(theta) and
-// equally spaced azimuths integrates exactly. The sphere is the smallest one
-// about the centre of the model's bounding box (over the ground: that centre
-// projected on the ground plane, so that it holds the images too) that holds
-// every point where the far-field quadrature samples the currents. The field
-// of a direction is the sum of those samples as point sources, each point's
-// triangles gathered once: FarFieldValue's own quadrature without its curve
-// evaluations in every direction. Sets directions to the rule's number of
-// directions; when that exceeds maxDirections returns false without
-// evaluating anything. The directions run on `threads` threads
-// (ThreadsForIdleProcessors() when 0); the result does not depend on them.
-bool BandLimitedPatternIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                                dComplex* Iv, bool overGround, unsigned maxDirections, double& integral,
-                                unsigned& directions, unsigned threads = 0);
+// 4 pi Z0 for the mean power density), over the ground of the configuration:
+// the whole sphere in free space, the upper half-space over a ground. The
+// field is the sum of the point sources at which FarFieldValue's quadrature
+// samples the currents (each point's triangles gathered once), with their
+// images over a ground.
+//
+// The field of currents inside a sphere of radius a is band-limited in
+// direction: |E|^2 has spherical-harmonic degree at most 2 PowerRuleDegree(beta
+// a) to the digits kept, and in azimuth at most 2 PowerRuleDegree(beta rho)
+// with rho the sources' distance from the sphere's vertical axis. A product
+// rule of PowerRuleDegree(beta a) + 1 Gauss-Legendre nodes in cos(theta) and
+// 2 PowerRuleDegree(beta rho) + 1 azimuths integrates it exactly, in free
+// space and over a perfect ground (the sphere about the model's bounding box,
+// over a ground centred on the ground plane so that it holds the images:
+// height above the ground counts as size). Over a lossy ground the image is
+// weighted by reflection coefficients that are smooth but not polynomial in
+// cos(theta), and over a substrate a charge term adds to the field: there the
+// polar nodes grow by half until two rules agree to POWER_RULE_AGREEMENT.
+//
+// Sets rule to the rule that gave the integral. Returns false, with a zero
+// integral, when no wire list was given, the ground is one the far field
+// does not cover, or the rule would exceed POWER_RULE_MAX_DIRECTIONS. The
+// directions run on `threads` threads (ThreadsForIdleProcessors() when 0);
+// the result does not depend on them.
+bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads = 0);
+
+// How closely two successive rules must agree, relative to the integral,
+// where the rule is refined.
+constexpr double POWER_RULE_AGREEMENT = 1e-7;
 
 // The degree L of the rule for a source sphere of electrical radius ka:
 // ka + 1.8 d^(2/3) (ka)^(1/3) with d the digits kept, plus one for the
 // transverse projection of the field.
 unsigned PowerRuleDegree(double ka);
-
-// Directions of the rule of degree L: L + 1 polar angles (over a ground on
-// the upper half) times 2 L + 1 azimuths.
-unsigned PowerRuleDirections(unsigned degree);
 
 // Number of angles of a pattern axis, floor((stop - start) / step) + 1 with a
 // tolerance of 1e-9 step for the rounding of the stop angle, kept within
@@ -73,16 +93,25 @@ bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double&
 
 // The largest difference between the power that the pattern integral gives
 // and the input power less the losses, as a fraction of the input power, that
-// the discretisation of a sound model leaves (the currents' own error and the
-// quadrature of the pattern on its grid). Models in pieces of a tenth of a
+// the discretisation of a sound model leaves (the currents' own error; the
+// pattern integral itself is converged). Models in pieces of a tenth of a
 // wavelength stay within 2 %, coarser ones within 15 % (a helix of three
 // pieces a turn); a model whose currents do not radiate their input (a line
 // that shorts its own feed, say) misses it by orders of magnitude.
 constexpr double RADIATION_BALANCE_TOLERANCE = 0.25;
 
+// The smallest share of the input power less the losses that the pattern
+// must carry where a lossy ground (or a substrate, or lossy lines) absorbs
+// power of its own. Sound models lose at most some 98 % to the ground (a
+// horizontal wire a hundredth of a wavelength over it), and the share falls
+// about as the square of the height for lower wires still; a feed shorted by
+// a line radiates only rounding noise, some 1e-16.
+constexpr double RADIATION_ABSORBED_FLOOR = 1e-6;
+
 // Whether the power radiated through the pattern sphere (Wpattern, the
 // pattern integral) agrees with the input power less the losses within
 // RADIATION_BALANCE_TOLERANCE of Win. With absorbing set (a lossy ground, a
 // substrate or lossy lines take power that Wloss does not count) the pattern
-// may carry less, but not more. A non-finite figure or Win = 0 fails.
+// may carry less, down to RADIATION_ABSORBED_FLOOR of the input less the
+// losses, but not more. A non-finite figure or Win = 0 fails.
 bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);

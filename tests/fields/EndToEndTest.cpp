@@ -326,6 +326,87 @@ TEST(EndToEndTest, CoarseGridsSpanningTheSkyKeepThePowerOfAFineGrid) {
     }
 }
 
+// A half-wave dipole on a mast over a lossy ground, with the default 5-degree
+// pattern: the lobes of a wire h wavelengths up lie about 1 / (2 h) rad apart
+// in elevation, far finer than the grid, yet the efficiency of a high dipole
+// hardly depends on its height (the ground takes its share of the power
+// radiated downwards, the same at every height): every height must report
+// the figure of the lowest, within half a point.
+TEST(EndToEndTest, DipoleOnAMastKeepsItsEfficiencyAtEveryHeight) {
+    const auto deck = [](double h, const char* ground) {
+        std::ostringstream d;
+        d << "GW 1 21 0 -0.24 " << h << " 0 0.24 " << h << " 0.001\n"
+          << "EX 0 1 11 0 1 0\nGE 1\n"
+          << ground << "FR 0 0 0 0 299.792458 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n";
+        return d.str();
+    };
+    for (const char* ground : {"GN 2 0 0 0 13 0.005\n", "GN 2 0 0 0 80 5\n"}) {
+        const DeckRun low = RunDeck(deck(4.0, ground));
+        ASSERT_EQ(low.csv.size(), 1u) << low.result.out;
+        const double eff = Cell(low.csv[0], EFF);
+        for (double h : {13.0, 16.0, 25.0, 46.0, 59.3}) {
+            const DeckRun r = RunDeck(deck(h, ground));
+            EXPECT_EQ(r.result.out.find("Model error"), std::string::npos) << h << r.result.out;
+            ASSERT_EQ(r.csv.size(), 1u) << h;
+            EXPECT_NEAR(Cell(r.csv[0], EFF), eff, 0.5) << ground << "h = " << h;
+            EXPECT_LT(Cell(r.csv[0], EFF), 100.0) << h;
+        }
+    }
+}
+
+// Sound models whose lobes are narrower than a 5-degree grid: a dipole many
+// wavelengths over a perfect ground and a long array in free space. The
+// pattern must carry the input power (no losses here) and the run succeed.
+TEST(EndToEndTest, NarrowLobesKeepThePowerBalance) {
+    std::ostringstream array;
+    for (int d = 0; d < 24; ++d)
+        array << "GW " << d + 1 << " 21 " << d << " 0 -0.25 " << d << " 0 0.25 0.001\n";
+    array << "GE 0\n";
+    for (int d = 0; d < 24; ++d) array << "EX 0 " << d + 1 << " 11 0 1 0\n";
+    array << "FR 0 0 0 0 299.8 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n";
+    const std::string decks[] = {
+        "GW 1 21 0 -0.165 8.1 0 0.165 8.1 0.002\nEX 0 1 11 0 1 0\nGE 1\nFR 0 0 0 0 435 0\n"
+        "RP 0 19 73 1000 0 0 5 5 1\nEN\n",
+        "GW 1 21 0 0 30 0 0 30.48 0.001\nEX 0 1 11 0 1 0\nGE 1\nFR 0 0 0 0 299.792458 0\n"
+        "RP 0 19 73 1000 0 0 5 5 1\nEN\n",
+        array.str()};
+    for (const std::string& deck : decks) {
+        const DeckRun r = RunDeck(deck);
+        EXPECT_EQ(r.result.out.find("Model error"), std::string::npos) << deck << r.result.out;
+        ASSERT_EQ(r.power.size(), 1u);
+        const PowerRecord& p = r.power[0];
+        EXPECT_NEAR(AREA * p.Pav, p.Win - p.Wloss, 0.01 * p.Win) << deck;
+    }
+}
+
+// A transmission line from a feed piece to itself shorts the feed: the
+// currents radiate only rounding noise. Over every ground, the absorbing ones
+// included, the pattern falls short of the input power by orders of
+// magnitude, and the run ends in the model error.
+TEST(EndToEndTest, FeedShortedByALineEndsInTheModelError) {
+    const char* grounds[] = {"GE 0\n",
+                             "GE 1\n",
+                             "GE 1\nGN 2 0 0 0 13 0.005\n",
+                             "GE 1\nGN 0 0 0 0 13 0.005\n",
+                             "GE 1\nGN 2 0 0 0 80 5\n",
+                             "GE 1\nGN 2 16 0 0 13 0.005 0.25 0.001\n"};
+    for (const char* ground : grounds) {
+        const std::string dipole =
+            std::string("GW 1 21 0 -0.24 2 0 0.24 2 0.001\nEX 0 1 11 0 1 0\nTL 1 11 1 11 50 0\n") + ground +
+            "FR 0 0 0 0 299.792458 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n";
+        EXPECT_NE(RunDeck(dipole).result.out.find("Model error leading to inaccurate power calculations."),
+                  std::string::npos)
+            << dipole;
+        if (std::string(ground) == "GE 0\n") continue;
+        const std::string monopole =
+            std::string("GW 1 11 0 0 0 0 0 0.25 0.001\nEX 0 1 1 0 1 0\nTL 1 1 1 1 50 0\n") + ground +
+            "FR 0 0 0 0 299.792458 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n";
+        EXPECT_NE(RunDeck(monopole).result.out.find("Model error leading to inaccurate power calculations."),
+                  std::string::npos)
+            << monopole;
+    }
+}
+
 // A vertical cut over a lossy ground whose rear is the horizon, where the
 // direct and reflected waves of a horizontal dipole cancel to rounding: the
 // rear is a null and no front-to-rear figure is formed from it.

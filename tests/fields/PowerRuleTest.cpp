@@ -1,7 +1,9 @@
-// The power check's integral on the rule sized to the model: the same power
-// as a 1-degree grid for models from a short dipole to arrays of several
-// wavelengths, over free space and a perfect ground, the closed form of a
-// short dipole, and fewer directions than the fixed grid where it is used.
+// The radiated power on the rule sized to the model: the same power as fine
+// grids and converged rules of the far-field value for models from a short
+// dipole to arrays of several wavelengths and wires high over the ground, over
+// free space, a perfect ground and lossy grounds; the closed forms of a short
+// dipole alone and over a perfect ground at any height; and the figure a run
+// stores whatever its pattern grid.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,25 +31,76 @@ using ft::PI;
 constexpr double DEG = 0.017453292519943295;
 constexpr double ETA0 = 376.73031346177066;
 
+// The far-field integrand of the configured ground.
+void UseIntegrandOfTheGround() {
+    switch (EMSetup::Config.tground) {
+        case PECGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
+            break;
+        case REALGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
+            break;
+        default:
+            IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
+    }
+}
+
+// A lossy ground of relative permittivity eps and conductivity sigma (S/m).
+void UseLossyGround(double eps, double sigma) {
+    Configuration& C = EMSetup::Config;
+    C.tground = REALGND;
+    C.trealground = REF_COEFF;
+    C.GDielr = eps;
+    C.GConduct = sigma;
+    C.GMagr = 1.0;
+}
+
 // Integral of |E|^2 over the sphere (or the upper half-space) by the
-// trapezoid rule on a grid of `step` degrees (`thetaStep` in polar angle when
-// given), the directions shared among threads.
+// trapezoid rule on a grid of `stepDeg` degrees in azimuth and `thetaStepDeg`
+// in polar angle, the directions shared among threads.
 double GridIntegral(ft::Model& m, std::vector<dComplex>& I, bool overGround, double stepDeg,
-                    double thetaStepDeg = 0.0) {
-    const double tstep = thetaStepDeg > 0.0 ? thetaStepDeg : stepDeg;
+                    double thetaStepDeg) {
     const WORD nphi = static_cast<WORD>(std::lround(360.0 / stepDeg) + 1);
-    const WORD ntheta = static_cast<WORD>(std::lround((overGround ? 90.0 : 180.0) / tstep) + 1);
+    const WORD ntheta = static_cast<WORD>(std::lround((overGround ? 90.0 : 180.0) / thetaStepDeg) + 1);
     dComplex** Ep = Cmatrix(0, nphi - 1, 0, ntheta - 1);
     dComplex** Et = Cmatrix(0, nphi - 1, 0, ntheta - 1);
     ParallelFor(static_cast<std::size_t>(nphi) * ntheta, [&](std::size_t d) {
         const std::size_t i = d / ntheta, j = d % ntheta;
         FarFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), static_cast<double>(i) * (stepDeg * DEG),
-                      static_cast<double>(j) * (tstep * DEG), Ep[i][j], Et[i][j]);
+                      static_cast<double>(j) * (thetaStepDeg * DEG), Ep[i][j], Et[i][j]);
     });
-    const double q = QuadFarField(Ep, Et, nphi, ntheta, stepDeg * DEG, 0.0, tstep * DEG);
+    const double q = QuadFarField(Ep, Et, nphi, ntheta, stepDeg * DEG, 0.0, thetaStepDeg * DEG);
     free_Cmatrix(Ep, 0, nphi - 1, 0, ntheta - 1);
     free_Cmatrix(Et, 0, nphi - 1, 0, ntheta - 1);
     return q;
+}
+
+// The same integral by a product rule of the far-field value itself: nu
+// Gauss-Legendre nodes in cos(theta) (on [0, 1] over a ground) times nphi
+// equally spaced azimuths.
+double ValueRule(ft::Model& m, std::vector<dComplex>& I, bool overGround, unsigned nu, unsigned nphi) {
+    std::vector<double> u, w;
+    GaussLegendre(nu, u, w);
+    std::vector<double> e2(static_cast<std::size_t>(nu) * nphi, 0.0);
+    ParallelFor(e2.size(), [&](std::size_t d) {
+        const unsigned j = static_cast<unsigned>(d / nphi), i = static_cast<unsigned>(d % nphi);
+        const double uj = overGround ? 0.5 * (u[j] + 1.0) : u[j];
+        dComplex Ep, Et;
+        FarFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), i * 2.0 * PI / nphi, std::acos(uj), Ep,
+                      Et);
+        e2[d] = (overGround ? 0.5 : 1.0) * w[j] * (cnorm(Ep) + cnorm(Et)) * 2.0 * PI / nphi;
+    });
+    double sum = 0.0;
+    for (double v : e2) sum += v;
+    return sum;
+}
+
+double RuleIntegral(ft::Model& m, std::vector<dComplex>& I, PowerRuleSize* size = nullptr) {
+    double integral = 0.0;
+    PowerRuleSize rule;
+    EXPECT_TRUE(PatternPowerIntegral(&m.wires, &m.connects, &m.grounds, I.data(), integral, rule));
+    if (size != nullptr) *size = rule;
+    return integral;
 }
 
 // Standing-wave currents sin(beta (L/2 - |t|)) on a centre-fed straight
@@ -67,7 +120,9 @@ void AddDipole(ft::Model& m, std::vector<dComplex>& I, double x, double y, doubl
 struct RuleCase {
     const char* name;
     TGround ground;
+    double eps, sigma;  // of a lossy ground
     void (*build)(ft::Model&, std::vector<dComplex>&);
+    double thetaStepDeg;  // of the fine grid
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
@@ -95,6 +150,17 @@ void VerticalOverGround(ft::Model& m, std::vector<dComplex>& I) {
     AddDipole(m, I, -0.1, 0.3, 0.35, 0.0, 0.0, 0.5, 15, {1.0, 0.0});
 }
 
+// A horizontal half-wave dipole 12.3 wavelengths up: lobes in elevation
+// about 2.3 degrees apart, narrower than a 5-degree grid can integrate.
+void HorizontalHigh(ft::Model& m, std::vector<dComplex>& I) {
+    AddDipole(m, I, 0.3, -0.2, 12.3, 0.48, 0.0, 0.0, 15, {1.0, 0.0});
+}
+
+// A line of eight dipoles side by side, 1.6 wavelengths apart, 11 long.
+void LongArray(ft::Model& m, std::vector<dComplex>& I) {
+    for (int a = 0; a < 8; ++a) AddDipole(m, I, 1.6 * a, 0.0, 0.0, 0.0, 0.0, 0.48, 9, Cexpj(-0.4 * a));
+}
+
 // Axial-mode helix, circumference about a wavelength, five turns, with a
 // travelling-wave current.
 void Helix5(ft::Model& m, std::vector<dComplex>& I) {
@@ -112,40 +178,116 @@ protected:
     ft::ConfigGuard guard;
 };
 
-// The rule and a 1-degree grid give the same integral within 1e-4 (the
-// grid's own error is of that order), and the rule uses fewer directions
-// than the fixed grid of 5 by 2.5 degrees for these models.
-TEST_P(PowerRule, AgreesWithAOneDegreeGrid) {
+// The rule and a fine grid of the far-field value give the same integral
+// within 1e-4 (the grid's own error is of that order): 1 degree in azimuth,
+// and in polar angle 1 degree or, for the lobes of a wire high over the
+// ground, 0.05 degree.
+TEST_P(PowerRule, AgreesWithAFineGrid) {
     const RuleCase& c = GetParam();
     Configuration& C = EMSetup::Config;
     C.tground = c.ground;
+    if (c.ground == REALGND) UseLossyGround(c.eps, c.sigma);
     C.Zheight = 0.0;
     ft::SetFrequency(1.0);
-    IntegrandFarField::FuncPtr =
-        c.ground == PECGND ? IntegrandFarField::PECGNDFarField : IntegrandFarField::FarField;
+    UseIntegrandOfTheGround();
     ft::Model m;
     std::vector<dComplex> I;
     c.build(m, I);
     ASSERT_EQ(I.size(), m.Unknowns());
     const bool overGround = c.ground != NONEGND;
-    double rule = 0.0;
-    unsigned directions = 0;
-    ASSERT_TRUE(BandLimitedPatternIntegral(&m.wires, &m.connects, &m.grounds, I.data(), overGround, ~0u, rule,
-                                           directions));
-    const double grid = GridIntegral(m, I, overGround, 1.0);
+    const double rule = RuleIntegral(m, I);
+    const double grid = GridIntegral(m, I, overGround, 1.0, c.thetaStepDeg);
     EXPECT_NEAR(rule, grid, 1e-4 * grid);
-    EXPECT_LT(directions, overGround ? 73u * 37u : 73u * 73u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, PowerRule,
-    ::testing::Values(RuleCase{"half-wave dipole", NONEGND, HalfWaveDipole},
-                      RuleCase{"array of twelve dipoles", NONEGND, Array},
-                      RuleCase{"horizontal dipole over a perfect ground", PECGND, HorizontalOverGround},
-                      RuleCase{"vertical dipole over a perfect ground", PECGND, VerticalOverGround},
-                      RuleCase{"helix", NONEGND, Helix5},
-                      RuleCase{"helix over a perfect ground", PECGND, Helix5}),
+    ::testing::Values(
+        RuleCase{"half-wave dipole", NONEGND, 0, 0, HalfWaveDipole, 1.0},
+        RuleCase{"array of twelve dipoles", NONEGND, 0, 0, Array, 1.0},
+        RuleCase{"line of eight dipoles", NONEGND, 0, 0, LongArray, 0.25},
+        RuleCase{"horizontal dipole over a perfect ground", PECGND, 0, 0, HorizontalOverGround, 1.0},
+        RuleCase{"vertical dipole over a perfect ground", PECGND, 0, 0, VerticalOverGround, 1.0},
+        RuleCase{"dipole high over a perfect ground", PECGND, 0, 0, HorizontalHigh, 0.05},
+        RuleCase{"helix", NONEGND, 0, 0, Helix5, 1.0},
+        RuleCase{"helix over a perfect ground", PECGND, 0, 0, Helix5, 1.0},
+        RuleCase{"horizontal dipole over soil", REALGND, 13.0, 0.005, HorizontalOverGround, 1.0},
+        RuleCase{"vertical dipole over poor ground", REALGND, 5.0, 0.001, VerticalOverGround, 1.0},
+        RuleCase{"vertical dipole over sea water", REALGND, 80.0, 5.0, VerticalOverGround, 0.25},
+        RuleCase{"dipole high over soil", REALGND, 13.0, 0.005, HorizontalHigh, 0.05},
+        RuleCase{"dipole high over sea water", REALGND, 80.0, 5.0, HorizontalHigh, 0.05},
+        RuleCase{"helix over soil", REALGND, 13.0, 0.005, Helix5, 1.0}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
+
+// A short horizontal dipole at height h over a perfect ground radiates, with
+// its image, R / R0 = 1 - (3/2) (sin x / x + cos x / x^2 - sin x / x^3) times
+// its power in free space, x = 2 beta h. The rule must follow it at every
+// height, where a grid of fixed step cannot once the lobes are narrower
+// than its step.
+TEST(PowerRuleOverPerfectGround, FollowsTheImageTheoryOfAShortDipoleAtEveryHeight) {
+    ft::ConfigGuard guard;
+    ft::SetFrequency(1.0);
+    const double L = 0.002;
+    double free = 0.0;
+    {
+        ft::Model m;
+        std::vector<dComplex> I(9, dComplex{1.0, 0.0});
+        ASSERT_NE(m.AddLine({-0.5 * L, 0.0, 0.0}, {0.5 * L, 0.0, 0.0}, 9, 1e-5), nullptr);
+        free = RuleIntegral(m, I);
+    }
+    EMSetup::Config.tground = PECGND;
+    for (double h : {0.1, 0.37, 1.3, 4.6, 13.2, 27.9, 60.0}) {
+        ft::Model m;
+        std::vector<dComplex> I(9, dComplex{1.0, 0.0});
+        ASSERT_NE(m.AddLine({-0.5 * L, 0.2, h}, {0.5 * L, 0.2, h}, 9, 1e-5), nullptr);
+        const double x = 2.0 * 2.0 * PI * h;
+        const double expected =
+            1.0 - 1.5 * (std::sin(x) / x + std::cos(x) / (x * x) - std::sin(x) / (x * x * x));
+        EXPECT_NEAR(RuleIntegral(m, I) / free, expected, 1e-5) << "h = " << h;
+    }
+}
+
+// Over a ground of the medium's own permittivity nothing is reflected: the
+// upper half-space receives exactly the direct wave, half the free-space
+// power of a vertical dipole. Over a nearly perfect conductor the rule
+// approaches that of the perfect ground.
+TEST(PowerRuleOverLossyGround, MeetsItsLimits) {
+    ft::ConfigGuard guard;
+    ft::SetFrequency(1.0);
+    Configuration& C = EMSetup::Config;
+    const auto integral = [&](TGround ground, double eps, double sigma) {
+        C.tground = ground;
+        if (ground == REALGND) UseLossyGround(eps, sigma);
+        ft::Model m;
+        std::vector<dComplex> I;
+        AddDipole(m, I, 0.1, 0.2, 3.4, 0.0, 0.1, 0.48, 15, {0.3, 1.0});
+        return RuleIntegral(m, I);
+    };
+    const double free = integral(NONEGND, 0, 0);
+    EXPECT_NEAR(integral(REALGND, 1.0, 0.0), 0.5 * free, 1e-9 * free);
+    const double pec = integral(PECGND, 0, 0);
+    EXPECT_NEAR(integral(REALGND, 10.0, 1e13), pec, 1e-5 * pec);
+}
+
+// Over a lossy ground the reflection coefficients are not polynomials in
+// cos(theta): the rule refines its polar nodes until two rules agree, and
+// the result is that of a rule of the far-field value many times finer.
+TEST(PowerRuleOverLossyGround, RefinesUntilConverged) {
+    ft::ConfigGuard guard;
+    ft::SetFrequency(1.0);
+    for (const auto& ground : {std::pair{80.0, 5.0}, std::pair{4.0, 1e-4}, std::pair{1.05, 0.0}}) {
+        UseLossyGround(ground.first, ground.second);
+        UseIntegrandOfTheGround();
+        ft::Model m;
+        std::vector<dComplex> I;
+        AddDipole(m, I, 0.0, 0.0, 0.26, 0.0, 0.0, 0.48, 15, {1.0, 0.0});
+        AddDipole(m, I, 0.3, 0.1, 0.05, 0.48, 0.0, 0.0, 15, {0.2, 0.5});
+        PowerRuleSize rule;
+        const double value = RuleIntegral(m, I, &rule);
+        const double fine = ValueRule(m, I, true, 8 * rule.polar, rule.azimuths);
+        EXPECT_NEAR(value, fine, 1e-6 * fine) << ground.first << " " << ground.second;
+    }
+}
 
 // A short dipole along z with uniform node currents I0 radiates
 // eta0 (beta M)^2 / (6 pi) with M its current moment; the integral of |E|^2 is
@@ -153,22 +295,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PowerRuleShortDipole, RadiatesTheClosedFormPower) {
     ft::ConfigGuard guard;
     ft::SetFrequency(1.0);
-    IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
     ft::Model m;
     const double L = 0.01;
     const WORD n = 9;
     ASSERT_NE(m.AddLine({0.3, -0.1, 0.2 - 0.5 * L}, {0.3, -0.1, 0.2 + 0.5 * L}, n, 1e-3), nullptr);
     std::vector<dComplex> I(n, dComplex{0.3, 0.4});
-    double rule = 0.0;
-    unsigned directions = 0;
-    ASSERT_TRUE(BandLimitedPatternIntegral(&m.wires, &m.connects, &m.grounds, I.data(), false, ~0u, rule,
-                                           directions));
+    PowerRuleSize rule;
+    const double integral = RuleIntegral(m, I, &rule);
     const double M = 0.5 * n * L / (n + 1), beta = EMSetup::Config.Beta;
     const double P = ETA0 * SQR(beta * M) / (6.0 * PI);
     // Wave impedance of the medium as the far field takes it.
     const double Z0 = std::sqrt(MU0 / EPS0);
-    EXPECT_NEAR(rule / (4.0 * PI * Z0) * 4.0 * PI, P, 1e-3 * P);  // the moment of the discretised wire
-    EXPECT_LE(directions, 30u);
+    EXPECT_NEAR(integral / (4.0 * PI * Z0) * 4.0 * PI, P, 1e-3 * P);  // the moment of the discretised wire
+    EXPECT_LE(rule.Directions(), 30u);
 }
 
 // The sphere of the rule is about the model, not the origin: the same model
@@ -176,42 +315,56 @@ TEST(PowerRuleShortDipole, RadiatesTheClosedFormPower) {
 TEST(PowerRuleSphere, FollowsTheModelAwayFromTheOrigin) {
     ft::ConfigGuard guard;
     ft::SetFrequency(1.0);
-    IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
     double value[2];
-    unsigned directions[2];
+    PowerRuleSize rule[2];
     for (int far = 0; far < 2; ++far) {
         ft::Model m;
         std::vector<dComplex> I;
         const double dx = far ? 40.0 : 0.0, dy = far ? -25.0 : 0.0, dz = far ? 12.0 : 0.0;
         AddDipole(m, I, dx, dy, dz, 0.0, 0.0, 0.48, 9, {1.0, 0.0});
         AddDipole(m, I, dx + 1.3, dy + 0.4, dz + 0.2, 0.1, 0.0, 0.48, 9, {0.2, 0.7});
-        ASSERT_TRUE(BandLimitedPatternIntegral(&m.wires, &m.connects, &m.grounds, I.data(), false, 5328u,
-                                               value[far], directions[far]));
+        value[far] = RuleIntegral(m, I, &rule[far]);
     }
-    EXPECT_EQ(directions[0], directions[1]);
+    EXPECT_EQ(rule[0].polar, rule[1].polar);
+    EXPECT_EQ(rule[0].azimuths, rule[1].azimuths);
     EXPECT_NEAR(value[1], value[0], 1e-9 * value[0]);
+}
+
+// A model that would need more directions than a rule may take gets no
+// power rather than an unconverged one.
+TEST(PowerRuleSphere, RefusesAModelOfTooManyWavelengths) {
+    ft::ConfigGuard guard;
+    ft::SetFrequency(1.0);
+    ft::Model m;
+    std::vector<dComplex> I;
+    AddDipole(m, I, 0.0, 0.0, 0.0, 0.0, 0.0, 0.48, 9, {1.0, 0.0});
+    AddDipole(m, I, 20000.0, 0.0, 0.0, 0.0, 0.0, 0.48, 9, {1.0, 0.0});
+    double integral = -1.0;
+    PowerRuleSize rule;
+    EXPECT_FALSE(PatternPowerIntegral(&m.wires, &m.connects, &m.grounds, I.data(), integral, rule));
+    EXPECT_EQ(integral, 0.0);
 }
 
 // The rule sums the field of the currents' sample points, gathered once per
 // frequency, instead of integrating every triangle in every direction: on
 // the same nodes it must give what the far-field value gives, for straight
 // and curved wires, junctions, ground junctions and the images of a perfect
-// ground above or below z = 0.
+// ground above or below z = 0 and of a lossy ground.
 TEST(PowerRuleSamplePoints, SumTheFieldThatTheFarFieldValueGives) {
-    for (TGround ground : {NONEGND, PECGND})
+    for (TGround ground : {NONEGND, PECGND, REALGND})
         for (double zh : {0.0, -0.15}) {
-            if (ground == NONEGND && zh != 0.0) continue;
+            if (ground != PECGND && zh != 0.0) continue;
             ft::ConfigGuard guard;
             Configuration& C = EMSetup::Config;
             C.tground = ground;
+            if (ground == REALGND) UseLossyGround(7.0, 0.02);
             C.Zheight = zh;
             ft::SetFrequency(1.0);
-            IntegrandFarField::FuncPtr =
-                ground == PECGND ? IntegrandFarField::PECGNDFarField : IntegrandFarField::FarField;
+            UseIntegrandOfTheGround();
             ft::Model m;
             m.AddLine({0.0, 0.0, zh + 0.2}, {0.2, 0.1, zh + 0.45}, 5, 1e-3);
             m.AddLine({0.2, 0.1, zh + 0.45}, {0.1, 0.4, zh + 0.55}, 4, 1e-3);
-            if (ground == PECGND) m.AddLine({-0.2, 0.1, zh}, {-0.25, 0.1, zh + 0.3}, 6, 1e-3);
+            if (ground != NONEGND) m.AddLine({-0.2, 0.1, zh}, {-0.25, 0.1, zh + 0.3}, 6, 1e-3);
             auto* h = new Helix();
             h->Put(16, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
             ASSERT_TRUE(h->Put_0(0.5, 0.5, zh + 0.4, 0.08, 0.12, 2.5, 0.3, 0.2, 0.0, true));
@@ -226,32 +379,15 @@ TEST(PowerRuleSamplePoints, SumTheFieldThatTheFarFieldValueGives) {
             ASSERT_TRUE(m.wires.AddWire(loop));
             ASSERT_TRUE(ground == NONEGND || m.wires.AddAllGNDConnect(&m.grounds));
             ASSERT_EQ(m.connects.AllConnects, 1);
-            ASSERT_EQ(m.grounds.AllGND, ground == PECGND ? 1 : 0);
+            ASSERT_EQ(m.grounds.AllGND, ground != NONEGND ? 1 : 0);
             std::vector<dComplex> I;
             for (WORD k = 0; k < m.Unknowns(); ++k)
                 I.push_back(dComplex{std::cos(0.7 * k) * (1.0 + 0.1 * k), std::sin(1.3 * k)});
 
-            const bool overGround = ground != NONEGND;
-            double rule = 0.0;
-            unsigned directions = 0;
-            ASSERT_TRUE(BandLimitedPatternIntegral(&m.wires, &m.connects, &m.grounds, I.data(), overGround,
-                                                   ~0u, rule, directions));
-            unsigned L = 0;
-            while ((L + 1) * (2 * L + 1) < directions) ++L;
-            ASSERT_EQ((L + 1) * (2 * L + 1), directions);
-            std::vector<double> u, w;
-            GaussLegendre(L + 1, u, w);
-            double sum = 0.0;
-            for (unsigned j = 0; j <= L; ++j) {
-                const double uj = overGround ? 0.5 * (u[j] + 1.0) : u[j];
-                for (unsigned i = 0; i <= 2 * L; ++i) {
-                    dComplex Ep, Et;
-                    FarFieldValue(&m.wires, &m.connects, &m.grounds, I.data(), i * 2.0 * PI / (2 * L + 1),
-                                  std::acos(uj), Ep, Et);
-                    sum += (overGround ? 0.5 : 1.0) * w[j] * (cnorm(Ep) + cnorm(Et)) * 2.0 * PI / (2 * L + 1);
-                }
-            }
-            EXPECT_NEAR(rule, sum, 1e-12 * sum) << ground << " " << zh;
+            PowerRuleSize rule;
+            const double value = RuleIntegral(m, I, &rule);
+            const double sum = ValueRule(m, I, ground != NONEGND, rule.polar, rule.azimuths);
+            EXPECT_NEAR(value, sum, 1e-12 * sum) << ground << " " << zh;
         }
 }
 
@@ -270,8 +406,7 @@ struct RunCase {
     const char* name;
     TGround ground;
     bool lossyLines;
-    double spacing;  // of the two dipoles, wavelengths
-    bool byRule;     // whether the run's power comes from the rule
+    bool fullSky;  // the pattern grid: the whole sky in 5 degree steps, or one direction
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -281,61 +416,44 @@ protected:
     ft::ConfigGuard guard;
 };
 
-// A run whose pattern does not cover the sky (one direction here) stores the
-// rule's power where the radiated power is the input less the losses and
-// the rule is the smaller, otherwise the fixed grid's (5 by 2.5 degrees by
-// the trapezoid rule); the two differ in their last digits, so the stored
-// figure tells which one gave it.
-TEST_P(RunPowerRule, StoresThePowerOfTheRuleOrOfTheFixedGrid) {
+// A run stores the rule's power whatever its ground and its pattern grid:
+// one direction or a grid that spans the sky.
+TEST_P(RunPowerRule, StoresThePowerOfTheRule) {
     const RunCase& c = GetParam();
     Configuration& C = EMSetup::Config;
     C.tground = c.ground;
+    if (c.ground == REALGND) UseLossyGround(13.0, 0.005);
     C.IncWave = true;  // the figures only
     ReplaceFreqList(1)[0] = ft::C0;
     ft::SetFrequency(1.0);
-    C.PhiStart = C.PhiStop = 0.0, C.PhiStep = 0.0;
-    C.ThetaStart = C.ThetaStop = 90.0 * DEG, C.ThetaStep = 0.0;
+    if (c.fullSky) {
+        C.PhiStart = 0.0, C.PhiStep = 5.0 * DEG, C.PhiStop = 360.0 * DEG;
+        C.ThetaStart = 0.0, C.ThetaStep = 5.0 * DEG, C.ThetaStop = 180.0 * DEG;
+    } else {
+        C.PhiStart = C.PhiStop = 0.0, C.PhiStep = 0.0;
+        C.ThetaStart = C.ThetaStop = 90.0 * DEG, C.ThetaStep = 0.0;
+    }
     ft::Model m;
     m.lines.LossyTLs = c.lossyLines;
     std::vector<dComplex> I;
-    AddDipole(m, I, 0.0, 0.0, 0.3, 0.0, 0.0, 0.48, 9, {1.0, 0.0});
-    AddDipole(m, I, c.spacing, 0.2, 0.4, 0.1, 0.0, 0.48, 9, {0.2, 0.7});
+    AddDipole(m, I, 0.0, 0.0, 4.3, 0.0, 0.0, 0.48, 9, {1.0, 0.0});
+    AddDipole(m, I, 1.1, 0.2, 4.4, 0.1, 0.0, 0.48, 9, {0.2, 0.7});
     const double Pav = StoredPav(m, I);
 
-    IntegrandFarField::FuncPtr =
-        c.ground == PECGND ? IntegrandFarField::PECGNDFarField : IntegrandFarField::FarField;
-    const bool overGround = c.ground != NONEGND;
+    UseIntegrandOfTheGround();
     const double Z0 = std::sqrt(MU0 / EPS0);
-    double rule = 0.0;
-    unsigned directions = 0;
-    const bool smaller =
-        BandLimitedPatternIntegral(&m.wires, &m.connects, &m.grounds, I.data(), overGround,
-                                   overGround ? 73u * 37u - 1u : 73u * 73u - 1u, rule, directions);
-    // The fixed grid: 5 degrees in azimuth, 2.5 in polar angle, trapezoid rule.
-    const double fixedGrid = GridIntegral(m, I, overGround, 5.0, 2.5);
-    ASSERT_EQ(smaller, c.spacing < 10.0);
-    const double stored = Pav * 4.0 * PI * Z0;
-    if (c.byRule) {
-        EXPECT_EQ(Pav, rule / (4.0 * PI * Z0));
-        EXPECT_NE(stored, fixedGrid);
-        EXPECT_NEAR(stored, fixedGrid, 0.01 * fixedGrid);
-    } else {
-        EXPECT_NEAR(stored, fixedGrid, 1e-12 * fixedGrid);
-        if (smaller) {
-            EXPECT_NE(Pav, rule / (4.0 * PI * Z0));
-            EXPECT_NEAR(stored, rule, 0.01 * rule);
-        }
-    }
+    EXPECT_EQ(Pav, RuleIntegral(m, I) / (4.0 * PI * Z0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, RunPowerRule,
-    ::testing::Values(RunCase{"free space", NONEGND, false, 1.1, true},
-                      RunCase{"perfect ground", PECGND, false, 1.1, true},
-                      RunCase{"free space with lossy lines", NONEGND, true, 1.1, false},
-                      RunCase{"perfect ground with lossy lines", PECGND, true, 1.1, false},
-                      RunCase{"free space, model larger than the grid", NONEGND, false, 30.0, false},
-                      RunCase{"perfect ground, model larger than the grid", PECGND, false, 30.0, false}),
-    [](const auto& info) { return zt::CaseName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, RunPowerRule,
+                         ::testing::Values(RunCase{"free space", NONEGND, false, false},
+                                           RunCase{"free space, whole sky", NONEGND, false, true},
+                                           RunCase{"free space with lossy lines", NONEGND, true, false},
+                                           RunCase{"perfect ground", PECGND, false, false},
+                                           RunCase{"perfect ground, whole sky", PECGND, false, true},
+                                           RunCase{"perfect ground with lossy lines", PECGND, true, true},
+                                           RunCase{"lossy ground", REALGND, false, false},
+                                           RunCase{"lossy ground, whole sky", REALGND, false, true}),
+                         [](const auto& info) { return zt::CaseName(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The far-field run on prescribed currents: records, power balance against the
-// radiated power of a short dipole, the power check, the fixed power grid over
-// a real ground, and the lower half-space over a ground.
+// radiated power of a short dipole, the power check, the radiated power over a
+// real ground whatever the pattern grid, and the lower half-space over a ground.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -209,8 +209,8 @@ TEST_F(RunFarFieldTest, FailureIsStickyAndEveryFrequencyIsWritten) {
 
 // Over a real ground the radiated power is the pattern integral over the
 // upper half-space. The default full-sphere grid must give the same figure
-// (directions below the ground carry no field), and a vertical cut takes it
-// from the fixed power grid while its records hold the cut.
+// (directions below the ground carry no field), and so must a vertical cut,
+// while its records hold the cut.
 TEST_F(RunFarFieldTest, RealGroundPowerComesFromTheUpperHalfSpace) {
     Configuration& C = EMSetup::Config;
     C.tground = REALGND;
@@ -245,7 +245,7 @@ TEST_F(RunFarFieldTest, RealGroundPowerComesFromTheUpperHalfSpace) {
     EXPECT_FALSE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
 
     // Vertical cut at azimuth 30 degrees: the records hold the cut, the power
-    // comes from the fixed 5 x 2.5 degree grid of the upper half-space.
+    // is that of the upper half-space.
     d.DeliverPower(10.0 * P, I0);
     C.tfarfield = VERTICAL;
     C.PhiStart = C.PhiStop = 30.0 * DEG;
@@ -254,13 +254,13 @@ TEST_F(RunFarFieldTest, RealGroundPowerComesFromTheUpperHalfSpace) {
     const RunOutput cut = RunOn(d.m, {ShortDipole::Currents(I0)});
     ASSERT_EQ(cut.dims.size(), 1u);
     EXPECT_EQ(cut.dims[0], std::make_pair(1, 19));
-    EXPECT_NEAR(4.0 * PI * cut.power[0].Pav, Pup, 0.01 * Pup);
+    EXPECT_NEAR(4.0 * PI * cut.power[0].Pav, Pup, 1e-9 * Pup);
     EXPECT_EQ(cut.power[0].PhiMax, 30.0 * DEG);
     EXPECT_TRUE(cut.computed);
 }
 
 // In free space with the radiated power taken from the pattern integral, a
-// cut pattern takes it from the fixed grid, which must span the whole sphere.
+// cut pattern still gives the power of the whole sphere.
 TEST_F(RunFarFieldTest, FreeSpacePowerGridCoversTheWholeSphere) {
     Configuration& C = EMSetup::Config;
     C.tfarfield = VERTICAL;
@@ -340,7 +340,8 @@ TEST_F(RunFarFieldTest, SubstrateOfUnitPermittivityRadiatesAsThePerfectGround) {
     d.m.lines.LossyTLs = true;  // power from the pattern there too
     const RunOutput pec = RunOn(d.m, {ShortDipole::Currents(I0)});
     ASSERT_EQ(pec.power.size(), 1u);
-    EXPECT_NEAR(sub.power[0].Pav, pec.power[0].Pav, 1e-12 * pec.power[0].Pav);
+    // The substrate's rule is refined until two rules agree to 1e-7.
+    EXPECT_NEAR(sub.power[0].Pav, pec.power[0].Pav, 1e-7 * pec.power[0].Pav);
     EXPECT_NEAR(sub.power[0].Pmax, pec.power[0].Pmax, 1e-12 * pec.power[0].Pmax);
     EXPECT_EQ(sub.power[0].ThetaMax, pec.power[0].ThetaMax);
 }
@@ -405,42 +406,16 @@ INSTANTIATE_TEST_SUITE_P(Grids, PartialSky,
                                            SkyCase{"polar angles from 10 degrees", 0, 5, 360, 10, 5, 90},
                                            SkyCase{"full turn run backwards", 360, -5, 0, 90, -2.5, 0},
                                            SkyCase{"azimuths run backwards", 360, -5, 0, 0, 2.5, 90},
-                                           // Grids that span the sky more coarsely than the fixed grid.
+                                           // Grids that span the sky coarsely.
                                            SkyCase{"two by two over the sky", 0, 360, 360, 0, 90, 90},
                                            SkyCase{"ten by ten over the sky", 0, 10, 360, 0, 10, 90},
                                            SkyCase{"polar step of five degrees", 0, 5, 360, 0, 5, 90},
                                            SkyCase{"azimuth step of ninety degrees", 0, 90, 360, 0, 2.5, 90}),
                          [](const auto& info) { return zt::CaseName(info.param.name); });
 
-// A grid that covers the upper half-space at least as finely as the fixed
-// grid integrates its own pattern, in either direction; a full sphere in free
-// space does too.
-TEST_F(RunFarFieldTest, GridsThatSeeEveryDirectionIntegrateTheirOwnPattern) {
-    UseSoilOfTheGridTests();
-    Configuration& C = EMSetup::Config;
-    ShortDipole d(0.2);
-    const std::vector<dComplex> I = ShortDipole::Currents(1.0);
-    // 4 x 2 degrees: its trapezoid sum differs from the fixed 5 x 2.5 grid's.
-    C.PhiStart = 0.0, C.PhiStep = 4.0 * DEG, C.PhiStop = 360.0 * DEG;
-    C.ThetaStart = 0.0, C.ThetaStep = 2.0 * DEG, C.ThetaStop = 90.0 * DEG;
-    const RunOutput forward = RunOn(d.m, {I});
-    ASSERT_EQ(forward.dims[0], std::make_pair(91, 46));
-    C.PhiStart = 360.0 * DEG, C.PhiStep = -4.0 * DEG, C.PhiStop = 0.0;
-    C.ThetaStart = 90.0 * DEG, C.ThetaStep = -2.0 * DEG, C.ThetaStop = 0.0;
-    const RunOutput backward = RunOn(d.m, {I});
-    ASSERT_EQ(backward.dims[0], std::make_pair(91, 46));
-    C.PhiStart = 0.0, C.PhiStep = 5.0 * DEG, C.PhiStop = 15.0 * DEG;  // a patch: the fixed grid
-    const RunOutput patch = RunOn(d.m, {I});
-    const double own = forward.power[0].Pav, fixed = patch.power[0].Pav;
-    EXPECT_GT(std::fabs(own - fixed), 1e-7 * fixed);  // the two rules are told apart (1e-5 here)
-    EXPECT_NEAR(own, fixed, 0.02 * fixed);
-    EXPECT_NEAR(backward.power[0].Pav, own, 1e-12 * own);
-}
-
-// A pattern whose points lie on the fixed power grid (every second or fourth
-// polar angle, every azimuth or every second) takes its values from the power
-// pass: they must be the field in its own directions, as a direct evaluation
-// gives it, and its maximum must be found there.
+// A pattern's records hold the field in their own directions, as a direct
+// evaluation gives it, for grids forwards, backwards, offset and cut, and its
+// maximum is found there.
 TEST_F(RunFarFieldTest, PatternOnTheFixedGridHoldsTheFieldOfItsOwnDirections) {
     Configuration& C = EMSetup::Config;
     struct Case {
@@ -515,8 +490,8 @@ protected:
 // The pattern's directions are shared among threads, each with its own
 // integrand state: the records must be the same bytes whatever the number of
 // threads. The model has a junction, a ground junction over a ground, a helix
-// and an arc, with currents of every phase; the grids are a patch (the fixed
-// power grid runs as well) and the full 5-degree sphere.
+// and an arc, with currents of every phase; the grids are a patch and the
+// full 5-degree sphere, and the power rule runs on threads as well.
 TEST_P(ThreadCount, RecordsDoNotDependOnTheThreadCount) {
     Configuration& C = EMSetup::Config;
     const ThreadCase& c = GetParam();
