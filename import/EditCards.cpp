@@ -122,6 +122,7 @@ void NecImporter::CardMove(FieldReader& r) {
             ++wireCount_;
             w = next;
         }
+        NoteWireOrigins("GM", 0.0);
     }
     if (anyTurn || anyShift) RebuildJunctions("GM");
     WireList::SelectedWire = nullptr;

@@ -36,10 +36,12 @@ void NecImporter::Run(std::string deckText) {
     PassInsulation();
     PassLines();
     PassGeometry();
+    PassSegmentNumbers();
     PassFrequency();
     PassIncidentWave();
     PassGroundPlane();
     PassGround();
+    PassWiresAboveGround();
     PassPattern();
     PassNearField();
     PassRun();
@@ -161,6 +163,7 @@ void NecImporter::PassSources() {
             return;
         }
         ++count;
+        e.CardLine = iLine_;
         if (e.SourceType != 0.0 && e.SourceType != 5.0 && e.SourceType != 6.0)
             AddError("Line %d: source type must be 0, 5 or 6 in EX");
         else if (NullSource(e.Uvector))
@@ -203,6 +206,7 @@ void NecImporter::PassLoads() {
             return;
         }
         ++count;
+        e.CardLine = iLine_;
         if (e.LoadType != 0.0 && e.LoadType != 4.0 && e.LoadType != 5.0)
             AddError("Line %d: load type must be 0, 4 or 5 in LD");
         else if (e.LoadType != 5.0 && !(e.SegPosL > 0.0))
@@ -274,6 +278,7 @@ void NecImporter::PassLines() {
             return;
         }
         ++count;
+        e.CardLine = iLine_;
         if (e.TLZc == 0.0) AddError("Line %d: null characterictic impedance in TL");
     });
 }

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "EMMath64/PiConstants.h"
@@ -44,15 +46,17 @@ struct SourceEntry {
     double SourceWireTag = 0.0;
     double SegPosU = 0.0;
     complexd Uvector{0.0, 0.0};  // RMS source value, rounded to the significant digits
+    long long CardLine = 0;      // line of the complete card that took the entry; 0 for none
 };
 
 struct LoadEntry {
     double LoadType = 0.0;
     double LoadWireTag = 0.0;
     double SegPosL = 0.0;
-    double Rvector = 0.0;  // R in ohms; for type 5 the conductivity in S/m
-    double Lvector = 0.0;  // L in henries; for type 4 the reactance in ohms
-    double Cvector = 0.0;  // C in farads
+    double Rvector = 0.0;    // R in ohms; for type 5 the conductivity in S/m
+    double Lvector = 0.0;    // L in henries; for type 4 the reactance in ohms
+    double Cvector = 0.0;    // C in farads
+    long long CardLine = 0;  // line of the complete card that took the entry; 0 for none
 };
 
 struct InsulationEntry {
@@ -74,6 +78,7 @@ struct LineEntry {
     Point3Dd TLP2{0.0, 0.0, 0.0};
     bool TLcon1 = false;
     bool TLcon2 = false;
+    long long CardLine = 0;  // line of the complete card that took the entry; 0 for none
 };
 
 // The twenty control values of the deck, owned by the caller.
@@ -159,6 +164,11 @@ private:
     void PassIncidentWave();
     void PassGroundPlane();
     void PassGround();
+    // Segment numbers of the EX, LD and TL cards that lie on no wire of
+    // their tag; runs once every wire has been built.
+    void PassSegmentNumbers();
+    // Wires with a point below the ground plane; runs once the ground is known.
+    void PassWiresAboveGround();
     void PassPattern();
     void PassNearField();
     void PassRun();
@@ -199,6 +209,9 @@ private:
                           double radiusFactor);
     // Empties the junction list and refills it from the whole wire list.
     void RebuildJunctions(const char* card);
+    // Records card as the origin of every listed wire that has none yet (the
+    // copies of a GM card).
+    void NoteWireOrigins(const char* card, double tag);
     void BuildLines();
 
     WireList* wirelist_;
@@ -221,6 +234,17 @@ private:
     std::vector<LoadEntry> ld_;
     std::vector<InsulationEntry> is_;
     std::vector<LineEntry> tl_;
+
+    // The largest unknown count among the wires built for each tag.
+    std::map<double, WORD> tagSegments_;
+    // The card that made each wire of the deck: its line, its name and its
+    // tag (0 for a copy, which has no tag of its own).
+    struct WireOrigin {
+        long long line;
+        const char* card;
+        double tag;
+    };
+    std::unordered_map<const Wire*, WireOrigin> wireOrigins_;
 };
 
 }  // namespace nec

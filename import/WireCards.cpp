@@ -157,6 +157,9 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     }
     ++wireCount_;
     FlagWireAdded_ = true;
+    WORD& largest = tagSegments_[tag];
+    if (SegNum > largest) largest = SegNum;
+    wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
 
     AttachSources(w, tag);
     AttachLoads(w, tag);
@@ -246,6 +249,11 @@ void NecImporter::AttachSources(Wire* w, double tag) {
     for (const SourceEntry& e : ex_) {
         if (e.SourceWireTag != tag) continue;
         if (NullSource(e.Uvector)) continue;
+        // A segment this wire does not have is no place for the source: a
+        // shorter wire of a shared tag stays unfed, and a segment on no wire
+        // of the tag is reported once the whole model is built.
+        const int pos = SegmentPosition(e.SegPosU, w->Segments);
+        if (pos < 0) continue;
         auto* s = new Source{};
         if (e.SourceType == 6.0) {
             // A current source: a large internal resistance in parallel.
@@ -259,8 +267,7 @@ void NecImporter::AttachSources(Wire* w, double tag) {
         s->Phase = std::atan2(e.Uvector.i, e.Uvector.r);
         s->tload = INDUCTIVE;
         s->Lx = 0.0;
-        const int pos = SegmentPosition(e.SegPosU, w->Segments);
-        w->PutSource(s, static_cast<WORD>(pos < 0 ? 0 : pos));
+        w->PutSource(s, static_cast<WORD>(pos));
     }
 }
 

@@ -193,6 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
         Deck{"SubnormalSource",
              "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1e-320 0\nFR 0 1 0 0 299.8\n",
              "Line 3: null voltage source in EX", false, NONE, 0},
+        // A source on a segment that its wire lacks feeds nothing: with no
+        // other source the run ends for want of one.
+        Deck{"SourceBeyondItsWire",
+             "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 31 0 1 0\nFR 0 1 0 0 299.8\n",
+             "Line 3: segment 31 lies outside the wires of tag 1 in EX (the largest segment is 21)", false,
+             NONE, 0},
+        // A wire under the ground is left out of the model, so that its image
+        // does not radiate above the ground; one standing on it is a monopole.
+        Deck{"DipoleBelowAPerfectGround",
+             "GW 1 21 0 -0.25 -1 0 0.25 -1 0.001\nGE 1\nEX 0 1 11 0 1 0\nFR 0 1 0 0 299.8\n",
+             "Line 1: wire of tag 1 in GW lies below the ground", false, NONE, 0},
+        Deck{"DipoleBelowALossyGround",
+             "GW 1 21 0 -0.25 -1 0 0.25 -1 0.001\nGN 2 0 0 0 13 0.005\nEX 0 1 11 0 1 0\nFR 0 1 0 0 299.8\n",
+             "Line 1: wire of tag 1 in GW lies below the ground", false, NONE, 0},
+        Deck{"MonopoleOnAPerfectGround",
+             "GW 1 10 0 0 0 0 0 0.25 0.001\nGE 1\nEX 0 1 1 0 1 0\nFR 0 1 0 0 299.8\n", "", true, FAR, 299.8},
         // The pattern must radiate the input power less the losses: a line
         // from a piece to itself (which shorts the feed) and an insulation a
         // million metres thick make currents whose pattern does not.

@@ -74,7 +74,7 @@ TEST(FixtureDecks, DipoleControlValues) {
                    v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist,
                    v.XQ);
     FileClose(h);
-    EXPECT_EQ(m.CMlines, " Half-wave dipole for 14.2 MHz over a real ground\r\n");
+    EXPECT_EQ(m.CMlines, " Half-wave dipole for 14.2 MHz, its lower end 2 m over a real ground\r\n");
     EXPECT_EQ(v.Freq, 14.2);
     EXPECT_EQ(v.FreqInc, -1);
     EXPECT_EQ(v.GE, 1);

@@ -196,22 +196,26 @@ TEST(StraightWire, LoadKindsFollowTheLoadType) {
 
 TEST(StraightWire, SourcePositionsAndReplacement) {
     it::Import imp(
-        "EX 0 1 0 0 1\n"    // segment 0: the first unknown
-        "EX 6 2 9 0 2 2\n"  // beyond the wire: the first unknown, a current source
+        "EX 0 1 0 0 1\n"    // segment 0: reported, and no place for a source
+        "EX 6 2 4 0 2 2\n"  // a current source
         "EX 0 3 2 0 1\n"
         "EX 0 3 2 0 0 3\n"  // same tag and segment: the later one wins
         "EX 0 4 2 0 0 0\n"  // a zero source makes nothing
+        "EX 0 1 9 0 1\n"    // beyond the wire: reported, not moved onto it
         "GW 1 5 0 0 0 0 0 1 0.001\n"
         "GW 2 5 1 0 0 1 0 1 0.001\n"
         "GW 3 5 2 0 0 2 0 1 0.001\n"
         "GW 4 5 3 0 0 3 0 1 0.001\n");
+    EXPECT_EQ(imp.Errors(),
+              "Line 1: invalid segment position in EX\r\n"
+              "Line 5: null voltage source in EX\r\n"
+              "Line 6: segment 9 lies outside the wires of tag 1 in EX (the largest segment is 5)\r\n");
     const auto w = imp.m.WireVector();
     ASSERT_EQ(w.size(), 4u);
-    ASSERT_EQ(Sources(w[0]).size(), 1u);
-    EXPECT_EQ(Sources(w[0])[0]->Pos, 0);
+    EXPECT_TRUE(Sources(w[0]).empty());
     const auto s2 = Sources(w[1]);
     ASSERT_EQ(s2.size(), 1u);
-    EXPECT_EQ(s2[0]->Pos, 0);
+    EXPECT_EQ(s2[0]->Pos, 3);
     EXPECT_EQ(s2[0]->tsource, CURRENT);
     EXPECT_EQ(s2[0]->R, 1000000.0);
     EXPECT_DOUBLE_EQ(s2[0]->Amplitude, std::hypot(1.41421, 1.41421));

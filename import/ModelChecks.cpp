@@ -1,0 +1,130 @@
+// Checks that need the whole model: the segment numbers of the EX, LD and TL
+// cards against the wires of their tag, and the wires against the ground
+// plane. Both run after the geometry pass, when every wire has its final
+// place and count.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "import/NecImporter.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+
+namespace nec {
+
+namespace {
+
+// A deck value as the shortest text that reads back to it, with "." as the
+// decimal separator whatever the user's locale.
+std::string ValueText(double v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+// Points taken on each piece of a curved wire between two nodes: enough to
+// see an arc or a helix turn dip under the plane between its nodes.
+constexpr int SAMPLES_PER_PIECE = 8;
+
+// A wire end within this share of its radius of the plane is joined to the
+// ground (the ground junctions use the same margin); no point of a wire that
+// close to the plane counts as below it.
+constexpr double GROUND_MARGIN_RADII = 0.05;
+
+// Relative rounding allowed in the curve's coordinates, so that an arc or a
+// helix that touches the plane in theory is not refused for the last bits of
+// its sines and cosines.
+constexpr double ROUNDING_MARGIN = 1e-12;
+
+// Whether some point of the wire lies below the plane z = 0 by more than the
+// margins above.
+bool WireBelowGround(const Wire& w) {
+    double lowest = HUGE_VAL;
+    double extent = 0.0;
+    auto take = [&](double s) {
+        double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+        w.CurveXYZ(s, x, y, z, dx, dy, dz);
+        lowest = std::min(lowest, z);
+        extent = std::max({extent, std::fabs(x), std::fabs(y), std::fabs(z)});
+    };
+    // A straight wire's height runs linearly from one end to the other.
+    const int samples = w.twire == LINE ? 1 : SAMPLES_PER_PIECE;
+    const int pieces = (w.twire == LINE ? 0 : w.Segments) + 1;
+    const double step = (w.Smax - w.Smin) / (pieces * samples);
+    for (int i = 0; i < pieces * samples; ++i) take(w.Smin + i * step);
+    take(w.Smax);
+    return lowest < -(GROUND_MARGIN_RADII * w.radius + ROUNDING_MARGIN * extent);
+}
+
+}  // namespace
+
+void NecImporter::NoteWireOrigins(const char* card, double tag) {
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next)
+        wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+}
+
+void NecImporter::PassSegmentNumbers() {
+    // A segment number k is valid on a wire of n unknowns for 0 < k <= n, so
+    // it lies on some wire of its tag exactly when it is not above the
+    // largest count. Cards already reported for their segment, type or value
+    // are not reported again; a tag without any wire is left alone.
+    auto check = [&](long long line, const char* card, double tag, double seg) {
+        const auto it = tagSegments_.find(tag);
+        if (it == tagSegments_.end() || !(seg > static_cast<double>(it->second))) return;
+        iLine_ = line;
+        const std::string message = "Line %d: segment " + ValueText(seg) + " lies outside the wires of tag " +
+                                    ValueText(tag) + " in " + card + " (the largest segment is " +
+                                    std::to_string(it->second) + ")";
+        AddError(message.c_str());
+    };
+    for (const SourceEntry& e : ex_) {
+        const bool valid = e.SourceType == 0.0 || e.SourceType == 5.0 || e.SourceType == 6.0;
+        if (e.CardLine > 0 && valid && !NullSource(e.Uvector) && e.SegPosU > 0.0)
+            check(e.CardLine, "EX", e.SourceWireTag, e.SegPosU);
+    }
+    for (const LoadEntry& e : ld_) {
+        // A conductivity (type 5) names no segment.
+        const bool valid = e.LoadType == 0.0 || e.LoadType == 4.0;
+        if (e.CardLine > 0 && valid && e.SegPosL > 0.0) check(e.CardLine, "LD", e.LoadWireTag, e.SegPosL);
+    }
+    for (const LineEntry& e : tl_) {
+        if (e.CardLine == 0 || e.TLZc == 0.0) continue;
+        check(e.CardLine, "TL", e.TLtag1, e.TLseg1);
+        check(e.CardLine, "TL", e.TLtag2, e.TLseg2);
+    }
+}
+
+void NecImporter::PassWiresAboveGround() {
+    // The ground is the plane z = 0: a perfect one from GE 1 or -1, a lossy
+    // one from GN 0 or 2 or a radial screen, whatever GE says.
+    const double GE = *values_.GE;
+    const double GNtype = *values_.GNtype;
+    const bool ground = GE == 1.0 || GE == -1.0 || GNtype == 0.0 || GNtype == 2.0 || GNtype == 3.0;
+    if (!ground) return;
+    // The currents of a wire under the plane would be solved as if the
+    // ground were not there, and its image would radiate above it: such a
+    // wire is taken out of the model, as a wire card in error makes none.
+    Wire* w = wirelist_->location;
+    while (w != nullptr) {
+        Wire* next = w->Next;
+        const auto origin = wireOrigins_.find(w);
+        if (origin != wireOrigins_.end() && WireBelowGround(*w)) {
+            const WireOrigin o = origin->second;
+            iLine_ = o.line;
+            const std::string message =
+                o.tag > 0.0
+                    ? "Line %d: wire of tag " + ValueText(o.tag) + " in " + o.card + " lies below the ground"
+                    : std::string("Line %d: wire copied by ") + o.card + " lies below the ground";
+            AddError(message.c_str());
+            wireOrigins_.erase(origin);
+            WireList::SelectedWire = w;
+            // Fewer wires never need more junctions than the list held before.
+            wirelist_->DelWire(connectlist_);
+            --wireCount_;
+        }
+        w = next;
+    }
+}
+
+}  // namespace nec

@@ -1,0 +1,182 @@
+// Checks that need the whole model: segment numbers that lie on no wire of
+// their tag, and wires that reach below the ground plane.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ImportTestSupport.h"
+
+namespace {
+
+template <class Case>
+std::string Named(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+std::vector<const Source*> Sources(const Wire* w) {
+    std::vector<const Source*> v;
+    for (const Source* s = w->Source1; s != nullptr; s = s->Next) v.push_back(s);
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// Segment numbers
+
+struct SegmentCase {
+    const char* name;
+    std::string deck;
+    std::string errors;  // the whole error list
+};
+
+class SegmentNumbers : public ::testing::TestWithParam<SegmentCase> {};
+
+TEST_P(SegmentNumbers, OnNoWireOfItsTagAreReported) {
+    const SegmentCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), c.errors);
+}
+
+const std::string kFive = "GW 1 5 0 0 0 0 0 1 0.001\n";
+const std::string kTwoOfTagOne = "GW 1 10 0 0 0 0 0 1 0.001\nGW 1 5 1 0 0 1 0 1 0.001\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, SegmentNumbers,
+    ::testing::Values(
+        SegmentCase{
+            "SourceBeyondTheWire", "EX 0 1 31 0 1\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\n",
+            "Line 1: segment 31 lies outside the wires of tag 1 in EX (the largest segment is 21)\r\n"},
+        SegmentCase{"SourceOnTheLastSegment", "EX 0 1 5 0 1\n" + kFive, ""},
+        SegmentCase{
+            "SourceJustPastTheLastSegment", "EX 0 1 5.5 0 1\n" + kFive,
+            "Line 1: segment 5.5 lies outside the wires of tag 1 in EX (the largest segment is 5)\r\n"},
+        // Among wires of different counts the longest decides.
+        SegmentCase{"SourceOnTheLongerWireOfATag", "EX 0 1 8 0 1\n" + kTwoOfTagOne, ""},
+        SegmentCase{
+            "SourceBeyondEveryWireOfATag", "EX 0 1 11 0 1\n" + kTwoOfTagOne,
+            "Line 1: segment 11 lies outside the wires of tag 1 in EX (the largest segment is 10)\r\n"},
+        // A card already reported is not reported twice.
+        SegmentCase{"SourceOnSegmentZero", "EX 0 1 0 0 1\n" + kFive,
+                    "Line 1: invalid segment position in EX\r\n"},
+        SegmentCase{"SourceOfAReportedType", "EX 3 1 9 0 1\n" + kFive,
+                    "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
+        SegmentCase{"LoadBeyondTheWire", "CM loaded\nLD 0 1 6 0 10 1e-6\n" + kFive,
+                    "Line 2: segment 6 lies outside the wires of tag 1 in LD (the largest segment is 5)\r\n"},
+        SegmentCase{"ImpedanceBeyondTheWire", "LD 4 1 7 0 50 -25\n" + kFive,
+                    "Line 1: segment 7 lies outside the wires of tag 1 in LD (the largest segment is 5)\r\n"},
+        // A conductivity names no segment.
+        SegmentCase{"ConductivityWithAnySegment", "LD 5 1 99 0 5.8e7 0\n" + kFive, ""},
+        SegmentCase{"LineEndBeyondItsWire", "TL 1 3 2 9 50 0\n" + kFive + "GW 2 5 1 0 0 1 0 1 0.001\n",
+                    "Line 1: segment 9 lies outside the wires of tag 2 in TL (the largest segment is 5)\r\n"},
+        SegmentCase{"BothLineEndsBeyondTheirWire", "TL 1 6 1 7 50 0\n" + kFive,
+                    "Line 1: segment 6 lies outside the wires of tag 1 in TL (the largest segment is 5)\r\n"
+                    "Line 1: segment 7 lies outside the wires of tag 1 in TL (the largest segment is 5)\r\n"},
+        // The wire card may come after the cards that name its tag.
+        SegmentCase{
+            "WireCardAfterTheSource", kFive + "EX 0 1 6 0 1\n",
+            "Line 2: segment 6 lies outside the wires of tag 1 in EX (the largest segment is 5)\r\n"}),
+    Named<SegmentCase>);
+
+TEST(SegmentNumbers, SourceBeyondItsWireIsNotMovedToTheWireStart) {
+    it::Import imp("EX 0 1 31 0 1\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\n");
+    ASSERT_EQ(imp.m.WireVector().size(), 1u);
+    EXPECT_TRUE(Sources(imp.m.WireVector()[0]).empty());
+}
+
+TEST(SegmentNumbers, SharedTagFeedsOnlyTheWiresThatHaveTheSegment) {
+    // Segment 8 exists on the wire of 10 unknowns only; segment 3 on both.
+    it::Import imp("EX 0 1 8 0 1\nEX 6 1 3 0 2\n" + kTwoOfTagOne);
+    ASSERT_EQ(imp.Errors(), "");
+    const auto w = imp.m.WireVector();
+    ASSERT_EQ(w.size(), 2u);
+    const auto longer = Sources(w[0]);
+    ASSERT_EQ(longer.size(), 2u);
+    EXPECT_EQ(longer[0]->Pos, 7);
+    EXPECT_EQ(longer[1]->Pos, 2);
+    const auto shorter = Sources(w[1]);
+    ASSERT_EQ(shorter.size(), 1u);
+    EXPECT_EQ(shorter[0]->Pos, 2);
+    EXPECT_EQ(shorter[0]->tsource, CURRENT);
+}
+
+// ---------------------------------------------------------------------------
+// Wires below the ground
+
+struct GroundCase {
+    const char* name;
+    std::string deck;
+    std::string errors;  // the whole error list
+    std::size_t wires;   // wires left in the model
+};
+
+class WiresAndGround : public ::testing::TestWithParam<GroundCase> {};
+
+TEST_P(WiresAndGround, BelowTheGroundAreReportedAndLeftOut) {
+    const GroundCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), c.errors);
+    const auto w = imp.m.WireVector();
+    EXPECT_EQ(w.size(), c.wires);
+    // The junctions are those of the wires that stay.
+    ConnectList fresh;
+    fresh.AddAllConnect(&imp.m.wires);
+    EXPECT_EQ(imp.m.connects.AllConnects, fresh.AllConnects);
+}
+
+const std::string kBelow = "GW 1 21 0 -0.25 -1 0 0.25 -1 0.001\n";
+const std::string kAcross = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\n";
+const std::string kAbove = "GW 2 21 0 0 0.5 0 0 1 0.001\n";
+const std::string kBelowReported = "Line 1: wire of tag 1 in GW lies below the ground\r\n";
+// An arc of 140 degrees whose lowest point lies midway between two nodes:
+// with the lift 0.48 those nodes are 0.021 m above the ground and the middle
+// of the arc 0.02 m below it; with the lift 0.5 it touches the ground.
+const std::string kLowArc = "GA 1 2 0.5 200 340 0.001\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, WiresAndGround,
+    ::testing::Values(
+        GroundCase{"PerfectGround", kBelow + kAbove + "GE 1\n", kBelowReported, 1},
+        GroundCase{"PerfectGroundWithoutGroundJunctions", kBelow + kAbove + "GE -1\n", kBelowReported, 1},
+        GroundCase{"WireAcrossTheGround", kAcross + kAbove + "GE 1\n", kBelowReported, 1},
+        GroundCase{"ReflectionCoefficientGround", kBelow + "GN 0 0 0 0 13 0.005\n", kBelowReported, 0},
+        GroundCase{"SommerfeldGround", kBelow + "GE 0\nGN 2 0 0 0 13 0.005\n", kBelowReported, 0},
+        GroundCase{"RadialScreen", kBelow + "GN 0 8 0 0 13 0.005 1 0.001\n", kBelowReported, 0},
+        GroundCase{"ShortFormPerfectGround", kBelow + "GN 1\n", kBelowReported, 0},
+        GroundCase{"FreeSpace", kBelow + "GE 0\n", "", 1}, GroundCase{"NoGroundCard", kBelow, "", 1},
+        // The full perfect-ground form changes no setting, and a ground that
+        // failed its checks is not applied.
+        GroundCase{"FullFormPerfectGroundAlone", kBelow + "GN 1 0 0 0 13 0.005\n", "", 1},
+        GroundCase{"RefusedGround", kBelow + "GN 2 0 0 0 -13 0.005\n",
+                   "Line 2: invalid relative permittivity in GN\r\n", 1},
+        // Wires that end on the ground, or lie on it, are never refused; an
+        // end within the ground junctions' margin (0.05 radius) counts as on it.
+        GroundCase{"MonopoleOnTheGround", "GW 1 20 0 0 0 0 0 0.25 0.001\nGE 1\n", "", 1},
+        GroundCase{"WireLyingOnTheGround", "GW 1 20 0 0 0 1 0 0 0.001\nGE 1\n", "", 1},
+        GroundCase{"EndWithinTheJunctionMargin", "GW 1 20 0 0 -0.00004 0 0 0.25 0.001\nGE 1\n", "", 1},
+        GroundCase{"EndJustPastTheJunctionMargin", "GW 1 20 0 0 -0.0001 0 0 0.25 0.001\nGE 1\n",
+                   kBelowReported, 0},
+        GroundCase{"HelixStandingOnTheGround", "GH 1 40 0.1 0.5 0.05 0 0 0 0.001\nGE 1\n", "", 1},
+        GroundCase{"LeftHandedHelixStandingOnTheGround", "GH 1 40 0.1 -0.5 0.05 0 0 0 0.001\nGE 1\n", "", 1},
+        GroundCase{"ArcTouchingTheGroundBetweenNodes", kLowArc + "GM 0 0 0 0 0 0 0 0.5\nGE 1\n", "", 1},
+        GroundCase{"ArcDippingBelowTheGroundBetweenNodes", kLowArc + "GM 0 0 0 0 0 0 0 0.48\nGE 1\n",
+                   "Line 1: wire of tag 1 in GA lies below the ground\r\n", 0},
+        // The ground card may stand anywhere; the wires are judged where the
+        // move cards leave them, and reported with the card that made them.
+        GroundCase{"GroundCardFirst", "GE 1\n" + kAbove + kBelow,
+                   "Line 3: wire of tag 1 in GW lies below the ground\r\n", 1},
+        GroundCase{"WireMovedBelow", kAbove + "GM 0 0 0 0 0 0 0 -2\nGE 1\n",
+                   "Line 1: wire of tag 2 in GW lies below the ground\r\n", 0},
+        GroundCase{"CopyBelow", kAbove + "GM 0 1 0 0 0 0 0 -2\nGE 1\n",
+                   "Line 2: wire copied by GM lies below the ground\r\n", 1}),
+    Named<GroundCase>);
+
+TEST(WiresAndGround, SourcesOfAWireBelowTheGroundGoWithIt) {
+    it::Import imp(kBelow + kAbove + "EX 0 1 11 0 1\nEX 0 2 11 0 1\nGE 1\n");
+    const auto w = imp.m.WireVector();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0]->p1.z, 0.5);
+    EXPECT_EQ(Sources(w[0]).size(), 1u);
+    EXPECT_EQ(imp.m.wires.AllSeg, 21);
+}
+
+}  // namespace
