@@ -390,21 +390,18 @@ TEST(EndToEndTest, FeedShortedByALineEndsInTheModelError) {
                              "GE 1\nGN 0 0 0 0 13 0.005\n",
                              "GE 1\nGN 2 0 0 0 80 5\n",
                              "GE 1\nGN 2 16 0 0 13 0.005 0.25 0.001\n"};
-    for (const char* ground : grounds) {
-        const std::string dipole =
-            std::string("GW 1 21 0 -0.24 2 0 0.24 2 0.001\nEX 0 1 11 0 1 0\nTL 1 11 1 11 50 0\n") + ground +
-            "FR 0 0 0 0 299.792458 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n";
-        EXPECT_NE(RunDeck(dipole).result.out.find("Model error leading to inaccurate power calculations."),
-                  std::string::npos)
-            << dipole;
-        if (std::string(ground) == "GE 0\n") continue;
-        const std::string monopole =
-            std::string("GW 1 11 0 0 0 0 0 0.25 0.001\nEX 0 1 1 0 1 0\nTL 1 1 1 1 50 0\n") + ground +
-            "FR 0 0 0 0 299.792458 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n";
-        EXPECT_NE(RunDeck(monopole).result.out.find("Model error leading to inaccurate power calculations."),
-                  std::string::npos)
-            << monopole;
-    }
+    const char* dipole = "GW 1 21 0 -0.24 2 0 0.24 2 0.001\nEX 0 1 11 0 1 0\nTL 1 11 1 11 50 0\n";
+    const char* monopole = "GW 1 11 0 0 0 0 0 0.25 0.001\nEX 0 1 1 0 1 0\nTL 1 1 1 1 50 0\n";
+    for (const char* ground : grounds)
+        for (const char* antenna : {dipole, monopole}) {
+            // A monopole stands on a ground.
+            if (antenna == monopole && std::string(ground) == "GE 0\n") continue;
+            const std::string deck =
+                std::string(antenna) + ground + "FR 0 0 0 0 299.792458 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n";
+            EXPECT_NE(RunDeck(deck).result.out.find("Model error leading to inaccurate power calculations."),
+                      std::string::npos)
+                << deck;
+        }
 }
 
 // A vertical cut over a lossy ground whose rear is the horizon, where the

@@ -24,20 +24,7 @@ using ft::PI;
 constexpr double DEG = 0.017453292519943295;
 constexpr double ETA0 = 376.73031346177066;  // sqrt(mu0 / eps0)
 
-void UseIntegrandOfGround() {
-    switch (EMSetup::Config.tground) {
-        case PECGND:
-        case SUBSTRATE:
-            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
-            break;
-        case REALGND:
-            IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
-            break;
-        default:
-            IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
-            break;
-    }
-}
+using ft::UseIntegrandOfGround;
 
 struct Field {
     dComplex Ephi, Etheta;

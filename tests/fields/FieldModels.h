@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fields/FarField.h"
+#include "fields/IntegrandFarField.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
@@ -29,6 +30,22 @@ inline void SetFrequency(double lambda) {
     Configuration& C = EMSetup::Config;
     C.Frequency = C0 / lambda;
     C.Beta = C.Frequency * 6.283185307179586 * std::sqrt(C.FieldDielr * EPS0 * C.FieldMagr * MU0);
+}
+
+// The far-field integrand of the configured ground, as the far-field run chooses it.
+inline void UseIntegrandOfGround() {
+    switch (EMSetup::Config.tground) {
+        case PECGND:
+        case SUBSTRATE:
+            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
+            break;
+        case REALGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
+            break;
+        default:
+            IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
+            break;
+    }
 }
 
 // Every test starts from the engine's defaults (free space).

@@ -31,20 +31,6 @@ using ft::PI;
 constexpr double DEG = 0.017453292519943295;
 constexpr double ETA0 = 376.73031346177066;
 
-// The far-field integrand of the configured ground.
-void UseIntegrandOfTheGround() {
-    switch (EMSetup::Config.tground) {
-        case PECGND:
-            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
-            break;
-        case REALGND:
-            IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
-            break;
-        default:
-            IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
-    }
-}
-
 // A lossy ground of relative permittivity eps and conductivity sigma (S/m).
 void UseLossyGround(double eps, double sigma) {
     Configuration& C = EMSetup::Config;
@@ -189,7 +175,7 @@ TEST_P(PowerRule, AgreesWithAFineGrid) {
     if (c.ground == REALGND) UseLossyGround(c.eps, c.sigma);
     C.Zheight = 0.0;
     ft::SetFrequency(1.0);
-    UseIntegrandOfTheGround();
+    ft::UseIntegrandOfGround();
     ft::Model m;
     std::vector<dComplex> I;
     c.build(m, I);
@@ -228,22 +214,19 @@ TEST(PowerRuleOverPerfectGround, FollowsTheImageTheoryOfAShortDipoleAtEveryHeigh
     ft::ConfigGuard guard;
     ft::SetFrequency(1.0);
     const double L = 0.002;
-    double free = 0.0;
-    {
+    const auto power = [&](double h) {
         ft::Model m;
         std::vector<dComplex> I(9, dComplex{1.0, 0.0});
-        ASSERT_NE(m.AddLine({-0.5 * L, 0.0, 0.0}, {0.5 * L, 0.0, 0.0}, 9, 1e-5), nullptr);
-        free = RuleIntegral(m, I);
-    }
+        EXPECT_NE(m.AddLine({-0.5 * L, 0.2, h}, {0.5 * L, 0.2, h}, 9, 1e-5), nullptr);
+        return RuleIntegral(m, I);
+    };
+    const double free = power(0.0);
     EMSetup::Config.tground = PECGND;
     for (double h : {0.1, 0.37, 1.3, 4.6, 13.2, 27.9, 60.0}) {
-        ft::Model m;
-        std::vector<dComplex> I(9, dComplex{1.0, 0.0});
-        ASSERT_NE(m.AddLine({-0.5 * L, 0.2, h}, {0.5 * L, 0.2, h}, 9, 1e-5), nullptr);
         const double x = 2.0 * 2.0 * PI * h;
         const double expected =
             1.0 - 1.5 * (std::sin(x) / x + std::cos(x) / (x * x) - std::sin(x) / (x * x * x));
-        EXPECT_NEAR(RuleIntegral(m, I) / free, expected, 1e-5) << "h = " << h;
+        EXPECT_NEAR(power(h) / free, expected, 1e-5) << "h = " << h;
     }
 }
 
@@ -277,7 +260,7 @@ TEST(PowerRuleOverLossyGround, RefinesUntilConverged) {
     ft::SetFrequency(1.0);
     for (const auto& ground : {std::pair{80.0, 5.0}, std::pair{4.0, 1e-4}, std::pair{1.05, 0.0}}) {
         UseLossyGround(ground.first, ground.second);
-        UseIntegrandOfTheGround();
+        ft::UseIntegrandOfGround();
         ft::Model m;
         std::vector<dComplex> I;
         AddDipole(m, I, 0.0, 0.0, 0.26, 0.0, 0.0, 0.48, 15, {1.0, 0.0});
@@ -360,7 +343,7 @@ TEST(PowerRuleSamplePoints, SumTheFieldThatTheFarFieldValueGives) {
             if (ground == REALGND) UseLossyGround(7.0, 0.02);
             C.Zheight = zh;
             ft::SetFrequency(1.0);
-            UseIntegrandOfTheGround();
+            ft::UseIntegrandOfGround();
             ft::Model m;
             m.AddLine({0.0, 0.0, zh + 0.2}, {0.2, 0.1, zh + 0.45}, 5, 1e-3);
             m.AddLine({0.2, 0.1, zh + 0.45}, {0.1, 0.4, zh + 0.55}, 4, 1e-3);
@@ -440,7 +423,7 @@ TEST_P(RunPowerRule, StoresThePowerOfTheRule) {
     AddDipole(m, I, 1.1, 0.2, 4.4, 0.1, 0.0, 0.48, 9, {0.2, 0.7});
     const double Pav = StoredPav(m, I);
 
-    UseIntegrandOfTheGround();
+    ft::UseIntegrandOfGround();
     const double Z0 = std::sqrt(MU0 / EPS0);
     EXPECT_EQ(Pav, RuleIntegral(m, I) / (4.0 * PI * Z0));
 }
