@@ -65,16 +65,15 @@ bool NearHalf(const Rule& r, const Wire* w, double a, double b) {
 }
 
 // The half [a, b] of wire w with basis index p and slope sign sig: the
-// midpoint rule, or near the observation point the matrix fill's adaptive
-// rule, which follows the field of the currents as closely as that rule's
-// tolerance allows.
-Field3 Half(const Rule& r, Wire* w, unsigned p, int sig, double a, double b) {
+// midpoint rule, or near the observation point (`near`, from NearHalf) the
+// matrix fill's adaptive rule, which follows the field of the currents as
+// closely as that rule's tolerance allows.
+Field3 Half(const Rule& r, Wire* w, unsigned p, int sig, double a, double b, bool near) {
     IntegrandEField::wire = w;
     IntegrandEField::p = p;
     IntegrandEField::sig = sig;
     const Integrands& f = r.f;
-    if (NearHalf(r, w, a, b))
-        return {EMQuad(f.ex, a, b, r.tol), EMQuad(f.ey, a, b, r.tol), EMQuad(f.ez, a, b, r.tol)};
+    if (near) return {EMQuad(f.ex, a, b, r.tol), EMQuad(f.ey, a, b, r.tol), EMQuad(f.ez, a, b, r.tol)};
     return {GaussQuad1(f.ex, a, b), GaussQuad1(f.ey, a, b), GaussQuad1(f.ez, a, b)};
 }
 
@@ -82,8 +81,12 @@ Field3 Half(const Rule& r, Wire* w, unsigned p, int sig, double a, double b) {
 // piece falls from the start (p = 0), the last piece rises to the end
 // (p = Segments + 1).
 Field3 EndHalf(const Rule& r, Wire* w, TConnection end) {
-    if (end == START) return Half(r, w, 0, -1, w->Smin, w->Smin + w->Ds);
-    return Half(r, w, static_cast<unsigned>(w->Segments) + 1u, 1, w->Smax - w->Ds, w->Smax);
+    if (end == START) {
+        const double a = w->Smin, b = w->Smin + w->Ds;
+        return Half(r, w, 0, -1, a, b, NearHalf(r, w, a, b));
+    }
+    const double a = w->Smax - w->Ds, b = w->Smax;
+    return Half(r, w, static_cast<unsigned>(w->Segments) + 1u, 1, a, b, NearHalf(r, w, a, b));
 }
 
 // The charge that a ground junction's half leaves where its wire meets a
@@ -199,16 +202,20 @@ bool EFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* g
     const bool lossyGround = C.tground == REALGND;
     Field3 E{};
 
-    // Wire nodes: node P (from 1) rises over piece P - 1 and falls over piece P.
+    // Wire nodes: node P (from 1) rises over piece P - 1 and falls over piece
+    // P; whether a piece is near is decided once for the two nodes beside it.
     WORD ii = 0;
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        bool nearRising = w->Segments > 0 && NearHalf(rule, w, w->Smin, w->Smin + w->Ds);
         for (unsigned P = 1; P <= w->Segments; ++P) {
             const dComplex Ic = Iv[static_cast<WORD>(ii + P - 1)];
             const double a = w->Smin + (P - 1) * w->Ds;
             const double b = a + w->Ds;
-            const Field3 rising = Half(rule, w, P, 1, a, b);
-            const Field3 falling = Half(rule, w, P, -1, b, b + w->Ds);
+            const bool nearFalling = NearHalf(rule, w, b, b + w->Ds);
+            const Field3 rising = Half(rule, w, P, 1, a, b, nearRising);
+            const Field3 falling = Half(rule, w, P, -1, b, b + w->Ds, nearFalling);
             Accumulate(E, Ic, rising + falling);
+            nearRising = nearFalling;
         }
         ii = static_cast<WORD>(ii + w->Segments);
     }
