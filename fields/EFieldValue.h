@@ -10,9 +10,12 @@ class GNDConnectList;
 // The field (Ex, Ey, Ez) in V/m (RMS, like the currents) at (X, Y, Z) in
 // metres: the fields of every basis function of the model (wire nodes, then
 // junctions, then ground junctions, in the numbering of the solver's
-// unknowns), each half of a triangle integrated with the midpoint rule and
-// weighted by its current Iv, over a grounded substrate plus the charge term
-// of the substrate surface in Ez. Config.Frequency and Config.Beta must hold
+// unknowns), each half of a triangle integrated with the midpoint rule, or
+// with the matrix fill's adaptive rule where it lies within a few piece
+// lengths of the point (or of the point's mirror image in a ground plane),
+// and weighted by its current Iv; over a lossy ground a ground junction adds
+// the charge at its point of contact; over a grounded substrate the charge
+// term of the substrate surface is added in Ez. Config.Frequency and Config.Beta must hold
 // the frequency of Iv in the field medium, and IntegrandEField::ExFuncPtr,
 // EyFuncPtr and EzFuncPtr the integrands of the run's ground.
 //

@@ -85,13 +85,14 @@ inline ImagePair PerfectGround(const Sample& q) {
     return g;
 }
 
-// The lossy ground at one sample: the direct ray and the ray reflected at the
-// plane z = 0 (from the image point (x, y, -z)) with their angles from the
-// vertical, the plane-wave Fresnel coefficient Rv of the reflected ray and the
-// ground-wave attenuation Fw of the vertical polarisation.
+// The lossy ground at one sample: the direct ray, and the ray reflected at the
+// plane z = 0 (from the image point (x, y, -z)) with its azimuth and its angle
+// from the vertical, the plane-wave Fresnel coefficient Rv of the reflected
+// ray and the ground-wave attenuation Fw of the vertical polarisation.
 struct LossyGround {
+    double R0;
     dComplex G0, G1;
-    double CosPhi, SinPhi, CosThetad, SinThetad, CosThetar, SinThetar;
+    double CosPhi, SinPhi, CosThetar, SinThetar;
     double W;  // real factor of the numerical distance, beta R1 / (2 sin^2 theta_r)
     dComplex aux1, Delta, Rv, Fw;
 };
@@ -103,14 +104,12 @@ inline LossyGround Lossy(const Sample& q) {
     const double rho = std::sqrt(SQR(dx) + SQR(dy) + q.a2);  // never 0
     const double zd = IntegrandEField::Z - q.z;
     const double zr = IntegrandEField::Z + q.z;
-    const double R0 = std::sqrt(SQR(rho) + SQR(zd));
+    g.R0 = std::sqrt(SQR(rho) + SQR(zd));
     const double R1 = std::sqrt(SQR(rho) + SQR(zr));
-    g.G0 = Wave(R0);
+    g.G0 = Wave(g.R0);
     g.G1 = Wave(R1);
     g.CosPhi = dx / rho;
     g.SinPhi = dy / rho;
-    g.CosThetad = zd / R0;
-    g.SinThetad = rho / R0;
     g.CosThetar = zr / R1;
     g.SinThetar = rho / R1;
 
@@ -123,13 +122,21 @@ inline LossyGround Lossy(const Sample& q) {
     return g;
 }
 
-// (Erv - Erh) and Eph of a lossy ground: the parts of the field along the
-// horizontal direction away from the source (vertical and horizontal
-// current) and along the azimuth (horizontal current only), the latter with
-// the horizontal polarisation's reflection coefficient Rh and its ground-wave
-// attenuation Fq.
-inline void LossyHorizontalParts(const Sample& q, const LossyGround& g, dComplex& ErvMinusErh,
-                                 dComplex& Eph) {
+// The direct wave over a lossy ground: the exact field of the current element,
+// as in free space (charge and current terms, near zone included), divided
+// by beta^2 because this family's factor is j omega mu / (4 pi) rather than
+// j / (4 pi omega eps).
+inline dComplex LossyDirect(const Sample& q, const LossyGround& g, double u, double t) {
+    return ElementTerm(g.R0, g.G0, q.DF, u, q.F, t) * (1.0 / IntegrandEField::beta2);
+}
+
+// The reflected wave's parts (Erv - Erh) and Eph over a lossy ground, in
+// their far-zone form: along the horizontal direction away from the source
+// (vertical and horizontal current) and along the azimuth (horizontal current
+// only), the latter with the horizontal polarisation's reflection coefficient
+// Rh and its ground-wave attenuation Fq.
+inline void LossyReflectedHorizontalParts(const Sample& q, const LossyGround& g, dComplex& ErvMinusErh,
+                                          dComplex& Eph) {
     const dComplex& nr = IntegrandEField::nr;
     const dComplex aux2 = nr * g.CosThetar;
     const dComplex Rh = (aux2 - g.aux1) / (aux2 + g.aux1);
@@ -137,13 +144,10 @@ inline void LossyHorizontalParts(const Sample& q, const LossyGround& g, dComplex
     const dComplex Fq = GNDAttFunc(C_j(SQR(delta + g.CosThetar) * g.W));
     const dComplex oneMinusRv = 1.0 - g.Rv;
 
-    const dComplex Erh = (g.G0 * SQR(g.CosThetad) -
-                          g.G1 * (g.Rv * SQR(g.CosThetar) + oneMinusRv * g.Fw * (g.Delta * g.Delta))) *
+    const dComplex Erh = -(g.G1 * (g.Rv * SQR(g.CosThetar) + oneMinusRv * g.Fw * (g.Delta * g.Delta))) *
                          (q.Dx * g.CosPhi + q.Dy * g.SinPhi);
-    Eph = (g.G0 + g.G1 * (Rh + (1.0 - Rh) * Fq)) * (q.Dx * g.SinPhi - q.Dy * g.CosPhi);
-    const dComplex Erv = (g.G0 * (g.SinThetad * g.CosThetad) +
-                          g.G1 * g.SinThetar * (g.Rv * g.CosThetar - oneMinusRv * g.Delta * g.Fw)) *
-                         q.Dz;
+    Eph = (g.G1 * (Rh + (1.0 - Rh) * Fq)) * (q.Dx * g.SinPhi - q.Dy * g.CosPhi);
+    const dComplex Erv = (g.G1 * g.SinThetar * (g.Rv * g.CosThetar - oneMinusRv * g.Delta * g.Fw)) * q.Dz;
     ErvMinusErh = Erv - Erh;
 }
 
@@ -166,8 +170,9 @@ IntegrandEField::IntegrandEField() {
             ConstantE = electric;
             break;
         case REALGND:
-            // The lossy-ground integrands carry only the radiating parts, with
-            // j omega mu / (4 pi) = j f mu / 2 in front.
+            // The lossy-ground integrands take j omega mu / (4 pi) = j f mu / 2
+            // in front; their exact direct wave divides by beta^2.
+            beta2 = SQR(C.Beta);
             nr = GroundRelativeImpedance(f, C.FieldDielr, C.FieldMagr, C.GDielr, C.GMagr, C.GConduct);
             ConstantE = dComplex{0.0, 0.5 * f * C.FieldMagr * MU0};
             break;
@@ -225,28 +230,26 @@ dComplex IntegrandEField::REALGNDExField(double s) {
     const Sample q = Evaluate(s);
     const LossyGround g = Lossy(q);
     dComplex ErvMinusErh, Eph;
-    LossyHorizontalParts(q, g, ErvMinusErh, Eph);
-    return (ErvMinusErh * g.CosPhi - Eph * g.SinPhi) * q.F;
+    LossyReflectedHorizontalParts(q, g, ErvMinusErh, Eph);
+    return LossyDirect(q, g, X - q.x, q.Dx) + (ErvMinusErh * g.CosPhi - Eph * g.SinPhi) * q.F;
 }
 
 dComplex IntegrandEField::REALGNDEyField(double s) {
     const Sample q = Evaluate(s);
     const LossyGround g = Lossy(q);
     dComplex ErvMinusErh, Eph;
-    LossyHorizontalParts(q, g, ErvMinusErh, Eph);
-    return (ErvMinusErh * g.SinPhi + Eph * g.CosPhi) * q.F;
+    LossyReflectedHorizontalParts(q, g, ErvMinusErh, Eph);
+    return LossyDirect(q, g, Y - q.y, q.Dy) + (ErvMinusErh * g.SinPhi + Eph * g.CosPhi) * q.F;
 }
 
 dComplex IntegrandEField::REALGNDEzField(double s) {
     const Sample q = Evaluate(s);
     const LossyGround g = Lossy(q);
     const dComplex oneMinusRv = 1.0 - g.Rv;
-    const dComplex horizontal = (g.G0 * (g.SinThetad * g.CosThetad) +
-                                 g.G1 * g.SinThetar * (oneMinusRv * g.Fw * g.Delta - g.Rv * g.CosThetar)) *
+    const dComplex horizontal = (g.G1 * g.SinThetar * (oneMinusRv * g.Fw * g.Delta - g.Rv * g.CosThetar)) *
                                 (q.Dx * g.CosPhi + q.Dy * g.SinPhi);
-    const dComplex vertical =
-        (g.G0 * SQR(g.SinThetad) + g.G1 * SQR(g.SinThetar) * (g.Rv + oneMinusRv * g.Fw)) * q.Dz;
-    return (horizontal - vertical) * q.F;
+    const dComplex vertical = (g.G1 * SQR(g.SinThetar) * (g.Rv + oneMinusRv * g.Fw)) * q.Dz;
+    return LossyDirect(q, g, Z - q.z, q.Dz) + (horizontal - vertical) * q.F;
 }
 
 dComplex IntegrandEField::PCBEzField(double s) {

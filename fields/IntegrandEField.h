@@ -31,7 +31,7 @@ public:
     static unsigned p;      // basis index: the triangle peaks at s = p Ds
     static int sig;         // +1 on the rising half of the triangle, -1 on the falling half
     static double beta;     // wave number of the field medium, rad/m
-    static double beta2;    // beta squared (not for a lossy ground)
+    static double beta2;    // beta squared
     static double X, Y, Z;  // observation point, m
     static double Zhx2;     // twice the height of the perfect ground plane, m
     // Wave impedance of the lossy ground relative to that of the field medium.
@@ -46,8 +46,10 @@ public:
     static dComplex PECGNDExField(double s);
     static dComplex PECGNDEyField(double s);
     static dComplex PECGNDEzField(double s);
-    // Lossy ground in the plane z = 0: direct wave, Fresnel-reflected wave and
-    // the surface-wave correction; only the parts falling off as 1/R.
+    // Lossy ground in the plane z = 0: the exact direct wave (as in free space,
+    // divided by beta^2 for this family's factor), and the Fresnel-reflected
+    // wave with the surface-wave correction in their far-zone form (the parts
+    // falling off as 1/R from the image).
     static dComplex REALGNDExField(double s);
     static dComplex REALGNDEyField(double s);
     static dComplex REALGNDEzField(double s);

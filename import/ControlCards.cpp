@@ -6,6 +6,7 @@
 
 #include "import/NecImporter.h"
 #include "records/Configuration.h"
+#include "records/PatternGrid.h"
 
 namespace nec {
 
@@ -55,16 +56,17 @@ bool FrequenciesUsable(double FreqType, double FreqSteps, double Freq, double Fr
 
 // Points of one near-field axis from start to stop in steps of step: a single
 // point when start equals stop; false when the steps never reach the stop or
-// the count does not fit 16 bits.
+// the count does not fit 16 bits. A stop that the steps reach to within a
+// rounding (0.3 in steps of 0.1) is a point of the grid.
 bool AxisPoints(double start, double step, double stop, WORD& n) {
     if (step == 0.0) {
         if (start != stop) return false;
         n = 1;
         return true;
     }
-    const double q = (stop - start) / step;
-    if (!(q >= 0.0) || !std::isfinite(q)) return false;
-    const double count = std::floor(q) + 1.0;
+    const double steps = GridSteps(start, stop, step);
+    if (!(steps >= 0.0) || !std::isfinite(steps)) return false;
+    const double count = steps + 1.0;
     if (count > 65535.0) return false;
     n = static_cast<WORD>(count);
     return true;

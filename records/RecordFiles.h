@@ -5,6 +5,7 @@
 //   CvectorRecord   WORD rows, WORD cols (=1), double freq, rows complex values
 //   CmatrixRecord   WORD n, WORD m, double freq, n*m complex values (first index outer)
 //   C3tensorsRecord WORD Ni, Nj, Nk, double freq, three blocks of Ni*Nj*Nk complex values
+//                   (near field in V/m, RMS like the currents; [i][j][k] at (i*Nj + j)*Nk + k)
 //   PoyntingRecord  seven doubles: freq, Pmax, Pav, PhiMax, ThetaMax, Win, Wloss
 //   NGFRecord       WORD n, double freq, n*n complex LU factors, n uint64 pivots
 //

@@ -20,6 +20,7 @@
 #include "records/Configuration.h"
 #include "records/PatternGrid.h"
 #include "records/RecordFiles.h"
+#include "support/GridCases.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -148,6 +149,18 @@ TEST(PatternGrid, CountsOfTheUsualGrids) {
         {0.1, 0.1 + 36 * (kPi / 36), kPi / 36, 37},
     };
     for (const Case& c : cases) EXPECT_EQ(GridCount(c.start, c.stop, c.step), c.count) << c.stop;
+}
+
+// The axes whose binary quotient falls a rounding short of the stop, as the
+// near-field card counts them: the pattern grid counts them alike, in the
+// card's degrees and in the radians it works in.
+TEST(PatternGrid, StopsReachedToWithinARoundingAsTheNearFieldGridCountsThem) {
+    for (const zt::GridAxisCase& c : zt::GridAxisCases()) {
+        const double start = std::stod(c.start), step = std::stod(c.step), stop = std::stod(c.stop);
+        EXPECT_EQ(GridCount(start, stop, step), c.count) << c.start << " " << c.step << " " << c.stop;
+        EXPECT_EQ(GridCount(start * kDeg, stop * kDeg, step * kDeg), c.count)
+            << c.start << " " << c.step << " " << c.stop << " degrees";
+    }
 }
 
 TEST(PatternGrid, AngleJustBelowItsGridValueKeepsItsIndex) {

@@ -1,15 +1,19 @@
 // The near-field run on prescribed currents: the three grid kinds give the
 // same field at the same physical point, record sizes, several frequencies,
 // an empty grid, an unknown grid kind, a finite slab; and engine decks asking
-// for the near field.
+// for the near field, down to a fraction of a wire radius from a wire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "EMMath64/GaussLegendre.h"
 #include "EMMath64/Geometry.h"
 #include "fields/EFieldValue.h"
 #include "fields/FiniteSlab.h"
@@ -378,6 +382,109 @@ TEST(NearFieldEngine, PerfectGroundDeckMatchesDipoleAndImageDeck) {
         EXPECT_LT(cabs(rg[0].c1[q] - ri[0].c1[q]), 1e-3 * scale) << q;
         EXPECT_LT(cabs(rg[0].c2[q] - ri[0].c2[q]), 1e-3 * scale) << q;
         EXPECT_LT(cabs(rg[0].c3[q] - ri[0].c3[q]), 1e-3 * scale) << q;
+    }
+}
+
+// The field of the node currents I (nodes 1 .. N) of a straight wire along z
+// from za to zb, each the peak of a triangle over the two pieces beside its
+// node: a line current on the axis, whose squared distance to any point is
+// enlarged by (a / 10)^2 as the engine's is. Brute force: on every piece the
+// charge (the current's slope) and the current are integrated by 8-point
+// Gauss-Legendre rules on panels that shrink geometrically towards the point
+// of the piece nearest to the observation point, down to a sixteenth of the
+// distance to the axis.
+struct Vec3 {
+    std::complex<double> x, y, z;
+};
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+Vec3 StraightWireField(const std::vector<std::complex<double>>& I, double za, double zb, double a, double f,
+                       double X, double Y, double Z) {
+    using cd = std::complex<double>;
+    std::vector<double> gx, gw;
+    GaussLegendre(8, gx, gw);
+    const std::size_t N = I.size();
+    const double D = (zb - za) / double(N + 1);
+    const double beta = 2.0 * PI * f / ft::C0;
+    const double rho2 = X * X + Y * Y + SQR(0.1 * a);
+    Vec3 E{};
+    for (std::size_t piece = 0; piece <= N; ++piece) {
+        const double z0 = za + double(piece) * D, z1 = z0 + D;
+        const cd Il = piece >= 1 ? I[piece - 1] : cd{};
+        const cd Ir = piece < N ? I[piece] : cd{};
+        const cd slope = (Ir - Il) / D;
+        std::vector<double> cuts = {z0, z1};
+        const double zc = std::min(std::max(Z, z0), z1);
+        cuts.push_back(zc);
+        for (double h = std::sqrt(rho2) / 16.0; h < D; h *= 1.5)
+            for (double c : {zc - h, zc + h})
+                if (c > z0 && c < z1) cuts.push_back(c);
+        std::sort(cuts.begin(), cuts.end());
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const double half = 0.5 * (cuts[k + 1] - cuts[k]), mid = 0.5 * (cuts[k + 1] + cuts[k]);
+            for (std::size_t g = 0; g < gx.size(); ++g) {
+                const double z = mid + half * gx[g], dz = Z - z;
+                const double r = std::sqrt(rho2 + dz * dz);
+                const cd G = std::exp(cd{0.0, -beta * r}) / r;
+                // Minus the gradient of G per unit of the vector to the point.
+                const cd grad = G * cd{1.0 / r, beta} / r;
+                const cd Iz = Il + (Ir - Il) * ((z - z0) / D);
+                const double w = gw[g] * half;
+                E.x += w * grad * slope * X;
+                E.y += w * grad * slope * Y;
+                E.z += w * (grad * slope * dz - beta * beta * Iz * G);
+            }
+        }
+    }
+    // j / (4 pi omega eps0)
+    const cd K{0.0, 1.0 / (8.0 * PI * PI * f * EPS0)};
+    return {K * E.x, K * E.y, K * E.z};
+}
+
+// The near field of a solved dipole converges to the field of its own
+// currents right up to the wire: at half a radius, one, three and ten radii
+// and at a tenth of a piece to two pieces from the axis, level with the feed
+// node, with another node and with the centre of a piece (where the
+// midpoint rule of every half piece put the charge of the whole piece).
+TEST(NearFieldEngine, FieldNearAWireIsThatOfItsCurrents) {
+    const double a = 1e-5, D = 0.5 / 52;
+    const std::string wire = "GW 1 51 0 0 -0.25 0 0 0.25 1e-5\nGE 0\nEX 0 1 26 0 1 0\nFR 0 0 0 0 299.8 0\n";
+    const double levels[] = {0.0, -0.25 + 13 * D, 0.5 * D};
+    const double distances[] = {0.5 * a, a, 3 * a, 10 * a, 0.1 * D, 0.5 * D, D, 2 * D};
+    for (double z : levels) {
+        for (double d : distances) {
+            zt::TempDir dir;
+            const std::string nf = "NF 0 0 0 0 " + Number(d) + " 0 " + Number(z) + " 1 1 1 " + Number(d) +
+                                   " 0 " + Number(z) + "\nXQ 2\nEN\n";
+            zt::SetupDeck(dir.path(), dir / "w.nec", "CM dipole\n" + wire + nf);
+            const zt::RunResult r = zt::RunEngine(dir.path());
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+            const auto recs = ParseRecords(zt::ReadFile(dir / "w.nef"));
+            ASSERT_EQ(recs.size(), 1u);
+            ASSERT_EQ(recs[0].c1.size(), 1u);
+            // The currents record: WORD rows, WORD columns, double frequency, the values.
+            const std::string cur = zt::ReadFile(dir / "w.cur");
+            WORD rows = 0;
+            ASSERT_GE(cur.size(), 12u);
+            std::memcpy(&rows, cur.data(), 2);
+            ASSERT_EQ(rows, 51);
+            ASSERT_GE(cur.size(), 12u + 16u * rows);
+            std::vector<std::complex<double>> I(rows);
+            std::memcpy(I.data(), cur.data() + 12, 16u * rows);
+            const Vec3 want = StraightWireField(I, -0.25, 0.25, a, recs[0].freq, d, 0.0, z);
+            const double scale = std::sqrt(std::norm(want.x) + std::norm(want.y) + std::norm(want.z));
+            const auto diff = [](const dComplex& got, const std::complex<double>& w) {
+                return std::norm(std::complex<double>(got.Re, got.Im) - w);
+            };
+            const double err = std::sqrt(diff(recs[0].c1[0], want.x) + diff(recs[0].c2[0], want.y) +
+                                         diff(recs[0].c3[0], want.z));
+            EXPECT_LT(err, 3e-3 * scale) << "z " << z << " m, " << d / a << " radii (" << d / D << " pieces)";
+        }
     }
 }
 

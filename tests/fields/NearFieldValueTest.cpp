@@ -174,11 +174,15 @@ TEST_F(NearFieldValueTest, PerfectGroundEqualsAntennaPlusImage) {
     Ivf.insert(Ivf.end(), Iw.begin(), Iw.end());
     Ivf.push_back(Ig);
 
-    const double points[][3] = {{0.5, 0.4, Zh + 0.1},
-                                {-0.3, 0.2, Zh + 0.8},
-                                {0.05, -0.6, Zh + 0.02},
-                                {2.0, 1.0, Zh + 3.0},
-                                {0.2, 0.05, Zh + 0.27}};
+    // The last point lies within a piece of the tilted wire: there the ground's
+    // integrands take that piece and its image by the adaptive rule, while
+    // the free-space model takes the far image piece by the midpoint rule,
+    // and the two agree to the accuracy of the rules.
+    const double points[][4] = {{0.5, 0.4, Zh + 0.1, 1e-9},
+                                {-0.3, 0.2, Zh + 0.8, 1e-9},
+                                {0.05, -0.6, Zh + 0.02, 1e-9},
+                                {2.0, 1.0, Zh + 3.0, 1e-9},
+                                {0.2, 0.05, Zh + 0.27, 1e-4}};
     for (const auto& P : points) {
         EMSetup::Config.tground = PECGND;
         EMSetup::Config.Zheight = Zh;
@@ -186,7 +190,7 @@ TEST_F(NearFieldValueTest, PerfectGroundEqualsAntennaPlusImage) {
         EMSetup::Config.tground = NONEGND;
         const Vec3 Ef = FieldAt(free, Ivf, P[0], P[1], P[2]);
         ASSERT_GT(Norm(Ef), 0.0);
-        EXPECT_LT(Dist(Eg, Ef), 1e-9 * Norm(Ef)) << P[0] << " " << P[1] << " " << P[2];
+        EXPECT_LT(Dist(Eg, Ef), P[3] * Norm(Ef)) << P[0] << " " << P[1] << " " << P[2];
     }
     // On the plane itself the tangential field vanishes.
     EMSetup::Config.tground = PECGND;
@@ -303,6 +307,87 @@ TEST_F(NearFieldValueTest, LossyGroundFarAwayMatchesReflectedFarField) {
     }
 }
 
+// Near an antenna high above a lossy ground the field is its direct wave: the
+// exact field of its currents, near zone included. A ground that matches the
+// field medium reflects nothing, so the field is the free-space one; a very
+// good conductor reflects like a perfect ground, whose image lies two hundred
+// wavelengths below, so the field is the perfect-ground one (the reflected
+// wave, in its far-zone form there, is a few thousandths of the field).
+TEST_F(NearFieldValueTest, LossyGroundDirectWaveIsTheExactFieldOfTheCurrents) {
+    Configuration& C = EMSetup::Config;
+    const double lambda = 1.0;
+    ft::SetFrequency(lambda);
+    const WORD N = 21;
+    ft::Model m;
+    // A tilted half-wave dipole a hundred wavelengths up.
+    m.AddLine({-0.1, 0.05, 99.8}, {0.1, -0.05, 100.2}, N, 1e-4);
+    std::vector<dComplex> I(N);
+    for (WORD k = 0; k < N; ++k) I[k] = dComplex{std::sin(PI * (k + 1) / (N + 1)), 0.05 * k};
+    struct Case {
+        const char* name;
+        double eps, sigma;
+        TGround reference;
+    };
+    const Case cases[] = {{"matched ground", 1.0, 1e-12, NONEGND}, {"good conductor", 1.0, 1e8, PECGND}};
+    // From a hundredth of a wavelength to three wavelengths off the dipole.
+    const double points[][3] = {
+        {0.01, 0.0, 100.0}, {0.1, 0.02, 100.05}, {-0.2, 0.3, 99.9}, {0.4, 0.0, 100.6}, {1.0, -2.0, 101.0}};
+    for (const Case& c : cases) {
+        C.GDielr = c.eps;
+        C.GConduct = c.sigma;
+        for (const auto& P : points) {
+            C.tground = REALGND;
+            const Vec3 Er = FieldAt(m, I, P[0], P[1], P[2]);
+            C.tground = c.reference;
+            C.Zheight = 0.0;
+            const Vec3 Eref = FieldAt(m, I, P[0], P[1], P[2]);
+            ASSERT_GT(Norm(Eref), 0.0);
+            EXPECT_LT(Dist(Er, Eref), 1e-4 * Norm(Eref))
+                << c.name << " at " << P[0] << " " << P[1] << " " << P[2];
+        }
+    }
+}
+
+// A monopole standing on a lossy ground: its ground junction's current runs
+// into the ground, and the charge that it leaves at the point of contact
+// keeps the direct wave that of a neutral current. Far away the near field is
+// then the far field over the same ground: transverse, with no radial part.
+TEST_F(NearFieldValueTest, MonopoleOnLossyGroundFarAwayMatchesReflectedFarField) {
+    Configuration& C = EMSetup::Config;
+    C.tground = REALGND;
+    C.GDielr = 13.0;
+    C.GConduct = 0.005;
+    const double lambda = 10.0;
+    ft::SetFrequency(lambda);
+    const WORD N = 9;
+    ft::Model m;
+    Wire* mono = m.AddLine({0.0, 0.0, 0.0}, {0.0, 0.0, 0.25 * lambda}, N, 1e-2);
+    auto* g = new GNDConnection();
+    g->Put(*mono, START);
+    ASSERT_TRUE(m.grounds.AddConnect(g));
+    std::vector<dComplex> I(N + 1);
+    for (WORD k = 0; k < N; ++k) I[k] = dComplex{std::cos(0.5 * PI * (k + 1) / (N + 1)), 0.0};
+    I[N] = dComplex{1.0, 0.0};  // the ground junction, at the current maximum
+
+    IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
+    const double r = 4000.0;
+    C.Distance = r;
+    for (double theta : {20.0 * DEG, 45.0 * DEG, 70.0 * DEG}) {
+        const double phi = 30.0 * DEG;
+        const Vec3 E = FieldAt(m, I, r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+                               r * std::cos(theta));
+        const Vec3 S = ToSpherical(E, theta, phi);
+        dComplex Ephi, Etheta;
+        std::vector<dComplex> Iv = I;
+        ASSERT_TRUE(FarFieldValue(&m.wires, &m.connects, &m.grounds, Iv.data(), phi, theta, Ephi, Etheta));
+        const double scale = std::sqrt(cnorm(Ephi) + cnorm(Etheta));
+        ASSERT_GT(scale, 0.0);
+        EXPECT_LT(cabs(S.x), 0.01 * scale) << "theta " << theta / DEG;
+        EXPECT_LT(Dist(S.y, Etheta), 0.01 * scale) << "theta " << theta / DEG;
+        EXPECT_LT(Dist(S.z, Ephi), 0.01 * scale) << "theta " << theta / DEG;
+    }
+}
+
 // A very good conductor reflects like a perfect ground: far from the antenna,
 // where only the radiating parts count, both near fields agree.
 TEST_F(NearFieldValueTest, HighlyConductingGroundApproachesPerfectGround) {
@@ -389,10 +474,13 @@ TEST_F(NearFieldValueTest, GroundWaveAlongTheSurface) {
         EXPECT_NEAR(cabs(E.z), 2.0 * free, 0.03 * 2.0 * free) << R;
         EXPECT_LT(cabs(E.x) + cabs(E.y), 0.01 * cabs(E.z));
     }
-    // Dry soil: doubling the distance quarters the field, which is twice the
-    // free-space field times |F(w)| ~ |1/(2w) + 3/(4w^2)| with Norton's
-    // numerical distance w = -j (k R / 2) u^2 (1 - u^2), u^2 = 1 / (eps_r - j
-    // sigma / (omega eps0)).
+    // Dry soil: doubling the distance quarters the field. The reflected wave,
+    // in its far-zone form, cancels the far-zone part of the direct wave;
+    // what remains is twice the free-space far field times F(w) ~ -1/(2w) -
+    // 3/(4w^2), with Norton's numerical distance w = -j (k R / 2) u^2 (1 -
+    // u^2), u^2 = 1 / (eps_r - j sigma / (omega eps0)), plus the near-zone
+    // part of the exact direct wave, (1/(jkR) - 1/(kR)^2) of its far field,
+    // which falls off as 1/R^2 as well.
     const Soil dry{10.0, 4.0, 0.001};
     const double R = 2000.0;
     const double ratio = cabs(fieldAt(dry, 2.0 * R).z) / cabs(fieldAt(dry, R).z);
@@ -400,9 +488,11 @@ TEST_F(NearFieldValueTest, GroundWaveAlongTheSurface) {
     const double k = 2.0 * PI / dry.lambda;
     const dComplex u2 = 1.0 / dComplex{dry.eps, -dry.sigma / (k * ft::C0 * EPS0)};
     const dComplex w = dComplex{0.0, -0.5 * k * R} * (u2 * (1.0 - u2));
-    const double F = cabs(1.0 / (2.0 * w) + 3.0 / (4.0 * w * w));
+    const dComplex F = -1.0 / (2.0 * w) - 3.0 / (4.0 * w * w);
+    const dComplex nearZone = 1.0 / dComplex{0.0, k * R} - 1.0 / SQR(k * R);
     const double free = std::sqrt(MU0 / EPS0) * k * (0.01 * dry.lambda * 0.9) / (4.0 * PI * R);
-    EXPECT_NEAR(cabs(fieldAt(dry, R).z), 2.0 * free * F, 0.03 * 2.0 * free * F);
+    const double expected = free * cabs(2.0 * F + nearZone);
+    EXPECT_NEAR(cabs(fieldAt(dry, R).z), expected, 0.01 * expected);
 }
 
 TEST(GroundWaveAttenuation, ZeroDistanceAndLargeDistanceAsymptote) {

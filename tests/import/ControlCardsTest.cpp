@@ -6,6 +6,7 @@
 
 #include "ImportTestSupport.h"
 #include "support/CaseNames.h"
+#include "support/GridCases.h"
 
 namespace {
 
@@ -218,6 +219,31 @@ TEST(NearFieldCard, CountsAndGridKinds) {
         EXPECT_EQ(cf.Nz, c.nz) << c.card;
         EXPECT_DOUBLE_EQ(cf.Ystep, c.ystep) << c.card;
         EXPECT_EQ(cf.Xf, c.type == 0 && c.card[5] == '1' ? 1 : 0) << c.card;
+    }
+}
+
+// Every axis of every grid kind counts its points to within a rounding of
+// the stop: a stop that the steps reach in decimal is the last point, even
+// where the binary quotient falls just short of it.
+TEST(NearFieldCard, EveryAxisKeepsAStopReachedToWithinARounding) {
+    for (const zt::GridAxisCase& c : zt::GridAxisCases()) {
+        for (int type = 0; type <= 2; ++type) {
+            for (int axis = 0; axis < 3; ++axis) {
+                // The other two axes hold one point each.
+                std::string start[3] = {"0", "0", "0"}, step[3] = {"1", "1", "1"}, stop[3] = {"0", "0", "0"};
+                start[axis] = c.start;
+                step[axis] = c.step;
+                stop[axis] = c.stop;
+                const std::string card = "NF " + std::to_string(type) + " 0 0 0 " + start[0] + " " +
+                                         start[1] + " " + start[2] + " " + step[0] + " " + step[1] + " " +
+                                         step[2] + " " + stop[0] + " " + stop[1] + " " + stop[2];
+                it::Import imp(card + "\n");
+                ASSERT_EQ(imp.Errors(), "") << card;
+                const Configuration& cf = EMSetup::Config;
+                const int counts[3] = {cf.Nx, cf.Ny, cf.Nz};
+                for (int k = 0; k < 3; ++k) EXPECT_EQ(counts[k], k == axis ? c.count : 1) << card;
+            }
+        }
     }
 }
 
