@@ -209,6 +209,22 @@ TEST_F(ResultSetFiles, KillAfterAnyRenameIsUndoneAtTheNextStart) {
     }
 }
 
+// Undoing removes a new result only when the file at its name is the one the
+// interrupted run moved there: a file written there since the kill stays.
+TEST_F(ResultSetFiles, UndoKeepsAFileThatIsNotTheInterruptedRuns) {
+    SimulateKillAfterRenames(6);  // the new .nef is in place
+    ResultSetFailure failure;
+    ASSERT_EQ(ReplaceResults(base, set, failure), ReplaceOutcome::Interrupted);
+    SimulateKillAfterRenames(std::nullopt);
+    // Saved over it by a new file renamed into place (a new inode).
+    zt::WriteFile(dir / "ant.nef.saved", "written since");
+    fs::rename(dir / "ant.nef.saved", dir / "ant.nef");
+    EXPECT_EQ(RecoverResults(base, failure), RecoverOutcome::Recovered) << failure.file << failure.cause;
+    Files want = earlier;
+    want["ant.nef"] = "written since";
+    EXPECT_EQ(Contents(dir.path()), want);
+}
+
 // A rename that fails (a folder in the way) puts back what was already
 // replaced or removed, and deletes the staged files.
 TEST_F(ResultSetFiles, FailedRenamePutsTheEarlierFilesBack) {
