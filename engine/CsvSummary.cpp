@@ -129,8 +129,13 @@ public:
     }
 
 private:
+    // A staged summary is one result of a set: the run reports its failure
+    // once, with the other results', so only the cause is handed back.
     void Fail(const std::string& message, const std::string& cause) {
-        if (staging_ != nullptr) staging_->cause = cause;
+        if (staging_ != nullptr) {
+            staging_->cause = cause;
+            return;
+        }
         ConsoleLine(message);
         WaitForEnter();
     }

@@ -173,6 +173,36 @@ void ShowImportErrors(const std::string& CMlines) {
     ConsoleLine(report);
 }
 
+std::string NameList(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& p : paths) text += (text.empty() ? "'" : ", '") + p + "'";
+    return text;
+}
+
+// What stopped the undoing of an interrupted replacement, and what the user
+// can do about it.
+void ReportRecoveryFailure(RecoverOutcome outcome, const std::string& base, const ResultSetFailure& failure) {
+    const std::string advice = " Check the results beside the deck, then remove the journal";
+    if (outcome == RecoverOutcome::Refused) {
+        FailAndWait("Error: The journal of the results '" + failure.file + "' cannot be used (" +
+                    failure.cause + ")." + advice + "." + kNothingChanged + kPressEnter);
+    } else if (outcome == RecoverOutcome::Unrestorable) {
+        std::string origins;
+        if (!failure.fromEarlierRun.empty())
+            origins += " From the earlier run: " + NameList(failure.fromEarlierRun) + ".";
+        if (!failure.fromInterruptedRun.empty())
+            origins += " From the interrupted run: " + NameList(failure.fromInterruptedRun) + ".";
+        if (!failure.missing.empty()) origins += " Missing: " + NameList(failure.missing) + ".";
+        FailAndWait("Error: The results of the earlier run cannot be restored: '" + failure.file +
+                    "', the copy that an interrupted run kept of one of them, is missing." + origins +
+                    " The files are left as they are." + advice + " '" + ResultJournal(base) + "'." +
+                    kPressEnter);
+    } else {
+        FailAndWait("Error: Unable to put back the results of an interrupted run: '" + failure.file + "' (" +
+                    failure.cause + ")." + kPressEnter);
+    }
+}
+
 // The deck's control values: filled by the importer, read by setup; the five
 // preset ones mean "card absent".
 struct ControlValues {
@@ -271,9 +301,9 @@ bool StageSummary(const std::string& tmp, const std::string& csv, std::vector<St
         const char* const names[4] = {"current.tmp", "Ephi.tmp", "Etheta.tmp", "Poynting.tmp"};
         int h[4];
         for (int k = 0; k < 4; ++k) {
-            h[k] = OpenOrReport(tmp + names[k]);
+            h[k] = FileOpen(tmp + names[k], fmOpenRead);
             if (h[k] < 0 && staging.cause.empty())
-                staging.cause = "'" + tmp + names[k] + "' cannot be opened";
+                staging.cause = "'" + tmp + names[k] + "' cannot be opened: " + FileErrorText();
         }
         if (staging.cause.empty())
             ExportResults(h[0], h[1], h[2], h[3], csv, wirelist, connectlist, gndconnectlist, translinelist,
@@ -467,21 +497,25 @@ void Run(const std::string& workDir) {
         FailAndWait(kMsgNoDeck);
         return;
     }
-    // One run of a deck at a time, whatever its working folder: the lock on
-    // the deck itself guards its results. It is held until the process ends.
-    if (LockPath(deckPath) < 0) {
+    // One run at a time writes a set of result names, whatever its working
+    // folder and however its deck is named or saved (an editor that writes a
+    // new file over the deck, ant.nec beside ant.NEC): the lock file beside
+    // the results guards them. It is held until the process ends.
+    const std::string base = ResultBaseName(deckPath);
+    if (LockFile(ResultLock(base)) < 0) {
         FileClose(iFileHandle);
-        FailAndWait("Error: Unable to lock the deck '" + deckPath + "' (" +
-                    (FileLockBusy() ? std::string("another run of this deck is using it") : FileErrorText()) +
+        FailAndWait("Error: Unable to lock the results '" + base + "' with '" + ResultLock(base) + "' (" +
+                    (FileLockBusy() ? std::string("another run with the same result files is using them")
+                                    : FileErrorText()) +
                     ")." + kNothingChanged + kPressEnter);
         return;
     }
     // A replacement of results that a kill interrupted is undone first.
     ResultSetFailure failure;
-    if (!RecoverResults(ResultBaseName(deckPath), failure)) {
+    const RecoverOutcome recovered = RecoverResults(base, failure);
+    if (recovered != RecoverOutcome::Recovered) {
         FileClose(iFileHandle);
-        FailAndWait("Error: Unable to put back the results of an interrupted run: '" + failure.file + "' (" +
-                    failure.cause + ")." + kPressEnter);
+        ReportRecoveryFailure(recovered, base, failure);
         return;
     }
 

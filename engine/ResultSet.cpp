@@ -1,5 +1,6 @@
 #include "engine/ResultSet.h"
 
+#include <cctype>
 #include <cstdint>
 
 #include "platform/FileIO.h"
@@ -12,15 +13,19 @@ namespace {
 
 const char* const kJournalHeader = "zelnor result set";
 const char* const kJournalEnd = "end";
+const char* const kStagedInfix = ".part-";
 
 std::optional<int> killAfter;
 
 // One result during a replacement: the earlier file is moved to backup
 // (when there is one), then the staged file to target (when there is one).
+// The identities tell the two files apart under any of their names.
 struct Entry {
     std::string target;
     std::string staged;
     std::string backup;
+    std::string stagedId;
+    std::string earlierId;
 };
 
 std::string FolderOf(const std::string& path) {
@@ -33,13 +38,31 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A name that FileCreateBeside gives for target: target's name, ".part-"
+// and six letters or digits.
+bool IsStagedFormOf(const std::string& name, const std::string& target) {
+    const std::string prefix = target + kStagedInfix;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t k = prefix.size(); k < name.size(); ++k)
+        if (std::isalnum(static_cast<unsigned char>(name[k])) == 0) return false;
+    return true;
+}
+
+bool IsIdentity(const std::string& id) {
+    const auto colon = id.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == id.size()) return false;
+    for (std::size_t k = 0; k < id.size(); ++k)
+        if (k != colon && std::isdigit(static_cast<unsigned char>(id[k])) == 0) return false;
+    return true;
+}
+
 // The journal holds bare file names: every file of a set lies beside the
 // deck, and a relative deck path names another folder from another working folder.
 std::string JournalText(const std::vector<Entry>& entries) {
     std::string text = std::string(kJournalHeader) + "\n";
     for (const Entry& e : entries)
         text += NameOf(e.target) + "\t" + (e.staged.empty() ? "" : NameOf(e.staged)) + "\t" +
-                (e.backup.empty() ? "" : NameOf(e.backup)) + "\n";
+                (e.backup.empty() ? "" : NameOf(e.backup)) + "\t" + e.stagedId + "\t" + e.earlierId + "\n";
     return text + kJournalEnd + "\n";
 }
 
@@ -62,12 +85,21 @@ bool WriteJournal(const std::string& journal, const std::vector<Entry>& entries,
     }
     if (!ok) {
         if (!staged.empty()) DeleteFileW(staged);
-        failure = {journal, cause, true};
+        failure = {journal, cause, true, {}, {}, {}};
     }
     return ok;
 }
 
-bool ReadJournal(const std::string& journal, std::vector<Entry>& entries, std::string& cause) {
+// Reads the journal of base's results. Every entry must name one of the
+// deck's results, at most once, with that result's own staged and aside
+// forms and the identities that go with them; anything else is not a journal
+// this run may act on, and cause says why.
+bool ReadJournal(const std::string& base, std::vector<Entry>& entries, std::string& cause) {
+    const std::string journal = ResultJournal(base);
+    if (IsDirectory(journal)) {
+        cause = "it is a folder";
+        return false;
+    }
     const int h = FileOpen(journal, fmOpenRead);
     if (h < 0) {
         cause = FileErrorText();
@@ -75,34 +107,77 @@ bool ReadJournal(const std::string& journal, std::vector<Entry>& entries, std::s
     }
     std::string text;
     char buffer[4096];
-    for (std::int64_t n; (n = FileRead(h, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
+    std::int64_t n;
+    while ((n = FileRead(h, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    const std::string readCause = n < 0 ? FileErrorText() : std::string();
     FileClose(h);
+    if (n < 0) {
+        cause = readCause;
+        return false;
+    }
 
     const std::string folder = FolderOf(journal);
     std::vector<std::string> lines;
     std::size_t from = 0;
     for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
         lines.push_back(text.substr(from, at - from));
-    cause = "not a journal of result files";
-    if (from != text.size() || lines.size() < 2 || lines.front() != kJournalHeader ||
-        lines.back() != kJournalEnd)
+    if (lines.empty() || lines.front() != kJournalHeader) {
+        cause = "it is not a journal of result files";
         return false;
+    }
+    if (from != text.size() || lines.size() < 2 || lines.back() != kJournalEnd) {
+        cause = "it is incomplete";
+        return false;
+    }
+    const std::string baseName = NameOf(base);
     for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
-        std::string fields[3];
-        int n = 0;
+        std::vector<std::string> fields(1);
         for (char c : lines[k]) {
-            if (c == '\t') {
-                if (++n > 2) return false;
-            } else if (c == '/') {
-                return false;
-            } else {
-                fields[n] += c;
-            }
+            if (c == '\t')
+                fields.emplace_back();
+            else
+                fields.back() += c;
         }
-        if (n != 2 || fields[0].empty()) return false;
-        entries.push_back({folder + fields[0], fields[1].empty() ? "" : folder + fields[1],
-                           fields[2].empty() ? "" : folder + fields[2]});
+        if (fields.size() != 5) {
+            cause = "line " + std::to_string(k + 1) + " is not an entry of a result file";
+            return false;
+        }
+        const std::string& target = fields[0];
+        bool isResult = false;
+        for (const char* suffix : kResultSuffixes) isResult = isResult || target == baseName + suffix;
+        if (!isResult) {
+            cause = "'" + target + "' is not a result file of this deck";
+            return false;
+        }
+        for (const Entry& e : entries)
+            if (NameOf(e.target) == target) {
+                cause = "'" + target + "' is listed twice";
+                return false;
+            }
+        Entry e{folder + target, "", "", fields[3], fields[4]};
+        for (int f = 1; f <= 2; ++f) {
+            const std::string& name = fields[f];
+            const std::string& id = fields[f + 2];
+            if (name.empty() != id.empty() || (!id.empty() && !IsIdentity(id))) {
+                cause = "the entry of '" + target + "' is incomplete";
+                return false;
+            }
+            if (!name.empty() && !IsStagedFormOf(name, target)) {
+                cause = "'" + name + "' is not " + (f == 1 ? "a staged" : "an aside") + " name of '" +
+                        target + "'";
+                return false;
+            }
+            (f == 1 ? e.staged : e.backup) = name.empty() ? "" : folder + name;
+        }
+        if (e.staged.empty() && e.backup.empty()) {
+            cause = "the entry of '" + target + "' is incomplete";
+            return false;
+        }
+        if (e.staged == e.backup) {
+            cause = "'" + fields[1] + "' is both the staged and the aside name of '" + target + "'";
+            return false;
+        }
+        entries.push_back(e);
     }
     cause.clear();
     return true;
@@ -110,34 +185,63 @@ bool ReadJournal(const std::string& journal, std::vector<Entry>& entries, std::s
 
 // Puts the earlier files back, last entry first, from whatever point the
 // renames reached: an entry whose earlier file was moved aside gets it back;
-// an entry that had none loses the staged file moved onto its name. Staged
-// files not moved are deleted. Safe to repeat after a partial undo.
+// an entry that had none loses the new file moved onto its name (and only
+// that file). Staged files not moved are deleted. Safe to repeat after a
+// partial undo.
 bool Undo(const std::vector<Entry>& entries, ResultSetFailure& failure) {
     bool ok = true;
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
         if (!e->backup.empty()) {
             if (PathExists(e->backup) && !FileRename(e->backup, e->target)) {
-                if (ok) failure = {e->target, FileErrorText(), false};
+                if (ok) failure = {e->target, FileErrorText(), false, {}, {}, {}};
                 ok = false;
                 continue;
             }
-        } else if (!e->staged.empty() && !PathExists(e->staged) && FileExists(e->target)) {
-            DeleteFileW(e->target);
+        } else if (!e->staged.empty() && !PathExists(e->staged) && !e->stagedId.empty() &&
+                   FileIdentity(e->target) == e->stagedId) {
+            RemoveEntry(e->target);
         }
-        if (!e->staged.empty() && PathExists(e->staged)) DeleteFileW(e->staged);
+        if (!e->staged.empty() && PathExists(e->staged)) RemoveEntry(e->staged);
     }
     return ok;
 }
 
+// Before undoing from a journal: every earlier file that was moved aside must
+// still be there, under its aside name or, not yet moved, under its own. If
+// one is gone the earlier set cannot come back; failure then says which
+// result files come from which run.
+bool EarlierSetRestorable(const std::vector<Entry>& entries, ResultSetFailure& failure) {
+    std::string lost;
+    for (const Entry& e : entries)
+        if (!e.backup.empty() && !PathExists(e.backup) && FileIdentity(e.target) != e.earlierId &&
+            lost.empty())
+            lost = e.backup;
+    if (lost.empty()) return true;
+    failure = {lost, "", false, {}, {}, {}};
+    for (const Entry& e : entries) {
+        const std::string id = FileIdentity(e.target);
+        if (id.empty()) {
+            if (!e.backup.empty()) failure.missing.push_back(e.target);
+        } else if (id == e.earlierId) {
+            failure.fromEarlierRun.push_back(e.target);
+        } else if (id == e.stagedId) {
+            failure.fromInterruptedRun.push_back(e.target);
+        }
+    }
+    return false;
+}
+
 void RemoveStaleStaged(const std::string& base) {
     for (const char* suffix : kResultSuffixes)
-        for (const std::string& stale : StagedFilesBeside(base + suffix)) DeleteFileW(stale);
-    for (const std::string& stale : StagedFilesBeside(ResultJournal(base))) DeleteFileW(stale);
+        for (const std::string& stale : StagedFilesBeside(base + suffix)) RemoveEntry(stale);
+    for (const std::string& stale : StagedFilesBeside(ResultJournal(base))) RemoveEntry(stale);
 }
 
 }  // namespace
 
 std::string ResultJournal(const std::string& base) { return base + ".part-journal"; }
+
+std::string ResultLock(const std::string& base) { return base + ".lock"; }
 
 void SimulateKillAfterRenames(std::optional<int> renames) { killAfter = renames; }
 
@@ -149,14 +253,17 @@ ReplaceOutcome ReplaceResults(const std::string& base, const std::vector<StagedR
 
     std::vector<Entry> entries;
     for (const StagedResult& r : set) {
+        // A link at a result name is an earlier file like any other: the
+        // link itself goes aside and is replaced, never what it points to.
         const bool present = PathExists(r.target) && !IsDirectory(r.target);
         if (r.staged.empty() && !present) continue;  // nothing to remove
-        Entry e{r.target, r.staged, ""};
+        Entry e{r.target, r.staged, "", FileIdentity(r.staged), ""};
         if (present) {
+            e.earlierId = FileIdentity(r.target);
             // A fresh name for the earlier file; free again before the journal names it.
             const int h = FileCreateBeside(r.target, e.backup);
             if (h < 0) {
-                failure = {r.target, FileErrorText(), true};
+                failure = {r.target, FileErrorText(), true, {}, {}, {}};
                 return ReplaceOutcome::Failed;
             }
             FileClose(h);
@@ -186,7 +293,7 @@ ReplaceOutcome ReplaceResults(const std::string& base, const std::vector<StagedR
             if (killed()) return ReplaceOutcome::Interrupted;
             if (InterruptPending()) return undo(ReplaceOutcome::Interrupted);
             if (!FileRename(from, to)) {
-                failure = {e.target, FileErrorText(), true};
+                failure = {e.target, FileErrorText(), true, {}, {}, {}};
                 return undo(ReplaceOutcome::Failed);
             }
             ++renames;
@@ -197,30 +304,32 @@ ReplaceOutcome ReplaceResults(const std::string& base, const std::vector<StagedR
     // The set is in place once the journal is gone; a journal that stays
     // would have the next start undo it, so the earlier files come back now.
     if (!DeleteFileW(journal)) {
-        failure = {journal, FileErrorText(), true};
+        failure = {journal, FileErrorText(), true, {}, {}, {}};
         return undo(ReplaceOutcome::Failed);
     }
+    // Whatever the earlier file was (a link too), its aside name goes.
     for (const Entry& e : entries)
-        if (!e.backup.empty()) DeleteFileW(e.backup);
+        if (!e.backup.empty()) RemoveEntry(e.backup);
     return ReplaceOutcome::Replaced;
 }
 
-bool RecoverResults(const std::string& base, ResultSetFailure& failure) {
+RecoverOutcome RecoverResults(const std::string& base, ResultSetFailure& failure) {
     InterruptGuard guard;
     const std::string journal = ResultJournal(base);
     if (PathExists(journal)) {
         std::vector<Entry> entries;
         std::string cause;
-        if (!ReadJournal(journal, entries, cause)) {
-            failure = {journal, cause, false};
-            return false;
+        if (!ReadJournal(base, entries, cause)) {
+            failure = {journal, cause, false, {}, {}, {}};
+            return RecoverOutcome::Refused;
         }
-        if (!Undo(entries, failure)) return false;
+        if (!EarlierSetRestorable(entries, failure)) return RecoverOutcome::Unrestorable;
+        if (!Undo(entries, failure)) return RecoverOutcome::Failed;
         if (!DeleteFileW(journal)) {
-            failure = {journal, FileErrorText(), true};
-            return false;
+            failure = {journal, FileErrorText(), true, {}, {}, {}};
+            return RecoverOutcome::Failed;
         }
     }
     RemoveStaleStaged(base);
-    return true;
+    return RecoverOutcome::Recovered;
 }

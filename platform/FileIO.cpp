@@ -279,7 +279,8 @@ std::vector<std::string> StagedFilesBeside(const std::string& target) {
             continue;
         const std::string path = slash == std::string::npos ? name : dir + name;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(path);
+        if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            found.push_back(path);
     }
     ::closedir(d);
     std::sort(found.begin(), found.end());
@@ -296,6 +297,34 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool RemoveEntry(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+        lastErrno = errno;
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        lastErrno = EISDIR;
+        return false;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        lastErrno = errno;
+        return false;
+    }
+    KeepOnInterrupt(path);
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.lost.erase(path);
+    return true;
+}
+
+std::string FileIdentity(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return "";
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
 bool FileSync(int handle) {
     if (::fsync(handle) == 0) return true;
     lastErrno = errno;
@@ -304,6 +333,21 @@ bool FileSync(int handle) {
 
 int LockPath(const std::string& path) {
     const int h = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (h < 0) {
+        lastErrno = errno;
+        return -1;
+    }
+    while (::flock(h, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        lastErrno = errno;
+        ::close(h);
+        return -1;
+    }
+    return h;
+}
+
+int LockFile(const std::string& path) {
+    const int h = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (h < 0) {
         lastErrno = errno;
         return -1;

@@ -43,13 +43,20 @@ bool FileWriteFailed(int handle);
 // removes the file (platform/Interrupt.h) until it is renamed or deleted.
 int FileCreateBeside(const std::string& target, std::string& tempPath);
 // The files that FileCreateBeside could have made for target: its name with
-// ".part-" and six letters or digits, in its folder (regular files only).
+// ".part-" and six letters or digits, in its folder (regular files, and
+// symbolic links that an earlier file of target's name was).
 std::vector<std::string> StagedFilesBeside(const std::string& target);
 // Renames from over to (replacing it) within one file system.
 bool FileRename(const std::string& from, const std::string& to);
 // True when anything (a file, a folder, a dangling link) has this name.
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// Removes the name path when it is anything but a folder: a file, or a
+// symbolic link itself (never what it points to).
+bool RemoveEntry(const std::string& path);
+// The device and inode of the name path itself (a link is not followed), as
+// text, or "" when nothing has this name. A rename keeps it.
+std::string FileIdentity(const std::string& path);
 // Writes the file's data through to the device.
 bool FileSync(int handle);
 
@@ -58,6 +65,9 @@ bool FileSync(int handle);
 // called with the returned handle. Below 0 on failure; FileLockBusy then
 // tells whether another process holds the lock.
 int LockPath(const std::string& path);
+// The same for a lock file, created when missing (never through a symbolic
+// link) and left in place: every process that locks this name shares its inode.
+int LockFile(const std::string& path);
 void UnlockPath(int handle);
 bool FileLockBusy();
 

@@ -74,7 +74,20 @@ void InstallInterruptCleanup() {
     // Interrupted reads go on; the signal stays deliverable inside the
     // handler, so that re-raising it ends the process at once.
     sa.sa_flags = SA_RESTART | SA_NODEFER;
-    for (int sig : kSignals) ::sigaction(sig, &sa, nullptr);
+    for (int sig : kSignals) {
+        // A signal that the parent left ignored (nohup's SIGHUP, the SIGINT
+        // of a shell's background job) was meant not to reach the run.
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &sa, nullptr);
+    }
+    // A write past the file-size limit then fails with EFBIG like any other
+    // lost write, which the run reports and cleans up after, instead of
+    // ending the process on the spot.
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    ::sigaction(SIGXFSZ, &ign, nullptr);
 }
 
 void RemoveOnInterrupt(const std::string& path) {

@@ -10,7 +10,9 @@
 // ends, and the guarded step can ask whether one is waiting.
 #include <string>
 
-// Installs the handler of the three signals.
+// Installs the handler of the three signals, except for those ignored at
+// start, which stay ignored; SIGXFSZ is ignored, so that a write past the
+// file-size limit fails as a write instead of ending the process.
 void InstallInterruptCleanup();
 
 // Adds path to, or takes it off, the files removed when a signal ends the run.

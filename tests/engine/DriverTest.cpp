@@ -50,7 +50,8 @@ TEST(Driver, ResultBaseNameTouchesOnlyTheFileName) {
 }
 
 // The failing paths end with exit code 0, print their message, and leave no
-// temporary file and no result file behind.
+// temporary file and no result file behind. A run that could open its deck
+// has taken the lock of its results, whose file stays.
 TEST(Driver, FailingPathsPrintTheirMessageAndLeaveNothing) {
     struct Case {
         const char* name;
@@ -85,7 +86,9 @@ TEST(Driver, FailingPathsPrintTheirMessageAndLeaveNothing) {
         const zt::RunResult r = zt::RunEngine(work.path());
         EXPECT_EQ(r.exitCode, 0) << c.name;
         EXPECT_EQ(r.out, c.message) << c.name;
-        EXPECT_EQ(Listing(deckDir.path()), before) << c.name << ": nothing is written beside the deck";
+        std::set<std::string> beside = Listing(deckDir.path());
+        EXPECT_EQ(beside.erase("deck.lock"), c.deckText != nullptr ? 1u : 0u) << c.name;
+        EXPECT_EQ(beside, before) << c.name << ": nothing but the lock file is written beside the deck";
         std::set<std::string> left = Listing(work.path());
         left.erase("input_file_path.txt");
         EXPECT_TRUE(left.empty()) << c.name << ": temporary files left: " << *left.begin();
@@ -192,7 +195,7 @@ TEST(Driver, FieldComputationAndResultFilesByXQ) {
         EXPECT_EQ(MessageLines(r.out), want) << c.xq << r.out;
 
         std::set<std::string> wantFiles = {"input_file_path.txt", "ant.nec", "ant.cur", "ant.emm", "ant.wre",
-                                           "ant_Results.csv"};
+                                           "ant_Results.csv",     "ant.lock"};
         for (const std::string& ext : c.kept) {
             wantFiles.insert("ant" + ext);
             EXPECT_NE(zt::ReadFile(work / ("ant" + ext)), "stale") << c.xq << ext;

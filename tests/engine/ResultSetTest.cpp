@@ -78,11 +78,14 @@ Files ResultsAlone(const std::string& deck) {
 }
 
 // An engine started in dir and left running; its standard output goes to
-// out, its standard input comes from the pipe `input` (or /dev/null).
-pid_t StartEngine(const fs::path& dir, const fs::path& out, int input = -1) {
+// out, its standard input comes from the pipe `input` (or /dev/null). The
+// signal `ignored` (when not 0) is left ignored for it, as nohup or a shell's
+// background job leave SIGHUP or SIGINT.
+pid_t StartEngine(const fs::path& dir, const fs::path& out, int input = -1, int ignored = 0) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
+        if (ignored != 0) signal(ignored, SIG_IGN);
         if (input >= 0) {
             dup2(input, 0);
         } else if (!freopen("/dev/null", "r", stdin)) {
@@ -200,9 +203,26 @@ TEST_F(ResultSetFiles, KillAfterAnyRenameIsUndoneAtTheNextStart) {
         ASSERT_EQ(ReplaceResults(b, s, failure), ReplaceOutcome::Interrupted) << renames;
         SimulateKillAfterRenames(std::nullopt);
         EXPECT_TRUE(fs::exists(ResultJournal(b))) << renames;
-        EXPECT_TRUE(RecoverResults(b, failure)) << renames << failure.file << failure.cause;
+        EXPECT_EQ(RecoverResults(b, failure), RecoverOutcome::Recovered)
+            << renames << failure.file << failure.cause;
         EXPECT_EQ(Contents(d.path()), earlier) << "after " << renames << " renames";
     }
+}
+
+// Undoing removes a new result only when the file at its name is the one the
+// interrupted run moved there: a file written there since the kill stays.
+TEST_F(ResultSetFiles, UndoKeepsAFileThatIsNotTheInterruptedRuns) {
+    SimulateKillAfterRenames(6);  // the new .nef is in place
+    ResultSetFailure failure;
+    ASSERT_EQ(ReplaceResults(base, set, failure), ReplaceOutcome::Interrupted);
+    SimulateKillAfterRenames(std::nullopt);
+    // Saved over it by a new file renamed into place (a new inode).
+    zt::WriteFile(dir / "ant.nef.saved", "written since");
+    fs::rename(dir / "ant.nef.saved", dir / "ant.nef");
+    EXPECT_EQ(RecoverResults(base, failure), RecoverOutcome::Recovered) << failure.file << failure.cause;
+    Files want = earlier;
+    want["ant.nef"] = "written since";
+    EXPECT_EQ(Contents(dir.path()), want);
 }
 
 // A rename that fails (a folder in the way) puts back what was already
@@ -223,33 +243,165 @@ TEST_F(ResultSetFiles, FailedRenamePutsTheEarlierFilesBack) {
 TEST(ResultSetStale, OnlyThisDecksStagedResultsAreRemoved) {
     zt::TempDir dir;
     const std::vector<std::string> stale = {"ant.cur.part-a1B2c3", "ant_Results.csv.part-ZZZZZZ",
-                                            "ant.emm.part-000000", "ant.part-journal.part-x9y8z7"};
+                                            "ant.emm.part-000000", "ant.part-journal.part-x9y8z7",
+                                            "ant.pwr.part-q1w2e3"};
     const std::vector<std::string> kept = {"ant.cur.part-a1B2c",  "ant.cur.part-a1B2c34",
                                            "bnt.cur.part-a1B2c3", "ant.xyz.part-a1B2c3",
                                            "ant.cur.part-a1_2c3", "ant.cur"};
     for (const auto& name : stale) zt::WriteFile(dir / name, "stale");
     for (const auto& name : kept) zt::WriteFile(dir / name, "kept");
     fs::create_directory(dir / "ant.phi.part-abcdef");
+    // A link kept aside by an earlier run (a link that stood at a result
+    // name) goes too, as a link: what it points to stays.
+    fs::create_directory(dir / "elsewhere");
+    zt::WriteFile(dir / "elsewhere" / "file", "kept");
+    fs::create_symlink("elsewhere/file", dir / "ant.the.part-Q1w2E3");
+    fs::create_symlink("nowhere", dir / "ant.nef.part-dangle");
     ResultSetFailure failure;
-    EXPECT_TRUE(RecoverResults((dir / "ant").string(), failure));
+    EXPECT_EQ(RecoverResults((dir / "ant").string(), failure), RecoverOutcome::Recovered);
     Files want;
     for (const auto& name : kept) want[name] = "kept";
     want["ant.phi.part-abcdef"] = "<folder>";
+    want["elsewhere"] = "<folder>";
     EXPECT_EQ(Contents(dir.path()), want);
+    EXPECT_EQ(zt::ReadFile(dir / "elsewhere" / "file"), "kept");
 }
 
-// A file in the journal's place that is no journal stops the run: nothing is
-// guessed from it.
-TEST(ResultSetStale, ForeignJournalIsReportedAndLeft) {
-    zt::TempDir dir;
-    zt::WriteFile(dir / "ant.part-journal", "something else\n");
-    zt::WriteFile(dir / "ant.cur.part-a1B2c3", "stale");
-    const Files before = Contents(dir.path());
-    ResultSetFailure failure;
-    EXPECT_FALSE(RecoverResults((dir / "ant").string(), failure));
-    EXPECT_EQ(failure.file, (dir / "ant.part-journal").string());
-    EXPECT_EQ(failure.cause, "not a journal of result files");
-    EXPECT_EQ(Contents(dir.path()), before);
+// A journal in the set's place that is not one this deck's run could have
+// written is refused with its cause, and nothing is touched: no name in it
+// is renamed or deleted, and stale staged files stay too. Only this deck's
+// result names, with their own staged and aside forms, are followed.
+struct RefusedJournal {
+    const char* name;
+    const char* text;  // nullptr: a folder of the journal's name
+    const char* cause;
+};
+
+const RefusedJournal kRefusedJournals[] = {
+    {"no journal", "something else\n", "it is not a journal of result files"},
+    {"empty", "", "it is not a journal of result files"},
+    {"cut after an entry", "zelnor result set\nant.cur\tant.cur.part-AAAAAA\t\t1:2\t\n", "it is incomplete"},
+    {"cut inside an entry", "zelnor result set\nant.cur\tant.cur.pa", "it is incomplete"},
+    {"a file of another name deleted", "zelnor result set\nnotes.txt\tgone\t\t1:2\t\nend\n",
+     "'notes.txt' is not a result file of this deck"},
+    {"a file renamed over another", "zelnor result set\nother.txt\t\tspare.txt\t\t1:2\nend\n",
+     "'other.txt' is not a result file of this deck"},
+    {"the deck", "zelnor result set\nant.nec\tant.nec.part-AAAAAA\t\t1:2\t\nend\n",
+     "'ant.nec' is not a result file of this deck"},
+    {"another deck's result", "zelnor result set\nbnt.cur\tbnt.cur.part-AAAAAA\t\t1:2\t\nend\n",
+     "'bnt.cur' is not a result file of this deck"},
+    {"a path", "zelnor result set\n../ant.cur\t\tant.cur.part-AAAAAA\t\t1:2\nend\n",
+     "'../ant.cur' is not a result file of this deck"},
+    {"a foreign file staged", "zelnor result set\nant.cur\tspare.txt\t\t1:2\t\nend\n",
+     "'spare.txt' is not a staged name of 'ant.cur'"},
+    {"the deck kept aside", "zelnor result set\nant.cur\t\tant.nec\t\t1:2\nend\n",
+     "'ant.nec' is not an aside name of 'ant.cur'"},
+    {"another result's staged file", "zelnor result set\nant.cur\tant.emm.part-AAAAAA\t\t1:2\t\nend\n",
+     "'ant.emm.part-AAAAAA' is not a staged name of 'ant.cur'"},
+    {"a short staged suffix", "zelnor result set\nant.cur\tant.cur.part-AAAAA\t\t1:2\t\nend\n",
+     "'ant.cur.part-AAAAA' is not a staged name of 'ant.cur'"},
+    {"one name for both",
+     "zelnor result set\nant.cur\tant.cur.part-AAAAAA\tant.cur.part-AAAAAA\t1:2\t1:3\nend\n",
+     "'ant.cur.part-AAAAAA' is both the staged and the aside name of 'ant.cur'"},
+    {"a result twice",
+     "zelnor result set\nant.cur\tant.cur.part-AAAAAA\t\t1:2\t\nant.cur\t\tant.cur.part-BBBBBB\t\t1:3\nend\n",
+     "'ant.cur' is listed twice"},
+    {"no identity", "zelnor result set\nant.cur\tant.cur.part-AAAAAA\t\t\t\nend\n",
+     "the entry of 'ant.cur' is incomplete"},
+    {"three fields", "zelnor result set\nant.cur\t\tant.cur.part-AAAAAA\nend\n",
+     "line 2 is not an entry of a result file"},
+    {"a folder", nullptr, "it is a folder"},
+};
+
+// The files of a folder in which a journal is refused.
+void WriteRefusalScene(const fs::path& dir, const RefusedJournal& c) {
+    for (const char* name : {"ant.cur", "ant.emm", "notes.txt", "other.txt", "spare.txt", "gone",
+                             "ant.cur.part-AAAAAA", "ant.cur.part-BBBBBB", "ant.emm.part-AAAAAA"})
+        zt::WriteFile(dir / name, name);
+    if (c.text == nullptr)
+        fs::create_directories(dir / "ant.part-journal" / "inside");
+    else
+        zt::WriteFile(dir / "ant.part-journal", c.text);
+}
+
+TEST(ResultSetJournal, OnlyThisDecksResultsAreFollowed) {
+    for (const RefusedJournal& c : kRefusedJournals) {
+        zt::TempDir dir;
+        WriteRefusalScene(dir.path(), c);
+        zt::WriteFile(dir / "ant.nec", "the deck");
+        const Files before = Contents(dir.path());
+        ResultSetFailure failure;
+        EXPECT_EQ(RecoverResults((dir / "ant").string(), failure), RecoverOutcome::Refused) << c.name;
+        EXPECT_EQ(failure.file, (dir / "ant.part-journal").string()) << c.name;
+        EXPECT_EQ(failure.cause, c.cause) << c.name;
+        EXPECT_EQ(Contents(dir.path()), before) << c.name;
+    }
+}
+
+// A kill after some renames, and then every staged and aside file removed by
+// hand (rm *.part-??????) while the journal stays: once an earlier file that
+// was moved aside is gone, the earlier set cannot come back. Nothing is then
+// touched, and each result is told by the run it comes from. Before the
+// first rename nothing was moved aside, and the earlier set is still whole.
+TEST_F(ResultSetFiles, LostAsideCopiesAreReportedAndTheFilesLeft) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        int renames;
+        Names earlierRun, interruptedRun, missing;
+    };
+    // Renames in order: .emm aside, .emm in, .cur aside, .cur in, .phi aside
+    // (removed), .nef in (new), _Results.csv aside (removed).
+    const Case cases[] = {
+        {1, {".cur", ".phi", "_Results.csv"}, {}, {".emm"}},
+        {2, {".cur", ".phi", "_Results.csv"}, {".emm"}, {}},
+        {3, {".phi", "_Results.csv"}, {".emm"}, {".cur"}},
+        {4, {".phi", "_Results.csv"}, {".emm", ".cur"}, {}},
+        {5, {"_Results.csv"}, {".emm", ".cur"}, {".phi"}},
+        {6, {"_Results.csv"}, {".emm", ".cur", ".nef"}, {".phi"}},
+        {7, {}, {".emm", ".cur", ".nef"}, {".phi", "_Results.csv"}},
+    };
+    for (int renames = 0; renames <= 7; ++renames) {
+        zt::TempDir d;
+        for (const auto& [name, text] : earlier) zt::WriteFile(d / name, text);
+        std::vector<StagedResult> s;
+        const std::string b = (d / "ant").string();
+        for (const StagedResult& r : set) {
+            std::string staged;
+            if (!r.staged.empty()) {
+                staged = (d / fs::path(r.staged).filename()).string();
+                zt::WriteFile(staged, zt::ReadFile(r.staged));
+            }
+            s.push_back({(d / fs::path(r.target).filename()).string(), staged});
+        }
+        SimulateKillAfterRenames(renames);
+        ResultSetFailure failure;
+        ASSERT_EQ(ReplaceResults(b, s, failure), ReplaceOutcome::Interrupted) << renames;
+        SimulateKillAfterRenames(std::nullopt);
+        for (const auto& e : fs::directory_iterator(d.path()))
+            if (e.path().filename().string().find(".part-") != std::string::npos &&
+                e.path().filename() != "ant.part-journal")
+                fs::remove(e.path());
+        const Files before = Contents(d.path());
+        const RecoverOutcome outcome = RecoverResults(b, failure);
+        if (renames == 0) {
+            EXPECT_EQ(outcome, RecoverOutcome::Recovered) << failure.file;
+            EXPECT_EQ(Contents(d.path()), earlier);
+            continue;
+        }
+        const Case* c = &cases[renames - 1];
+        EXPECT_EQ(outcome, RecoverOutcome::Unrestorable) << renames;
+        auto paths = [&](const Names& suffixes) {
+            Names p;
+            for (const char* suffix : kResultSuffixes)
+                for (const std::string& x : suffixes)
+                    if (x == suffix) p.push_back(b + suffix);
+            return p;
+        };
+        EXPECT_EQ(failure.fromEarlierRun, paths(c->earlierRun)) << renames;
+        EXPECT_EQ(failure.fromInterruptedRun, paths(c->interruptedRun)) << renames;
+        EXPECT_EQ(failure.missing, paths(c->missing)) << renames;
+        EXPECT_EQ(Contents(d.path()), before) << "nothing touched after " << renames << " renames";
+    }
 }
 
 // ---- The engine: failures, a run without a CSV, locks, signals, kills ----
@@ -290,13 +442,19 @@ TEST(ResultSetRun, UnwritableCsvKeepsTheEarlierSetWhole) {
     zt::SetupDeck(dir.path(), dir / (name + ".nec"), Dipole(0.001, 2));
     for (const char* suffix : {".emm", ".wre", ".cur", ".phi", ".the", ".pwr", "_Results.csv"})
         zt::WriteFile(dir / (name + suffix), std::string("earlier") + suffix);
-    const Files before = Contents(dir.path());
+    Files before = Contents(dir.path());
+    before[name + ".lock"] = "";  // the lock file of the results, which stays
     const zt::RunResult r = zt::RunEngine(dir.path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Error: Unable to write the result file '" + (dir / name).string() +
                          "_Results.csv' (File name too long). The results of earlier runs are kept.\n"),
               std::string::npos)
         << r.out;
+    // One message, the one with the cause: no guess about an open file first.
+    std::size_t errors = 0;
+    for (std::size_t at = r.out.find("Error:"); at != std::string::npos; at = r.out.find("Error:", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << r.out;
     EXPECT_EQ(Contents(dir.path()), before);
 }
 
@@ -318,18 +476,20 @@ TEST(ResultSetRun, ResultsNotProducedAreRemovedWithTheSet) {
     EXPECT_FALSE(fs::exists(dir / "ant_Results.csv"));
 }
 
-// While a run holds its working folder (here waiting for Enter after its
-// message), a second engine started there refuses, touches nothing, and the
-// first still ends with its own results; likewise a run from another working
-// folder on the same deck.
-TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerDeck) {
-    for (const bool sameFolder : {true, false}) {
+// While a run holds its working folder and its results (here waiting for
+// Enter after its message), a second engine refuses, touches nothing, and the
+// first still ends normally: started in the same working folder; from another
+// working folder on the same deck; on the deck saved anew (a new file renamed
+// over it, as editors and sed -i do, which gives it a new inode); on ant.NEC
+// beside ant.nec, whose results have the same names.
+TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerResultSet) {
+    enum Second { SameFolder, SameDeck, DeckRenamedOver, OtherSpelling };
+    for (const Second second : {SameFolder, SameDeck, DeckRenamedOver, OtherSpelling}) {
         zt::TempDir deckDir;
         zt::TempDir work1;
         zt::TempDir work2;
         const fs::path deck = deckDir / "ant.nec";
         zt::SetupDeck(work1.path(), deck, Dipole(0.001, 2));
-        zt::SetupDeck(work2.path(), deck, Dipole(0.001, 2));
         ASSERT_EQ(zt::RunEngine(work1.path()).exitCode, 0);
         const Files earlier = Results(deckDir.path());
         // A deck without a source: the first run says so and waits for Enter.
@@ -346,20 +506,33 @@ TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerDeck) {
         EXPECT_FALSE(fs::exists(work1 / "current.tmp"));
         for (const char* name : {"current.tmp", "Ephi.tmp"}) zt::WriteFile(work1 / name, "first run");
 
-        zt::WriteFile(deck, Dipole(0.002, 2));
-        const fs::path second = sameFolder ? work1.path() : work2.path();
-        const Files workBefore = Contents(second);
-        const zt::RunResult r = zt::RunEngine(second);
+        if (second == DeckRenamedOver) {
+            zt::WriteFile(deckDir / "ant.nec.new", Dipole(0.002, 2));
+            fs::rename(deckDir / "ant.nec.new", deck);
+        } else if (second == OtherSpelling) {
+            zt::SetupDeck(work2.path(), deckDir / "ant.NEC", Dipole(0.002, 2));
+        } else {
+            zt::WriteFile(deck, Dipole(0.002, 2));
+        }
+        if (second == SameDeck || second == DeckRenamedOver)
+            zt::SetupDeck(work2.path(), deck, Dipole(0.002, 2));
+        const fs::path where = second == SameFolder ? work1.path() : work2.path();
+        const Files workBefore = Contents(where);
+        const zt::RunResult r = zt::RunEngine(where);
         EXPECT_EQ(r.exitCode, 0);
         const std::string want =
-            sameFolder ? "Error: Unable to lock the working folder '" + work1.path().string() +
-                             "' (another run is using it). Nothing was changed.\nPress Enter to close...\n"
-                       : "Error: Unable to lock the deck '" + deck.string() +
-                             "' (another run of this deck is using it). Nothing was changed.\n"
-                             "Press Enter to close...\n";
-        EXPECT_EQ(r.out, want) << sameFolder;
-        EXPECT_EQ(Contents(second), workBefore) << sameFolder;
-        EXPECT_EQ(Results(deckDir.path()), earlier) << sameFolder;
+            second == SameFolder
+                ? "Error: Unable to lock the working folder '" + work1.path().string() +
+                      "' (another run is using it). Nothing was changed.\nPress Enter to close...\n"
+                : "Error: Unable to lock the results '" + (deckDir / "ant").string() + "' with '" +
+                      (deckDir / "ant.lock").string() +
+                      "' (another run with the same result files is using them). Nothing was changed.\n"
+                      "Press Enter to close...\n";
+        EXPECT_EQ(r.out, want) << second;
+        EXPECT_EQ(Contents(where), workBefore) << second;
+        Files after = Results(deckDir.path());
+        after.erase("ant.NEC");
+        EXPECT_EQ(after, earlier) << second;
 
         EXPECT_EQ(write(input[1], "\n", 1), 1);
         close(input[1]);
@@ -369,6 +542,37 @@ TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerDeck) {
         // The first run's clean-up: no working file is left.
         EXPECT_FALSE(fs::exists(work1 / "current.tmp"));
         EXPECT_FALSE(fs::exists(work1 / "Ephi.tmp"));
+    }
+}
+
+// The lock file stays beside the results, and holds nothing up: a later run
+// of the same results takes it again.
+TEST(ResultSetRun, LockFileStaysAndIsTakenAgain) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.001, 2));
+    ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+    EXPECT_TRUE(fs::is_regular_file(dir / "ant.lock"));
+    zt::SetupDeck(dir.path(), dir / "ant.NEC", Dipole(0.002, 2));
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(dir / "ant.lock"));
+}
+
+// A signal that the engine's parent left ignored (nohup's SIGHUP, the SIGINT
+// of a shell's background job) stays ignored: the run goes on to its results.
+TEST(ResultSetRun, SignalIgnoredAtStartStaysIgnored) {
+    for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "ant.nec", kSlowDeck);
+        const pid_t pid = StartEngine(dir.path(), "/dev/null", -1, sig);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "current.tmp"); })) << sig;
+        kill(pid, sig);
+        const int status = Wait(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sig << " status " << status;
+        for (const char* result : {"ant.cur", "ant.emm", "ant.wre", "ant_Results.csv"})
+            EXPECT_TRUE(fs::exists(dir / result)) << sig << " " << result;
+        for (const char* name : kWorkFiles) EXPECT_FALSE(fs::exists(dir / name)) << sig << name;
     }
 }
 
@@ -442,6 +646,108 @@ TEST(ResultSetRun, KillIsUndoneByTheNextStart) {
         if (after == earlier) ++earlierKept;
     }
     EXPECT_GT(earlierKept, 0) << "no kill landed before the set was in place";
+}
+
+// A journal the run may not follow stops it with one line that gives the
+// cause and says what to do; every file beside the deck stays, the deck first.
+TEST(ResultSetRun, RefusedJournalStopsTheRunAndTouchesNothing) {
+    for (const RefusedJournal& c : kRefusedJournals) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.001, 2));
+        WriteRefusalScene(dir.path(), c);
+        zt::WriteFile(dir / "ant.lock", "");
+        const Files before = Contents(dir.path());
+        const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_EQ(r.exitCode, 0) << c.name;
+        EXPECT_EQ(r.out, "Error: The journal of the results '" + (dir / "ant.part-journal").string() +
+                             "' cannot be used (" + c.cause +
+                             "). Check the results beside the deck, then remove the journal. Nothing was "
+                             "changed.\nPress Enter to close...\n")
+            << c.name;
+        EXPECT_EQ(Contents(dir.path()), before) << c.name;
+    }
+}
+
+// An aside copy that the journal lists is gone (rm *.part-?????? after a
+// kill): the run says that the earlier set cannot be restored and which
+// result comes from which run, leaves every file and the journal, and says
+// the same at the next start.
+TEST(ResultSetRun, LostAsideCopyIsReportedAndTheFilesLeft) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.001, 2));
+    ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+    const std::string base = (dir / "ant").string();
+    // A replacement of the settings and the currents, killed once the new
+    // settings are in place.
+    std::vector<StagedResult> set;
+    for (const char* suffix : kResultSuffixes) {
+        StagedResult r{base + suffix, ""};
+        if (std::string(suffix) == ".emm" || std::string(suffix) == ".cur") {
+            const int h = FileCreateBeside(r.target, r.staged);
+            FileWrite(h, "new", 3);
+            FileClose(h);
+        }
+        set.push_back(r);
+    }
+    SimulateKillAfterRenames(2);
+    ResultSetFailure failure;
+    const ReplaceOutcome outcome = ReplaceResults(base, set, failure);
+    SimulateKillAfterRenames(std::nullopt);
+    ASSERT_EQ(outcome, ReplaceOutcome::Interrupted);
+    std::string lostCopy;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("ant.emm.part-", 0) == 0) lostCopy = e.path().string();
+        if (name.find(".part-") != std::string::npos && name != "ant.part-journal") fs::remove(e.path());
+    }
+    ASSERT_FALSE(lostCopy.empty());
+    zt::WriteFile(dir / "ant.nec", "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nEN\n");
+    const Files before = Contents(dir.path());
+    auto q = [&](const char* suffix) { return "'" + base + suffix + "'"; };
+    const std::string want =
+        "Error: The results of the earlier run cannot be restored: '" + lostCopy +
+        "', the copy that an interrupted run kept of one of them, is missing. From the "
+        "earlier run: " +
+        q(".wre") + ", " + q(".cur") + ", " + q(".phi") + ", " + q(".the") + ", " + q(".pwr") + ", " +
+        q("_Results.csv") + ". From the interrupted run: " + q(".emm") +
+        ". The files are left as they are. Check the results beside the deck, then remove "
+        "the journal '" +
+        base + ".part-journal'.\nPress Enter to close...\n";
+    for (int start = 0; start < 2; ++start) {
+        const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_EQ(r.out, want) << start;
+        EXPECT_EQ(Contents(dir.path()), before) << start;
+    }
+}
+
+// A symbolic link at a result name (dangling, to a folder, to a file) is
+// replaced by the result like any earlier file: the link goes, what it points
+// to stays as it was, and no staged or aside name is left, run after run.
+TEST(ResultSetRun, LinkAtAResultNameIsReplacedWithNothingLeft) {
+    const Files alone = ResultsAlone(Dipole(0.001, 2));
+    for (const char* kind : {"dangling", "folder", "file"}) {
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.001, 2));
+        ASSERT_EQ(zt::RunEngine(dir.path()).exitCode, 0);
+        fs::remove(dir / "ant.pwr");
+        fs::create_directories(dir / "elsewhere");
+        zt::WriteFile(dir / "elsewhere" / "mine.pwr", "mine");
+        const fs::path to = std::string(kind) == "dangling" ? fs::path("nowhere")
+                            : std::string(kind) == "folder" ? fs::path("elsewhere")
+                                                            : fs::path("elsewhere/mine.pwr");
+        fs::create_symlink(to, dir / "ant.pwr");
+        for (int run = 0; run < 2; ++run) {
+            const zt::RunResult r = zt::RunEngine(dir.path());
+            EXPECT_EQ(r.exitCode, 0) << kind;
+            EXPECT_EQ(r.out.find("Error"), std::string::npos) << kind << r.out;
+            Files after = Results(dir.path());
+            EXPECT_FALSE(HasPart(after)) << kind << " run " << run;
+            EXPECT_FALSE(fs::is_symlink(dir / "ant.pwr")) << kind;
+            EXPECT_EQ(after["ant.pwr"], alone.at("ant.pwr")) << kind;
+            EXPECT_EQ(zt::ReadFile(dir / "elsewhere" / "mine.pwr"), "mine") << kind;
+            EXPECT_EQ(fs::directory_iterator(dir / "elsewhere")->path().filename(), "mine.pwr") << kind;
+        }
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Limits {
-    rlim_t fileSize = RLIM_INFINITY;      // bytes; SIGXFSZ is ignored, so writes past it fail
+    rlim_t fileSize = RLIM_INFINITY;      // bytes; SIGXFSZ keeps its default action (ending the process)
     rlim_t addressSpace = RLIM_INFINITY;  // bytes
     bool deleteWorkDir = false;           // the working directory is removed before the engine starts
     const char* threads = nullptr;        // OMP_NUM_THREADS, when set (and no OPENBLAS_NUM_THREADS)
@@ -42,7 +42,8 @@ zt::RunResult RunEngineLimited(const fs::path& dir, const Limits& limits) {
         close(out[0]);
         close(err[0]);
         if (!freopen("/dev/null", "r", stdin)) _exit(127);
-        signal(SIGXFSZ, SIG_IGN);
+        // As a shell leaves it: the engine itself must keep the limit from killing it.
+        signal(SIGXFSZ, SIG_DFL);
         const rlimit fsize{limits.fileSize, limits.fileSize};
         const rlimit as{limits.addressSpace, limits.addressSpace};
         if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) _exit(127);
@@ -109,7 +110,9 @@ std::string Lines(const std::string& out) {
 }
 
 // A working or result file that cannot be written whole ends the run with its
-// name and cause; the files of the earlier run beside the deck stay as they were.
+// name and cause; the files of the earlier run beside the deck stay as they
+// were. A file-size limit is one such cause: it fails the write, the run ends
+// normally (exit 0) rather than by SIGXFSZ.
 TEST(RunFailures, LostWritesKeepTheEarlierResults) {
     struct Case {
         const char* name;
@@ -283,7 +286,8 @@ TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
     if (zt::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
     zt::TempDir dir;
     zt::SetupDeck(dir.path(), dir / "m.nec", "GW 1 10000 0 0 0 0 0 100 0.001\nEX 0 1 1 0 1 0\nEN\n");
-    const auto before = Contents(dir.path());
+    auto before = Contents(dir.path());
+    before["m.lock"] = "";  // the lock file of the results, which stays
     const zt::RunResult r = RunEngineLimited(dir.path(), Limits{RLIM_INFINITY, rlim_t{1} << 30});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // 16 x 10000^2 bytes of matrix and the factorisation's work block of 128
@@ -326,7 +330,7 @@ TEST(RunFailures, AllocationFailureEndsWithExitCodeOne) {
             << c.name;
         std::set<std::string> left;
         for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
-        EXPECT_EQ(left, (std::set<std::string>{"m.nec", "input_file_path.txt"})) << c.name;
+        EXPECT_EQ(left, (std::set<std::string>{"m.nec", "m.lock", "input_file_path.txt"})) << c.name;
     }
 }
 
@@ -363,7 +367,8 @@ TEST(RunFailures, AddressSpaceLimitsEndInRefusalFailureOrRightRun) {
                 std::string(threads) + " thread(s), " + std::to_string(limit.megabytes) + " MB";
             zt::TempDir dir;
             zt::SetupDeck(dir.path(), dir / "m.nec", deck);
-            const auto before = Contents(dir.path());
+            auto before = Contents(dir.path());
+            before["m.lock"] = "";  // the lock file of the results, which stays
             const zt::RunResult r = RunEngineLimited(
                 dir.path(), Limits{RLIM_INFINITY, limit.megabytes * 1000 * 1000, false, threads, kSeconds});
             ASSERT_NE(r.exitCode, -1) << name << ": ended by a signal (the time bound or an abort)\n"
@@ -382,7 +387,7 @@ TEST(RunFailures, AddressSpaceLimitsEndInRefusalFailureOrRightRun) {
                 std::set<std::string> left;
                 for (const auto& e : fs::directory_iterator(dir.path()))
                     left.insert(e.path().filename().string());
-                EXPECT_EQ(left, (std::set<std::string>{"m.nec", "input_file_path.txt"})) << name;
+                EXPECT_EQ(left, (std::set<std::string>{"m.nec", "m.lock", "input_file_path.txt"})) << name;
             } else {
                 EXPECT_NE(limit.outcome, kRefused) << name << "\n" << r.out << r.err;
                 EXPECT_EQ(r.exitCode, 0) << name << "\n" << r.err;
