@@ -104,10 +104,10 @@ constexpr std::uint64_t kWorkMargin = std::uint64_t{16} << 20;
 // Whether the calling thread has had the library map its work block.
 thread_local bool ownBlockMapped = false;
 
-// Threads with a work block among those that factorise: the calling thread
-// and the first workers of the pool (a loop on t threads runs on the caller
-// and workers 1 .. t - 1, each of which maps its block before its first
-// share of the work).
+// Threads with a work block: the thread that factorises and the workers of
+// the pool that took a share of a factorisation. A loop on t threads runs on
+// the caller and the pool's workers 1 .. t - 1, so the workers with a block
+// are always the first ones.
 std::atomic<unsigned> threadsWithBlocks{0};
 
 // The threads, at most wanted, whose stacks and work blocks the address space
@@ -139,6 +139,7 @@ void MapOwnBlock() {
     const int N = 1;
     Library().zgetrf(&N, &N, &one, &N, &pivot, &info);
     ownBlockMapped = true;
+    threadsWithBlocks++;
 }
 
 // Order of the smallest matrix whose LU takes more than one thread; smaller
@@ -286,19 +287,13 @@ private:
     template <typename Body>
     void Share(std::size_t count, unsigned threads, const Body& body) {
         std::atomic<std::size_t> next{0};
-        std::atomic<unsigned> participants{0};
         ParallelFor(
             threads,
             [&](std::size_t) {
-                participants++;
                 MapOwnBlock();
                 for (std::size_t t = next++; t < count; t = next++) body(t);
             },
             threads);
-        unsigned seen = threadsWithBlocks.load();
-        while (seen < participants.load() &&
-               !threadsWithBlocks.compare_exchange_weak(seen, participants.load())) {
-        }
     }
 
     dComplex* a_;
