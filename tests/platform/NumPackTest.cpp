@@ -197,6 +197,21 @@ TEST(NumPack, ThreadedLUIsBitForBitTheSameAndAsAccurateAsLapack) {
     }
 }
 
+// The threaded LU finds a zero pivot inside a panel as LAPACK does: a
+// matrix with a row of zeros is reported singular on any thread count.
+TEST(NumPack, ThreadedLUReportsASingularMatrix) {
+    const std::size_t n = 700;
+    std::vector<dComplex> a = RandomMatrix(n, 3);
+    for (std::size_t c = 0; c < n; c++) a[500 * n + c] = dComplex{0.0, 0.0};
+    for (unsigned threads : {1u, 3u}) {
+        std::vector<dComplex> m = a, x(n, dComplex{1.0, 0.0});
+        SetParallelThreads(threads);
+        EXPECT_EQ(MCDbsolve(x.data(), m.data(), x.data(), n, nullptr), 1) << threads << " threads";
+        SetParallelThreads(0);
+        for (const dComplex& v : x) ASSERT_TRUE(v.Re == 1.0 && v.Im == 0.0) << "the right-hand side is kept";
+    }
+}
+
 // Solves through the threaded LU: one system on any thread count gives the
 // same bytes.
 TEST(NumPack, ThreadedSolveIsBitForBitTheSame) {
