@@ -79,8 +79,14 @@ void BM_zgetrf(benchmark::State& state) {
     if (info != 0) state.SkipWithError("singular matrix");
 }
 
-BENCHMARK(BM_MCDbsolve)->Args({2040, 8})->Args({4080, 2})->Args({8160, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_zgetrf)->Args({2040, 8})->Args({4080, 2})->Args({8160, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MCDbsolve)
+    ->Args({2040, 8})
+    ->Args({4080, 2})
+    ->Args({8160, 1})
+    ->Args({4080, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zgetrf)->Args({2040, 8})->Args({4080, 2})->Args({8160, 1})->Args({4080, 1})->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

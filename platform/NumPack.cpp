@@ -147,12 +147,17 @@ void MapOwnBlock() {
 constexpr std::size_t kThreadedOrder = 640;
 // Rows of the matrix per thread of its LU.
 constexpr std::size_t kRowsPerThread = 256;
-// Columns of a panel: factorised by one thread while the others update the
-// rest of the matrix by the panel before it.
-constexpr std::size_t kPanel = 64;
-// Columns of a tile of the update: one single-threaded call of the library
-// for each, the tiles shared out over the threads.
-constexpr std::size_t kTile = 128;
+// Columns of a panel, factorised by one thread while the others update the
+// rest of the matrix by the panel before it, and of a tile of the update, one
+// single-threaded call of the library for each, the tiles shared out over the
+// threads. Both follow the order alone: narrow panels keep the one-thread
+// steps short where a matrix is split over many threads, wide ones make the
+// products of a large matrix run at the library's full speed (a large
+// matrix, on 1 thread, within a few percent of the library's own LU).
+constexpr std::size_t kWideOrder = 3072;
+constexpr std::size_t kNarrowPanel = 64;
+constexpr std::size_t kWidePanel = 128;
+constexpr std::size_t kTilePanels = 2;
 
 std::size_t CheckedProduct(std::size_t a, std::size_t b) {
     if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) throw std::bad_alloc();
@@ -203,7 +208,7 @@ unsigned LuThreads(std::size_t n) {
 // lower L and U in a, and the 1-based pivot rows in ipiv, row i swapped with
 // ipiv[i] - 1 in turn.
 //
-// Right-looking, by panels of kPanel columns. Each panel is factorised by
+// Right-looking, by panels of a fixed number of columns. Each panel is factorised by
 // one thread in one call of the library; then the columns right of it are
 // updated by it (its row swaps, the triangular solve by its unit lower
 // block, and the product of its lower part and the solved rows taken from
@@ -218,32 +223,37 @@ unsigned LuThreads(std::size_t n) {
 // is singular).
 class BlockedLU {
 public:
-    BlockedLU(dComplex* a, std::size_t n, int* ipiv) : a_(a), n_(n), ipiv_(ipiv) {}
+    BlockedLU(dComplex* a, std::size_t n, int* ipiv)
+        : a_(a),
+          n_(n),
+          ipiv_(ipiv),
+          panel_(n < kWideOrder ? kNarrowPanel : kWidePanel),
+          tile_(kTilePanels * panel_) {}
 
     bool Run(unsigned threads) {
         FactorPanel(0);
-        for (std::size_t k = 0; k < n_; k += kPanel) {
+        for (std::size_t k = 0; k < n_; k += panel_) {
             const std::size_t next = k + Width(k);
             if (next >= n_) break;
             // Task 0: the next panel's columns, then its factorisation; then
             // the tiles right of it.
-            const std::size_t tiles = 1 + (n_ - std::min(n_, next + Width(next)) + kTile - 1) / kTile;
+            const std::size_t tiles = 1 + (n_ - std::min(n_, next + Width(next)) + tile_ - 1) / tile_;
             Share(tiles, threads, [&](std::size_t t) {
                 if (t == 0) {
                     Update(k, next, next + Width(next));
                     FactorPanel(next);
                 } else {
-                    const std::size_t c0 = next + Width(next) + (t - 1) * kTile;
-                    Update(k, c0, std::min(n_, c0 + kTile));
+                    const std::size_t c0 = next + Width(next) + (t - 1) * tile_;
+                    Update(k, c0, std::min(n_, c0 + tile_));
                 }
             });
         }
         // Each panel's row swaps to the columns left of it, which were not
         // in its update; in column tiles, each column in the order of the panels.
-        const std::size_t tiles = (n_ + kTile - 1) / kTile;
+        const std::size_t tiles = (n_ + tile_ - 1) / tile_;
         Share(tiles, threads, [&](std::size_t t) {
-            for (std::size_t c = t * kTile; c < std::min(n_, (t + 1) * kTile); c++) {
-                const std::size_t from = (c / kPanel + 1) * kPanel;
+            for (std::size_t c = t * tile_; c < std::min(n_, (t + 1) * tile_); c++) {
+                const std::size_t from = (c / panel_ + 1) * panel_;
                 dComplex* col = a_ + c * n_;
                 for (std::size_t i = from; i < n_; i++) std::swap(col[i], col[ipiv_[i] - 1]);
             }
@@ -252,7 +262,7 @@ public:
     }
 
 private:
-    std::size_t Width(std::size_t k) const { return std::min(kPanel, n_ - k); }
+    std::size_t Width(std::size_t k) const { return std::min(panel_, n_ - k); }
 
     // Rows k .. n - 1 of the panel at column k: the library's LU of the
     // panel, its pivots made rows of the whole matrix.
@@ -299,6 +309,8 @@ private:
     dComplex* a_;
     std::size_t n_;
     int* ipiv_;
+    std::size_t panel_;
+    std::size_t tile_;
     std::atomic<bool> singular_{false};
 };
 

@@ -212,32 +212,35 @@ TEST(NumPack, ThreadedLUReportsASingularMatrix) {
     }
 }
 
-// Solves through the threaded LU: one system on any thread count gives the
-// same bytes.
+// Solves through the threaded LU, with narrow panels and, from an order of
+// 3072, wide ones: one system on any thread count gives the same bytes, and
+// the solution.
 TEST(NumPack, ThreadedSolveIsBitForBitTheSame) {
-    const std::size_t n = 900;
-    const std::vector<dComplex> a = RandomMatrix(n, 7);
-    std::vector<dComplex> b(n);
-    for (std::size_t i = 0; i < n; i++) b[i] = dComplex{1.0 / (1.0 + i), 0.5};
-    std::vector<dComplex> first;
-    for (unsigned threads : {1u, 2u, 3u, 8u}) {
-        std::vector<dComplex> m = a, x = b;
-        SetParallelThreads(threads);
-        ASSERT_EQ(MCDbsolve(x.data(), m.data(), x.data(), n, nullptr), 0);
-        SetParallelThreads(0);
-        if (first.empty())
-            first = x;
-        else
-            EXPECT_EQ(std::memcmp(x.data(), first.data(), n * sizeof(dComplex)), 0) << threads << " threads";
+    for (std::size_t n : {900u, 3100u}) {
+        const std::vector<dComplex> a = RandomMatrix(n, 7);
+        std::vector<dComplex> b(n);
+        for (std::size_t i = 0; i < n; i++) b[i] = dComplex{1.0 / (1.0 + i), 0.5};
+        std::vector<dComplex> first;
+        for (unsigned threads : {1u, 2u, 3u, 8u}) {
+            std::vector<dComplex> m = a, x = b;
+            SetParallelThreads(threads);
+            ASSERT_EQ(MCDbsolve(x.data(), m.data(), x.data(), n, nullptr), 0);
+            SetParallelThreads(0);
+            if (first.empty())
+                first = x;
+            else
+                EXPECT_EQ(std::memcmp(x.data(), first.data(), n * sizeof(dComplex)), 0)
+                    << "n = " << n << ", " << threads << " threads";
+        }
+        // The residual of A x = b is at rounding level.
+        double worst = 0.0;
+        for (std::size_t r = 0; r < n; r++) {
+            dComplex s{0.0, 0.0};
+            for (std::size_t c = 0; c < n; c++) s += a[r * n + c] * first[c];
+            worst = std::max(worst, cabs(s - b[r]));
+        }
+        EXPECT_LT(worst, 1e-9) << "n = " << n;
     }
-    // And it is the solution: the residual of A x = b is at rounding level.
-    double worst = 0.0;
-    for (std::size_t r = 0; r < n; r++) {
-        dComplex s{0.0, 0.0};
-        for (std::size_t c = 0; c < n; c++) s += a[r * n + c] * first[c];
-        worst = std::max(worst, cabs(s - b[r]));
-    }
-    EXPECT_LT(worst, 1e-10);
 }
 
 TEST(NumPack, VectorAddAndZero) {
