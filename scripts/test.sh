@@ -33,8 +33,9 @@ ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
     ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || status=$?
 
+# Only the programs whose tests start threads are built.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON -DZELNOR_TSAN=ON -DZELNOR_BENCH=OFF
-cmake --build build-tsan -j"$jobs"
+cmake --build build-tsan -j"$jobs" --target zelnor test_platform test_solver test_fields test_engine
 threaded='^(Loops/)?ParallelFor|^AvailableThreads\.|^ThreadsForIdleProcessors\.|^NumPack\.|^ImpedanceLU\.'
 threaded+='|^(Scenes/)?ParallelFill|^ParallelRun\.|^Grounds/ThreadCount\.|^Decks/ThreadCountTest\.'
 TSAN_OPTIONS="halt_on_error=1:log_path=$reports/tsan" \
