@@ -1,16 +1,25 @@
-// The LU layer of the platform pack against a bare LAPACK factorisation of
-// the same matrix in the same run: the overhead of the wrapper (pivot storage,
-// checks) should vanish next to the O(n^3) work.
+// The LU of the platform pack (blocked, its tiles shared over the worker
+// pool) against the library's own threaded factorisation of the same matrix
+// on as many threads, in the same run, at the orders and thread counts of
+// the solver's runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "platform/NumPack.h"
+#include "platform/Parallel.h"
 
-extern "C" void zgetrf_(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
+extern "C" {
+void zgetrf_(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
+void zgetrs_(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda, const int* ipiv,
+             void* b, const int* ldb, int* info, std::size_t trans_len);
+void openblas_set_num_threads(int num_threads);
+void blas_thread_shutdown_();
+}
 
 namespace {
 
@@ -24,8 +33,10 @@ std::vector<dComplex> TestMatrix(std::size_t n) {
     return a;
 }
 
+// Arguments: order, threads.
 void BM_MCDbsolve(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
+    SetParallelThreads(static_cast<unsigned>(state.range(1)));
     const std::vector<dComplex> a0 = TestMatrix(n);
     std::vector<dComplex> a(n * n), x(n), buf(MCDb_solve_sizeBuf(n));
     int result = 0;
@@ -37,28 +48,45 @@ void BM_MCDbsolve(benchmark::State& state) {
         result |= MCDbsolve(x.data(), a.data(), x.data(), n, buf.data());
         benchmark::DoNotOptimize(x.data());
     }
+    SetParallelThreads(0);
     if (result != 0) state.SkipWithError("singular matrix");
 }
 
+// The library's factorisation on its own threads (as many as the LU above
+// gets, at most one per 256 rows), its threads ended after it, and the solve
+// on one thread.
 void BM_zgetrf(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const int threads =
+        static_cast<int>(std::min<long>(state.range(1), std::max<long>(1, state.range(0) / 256)));
     const std::vector<dComplex> a0 = TestMatrix(n);
-    std::vector<dComplex> a(n * n);
+    std::vector<dComplex> a(n * n), x(n);
     std::vector<int> ipiv(n);
-    const int N = static_cast<int>(n);
+    const int N = static_cast<int>(n), one = 1;
     int info = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(a.data(), a0.data(), n * n * sizeof(dComplex));
+        for (std::size_t k = 0; k < n; k++) x[k] = dComplex{1.0, 0.0};
         state.ResumeTiming();
+        openblas_set_num_threads(threads);
         zgetrf_(&N, &N, a.data(), &N, ipiv.data(), &info);
-        benchmark::DoNotOptimize(a.data());
+        openblas_set_num_threads(1);
+        blas_thread_shutdown_();
+        zgetrs_("T", &N, &one, a.data(), &N, ipiv.data(), x.data(), &N, &info, 1);
+        benchmark::DoNotOptimize(x.data());
     }
     if (info != 0) state.SkipWithError("singular matrix");
 }
 
-BENCHMARK(BM_MCDbsolve)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_zgetrf)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MCDbsolve)
+    ->Args({2040, 8})
+    ->Args({4080, 2})
+    ->Args({8160, 1})
+    ->Args({4080, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zgetrf)->Args({2040, 8})->Args({4080, 2})->Args({8160, 1})->Args({4080, 1})->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

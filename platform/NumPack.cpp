@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Memory.h"
@@ -21,16 +23,23 @@ namespace {
 // The LAPACK library (OpenBLAS), loaded at its first use. Linked in at start
 // it would start a worker thread per processor as the process loads, which
 // then poll for work while the run reads its deck and fills its first
-// matrix; loaded here, it is told to start with one thread, and threaded
-// factorisations ask for their threads themselves.
+// matrix; loaded here, it is told to use one thread, and keeps it: the LU
+// below shares its blocks out over the run's own worker threads, each block
+// one single-threaded call of the library.
 struct Lapack {
-    // Double complex, column-major; the trailing size_t is the hidden length
-    // of the Fortran character argument.
+    // Double complex, column-major; the trailing size_t are the hidden
+    // lengths of the Fortran character arguments.
     void (*zgetrf)(const int* m, const int* n, void* a, const int* lda, int* ipiv, int* info);
     void (*zgetrs)(const char* trans, const int* n, const int* nrhs, const void* a, const int* lda,
                    const int* ipiv, void* b, const int* ldb, int* info, std::size_t trans_len);
-    // The number of threads of the following calls, and the end of the
-    // library's worker threads (started again by a call that wants them).
+    void (*ztrsm)(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+                  const int* n, const void* alpha, const void* a, const int* lda, void* b, const int* ldb,
+                  std::size_t, std::size_t, std::size_t, std::size_t);
+    void (*zgemm)(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+                  const void* alpha, const void* a, const int* lda, const void* b, const int* ldb,
+                  const void* beta, void* c, const int* ldc, std::size_t, std::size_t);
+    // The number of threads of the following calls (for the whole process),
+    // and the end of the library's worker threads.
     void (*set_num_threads)(int num_threads);
     int (*thread_shutdown)();
     // OPENBLAS_NUM_THREADS as the process had it before the library was
@@ -67,8 +76,14 @@ Lapack Load() {
     }
     Bind(handle, "zgetrf_", lib.zgetrf);
     Bind(handle, "zgetrs_", lib.zgetrs);
+    Bind(handle, "ztrsm_", lib.ztrsm);
+    Bind(handle, "zgemm_", lib.zgemm);
     Bind(handle, "openblas_set_num_threads", lib.set_num_threads);
     Bind(handle, "blas_thread_shutdown_", lib.thread_shutdown);
+    // Should the library have been loaded before (linked into the program),
+    // it may have more threads: every call made here runs on the thread that
+    // makes it.
+    lib.set_num_threads(1);
     return lib;
 }
 
@@ -77,45 +92,72 @@ const Lapack& Library() {
     return lib;
 }
 
-// True once the library's worker threads have been ended and its thread
-// count set to one (the state between threaded factorisations).
-bool lapackReleased = false;
-
-// Address space that each thread of a factorisation maps for its work: the
+// Address space that each thread calling the library maps for its work: the
 // library takes a block of 128 MiB per thread the first time the thread
-// works (the calling thread at its first factorisation, a worker as it
-// starts), and keeps the calling thread's to the end of the process. Should
-// the mapping fail, the library retries it for ever, so the room for it is
-// checked first.
+// calls it and keeps it to the end of the process. Should the mapping fail,
+// the library retries it for ever, so the room for it is checked first.
 constexpr std::uint64_t kWorkBufferBytes = std::uint64_t{128} << 20;
-// The library's other allocations during a threaded factorisation (a few
-// MiB measured), with room to spare.
+// The library's other allocations during a factorisation (a few MiB
+// measured), with room to spare.
 constexpr std::uint64_t kWorkMargin = std::uint64_t{16} << 20;
 
-// True once the calling thread's work block is mapped.
-bool ownBufferMapped = false;
+// Whether the calling thread has had the library map its work block.
+thread_local bool ownBlockMapped = false;
+
+// Threads with a work block: the thread that factorises and the workers of
+// the pool that took a share of a factorisation. A loop on t threads runs on
+// the caller and the pool's workers 1 .. t - 1, so the workers with a block
+// are always the first ones.
+std::atomic<unsigned> threadsWithBlocks{0};
 
 // The threads, at most wanted, whose stacks and work blocks the address space
 // left can hold; 0 when it cannot even hold the calling thread's block. Each
-// further thread is counted with a block of its own, although the library may
-// reuse the block of a thread it ended: a worker that cannot map its block
-// would spin for ever, a thread too few only costs time.
+// thread without a block yet is counted with a block and a stack of its own:
+// a thread that cannot map its block would spin for ever, a thread too few
+// only costs time.
 unsigned ThreadsThatFit(unsigned wanted) {
-    if (ownBufferMapped && wanted <= 1) return 1;
+    const unsigned mapped = ownBlockMapped ? std::max(1u, threadsWithBlocks.load()) : 0u;
+    if (wanted <= mapped) return wanted;
     const std::uint64_t left = MappableBytesLeft();
     std::uint64_t room = left > kWorkMargin ? left - kWorkMargin : 0;
-    if (!ownBufferMapped) {
+    unsigned fit = mapped;
+    if (fit == 0) {
         if (room < kWorkBufferBytes) return 0;
         room -= kWorkBufferBytes;
+        fit = 1;
     }
     const std::uint64_t workers = room / (kWorkBufferBytes + ThreadStackBytes());
-    return static_cast<unsigned>(std::min<std::uint64_t>(wanted, workers + 1));
+    return static_cast<unsigned>(std::min<std::uint64_t>(wanted, fit + workers));
 }
 
-// Order of the smallest matrix whose LU takes more than one thread.
+// Has the library map the calling thread's work block (a factorisation of
+// order one maps it as any other would).
+void MapOwnBlock() {
+    if (ownBlockMapped) return;
+    dComplex one{1.0, 0.0};
+    int pivot = 0, info = 0;
+    const int N = 1;
+    Library().zgetrf(&N, &N, &one, &N, &pivot, &info);
+    ownBlockMapped = true;
+    threadsWithBlocks++;
+}
+
+// Order of the smallest matrix whose LU takes more than one thread; smaller
+// ones are factorised by the library in one call.
 constexpr std::size_t kThreadedOrder = 640;
 // Rows of the matrix per thread of its LU.
 constexpr std::size_t kRowsPerThread = 256;
+// Columns of a panel, factorised by one thread while the others update the
+// rest of the matrix by the panel before it, and of a tile of the update, one
+// single-threaded call of the library for each, the tiles shared out over the
+// threads. Both follow the order alone: narrow panels keep the one-thread
+// steps short where a matrix is split over many threads, wide ones make the
+// products of a large matrix run at the library's full speed (a large
+// matrix, on 1 thread, within a few percent of the library's own LU).
+constexpr std::size_t kWideOrder = 3072;
+constexpr std::size_t kNarrowPanel = 64;
+constexpr std::size_t kWidePanel = 128;
+constexpr std::size_t kTilePanels = 2;
 
 std::size_t CheckedProduct(std::size_t a, std::size_t b) {
     if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) throw std::bad_alloc();
@@ -144,47 +186,157 @@ struct Pivots {
 
 // A threaded LU pays only for larger matrices: below the order where it
 // surely does, one thread, then one thread per kRowsPerThread rows. Never
-// more than the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS) nor
-// than the processors that no other work wants: a thread of the LU that has
-// to wait for a processor holds back all the others at every step of the
-// factorisation, and on a loaded machine a threaded LU takes many times as
-// long as one thread.
-int LapackThreads(std::size_t n) {
+// more than the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS, or
+// the count set with SetParallelThreads) nor than the processors that no
+// other work wants: a thread of the LU that has to wait for a processor
+// holds back all the others at every step of the factorisation, and on a
+// loaded machine a threaded LU takes many times as long as one thread.
+// A count set with SetParallelThreads stands as it is. The count changes
+// only the time the LU takes, never its values.
+unsigned LuThreads(std::size_t n) {
     if (n < kThreadedOrder) return 1;
+    if (SetThreads() != 0) return SetThreads();
     unsigned threads = static_cast<unsigned>(std::min<std::size_t>(n / kRowsPerThread, 1024));
-    threads = std::min(threads, AvailableThreads());
     const long user = Library().userThreads;
     if (user > 0) threads = std::min(threads, static_cast<unsigned>(std::min(user, 1024L)));
     if (threads <= 1) return 1;
-    return static_cast<int>(std::max(1u, std::min(threads, IdleProcessors())));
+    return std::max(1u, std::min(threads, ThreadsForIdleProcessors()));
 }
+
+// The blocked LU of the column-major matrix a of order n (leading dimension
+// n), with LAPACK's partial pivoting and its output: a = P L U with the unit
+// lower L and U in a, and the 1-based pivot rows in ipiv, row i swapped with
+// ipiv[i] - 1 in turn.
+//
+// Right-looking, by panels of a fixed number of columns. Each panel is factorised by
+// one thread in one call of the library; then the columns right of it are
+// updated by it (its row swaps, the triangular solve by its unit lower
+// block, and the product of its lower part and the solved rows taken from
+// the rows below) in tiles of fixed columns, one library call per tile and
+// step. The tiles and the calls depend only on the order of the matrix, so
+// every entry goes through the same operations in the same order whatever
+// the number of threads and whichever thread runs the tile: the factors are
+// the same bit for bit. The tile of the next panel is updated and then that
+// panel factorised first, while the other threads go on with the rest of the
+// update, so the factorisation of a panel, the one step of one thread, is
+// hidden behind the update. Returns true when a pivot is zero (the matrix
+// is singular).
+class BlockedLU {
+public:
+    BlockedLU(dComplex* a, std::size_t n, int* ipiv)
+        : a_(a),
+          n_(n),
+          ipiv_(ipiv),
+          panel_(n < kWideOrder ? kNarrowPanel : kWidePanel),
+          tile_(kTilePanels * panel_) {}
+
+    bool Run(unsigned threads) {
+        FactorPanel(0);
+        for (std::size_t k = 0; k < n_; k += panel_) {
+            const std::size_t next = k + Width(k);
+            if (next >= n_) break;
+            // Task 0: the next panel's columns, then its factorisation; then
+            // the tiles right of it.
+            const std::size_t tiles = 1 + (n_ - std::min(n_, next + Width(next)) + tile_ - 1) / tile_;
+            Share(tiles, threads, [&](std::size_t t) {
+                if (t == 0) {
+                    Update(k, next, next + Width(next));
+                    FactorPanel(next);
+                } else {
+                    const std::size_t c0 = next + Width(next) + (t - 1) * tile_;
+                    Update(k, c0, std::min(n_, c0 + tile_));
+                }
+            });
+        }
+        // Each panel's row swaps to the columns left of it, which were not
+        // in its update; in column tiles, each column in the order of the panels.
+        const std::size_t tiles = (n_ + tile_ - 1) / tile_;
+        Share(tiles, threads, [&](std::size_t t) {
+            for (std::size_t c = t * tile_; c < std::min(n_, (t + 1) * tile_); c++) {
+                const std::size_t from = (c / panel_ + 1) * panel_;
+                dComplex* col = a_ + c * n_;
+                for (std::size_t i = from; i < n_; i++) std::swap(col[i], col[ipiv_[i] - 1]);
+            }
+        });
+        return singular_.load();
+    }
+
+private:
+    std::size_t Width(std::size_t k) const { return std::min(panel_, n_ - k); }
+
+    // Rows k .. n - 1 of the panel at column k: the library's LU of the
+    // panel, its pivots made rows of the whole matrix.
+    void FactorPanel(std::size_t k) {
+        const int m = LapackSize(n_ - k), w = LapackSize(Width(k)), lda = LapackSize(n_);
+        int info = 0;
+        Library().zgetrf(&m, &w, a_ + k + k * n_, &lda, ipiv_ + k, &info);
+        for (std::size_t i = k; i < k + Width(k); i++) ipiv_[i] += static_cast<int>(k);
+        if (info != 0) singular_.store(true);
+    }
+
+    // Columns c0 .. c1 - 1 by the factorised panel at column k.
+    void Update(std::size_t k, std::size_t c0, std::size_t c1) {
+        const std::size_t w = Width(k);
+        for (std::size_t c = c0; c < c1; c++) {
+            dComplex* col = a_ + c * n_;
+            for (std::size_t i = k; i < k + w; i++) std::swap(col[i], col[ipiv_[i] - 1]);
+        }
+        const int jb = LapackSize(w), cols = LapackSize(c1 - c0), rows = LapackSize(n_ - k - w),
+                  lda = LapackSize(n_);
+        const dComplex one{1.0, 0.0}, minusOne{-1.0, 0.0};
+        dComplex* top = a_ + k + c0 * n_;
+        Library().ztrsm("L", "L", "N", "U", &jb, &cols, &one, a_ + k + k * n_, &lda, top, &lda, 1, 1, 1, 1);
+        if (rows > 0)
+            Library().zgemm("N", "N", &rows, &cols, &jb, &minusOne, a_ + k + w + k * n_, &lda, top, &lda,
+                            &one, top + w, &lda, 1, 1);
+    }
+
+    // Runs body(t) for t = 0 .. count - 1 on at most threads threads, each
+    // taking the next t as it becomes free (so the look-ahead tile goes
+    // first); each thread first has its work block mapped.
+    template <typename Body>
+    void Share(std::size_t count, unsigned threads, const Body& body) {
+        std::atomic<std::size_t> next{0};
+        ParallelFor(
+            threads,
+            [&](std::size_t) {
+                MapOwnBlock();
+                for (std::size_t t = next++; t < count; t = next++) body(t);
+            },
+            threads);
+    }
+
+    dComplex* a_;
+    std::size_t n_;
+    int* ipiv_;
+    std::size_t panel_;
+    std::size_t tile_;
+    std::atomic<bool> singular_{false};
+};
 
 // The threads of a factorisation of order n, fewer when the address space
 // left cannot hold their work blocks; throws std::bad_alloc when it cannot
 // hold the calling thread's.
-int FactorThreads(std::size_t n) {
-    const unsigned fit = ThreadsThatFit(static_cast<unsigned>(LapackThreads(n)));
+unsigned FactorThreads(std::size_t n) {
+    const unsigned fit = ThreadsThatFit(LuThreads(n));
     if (fit == 0) throw std::bad_alloc();
-    return static_cast<int>(fit);
+    return fit;
 }
 
-// The row-major block read column-major is A^T; zgetrf factors A^T = P L U and
-// zgetrs with 'T' then solves (A^T)^T X = A X = B without any transposition.
+// The row-major block read column-major is A^T; it is factorised as A^T = P L U
+// and zgetrs with 'T' then solves (A^T)^T X = A X = B without any transposition.
 int Factor(dComplex* a, std::size_t n, int* ipiv) {
     const int N = LapackSize(n);
-    int info = 0;
     if (N == 0) return 0;
-    const int threads = FactorThreads(n);
-    if (threads > 1) {
-        Library().set_num_threads(threads);
+    Library();
+    const unsigned threads = FactorThreads(n);
+    MapOwnBlock();
+    if (n < kThreadedOrder) {
+        int info = 0;
         Library().zgetrf(&N, &N, a, &N, ipiv, &info);
-        ReleaseLapackThreads();
-    } else {
-        if (!lapackReleased) ReleaseLapackThreads();
-        Library().zgetrf(&N, &N, a, &N, ipiv, &info);
+        return info == 0 ? 0 : 1;
     }
-    ownBufferMapped = true;
-    return info == 0 ? 0 : 1;
+    return BlockedLU(a, n, ipiv).Run(threads) ? 1 : 0;
 }
 
 void Solve(const dComplex* lu, std::size_t n, const int* ipiv, dComplex* x) {
@@ -193,8 +345,6 @@ void Solve(const dComplex* lu, std::size_t n, const int* ipiv, dComplex* x) {
     int info = 0;
     const char trans = 'T';
     if (N == 0) return;
-    // Two triangular solves of one right-hand side: too little work for threads.
-    if (!lapackReleased) ReleaseLapackThreads();
     Library().zgetrs(&trans, &N, &one, lu, &N, ipiv, x, &N, &info, 1);
 }
 
@@ -248,26 +398,20 @@ void Mfree(dComplex** M) {
     delete[] M;
 }
 
-// One thread first: asking for one thread once the workers have ended would
-// start them all again. With one thread the library starts none.
+// The library runs every call on the calling thread; should it have started
+// worker threads anyway, they end here.
 void ReleaseLapackThreads() {
     Library().set_num_threads(1);
     Library().thread_shutdown();
-    lapackReleased = true;
 }
 
 std::uint64_t LapackWorkBytes() { return kWorkBufferBytes; }
 
 void ReserveLapackWork() {
-    if (ownBufferMapped) return;
-    if (!lapackReleased) ReleaseLapackThreads();
+    if (ownBlockMapped) return;
+    Library();
     if (ThreadsThatFit(1) == 0) throw std::bad_alloc();
-    // The library maps the block at the first factorisation, whatever its order.
-    dComplex one{1.0, 0.0};
-    int pivot = 0, info = 0;
-    const int N = 1;
-    Library().zgetrf(&N, &N, &one, &N, &pivot, &info);
-    ownBufferMapped = true;
+    MapOwnBlock();
 }
 
 std::size_t MCDb_solve_sizeBuf(std::size_t n) { return n / 4 + 1; }

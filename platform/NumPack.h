@@ -15,15 +15,16 @@ void VCD_addV(dComplex* Z, const dComplex* X, const dComplex* Y, std::size_t siz
 void V_free(void* v);
 void Mfree(dComplex** M);
 
-// Ends the worker threads of the LAPACK library and leaves it on one thread;
-// the next factorisation that takes threads starts them again. After each call the library's threads keep
-// polling for work for a while, taking processors from whatever runs next (the matrix fill of the next
-// frequency): the solver releases them before its first fill and the factorisation after each threaded call.
+// Leaves the LAPACK library on one thread and ends any worker threads it has
+// started. The LU below makes only single-threaded calls of the library and
+// shares them out over the process's own worker threads; the library, when
+// loaded, is told to start no threads of its own, and this is the guarantee
+// for a library that was already loaded with more.
 void ReleaseLapackThreads();
 
-// Address space that the LAPACK library maps, once, for the factorisations of
-// the calling thread (each further thread of a threaded factorisation maps as
-// much again, and a thread stack).
+// Address space that the LAPACK library maps, once, for the calls of the
+// calling thread (each further thread of a threaded factorisation maps as
+// much again at its first share of the work, and a thread stack).
 std::uint64_t LapackWorkBytes();
 
 // Loads the LAPACK library and has it map the calling thread's work block now,
@@ -37,6 +38,10 @@ void ReserveLapackWork();
 // Size, in complex elements, of the work buffer that the solves below take.
 // The factorisation works in place, so the buffer only holds the pivots.
 std::size_t MCDb_solve_sizeBuf(std::size_t n);
+
+// The LU below takes up to one thread per 256 rows, no more than the idle
+// processors (ThreadsForIdleProcessors, or the count of SetParallelThreads),
+// and gives the same factors, bit for bit, on any number of threads.
 
 // Solves A X = B by LU with partial pivoting; A is overwritten by its factors.
 // X may be B. Buf is a work buffer of MCDb_solve_sizeBuf(n) elements, or null.

@@ -170,6 +170,8 @@ unsigned ParallelThreads() {
 
 void SetParallelThreads(unsigned threads) { chosenThreads.store(std::min(threads, kMaxThreads)); }
 
+unsigned SetThreads() { return chosenThreads.load(); }
+
 unsigned IdleProcessorsFromStat(std::string_view stat, unsigned setProcessors) {
     long running = -1;
     unsigned online = 0;

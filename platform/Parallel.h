@@ -20,6 +20,8 @@ unsigned AvailableThreads();
 // has set its own with SetParallelThreads (0 restores the default).
 unsigned ParallelThreads();
 void SetParallelThreads(unsigned threads);
+// The count set with SetParallelThreads; 0 when none is set.
+unsigned SetThreads();
 
 // Processors of the process's own set that no other work wants now: the
 // runnable threads of the machine besides the calling one, as /proc/stat

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the engine and every test (warnings are errors) and runs them all;
-# then builds the suite again with AddressSanitizer and UndefinedBehaviorSanitizer
-# in its own folder and runs it there. A failing test or any sanitizer report,
-# also one from an engine process that a test runs, fails the whole run.
+# Builds the engine and every test (warnings are errors, GCC) and runs them
+# all; then builds the suite again with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer in its own folder and runs it there, and builds
+# it with GCC under ThreadSanitizer and runs there the tests that start
+# threads (the worker pool, the threaded fill and pattern, the LU, the
+# engine on several thread counts). Every run thus builds the engine with
+# both compilers. A failing test or any sanitizer report, also one from an
+# engine process that a test runs, fails the whole run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -16,16 +20,27 @@ cmake --build build -j"$jobs"
 bash tests/import/fuzz/run-fuzz.sh 60
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# The sanitizer pass. Reports go to files, so that none is lost in the output
-# of a test that passes anyway; the run fails when any file was written.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON -DZELNOR_SANITIZE=ON -DZELNOR_BENCH=OFF
-cmake --build build-sanitize -j"$jobs"
+# The sanitizer passes. Reports go to files, so that none is lost in the
+# output of a test that passes anyway; the run fails when any file was written.
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 status=0
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || status=$?
+
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON \
+    -DZELNOR_SANITIZE=ON -DZELNOR_BENCH=OFF
+cmake --build build-sanitize -j"$jobs"
+ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || status=$?
+
+# Only the programs whose tests start threads are built.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON -DZELNOR_TSAN=ON -DZELNOR_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target zelnor test_platform test_solver test_fields test_engine
+threaded='^(Loops/)?ParallelFor|^AvailableThreads\.|^ThreadsForIdleProcessors\.|^NumPack\.|^ImpedanceLU\.'
+threaded+='|^(Scenes/)?ParallelFill|^ParallelRun\.|^Grounds/ThreadCount\.|^Decks/ThreadCountTest\.'
+TSAN_OPTIONS="halt_on_error=1:log_path=$reports/tsan" \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$threaded" || status=$?
+
 if [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer reports:"
   for f in "$reports"/*; do

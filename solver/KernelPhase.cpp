@@ -11,19 +11,39 @@
 
 #include "solver/WideLoop.h"
 
-// Built for wider vectors as well (WideLoop.h).
-WIDE_LOOP void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c,
-                            double* __restrict s) {
+namespace {
+
+// The loop of phase::Batch, built for wider vectors as well (WideLoop.h).
+[[gnu::always_inline]] inline void BatchLoop(std::size_t n, const double* __restrict a, double* __restrict c,
+                                             double* __restrict s) {
     // A count in whole vectors, so that the vectorised loop needs no scalar
     // remainder; the last few one by one.
     const std::size_t whole = n & ~std::size_t{3};
-    for (std::size_t i = 0; i < whole; i++) Reduced(a[i], c[i], s[i]);
-    for (std::size_t i = whole; i < n; i++) Reduced(a[i], c[i], s[i]);
+    for (std::size_t i = 0; i < whole; i++) phase::Reduced(a[i], c[i], s[i]);
+    for (std::size_t i = whole; i < n; i++) phase::Reduced(a[i], c[i], s[i]);
     for (std::size_t i = 0; i < n; i++)
-        if (!(std::fabs(a[i]) <= kPhaseLimit)) {
+        if (!(std::fabs(a[i]) <= phase::kPhaseLimit)) {
             c[i] = std::cos(a[i]);
             s[i] = std::sin(a[i]);
         }
+}
+
+WIDE_TARGET void BatchWide(std::size_t n, const double* __restrict a, double* __restrict c,
+                           double* __restrict s) {
+    BatchLoop(n, a, c, s);
+}
+
+void BatchBase(std::size_t n, const double* __restrict a, double* __restrict c, double* __restrict s) {
+    BatchLoop(n, a, c, s);
+}
+
+}  // namespace
+
+void phase::Batch(std::size_t n, const double* __restrict a, double* __restrict c, double* __restrict s) {
+    if (WideVectors())
+        BatchWide(n, a, c, s);
+    else
+        BatchBase(n, a, c, s);
 }
 
 // Two roots per instruction where the processor has SSE2 (every x86-64 one):

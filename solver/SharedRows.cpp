@@ -128,12 +128,31 @@ void SampleSourceRow(const piece::Rule& rule, const piece::Observation& o, const
 // Ramp weights of the kernel at n samples: the current C1 s + C2 along the
 // tangent's product with the test vector, plus the charge term C3, over the
 // distance. Built for wider vectors as well (WideLoop.h).
-WIDE_LOOP void RampWeights(std::size_t n, double C1, const double* __restrict C2, double C3,
-                           const double* __restrict s, const double* __restrict dot,
-                           const double* __restrict Ra, double* __restrict w) {
+[[gnu::always_inline]] inline void RampLoop(std::size_t n, double C1, const double* __restrict C2, double C3,
+                                            const double* __restrict s, const double* __restrict dot,
+                                            const double* __restrict Ra, double* __restrict w) {
     const std::size_t whole = n & ~std::size_t{3};
     for (std::size_t j = 0; j < whole; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
     for (std::size_t j = whole; j < n; j++) w[j] = ((C1 * s[j] + C2[j]) * dot[j] + C3) / Ra[j];
+}
+
+WIDE_TARGET void RampWide(std::size_t n, double C1, const double* __restrict C2, double C3,
+                          const double* __restrict s, const double* __restrict dot,
+                          const double* __restrict Ra, double* __restrict w) {
+    RampLoop(n, C1, C2, C3, s, dot, Ra, w);
+}
+
+void RampBase(std::size_t n, double C1, const double* __restrict C2, double C3, const double* __restrict s,
+              const double* __restrict dot, const double* __restrict Ra, double* __restrict w) {
+    RampLoop(n, C1, C2, C3, s, dot, Ra, w);
+}
+
+void RampWeights(std::size_t n, double C1, const double* __restrict C2, double C3, const double* __restrict s,
+                 const double* __restrict dot, const double* __restrict Ra, double* __restrict w) {
+    if (WideVectors())
+        RampWide(n, C1, C2, C3, s, dot, Ra, w);
+    else
+        RampBase(n, C1, C2, C3, s, dot, Ra, w);
 }
 
 // The far-piece integrals of both ramps on every piece from the samples, for

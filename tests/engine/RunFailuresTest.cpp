@@ -283,7 +283,7 @@ TEST(RunFailures, ErrorReportOnlyForDeckErrors) {
 // A model whose impedance matrix cannot be held is refused before anything is
 // allocated, with the memory it needs; nothing beside the deck is touched.
 TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
-    if (zt::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    if (zt::kSanitizer) GTEST_SKIP() << "the sanitizers need an unlimited address space";
     zt::TempDir dir;
     zt::SetupDeck(dir.path(), dir / "m.nec", "GW 1 10000 0 0 0 0 0 100 0.001\nEX 0 1 1 0 1 0\nEN\n");
     auto before = Contents(dir.path());
@@ -304,7 +304,7 @@ TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
 // index of 20 million blank lines, and an impedance matrix that the estimate
 // let through by a margin smaller than the engine's own code and libraries.
 TEST(RunFailures, AllocationFailureEndsWithExitCodeOne) {
-    if (zt::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    if (zt::kSanitizer) GTEST_SKIP() << "the sanitizers need an unlimited address space";
     struct Case {
         const char* name;
         std::string deck;
@@ -342,7 +342,7 @@ TEST(RunFailures, AllocationFailureEndsWithExitCodeOne) {
 // results. Four wires of 500 pieces: 2000 unknowns, a matrix of 64 MB and
 // the factorisation's work block of 128 MiB, 198 MB in all.
 TEST(RunFailures, AddressSpaceLimitsEndInRefusalFailureOrRightRun) {
-    if (zt::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    if (zt::kSanitizer) GTEST_SKIP() << "the sanitizers need an unlimited address space";
     std::string deck = "CM four wires\n";
     for (int w = 0; w < 4; ++w)
         deck += "GW " + std::to_string(w + 1) + " 500 " + std::to_string(w) + " 0 -5 " + std::to_string(w) +

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr double DEG = 0.017453292519943295;
-constexpr double PI = 3.141592653589793;
 
 // Pattern matrices [phi][theta] holding the power pattern P in E_theta
 // (|E_theta|^2 = P) and a zero E_phi.

@@ -21,8 +21,6 @@ TEST_P(CardMessages, DeckGivesExactlyTheseEntries) {
     EXPECT_EQ(imp.importer.HasError(), std::string(GetParam().errors).size() > 0);
 }
 
-const char* const W = "GW 1 9 0 0 0 0 0 1 0.001\n";  // a wire for the cards below
-
 std::string DeckName(const ::testing::TestParamInfo<MessageCase>& info) {
     return zt::CaseName(info.param.deck);
 }

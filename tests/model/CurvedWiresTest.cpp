@@ -20,11 +20,11 @@ namespace {
 class GaussLegendre {
 public:
     GaussLegendre() {
-        const int n = kPoints;
+        constexpr int n = kPoints;
         for (int i = 0; i < n; ++i) {
             double x = std::cos(PI * (i + 0.75) / (n + 0.5));
             // Legendre P_n and its derivative at x by the three-term recurrence.
-            auto legendre = [n](double t, double& dp) {
+            auto legendre = [](double t, double& dp) {
                 double p0 = 1.0, p1 = t;
                 for (int k = 2; k <= n; ++k) {
                     const double p2 = ((2.0 * k - 1.0) * t * p1 - (k - 1.0) * p0) / k;

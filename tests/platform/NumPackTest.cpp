@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <random>
 #include <vector>
 
 #include "platform/NumPack.h"
+#include "platform/Parallel.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -75,7 +77,7 @@ double MaxError(const std::vector<dComplex>& a, const dComplex* b) {
 
 // Run in a fresh process, which has not loaded the library yet.
 TEST(NumPack, NoRoomForTheWorkBlockThrowsInsteadOfSpinning) {
-    if (zt::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    if (zt::kSanitizer) GTEST_SKIP() << "the sanitizers need an unlimited address space";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(SolveUnderTightLimit(), ::testing::ExitedWithCode(0), "");
 }
@@ -139,6 +141,106 @@ TEST(NumPack, SingularMatrixReportsOne) {
     VCD_equ0(A[0], 9);
     EXPECT_EQ(MCDbLUdecompose(A[0], ind, A[0], 3, nullptr), 1);
     Mfree(A);
+}
+
+// A random dense complex matrix of order n, row-major, without a heavy
+// diagonal, so that rows are swapped at almost every step.
+std::vector<dComplex> RandomMatrix(std::size_t n, unsigned seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<dComplex> a(n * n);
+    for (dComplex& z : a) z = dComplex{u(gen), u(gen)};
+    return a;
+}
+
+// The factors and pivots of MCDbLUdecompose on t threads.
+struct Factors {
+    std::vector<dComplex> lu;
+    std::vector<int> pivots;
+};
+
+Factors FactorOn(const std::vector<dComplex>& a, std::size_t n, unsigned threads) {
+    Factors f{a, {}};
+    std::vector<std::uint64_t> ind(n);
+    SetParallelThreads(threads);
+    EXPECT_EQ(MCDbLUdecompose(f.lu.data(), ind.data(), f.lu.data(), n, nullptr), 0);
+    SetParallelThreads(0);
+    for (std::uint64_t i : ind) f.pivots.push_back(static_cast<int>(i));
+    return f;
+}
+
+// Orders on both sides of the threaded one, with a last panel and a last
+// tile of every kind (whole, partial, a single column).
+const std::size_t kOrders[] = {700, 1025};
+
+// The factors are the same bit for bit whatever the number of threads, and
+// as accurate as LAPACK's own: ||P A - L U|| / ||A|| within a small factor
+// of zgetrf's, with the same pivots (random entries leave no ties).
+TEST(NumPack, ThreadedLUIsBitForBitTheSameAndAsAccurateAsLapack) {
+    for (std::size_t n : kOrders) {
+        const std::vector<dComplex> a = RandomMatrix(n, static_cast<unsigned>(n));
+        const Factors one = FactorOn(a, n, 1);
+        for (unsigned threads : {2u, 3u, 8u}) {
+            const Factors f = FactorOn(a, n, threads);
+            EXPECT_EQ(f.pivots, one.pivots) << "n = " << n << ", " << threads << " threads";
+            EXPECT_EQ(std::memcmp(f.lu.data(), one.lu.data(), n * n * sizeof(dComplex)), 0)
+                << "n = " << n << ", " << threads << " threads";
+        }
+        std::vector<dComplex> ref = a;
+        std::vector<int> refPivots;
+        ASSERT_EQ(zt::LapackFactor(ref, n, refPivots), 0);
+        EXPECT_EQ(one.pivots, refPivots) << "n = " << n;
+        const double ours = zt::LuResidual(a, one.lu, one.pivots, n);
+        const double lapack = zt::LuResidual(a, ref, refPivots, n);
+        EXPECT_LT(ours, 4.0 * lapack + 1e-16) << "n = " << n;
+        EXPECT_LT(ours, 1e-13) << "n = " << n;
+    }
+}
+
+// The threaded LU finds a zero pivot inside a panel as LAPACK does: a
+// matrix with a row of zeros is reported singular on any thread count.
+TEST(NumPack, ThreadedLUReportsASingularMatrix) {
+    const std::size_t n = 700;
+    std::vector<dComplex> a = RandomMatrix(n, 3);
+    for (std::size_t c = 0; c < n; c++) a[500 * n + c] = dComplex{0.0, 0.0};
+    for (unsigned threads : {1u, 3u}) {
+        std::vector<dComplex> m = a, x(n, dComplex{1.0, 0.0});
+        SetParallelThreads(threads);
+        EXPECT_EQ(MCDbsolve(x.data(), m.data(), x.data(), n, nullptr), 1) << threads << " threads";
+        SetParallelThreads(0);
+        for (const dComplex& v : x) ASSERT_TRUE(v.Re == 1.0 && v.Im == 0.0) << "the right-hand side is kept";
+    }
+}
+
+// Solves through the threaded LU, with narrow panels and, from an order of
+// 3072, wide ones: one system on any thread count gives the same bytes, and
+// the solution.
+TEST(NumPack, ThreadedSolveIsBitForBitTheSame) {
+    for (std::size_t n : {900u, 3100u}) {
+        const std::vector<dComplex> a = RandomMatrix(n, 7);
+        std::vector<dComplex> b(n);
+        for (std::size_t i = 0; i < n; i++) b[i] = dComplex{1.0 / (1.0 + i), 0.5};
+        std::vector<dComplex> first;
+        for (unsigned threads : {1u, 2u, 3u, 8u}) {
+            std::vector<dComplex> m = a, x = b;
+            SetParallelThreads(threads);
+            ASSERT_EQ(MCDbsolve(x.data(), m.data(), x.data(), n, nullptr), 0);
+            SetParallelThreads(0);
+            if (first.empty())
+                first = x;
+            else
+                EXPECT_EQ(std::memcmp(x.data(), first.data(), n * sizeof(dComplex)), 0)
+                    << "n = " << n << ", " << threads << " threads";
+        }
+        // The residual of A x = b is at rounding level.
+        double worst = 0.0;
+        for (std::size_t r = 0; r < n; r++) {
+            dComplex s{0.0, 0.0};
+            for (std::size_t c = 0; c < n; c++) s += a[r * n + c] * first[c];
+            worst = std::max(worst, cabs(s - b[r]));
+        }
+        EXPECT_LT(worst, 1e-9) << "n = " << n;
+    }
 }
 
 TEST(NumPack, VectorAddAndZero) {

@@ -131,7 +131,7 @@ unsigned LoopThreads(std::size_t count) {
 
 // Run in a fresh process, whose pool has started no thread yet.
 TEST(ParallelFor, RunsOnTheThreadsThatCanStart) {
-    if (zt::kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+    if (zt::kSanitizer) GTEST_SKIP() << "the sanitizers need an unlimited address space";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LoopUnderTightLimit(), ::testing::ExitedWithCode(0), "");
 }

@@ -19,8 +19,6 @@ namespace {
 using filltest::Matrix;
 using filltest::Model;
 
-constexpr double kPi = 3.141592653589793;
-
 class MatrixFillTest : public ::testing::Test {
 protected:
     void SetUp() override {

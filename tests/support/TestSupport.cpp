@@ -1,15 +1,18 @@
 #include "support/TestSupport.h"
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace zt {
 
@@ -85,6 +88,68 @@ RunResult RunEngine(const std::filesystem::path& dir) {
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return r;
+}
+
+RunResult RunEngineOnThreads(const std::filesystem::path& dir, unsigned threads) {
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const std::optional<std::string> omp = saved("OMP_NUM_THREADS"), blas = saved("OPENBLAS_NUM_THREADS");
+    setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    unsetenv("OPENBLAS_NUM_THREADS");
+    RunResult r = RunEngine(dir);
+    restore("OMP_NUM_THREADS", omp);
+    restore("OPENBLAS_NUM_THREADS", blas);
+    return r;
+}
+
+int LapackFactor(std::vector<dComplex>& a, std::size_t n, std::vector<int>& ipiv) {
+    using Getrf = void (*)(const int*, const int*, void*, const int*, int*, int*);
+    using SetThreads = void (*)(int);
+    static void* lib = dlopen(ZELNOR_OPENBLAS, RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return -1000;
+    const auto getrf = reinterpret_cast<Getrf>(dlsym(lib, "zgetrf_"));
+    const auto threads = reinterpret_cast<SetThreads>(dlsym(lib, "openblas_set_num_threads"));
+    if (getrf == nullptr || threads == nullptr) return -1000;
+    threads(1);
+    ipiv.assign(n, 0);
+    const int N = static_cast<int>(n);
+    int info = 0;
+    getrf(&N, &N, a.data(), &N, ipiv.data(), &info);
+    return info;
+}
+
+double LuResidual(const std::vector<dComplex>& a, const std::vector<dComplex>& lu,
+                  const std::vector<int>& ipiv, std::size_t n) {
+    std::vector<dComplex> r(a);
+    // P A: the swaps in turn, on every column.
+    for (std::size_t j = 0; j < n; j++)
+        for (std::size_t i = 0; i < n; i++)
+            std::swap(r[i + j * n], r[static_cast<std::size_t>(ipiv[i] - 1) + j * n]);
+    // Less L U, column by column: column j of L U is the sum over p <= j of
+    // column p of L (unit diagonal) times U(p, j).
+    for (std::size_t j = 0; j < n; j++) {
+        dComplex* col = r.data() + j * n;
+        for (std::size_t p = 0; p <= j; p++) {
+            const dComplex u = lu[p + j * n];
+            col[p] -= u;
+            const dComplex* l = lu.data() + p * n;
+            for (std::size_t i = p + 1; i < n; i++) col[i] -= l[i] * u;
+        }
+    }
+    double num = 0.0, den = 0.0;
+    for (std::size_t k = 0; k < n * n; k++) {
+        num += r[k].Re * r[k].Re + r[k].Im * r[k].Im;
+        den += a[k].Re * a[k].Re + a[k].Im * a[k].Im;
+    }
+    return std::sqrt(num / den);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {

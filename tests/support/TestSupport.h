@@ -3,21 +3,27 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/Complex.h"
 
 namespace zt {
 
-// Whether the tests run under AddressSanitizer, whose shadow memory needs an
-// unlimited address space: tests that limit the address space skip then.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
+// Whether the tests run under a sanitizer (AddressSanitizer, whose shadow
+// memory needs an unlimited address space, or ThreadSanitizer, whose shadow
+// is mapped up front and whose runtime maps more as threads start, or
+// UndefinedBehaviorSanitizer built with them): tests that limit the address
+// space skip then. The build defines ZELNOR_SANITIZED for every sanitizer.
+#if defined(ZELNOR_SANITIZED) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizer = true;
 #else
-inline constexpr bool kAddressSanitizer = false;
+inline constexpr bool kSanitizer = false;
 #endif
 #else
-inline constexpr bool kAddressSanitizer = false;
+inline constexpr bool kSanitizer = false;
 #endif
 
 // A fresh empty folder under the system temp folder, removed on destruction.
@@ -63,6 +69,21 @@ struct RunResult {
 
 // Runs the built engine in dir with standard input from /dev/null and LC_ALL=C.
 RunResult RunEngine(const std::filesystem::path& dir);
+
+// Runs the built engine as RunEngine does with OMP_NUM_THREADS set to threads
+// and OPENBLAS_NUM_THREADS unset, so that the thread count is the one given
+// (or fewer when fewer processors are idle).
+RunResult RunEngineOnThreads(const std::filesystem::path& dir, unsigned threads);
+
+// LAPACK's own factorisation (zgetrf on one thread) of the column-major
+// matrix a of order n, as the pack reads a row-major block; pivots 1-based.
+// Returns its info.
+int LapackFactor(std::vector<dComplex>& a, std::size_t n, std::vector<int>& ipiv);
+
+// ||P A - L U||_F / ||A||_F for the column-major matrix a of order n and the
+// factors lu with their 1-based pivots (row i swapped with ipiv[i] - 1 in turn).
+double LuResidual(const std::vector<dComplex>& a, const std::vector<dComplex>& lu,
+                  const std::vector<int>& ipiv, std::size_t n);
 
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 std::string ReadFile(const std::filesystem::path& path);
