@@ -331,8 +331,11 @@ bool FileSync(int handle) {
     return false;
 }
 
-int LockPath(const std::string& path) {
-    const int h = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Takes an exclusive advisory lock on what h opened, without waiting;
+// closes h and returns -1 when another holder has it (or h is -1).
+int LockOpened(int h) {
     if (h < 0) {
         lastErrno = errno;
         return -1;
@@ -346,19 +349,12 @@ int LockPath(const std::string& path) {
     return h;
 }
 
+}  // namespace
+
+int LockPath(const std::string& path) { return LockOpened(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+
 int LockFile(const std::string& path) {
-    const int h = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (h < 0) {
-        lastErrno = errno;
-        return -1;
-    }
-    while (::flock(h, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        lastErrno = errno;
-        ::close(h);
-        return -1;
-    }
-    return h;
+    return LockOpened(::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
 }
 
 void UnlockPath(int handle) {

@@ -167,6 +167,24 @@ protected:
     }
     void TearDown() override { SimulateKillAfterRenames(std::nullopt); }
 
+    // The earlier set written afresh into folder d, with this run's results
+    // staged there too, and their replacement killed after `renames` renames.
+    void InterruptReplacementIn(const zt::TempDir& d, int renames, ResultSetFailure& failure) {
+        for (const auto& [name, text] : earlier) zt::WriteFile(d / name, text);
+        std::vector<StagedResult> s;
+        for (const StagedResult& r : set) {
+            std::string staged;
+            if (!r.staged.empty()) {
+                staged = (d / fs::path(r.staged).filename()).string();
+                zt::WriteFile(staged, zt::ReadFile(r.staged));
+            }
+            s.push_back({(d / fs::path(r.target).filename()).string(), staged});
+        }
+        SimulateKillAfterRenames(renames);
+        ASSERT_EQ(ReplaceResults((d / "ant").string(), s, failure), ReplaceOutcome::Interrupted) << renames;
+        SimulateKillAfterRenames(std::nullopt);
+    }
+
     zt::TempDir dir;
     std::string base;
     Files earlier, now;
@@ -187,21 +205,9 @@ TEST_F(ResultSetFiles, ReplacedWholeWithTheResultsNotProducedRemoved) {
 TEST_F(ResultSetFiles, KillAfterAnyRenameIsUndoneAtTheNextStart) {
     for (int renames = 0; renames <= 7; ++renames) {
         zt::TempDir d;
-        for (const auto& [name, text] : earlier) zt::WriteFile(d / name, text);
-        std::vector<StagedResult> s;
         const std::string b = (d / "ant").string();
-        for (const StagedResult& r : set) {
-            std::string staged;
-            if (!r.staged.empty()) {
-                staged = (d / fs::path(r.staged).filename()).string();
-                zt::WriteFile(staged, zt::ReadFile(r.staged));
-            }
-            s.push_back({(d / fs::path(r.target).filename()).string(), staged});
-        }
-        SimulateKillAfterRenames(renames);
         ResultSetFailure failure;
-        ASSERT_EQ(ReplaceResults(b, s, failure), ReplaceOutcome::Interrupted) << renames;
-        SimulateKillAfterRenames(std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(InterruptReplacementIn(d, renames, failure));
         EXPECT_TRUE(fs::exists(ResultJournal(b))) << renames;
         EXPECT_EQ(RecoverResults(b, failure), RecoverOutcome::Recovered)
             << renames << failure.file << failure.cause;
@@ -362,21 +368,9 @@ TEST_F(ResultSetFiles, LostAsideCopiesAreReportedAndTheFilesLeft) {
     };
     for (int renames = 0; renames <= 7; ++renames) {
         zt::TempDir d;
-        for (const auto& [name, text] : earlier) zt::WriteFile(d / name, text);
-        std::vector<StagedResult> s;
         const std::string b = (d / "ant").string();
-        for (const StagedResult& r : set) {
-            std::string staged;
-            if (!r.staged.empty()) {
-                staged = (d / fs::path(r.staged).filename()).string();
-                zt::WriteFile(staged, zt::ReadFile(r.staged));
-            }
-            s.push_back({(d / fs::path(r.target).filename()).string(), staged});
-        }
-        SimulateKillAfterRenames(renames);
         ResultSetFailure failure;
-        ASSERT_EQ(ReplaceResults(b, s, failure), ReplaceOutcome::Interrupted) << renames;
-        SimulateKillAfterRenames(std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(InterruptReplacementIn(d, renames, failure));
         for (const auto& e : fs::directory_iterator(d.path()))
             if (e.path().filename().string().find(".part-") != std::string::npos &&
                 e.path().filename() != "ant.part-journal")
