@@ -192,8 +192,9 @@ bool FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool DeleteFileW(const std::string& path) {
-    if (!FileExists(path)) return false;
+// Unlinks path and forgets it: no longer a file to remove on an interrupt,
+// nor one whose write was lost.
+static bool UnlinkAndForget(const std::string& path) {
     if (::unlink(path.c_str()) != 0) {
         lastErrno = errno;
         return false;
@@ -204,6 +205,8 @@ bool DeleteFileW(const std::string& path) {
     t.lost.erase(path);
     return true;
 }
+
+bool DeleteFileW(const std::string& path) { return FileExists(path) && UnlinkAndForget(path); }
 
 bool CopyFileW(const std::string& source, const std::string& target, bool failIfExists) {
     if (!FileExists(source)) {
@@ -307,15 +310,7 @@ bool RemoveEntry(const std::string& path) {
         lastErrno = EISDIR;
         return false;
     }
-    if (::unlink(path.c_str()) != 0) {
-        lastErrno = errno;
-        return false;
-    }
-    KeepOnInterrupt(path);
-    FileTable& t = Table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    t.lost.erase(path);
-    return true;
+    return UnlinkAndForget(path);
 }
 
 std::string FileIdentity(const std::string& path) {
