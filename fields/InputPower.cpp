@@ -22,7 +22,7 @@ const Load* SourcePortLoad(const Wire& w, const Source& src) {
 dComplex WireSurfaceImpedance(const Wire& w, double freq, bool resistivity, bool coating) {
     const dComplex zi = resistivity ? InternalImpedance(freq, w.Resistivity, w.radius) : dComplex{0.0, 0.0};
     if (!coating) return zi;
-    return CoatedImpedance(freq, zi, w.Permittivity, w.Permeability, w.CoatingThickness, w.radius);
+    return CoatedImpedance(freq, zi, w.Permeability, w.CoatingThickness, w.radius);
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ void AddWireSurfaceImpedance(WireList* wirelist, dComplex** Z, const WORD& n) {
             const double inner = w->radius - w->CoatingThickness;
             const dComplex Zi = cfg.TakeResistivity ? InternalImpedance(cfg.Frequency, w->Resistivity, inner)
                                                     : dComplex{0.0, 0.0};
-            Zw = CoatedImpedance(cfg.Frequency, Zi, w->Permittivity, w->Permeability, w->CoatingThickness,
-                                 inner);
+            Zw = CoatedImpedance(cfg.Frequency, Zi, w->Permeability, w->CoatingThickness, inner);
         }
         const bool uniform = UniformSteps(w);
         const double step = uniform ? w->WireLength(w->Smin, w->Smin + w->Ds) : 0.0;

@@ -75,21 +75,22 @@ dComplex InternalImpedance(const double& freq, const double& Res, const double& 
     return Cj(ratio) * y;
 }
 
-// The coating is a short radial line of impedance Z0 = eta / (2 pi a) per metre
-// and electrical length beta d, terminated by the conductor's Zw; its input
-// impedance is referred to the outer radius by the factor a / (a + d).
-dComplex CoatedImpedance(const double& freq, const dComplex& Zw, const double& eps, const double& mu,
-                         const double& Thickness, const double& InnerRadius) {
-    const double a = InnerRadius;
-    const double d = Thickness;
-    if (d == 0.0) return Zw;
-    const double t = std::tan(TWO_PI * freq * std::sqrt(eps * kEps0 * mu * kMu0) * d);
-    const double eta = std::sqrt(mu * kMu0 / (eps * kEps0));
-    if (Zw.Re == 0.0 && Zw.Im == 0.0) return dComplex{0.0, eta * t / (TWO_PI * (a + d))};
-    const double Z0 = eta / (TWO_PI * a);
-    const dComplex num = Zw + dComplex{0.0, Z0 * t};
-    const dComplex den = dComplex{Z0, 0.0} - Cj(Zw) * t;
-    return num / den * (Z0 * a / (a + d));
+// Quasi-static coaxial gap between the conductor (radius a) and the outer
+// surface of the coating (b = a + d): the magnetic field I / (2 pi r) of the
+// current fills it, a flux mu mu0 I ln(b/a) / (2 pi) per metre.
+dComplex CoatedImpedance(const double& freq, const dComplex& Zw, const double& mu, const double& Thickness,
+                         const double& InnerRadius) {
+    if (Thickness == 0.0) return Zw;
+    const double inductance = mu * kMu0 * std::log1p(Thickness / InnerRadius) / TWO_PI;
+    return Zw + dComplex{0.0, TWO_PI * freq * inductance};
+}
+
+// The line charge q of the conductor sits inside the dielectric: its radial
+// field q / (2 pi eps eps0 r) across the gap a..b raises the conductor's
+// potential over the coating surface by q ln(b/a) / (2 pi eps eps0).
+double CoatingElastance(const double& eps, const double& Thickness, const double& InnerRadius) {
+    if (Thickness == 0.0) return 0.0;
+    return std::log1p(Thickness / InnerRadius) / (TWO_PI * kEps0 * eps);
 }
 
 double RLCloss(const BYTE& Type, const dComplex& I, const double& freq, const double& R, const double& Lx) {

@@ -25,11 +25,19 @@ dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, con
 dComplex InternalImpedance(const double& freq, const double& Res, const double& radius);
 
 // Impedance per metre (ohm/m) of a conductor of radius InnerRadius and internal
-// impedance Zw per metre inside a coating of relative permittivity eps,
-// relative permeability mu and thickness Thickness (coaxial-line model of the
-// insulation, referred to the outer radius). Zero thickness returns Zw.
-dComplex CoatedImpedance(const double& freq, const dComplex& Zw, const double& eps, const double& mu,
-                         const double& Thickness, const double& InnerRadius);
+// impedance Zw per metre inside a coating of relative permeability mu and
+// thickness Thickness, as seen from the coating's outer surface: Zw in series
+// with the inductance of the coaxial gap, mu mu0 ln(b/a) / (2 pi), b = a + d.
+// The gap's other effect, its elastance on the line charge, is not an
+// impedance on the current (CoatingElastance). Zero thickness returns Zw.
+dComplex CoatedImpedance(const double& freq, const dComplex& Zw, const double& mu, const double& Thickness,
+                         const double& InnerRadius);
+
+// Elastance per metre (m/F) of a coating of relative permittivity eps and
+// thickness Thickness on a conductor of radius InnerRadius: the potential of
+// the conductor over the coating's outer surface per unit of line charge,
+// ln(b/a) / (2 pi eps0 eps), b = a + d. Zero thickness gives 0.
+double CoatingElastance(const double& eps, const double& Thickness, const double& InnerRadius);
 
 // Power (W, RMS current, no factor 1/2) dissipated in a load of kind Type with
 // the stored values R and Lx (Lx packed as for the load record) carrying the

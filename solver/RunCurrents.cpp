@@ -20,6 +20,7 @@
 #include "records/Configuration.h"
 #include "records/RecordFiles.h"
 #include "solver/Calculation.h"
+#include "solver/CoatingElastance.h"
 #include "solver/DiagonalLoading.h"
 #include "solver/Excitation.h"
 #include "solver/IncidentWave.h"
@@ -223,6 +224,8 @@ TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelis
         AddLumpedLoads(wirelist, Z, n);
         progress.Add(2, false);
         AddWireSurfaceImpedance(wirelist, Z, n);
+        AddCoatingJunctionInductance(wirelist, connectlist, gndconnectlist, Z, n);
+        AddCoatingElastance(wirelist, connectlist, gndconnectlist, Z, n);
         AddGroundLossImpedance(wirelist, connectlist, gndconnectlist, Z, n);
         progress.Add(2, false);
 

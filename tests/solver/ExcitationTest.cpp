@@ -167,7 +167,7 @@ TEST(AddWireSurfaceImpedance, CoatedWireUsesTheConductorRadius) {
             perMetre = InternalImpedance(f, rho, conductor + d);
         } else {
             const dComplex inner = c.resistivity ? InternalImpedance(f, rho, conductor) : dComplex{0.0, 0.0};
-            perMetre = CoatedImpedance(f, inner, eps, 1.0, d, conductor);
+            perMetre = CoatedImpedance(f, inner, 1.0, d, conductor);
         }
         const dComplex want = perMetre * 0.5;
         for (int k = 0; k < 3; ++k) {

@@ -120,31 +120,39 @@ TEST(InternalImpedance, PerfectConductorAndNonFiniteResistivity) {
     EXPECT_FALSE(cfinite(InternalImpedance(1e6, NAN, 1e-3)));
 }
 
-// A thin coating on a perfect conductor is the inductance of the coaxial gap,
-// mu mu0 ln((a + d)/a) / (2 pi) per metre, to first order in d/a.
-TEST(CoatedImpedance, ThinCoatingIsCoaxialGapInductance) {
-    const double f = 1e7;
-    const double a = 1e-3;
-    const double d = 1e-5;
-    const double mu = 3.0;
-    const dComplex z = CoatedImpedance(f, dComplex{0.0, 0.0}, 2.5, mu, d, a);
-    const double X = 2 * kPi * f * mu * kMu0 * std::log((a + d) / a) / (2 * kPi);
-    EXPECT_EQ(z.Re, 0.0);
-    EXPECT_NEAR(z.Im, X, 2 * d / a * X);
+// The coating's gap between the conductor (a) and the coating surface (b) as a
+// coaxial line: the inductance mu mu0 ln(b/a) / (2 pi) per metre in series
+// with the conductor's own impedance, for thin and thick coatings alike, and
+// the elastance ln(b/a) / (2 pi eps0 eps) per metre, the reciprocal of the
+// coaxial capacitance 2 pi eps eps0 / ln(b/a).
+TEST(CoatedImpedance, GapInductanceInSeriesWithTheConductor) {
+    const double f = 1e8, a = 1e-3;
+    const dComplex Zw{0.3, 0.2};
+    struct Case {
+        double d, mu;
+    };
+    for (const Case c : {Case{1e-5, 1.0}, Case{5e-4, 1.0}, Case{4e-3, 1.0}, Case{1e-3, 3.0}}) {
+        const double X = 2 * kPi * f * c.mu * kMu0 * std::log((a + c.d) / a) / (2 * kPi);
+        const dComplex gap = CoatedImpedance(f, dComplex{0.0, 0.0}, c.mu, c.d, a);
+        EXPECT_EQ(gap.Re, 0.0);
+        EXPECT_NEAR(gap.Im, X, 1e-12 * X) << c.d;
+        const dComplex z = CoatedImpedance(f, Zw, c.mu, c.d, a);
+        EXPECT_NEAR(z.Re, Zw.Re, 1e-15) << c.d;  // a lossless coating adds no loss
+        EXPECT_NEAR(z.Im, Zw.Im + X, 1e-12 * X) << c.d;
+    }
+    EXPECT_EQ(CoatedImpedance(1e7, Zw, 1.0, 0.0, 1e-3), Zw);
 }
 
-TEST(CoatedImpedance, ZeroThicknessAndConductorLimit) {
-    const dComplex Zw{0.3, 0.2};
-    EXPECT_EQ(CoatedImpedance(1e7, Zw, 3.0, 1.0, 0.0, 1e-3), Zw);
-    // A vanishing conductor impedance joins the zero-Zw branch continuously.
-    const dComplex z0 = CoatedImpedance(1e7, dComplex{0.0, 0.0}, 3.0, 1.0, 1e-4, 1e-3);
-    const dComplex z1 = CoatedImpedance(1e7, dComplex{1e-12, 0.0}, 3.0, 1.0, 1e-4, 1e-3);
-    EXPECT_NEAR(z1.Im, z0.Im, 1e-9 * std::fabs(z0.Im));
-    // A thin lossless coating adds its reactance to the conductor's own impedance.
-    const dComplex z2 = CoatedImpedance(1e7, Zw, 3.0, 1.0, 1e-6, 1e-3);
-    const dComplex gap = CoatedImpedance(1e7, dComplex{0.0, 0.0}, 3.0, 1.0, 1e-6, 1e-3);
-    EXPECT_NEAR(z2.Re, Zw.Re, 2e-3 * Zw.Re);
-    EXPECT_NEAR(z2.Im, Zw.Im + gap.Im, 2e-3 * cabs(Zw));
+TEST(CoatingElastance, ReciprocalOfTheCoaxialCapacitance) {
+    const double eps0 = 8.85418781762e-12, a = 1e-3;
+    struct Case {
+        double d, eps;
+    };
+    for (const Case c : {Case{1e-5, 1.0}, Case{5e-4, 3.0}, Case{4e-3, 10.0}}) {
+        const double C = 2 * kPi * c.eps * eps0 / std::log((a + c.d) / a);
+        EXPECT_NEAR(CoatingElastance(c.eps, c.d, a) * C, 1.0, 1e-12) << c.d;
+    }
+    EXPECT_EQ(CoatingElastance(3.0, 0.0, a), 0.0);
 }
 
 // Power balance: the power dissipated in a load is |I|^2 Re Z of the whole
