@@ -21,7 +21,9 @@ void AddLumpedLoads(WireList* wirelist, dComplex** Z, const WORD& n);
 // Configuration::TakeResistivity or TakeCoating): the impedance per metre times
 // the arc length of one parameter step centred on the node, on every
 // wire-node unknown. With TakeCoating the wire radii are expected to be the
-// outer radii of the insulation, as the solver run sets them.
+// outer radii of the insulation, as the solver run sets them, and the
+// impedance is the conductor's own (at the conductor radius) in series with
+// the coating's gap inductance; the rest of the coating is in CoatingGap.h.
 void AddWireSurfaceImpedance(WireList* wirelist, dComplex** Z, const WORD& n);
 
 // Loss impedance of a real ground under the wires (REALGND with SOM_WAIT or

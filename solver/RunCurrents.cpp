@@ -20,7 +20,7 @@
 #include "records/Configuration.h"
 #include "records/RecordFiles.h"
 #include "solver/Calculation.h"
-#include "solver/CoatingElastance.h"
+#include "solver/CoatingGap.h"
 #include "solver/DiagonalLoading.h"
 #include "solver/Excitation.h"
 #include "solver/IncidentWave.h"

@@ -40,7 +40,8 @@ constexpr unsigned kMaxUnknowns = 65535;
 // slab (its diffraction is not modelled).
 //
 // With TakeCoating the wire radii are enlarged by the insulation for the run
-// and restored exactly afterwards.
+// and restored exactly afterwards; the gap between conductor and coating
+// surface comes back as its inductance and elastance (CoatingGap.h).
 //
 // A currents record that cannot be written whole ends the run at that
 // frequency with IVComputed false; the caller names the file.

@@ -17,7 +17,7 @@
 
 #include "model/CurvedWires.h"
 #include "platform/NumPack.h"
-#include "solver/CoatingElastance.h"
+#include "solver/CoatingGap.h"
 #include "solver/DiagonalLoading.h"
 #include "solver/Loads.h"
 #include "solver/SolverModel.h"
@@ -86,7 +86,8 @@ TEST(AddCoatingElastance, StraightWireIsTheSecondDifference) {
     for (int k = 0; k < 4; ++k)
         for (int p = 0; p < 4; ++p) {
             const double weight = k == p ? 2.0 : std::abs(k - p) == 1 ? -1.0 : 0.0;
-            ExpectNear(z.Z[k][p], unit * weight, 1e-9 * cabs(unit), std::to_string(k) + "," + std::to_string(p));
+            ExpectNear(z.Z[k][p], unit * weight, 1e-9 * cabs(unit),
+                       std::to_string(k) + "," + std::to_string(p));
         }
 
     SetCoatingRun(kF, false);
@@ -114,7 +115,8 @@ TEST(AddCoatingElastance, ClosedLoopWrapsRound) {
         for (int p = 0; p < N; ++p) {
             const int apart = std::min((k - p + N) % N, (p - k + N) % N);
             const double weight = apart == 0 ? 2.0 : apart == 1 ? -1.0 : 0.0;
-            ExpectNear(z.Z[k][p], unit * weight, 1e-9 * cabs(unit), std::to_string(k) + "," + std::to_string(p));
+            ExpectNear(z.Z[k][p], unit * weight, 1e-9 * cabs(unit),
+                       std::to_string(k) + "," + std::to_string(p));
         }
 }
 
@@ -205,8 +207,8 @@ TEST_P(PermittivityOne, IsTheBareWire) {
     ASSERT_EQ(coated.size(), 7u);
     for (std::size_t k = 0; k < bare.size(); ++k)
         EXPECT_LT(Distance(coated[k], bare[k]), c.tolerance * Magnitude(bare[k]))
-            << bare[k].f << " MHz: " << coated[k].R << " + j" << coated[k].X << " against " << bare[k].R << " + j"
-            << bare[k].X;
+            << bare[k].f << " MHz: " << coated[k].R << " + j" << coated[k].X << " against " << bare[k].R
+            << " + j" << bare[k].X;
 }
 
 INSTANTIATE_TEST_SUITE_P(CoatedWire, PermittivityOne,
@@ -260,14 +262,16 @@ TEST(CoatedWire, ResonanceFallsAsTheCoatingGrows) {
 // not, and its coating moves Zin as the coating of the one wire fed at its
 // centre does.
 TEST(CoatedWire, TwoArmsJoinedAtTheCentreShiftLikeOneWire) {
-    const std::string arms = "GW 1 10 0 0 -0.25 0 0 0 0.001\nGW 2 10 0 0 0 0 0 0.25 0.001\nGE 0\nEX 0 1 10 0 1 0\n";
+    const std::string arms =
+        "GW 1 10 0 0 -0.25 0 0 0 0.001\nGW 2 10 0 0 0 0 0 0.25 0.001\nGE 0\nEX 0 1 10 0 1 0\n";
     const std::string oneBeside = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 10 0 1 0\n";
     const std::string coating = Coating(3.0, 0.0015);
     const Zin armsBare = Impedances(arms + kHalfWave).at(0);
     const Zin armsCoated = Impedances(arms + coating + kHalfWave).at(0);
     const Zin besideCoated = Impedances(oneBeside + coating + kHalfWave).at(0);
     EXPECT_LT(Distance(armsCoated, besideCoated), 1e-4 * Magnitude(besideCoated))
-        << armsCoated.R << " + j" << armsCoated.X << " against " << besideCoated.R << " + j" << besideCoated.X;
+        << armsCoated.R << " + j" << armsCoated.X << " against " << besideCoated.R << " + j"
+        << besideCoated.X;
     EXPECT_LT(Distance(Impedances(arms + Coating(1.0, 0.002) + kHalfWave).at(0), armsBare),
               0.01 * Magnitude(armsBare));
 

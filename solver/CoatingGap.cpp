@@ -1,4 +1,4 @@
-#include "solver/CoatingElastance.h"
+#include "solver/CoatingGap.h"
 
 #include <cmath>
 #include <cstddef>
@@ -46,8 +46,8 @@ dComplex EndGapReactance(const Wire* w, TConnection end) {
     const dComplex perMetre = CoatedImpedance(EMSetup::Config.Frequency, dComplex{0.0, 0.0}, w->Permeability,
                                               w->CoatingThickness, conductor);
     const double half = 0.5 * w->Ds;
-    const double length = end == START ? w->WireLength(w->Smin, w->Smin + half)
-                                       : w->WireLength(w->Smax - half, w->Smax);
+    const double length =
+        end == START ? w->WireLength(w->Smin, w->Smin + half) : w->WireLength(w->Smax - half, w->Smax);
     return perMetre * length;
 }
 
@@ -110,13 +110,14 @@ void AddCoatingElastance(WireList* wirelist, ConnectList* connectlist, GNDConnec
             // S / (j w l)
             const dComplex term{0.0, -c.elastance / (omega * length)};
             for (const Half& m : halves)
-                for (const Half& s : halves) Z[m.unknown][s.unknown] += term * (m.sign * s.sign * m.rowWeight);
+                for (const Half& s : halves)
+                    Z[m.unknown][s.unknown] += term * (m.sign * s.sign * m.rowWeight);
         }
     }
 }
 
-void AddCoatingJunctionInductance(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                                  dComplex** Z, const WORD& n) {
+void AddCoatingJunctionInductance(WireList* wirelist, ConnectList* connectlist,
+                                  GNDConnectList* gndconnectlist, dComplex** Z, const WORD& n) {
     if (!EMSetup::Config.TakeCoating) return;
     std::size_t u = 0;
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) u += w->Segments;

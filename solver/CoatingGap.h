@@ -36,5 +36,5 @@ void AddCoatingElastance(WireList* wirelist, ConnectList* connectlist, GNDConnec
 // wire nodes carry theirs as surface impedance). A ground junction's row
 // holds its image half too: twice its real half. Purely reactive, so the
 // loss budget is unchanged. Only with Configuration::TakeCoating.
-void AddCoatingJunctionInductance(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                                  dComplex** Z, const WORD& n);
+void AddCoatingJunctionInductance(WireList* wirelist, ConnectList* connectlist,
+                                  GNDConnectList* gndconnectlist, dComplex** Z, const WORD& n);
