@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <new>
@@ -50,7 +51,7 @@ namespace {
 
 const char* const kMsgNoPathFile = "Error: Unable to open 'input_file_path.txt'.\nPress Enter to close...";
 const char* const kMsgNoDeck =
-    "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'.\nPress Enter to close...";
+    "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'.";
 const char* const kMsgNoWires =
     "Error: No wires could be imported. Check the GW and geometry commands in the .NEC input file.\n"
     "Press Enter to close...";
@@ -67,7 +68,31 @@ const char* const kPressEnter = "\nPress Enter to close...";
 const char* const kOldResultsKept = " The results of earlier runs are kept.";
 const char* const kNothingChanged = " Nothing was changed.";
 
+// What the exit status of the run is made of (README, "Exit status").
+struct RunStatus {
+    // A message that ended or spoiled the run was shown; any "Error:" line
+    // that the computations write counts as well (ConsoleErrorShown).
+    bool failed = false;
+    // The set of results beside the deck was replaced by this run's.
+    bool resultsWritten = false;
+    // The deck reader reported lines of the deck: the results are those of
+    // the model as read, which may not be the model the deck meant.
+    bool deckLinesReported = false;
+};
+RunStatus runStatus;
+
+// 0: the run did what the deck asked and every check passed; 1: it failed
+// (an "Error:" line, or the solver's failure); 2: results written for the
+// model as read from a deck with reported lines.
+int ExitStatus() {
+    if (runStatus.failed || ConsoleErrorShown() || !runStatus.resultsWritten) return 1;
+    return runStatus.deckLinesReported ? 2 : 0;
+}
+
+// Every message that ends or spoils a run comes here: it is shown, the run
+// counts as failed, and the user gets to read it before the console closes.
 void FailAndWait(const std::string& message) {
+    runStatus.failed = true;
     ConsoleLine(message);
     WaitForEnter();
 }
@@ -147,19 +172,59 @@ int OpenOrReport(const std::string& path) {
     return h;
 }
 
-// First line of the path file, whole, without its line end (LF or CR LF).
-// A control character (a NUL above all) cannot be part of a usable path: the
-// system would open one file and the results would go to another.
-bool ReadDeckPath(const std::string& pathFile, std::string& deckPath, bool& usable) {
-    if (!FileExists(pathFile)) return false;
+// The deck path as the path file gives it.
+struct DeckPathLine {
+    bool found = false;   // the path file could be read
+    std::string path;     // its first line, without the line end and the blanks around it
+    bool usable = false;  // no control character inside
+};
+
+// First line of the path file, without its line end (LF or CR LF) and the
+// blanks (spaces, tabs) before and after the path, which an editor leaves
+// unseen. A control character inside (a NUL above all) cannot be part of a
+// usable path: the system would open one file and the results would go to
+// another.
+DeckPathLine ReadDeckPath(const std::string& pathFile) {
+    DeckPathLine line;
+    if (!FileExists(pathFile)) return line;
     std::ifstream in(pathFile, std::ios::binary);
-    if (!in) return false;
-    std::getline(in, deckPath);
-    if (!deckPath.empty() && deckPath.back() == '\r') deckPath.pop_back();
-    usable = true;
-    for (unsigned char c : deckPath)
-        if (c < 0x20 || c == 0x7F) usable = false;
-    return true;
+    if (!in) return line;
+    line.found = true;
+    std::string& p = line.path;
+    std::getline(in, p);
+    if (!p.empty() && p.back() == '\r') p.pop_back();
+    const auto first = p.find_first_not_of(" \t");
+    p = first == std::string::npos ? std::string() : p.substr(first, p.find_last_not_of(" \t") - first + 1);
+    line.usable = true;
+    for (unsigned char c : p)
+        if (c < 0x20 || c == 0x7F) line.usable = false;
+    return line;
+}
+
+// A path for a message: control characters shown as \xNN, so that the
+// console shows the path as the file holds it.
+std::string Printable(const std::string& path) {
+    std::string text;
+    for (unsigned char c : path)
+        text += c < 0x20 || c == 0x7F ? FormatText("\\x%02X", c) : std::string(1, static_cast<char>(c));
+    return text;
+}
+
+// The working file that the deck path names, or "": by its name in the
+// working folder (relative paths are taken from there), or as the same file
+// reached another way (a link, another path to the folder). Every run deletes
+// its working files, a deck among them.
+std::string WorkingFileNamed(const std::string& workDir, const std::string& deckPath) {
+    if (deckPath.empty()) return "";
+    namespace fs = std::filesystem;
+    const fs::path folder(workDir);
+    const fs::path deck = (folder / deckPath).lexically_normal();
+    for (const char* name : TempFileNames) {
+        const fs::path working = folder / name;
+        std::error_code ec;
+        if (deck == working || fs::equivalent(deck, working, ec)) return working.string();
+    }
+    return "";
 }
 
 // The importer's error report closes the comment text; the comments before
@@ -478,23 +543,24 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
         FailAndWait(kMsgSingular);
     }
 
-    KeepResults(tmp, ResultBaseName(deckPath));
+    runStatus.resultsWritten = KeepResults(tmp, ResultBaseName(deckPath));
 }
 
-// From the path file to the clean-up, in the working directory workDir.
-void Run(const std::string& workDir) {
+// From the deck path to the clean-up, in the working directory workDir.
+void Run(const std::string& workDir, const DeckPathLine& pathLine) {
     const std::string tmp = workDir + "/";
     RemoveTempFiles(workDir);
 
-    std::string deckPath;
-    bool pathUsable = false;
-    if (!ReadDeckPath(workDir + "/input_file_path.txt", deckPath, pathUsable)) {
+    if (!pathLine.found) {
         FailAndWait(kMsgNoPathFile);
         return;
     }
-    const int iFileHandle = pathUsable ? FileOpen(deckPath, fmOpenRead) : -1;
+    const std::string& deckPath = pathLine.path;
+    const int iFileHandle = pathLine.usable ? FileOpen(deckPath, fmOpenRead) : -1;
     if (iFileHandle < 0) {
-        FailAndWait(kMsgNoDeck);
+        const std::string cause = pathLine.usable ? FileErrorText() : "a control character in the path";
+        FailAndWait(std::string(kMsgNoDeck) + " Path: '" + Printable(deckPath) + "' (" + cause + ")." +
+                    kPressEnter);
         return;
     }
     // One run at a time writes a set of result names, whatever its working
@@ -530,6 +596,7 @@ void Run(const std::string& workDir) {
     // A deck error also drops every transmission line, so the report is
     // shown rather than left in the comment text.
     if (deckErrors) ShowImportErrors(CMlines);
+    runStatus.deckLinesReported = deckErrors;
     ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
                v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,
                v.PhiInc, v.Rdist);
@@ -586,7 +653,7 @@ int RunEngineDriver() {
     std::string workDir, cause;
     if (!WorkingDirectory(workDir, cause)) {
         FailAndWait("Error: Unable to determine the working directory (" + cause + ")." + kPressEnter);
-        return 0;
+        return ExitStatus();
     }
 
     // One run at a time in a working folder: its working files have fixed
@@ -596,7 +663,21 @@ int RunEngineDriver() {
         FailAndWait("Error: Unable to lock the working folder '" + workDir + "' (" +
                     (FileLockBusy() ? std::string("another run is using it") : FileErrorText()) + ")." +
                     kNothingChanged + kPressEnter);
-        return 0;
+        return ExitStatus();
+    }
+
+    // The path file is read before any working file is removed: a deck saved
+    // under a working file's name would be deleted by the run it starts.
+    const DeckPathLine pathLine = ReadDeckPath(workDir + "/input_file_path.txt");
+    if (pathLine.usable) {
+        const std::string working = WorkingFileNamed(workDir, pathLine.path);
+        if (!working.empty()) {
+            FailAndWait("Error: The deck '" + pathLine.path +
+                        "' named in 'input_file_path.txt' is the working file '" + working +
+                        "', which every run in this folder deletes. Give the deck another name." +
+                        kNothingChanged + kPressEnter);
+            return ExitStatus();
+        }
     }
 
     // Every way out removes the temporary files: also an allocation failure,
@@ -606,12 +687,12 @@ int RunEngineDriver() {
     runWorkDir = new std::string(workDir);
     std::atexit(RemoveTempFilesAtExit);
     try {
-        Run(workDir);
+        Run(workDir, pathLine);
     } catch (const std::bad_alloc&) {
         ErrorMsg("Allocation failure: not enough memory for the run");
     } catch (const std::length_error&) {
         ErrorMsg("Allocation failure: not enough memory for the run");
     }
     RemoveTempFiles(workDir);
-    return 0;
+    return ExitStatus();
 }

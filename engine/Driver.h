@@ -3,7 +3,9 @@
 // computation, and leaves the result files beside the deck.
 #include <string>
 
-// Runs the whole engine in the current working directory; returns the exit code (0).
+// Runs the whole engine in the current working directory; returns the exit
+// status: 0 for a run that did what the deck asked, 1 for a failed one, 2 for
+// results of a deck whose lines were reported.
 int RunEngineDriver();
 
 // Base name of the result files: the deck path with the first ".NEC", then the

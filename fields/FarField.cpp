@@ -656,9 +656,9 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         }
 
         Percentage += 100.0f / static_cast<float>(NBar);
-        ConsoleWrite(FormatText("\rProgress: %1.2g%%   ", static_cast<double>(Percentage)));
+        ConsoleProgress(static_cast<double>(Percentage));
     }
-    ConsoleWrite("\rProgress: 100%   \n");
+    ConsoleProgressDone();
 
     free_Cvector(IV, 0, nAlloc - 1);
     CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);

@@ -238,9 +238,9 @@ void RunEField(int& iFileCurrent, int& iFileEField, WireList* wirelist, ConnectL
                 complete = false;
 
             Percentage += 100.0f / static_cast<float>(NBar);
-            ConsoleWrite(FormatText("\rProgress: %1.2g%%   ", static_cast<double>(Percentage)));
+            ConsoleProgress(static_cast<double>(Percentage));
         }
-        ConsoleWrite("\rProgress: 100%   \n");
+        ConsoleProgressDone();
         free_Cvector(IV, 0, nAlloc - 1);
     }
 

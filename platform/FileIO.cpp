@@ -66,8 +66,16 @@ int FileOpen(const std::string& path, int mode) {
     int flags = O_RDONLY;
     if (mode == fmOpenWrite) flags = O_WRONLY;
     if (mode == fmOpenReadWrite) flags = O_RDWR;
-    if (!FileExists(path)) {
-        lastErrno = ENOENT;
+    // Only a regular file opens; the cause of a refusal is the system's
+    // (no such file, no permission on a folder of the path) or the kind of
+    // what stands at the path.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        lastErrno = errno;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        lastErrno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
         return -1;
     }
     const int h = ::open(path.c_str(), flags | O_CLOEXEC);

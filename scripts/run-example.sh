@@ -12,7 +12,10 @@ mkdir -p run
 cp "$deck_src" run/
 deck="$(cd run && pwd)/$(basename "$deck_src")"
 printf '%s\n' "$deck" > run/input_file_path.txt
-(cd run && ../build/zelnor </dev/null)
+# The engine's exit status (README, "Exit status") is the script's, after the listing.
+status=0
+(cd run && ../build/zelnor </dev/null) || status=$?
 echo
 echo "Results beside the deck in run/:"
-ls -1 run | grep -v input_file_path.txt
+ls -1 run | grep -v input_file_path.txt || true
+exit "$status"

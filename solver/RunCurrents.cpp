@@ -43,10 +43,8 @@ public:
         percentage_ += static_cast<float>(share) / nfreq_;
         if (show) Show();
     }
-    void Show() const {
-        ConsoleWrite(FormatText("\rProgress: %1.2g%%   ", static_cast<double>(percentage_)));
-    }
-    static void Finish() { ConsoleLine("\rProgress: 100%   "); }
+    void Show() const { ConsoleProgress(static_cast<double>(percentage_)); }
+    static void Finish() { ConsoleProgressDone(); }
 
 private:
     float nfreq_;

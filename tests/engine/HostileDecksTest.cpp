@@ -64,6 +64,15 @@ bool AnyFigureNotFinite(const std::vector<std::string>& cells) {
     return false;
 }
 
+// The exit status of a deck's outcome: 1 when the run ends without its
+// results or with an error, 2 for results of a deck with reported lines
+// ("Line ..."), 0 for a right run.
+int ExitStatus(const Deck& d) {
+    const std::string message = d.message;
+    if (!d.solved || (!message.empty() && message.rfind("Line ", 0) != 0)) return 1;
+    return message.empty() ? 0 : 2;
+}
+
 class HostileDeck : public ::testing::TestWithParam<Deck> {};
 
 TEST_P(HostileDeck, EndsInAClearErrorOrARightRun) {
@@ -71,7 +80,7 @@ TEST_P(HostileDeck, EndsInAClearErrorOrARightRun) {
     zt::TempDir dir;
     zt::SetupDeck(dir.path(), dir / "deck.nec", d.text);
     const zt::RunResult r = zt::RunEngine(dir.path());
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, ExitStatus(d)) << r.out << r.err;
     EXPECT_EQ(r.out.find("Allocation failure"), std::string::npos) << r.out;
     if (*d.message) {
         EXPECT_NE(r.out.find(d.message), std::string::npos) << r.out;
@@ -114,7 +123,10 @@ TEST_P(EdgeDeck, NoSuccessLineOverFiguresThatAreNotFinite) {
     zt::TempDir dir;
     zt::SetupDeck(dir.path(), dir / "deck.nec", d.text);
     const zt::RunResult r = zt::RunEngine(dir.path());
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    // No line of these decks is reported: a failure is the only other outcome.
+    const bool failed =
+        r.out.find("Error: ") != std::string::npos || r.out.find("Failure in Process: ") != std::string::npos;
+    EXPECT_EQ(r.exitCode, failed ? 1 : 0) << r.out << r.err;
     const bool currentsDone = r.out.find(kCurrentsDone) != std::string::npos;
     const bool farDone = r.out.find(kFarFieldDone) != std::string::npos;
     const fs::path csv = dir / "deck_Results.csv";

@@ -414,7 +414,7 @@ TEST(ResultSetRun, BlockedResultKeepsTheEarlierSetWhole) {
         const Files before = Contents(dir.path());
         zt::SetupDeck(dir.path(), dir / "ant.nec", Dipole(0.002, 2));
         const zt::RunResult r = zt::RunEngine(dir.path());
-        EXPECT_EQ(r.exitCode, 0) << blocked;
+        EXPECT_EQ(r.exitCode, 1) << blocked;
         EXPECT_NE(r.out.find("Error: Unable to replace the result file '" + target.string() +
                              "' (Is a directory). The results of earlier runs are kept.\n"),
                   std::string::npos)
@@ -439,7 +439,7 @@ TEST(ResultSetRun, UnwritableCsvKeepsTheEarlierSetWhole) {
     Files before = Contents(dir.path());
     before[name + ".lock"] = "";  // the lock file of the results, which stays
     const zt::RunResult r = zt::RunEngine(dir.path());
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("Error: Unable to write the result file '" + (dir / name).string() +
                          "_Results.csv' (File name too long). The results of earlier runs are kept.\n"),
               std::string::npos)
@@ -472,8 +472,8 @@ TEST(ResultSetRun, ResultsNotProducedAreRemovedWithTheSet) {
 
 // While a run holds its working folder and its results (here waiting for
 // Enter after its message), a second engine refuses, touches nothing, and the
-// first still ends normally: started in the same working folder; from another
-// working folder on the same deck; on the deck saved anew (a new file renamed
+// first still ends as it would alone: started in the same working folder;
+// from another working folder on the same deck; on the deck saved anew (a new file renamed
 // over it, as editors and sed -i do, which gives it a new inode); on ant.NEC
 // beside ant.nec, whose results have the same names.
 TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerResultSet) {
@@ -513,7 +513,7 @@ TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerResultSet) {
         const fs::path where = second == SameFolder ? work1.path() : work2.path();
         const Files workBefore = Contents(where);
         const zt::RunResult r = zt::RunEngine(where);
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 1);
         const std::string want =
             second == SameFolder
                 ? "Error: Unable to lock the working folder '" + work1.path().string() +
@@ -531,7 +531,8 @@ TEST(ResultSetRun, OneRunAtATimePerWorkingFolderAndPerResultSet) {
         EXPECT_EQ(write(input[1], "\n", 1), 1);
         close(input[1]);
         const int status = Wait(first);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // It ends with its own message's status, not by the second run.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
         fs::remove(out);
         // The first run's clean-up: no working file is left.
         EXPECT_FALSE(fs::exists(work1 / "current.tmp"));
@@ -652,7 +653,7 @@ TEST(ResultSetRun, RefusedJournalStopsTheRunAndTouchesNothing) {
         zt::WriteFile(dir / "ant.lock", "");
         const Files before = Contents(dir.path());
         const zt::RunResult r = zt::RunEngine(dir.path());
-        EXPECT_EQ(r.exitCode, 0) << c.name;
+        EXPECT_EQ(r.exitCode, 1) << c.name;
         EXPECT_EQ(r.out, "Error: The journal of the results '" + (dir / "ant.part-journal").string() +
                              "' cannot be used (" + c.cause +
                              "). Check the results beside the deck, then remove the journal. Nothing was "
@@ -709,6 +710,7 @@ TEST(ResultSetRun, LostAsideCopyIsReportedAndTheFilesLeft) {
         base + ".part-journal'.\nPress Enter to close...\n";
     for (int start = 0; start < 2; ++start) {
         const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_EQ(r.exitCode, 1) << start;
         EXPECT_EQ(r.out, want) << start;
         EXPECT_EQ(Contents(dir.path()), before) << start;
     }

@@ -112,7 +112,7 @@ std::string Lines(const std::string& out) {
 // A working or result file that cannot be written whole ends the run with its
 // name and cause; the files of the earlier run beside the deck stay as they
 // were. A file-size limit is one such cause: it fails the write, the run ends
-// normally (exit 0) rather than by SIGXFSZ.
+// as a failed run (exit status 1) rather than by SIGXFSZ.
 TEST(RunFailures, LostWritesKeepTheEarlierResults) {
     struct Case {
         const char* name;
@@ -138,7 +138,7 @@ TEST(RunFailures, LostWritesKeepTheEarlierResults) {
         ASSERT_GT(before.size(), 5u) << c.name;
 
         const zt::RunResult r = RunEngineLimited(dir.path(), Limits{c.limit});
-        EXPECT_EQ(r.exitCode, 0) << c.name;
+        EXPECT_EQ(r.exitCode, 1) << c.name;
         const std::string message = std::string("Error: Unable to write the ") + c.kind + " file '" +
                                     (dir / c.file).string() +
                                     "' (File too large). The results of earlier runs are kept.\n"
@@ -177,7 +177,7 @@ TEST(RunFailures, UncreatableWorkingFilesKeepTheEarlierResults) {
         const auto before = Contents(dir.path());
         fs::create_directory(dir / c.blocked);
         const zt::RunResult r = zt::RunEngine(dir.path());
-        EXPECT_EQ(r.exitCode, 0) << c.blocked;
+        EXPECT_EQ(r.exitCode, 1) << c.blocked;
         const std::string message = "Error: Unable to create the working file '" +
                                     (dir / c.blocked).string() +
                                     "' (Is a directory). The results of earlier runs are kept.\n"
@@ -196,7 +196,7 @@ TEST(RunFailures, TooManyUnknownsPrintsItsOwnMessageOnly) {
     zt::SetupDeck(dir.path(), dir / "big.nec",
                   "GW 1 65000 0 0 0 0 0 650 0.001\nGW 2 535 0 0 650 0 0 655.35 0.001\nEX 0 1 1 0 1 0\nEN\n");
     const zt::RunResult r = zt::RunEngine(dir.path());
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(Lines(r.out),
               "Processing: Calculating the current distribution...\n"
               "Error: The model has more than 65535 current unknowns.\n");
@@ -210,7 +210,7 @@ TEST(RunFailures, DeletedWorkingDirectory) {
     const fs::path dir = parent / "work";
     fs::create_directory(dir);
     const zt::RunResult r = RunEngineLimited(dir, Limits{RLIM_INFINITY, RLIM_INFINITY, true});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
               "Error: Unable to determine the working directory (No such file or directory).\n"
               "Press Enter to close...\n");
@@ -223,12 +223,13 @@ TEST(RunFailures, ControlCharacterInDeckPath) {
     struct Case {
         const char* name;
         std::string inside;
+        const char* shown;  // as the message shows it
     };
-    const Case cases[] = {{"NUL", std::string(1, '\0')},
-                          {"tab", "\t"},
-                          {"escape", "\x1b"},
-                          {"carriage return", "\r"},
-                          {"delete", "\x7f"}};
+    const Case cases[] = {{"NUL", std::string(1, '\0'), "\\x00"},
+                          {"tab", "\t", "\\x09"},
+                          {"escape", "\x1b", "\\x1B"},
+                          {"carriage return", "\r", "\\x0D"},
+                          {"delete", "\x7f", "\\x7F"}};
     for (const Case& c : cases) {
         zt::TempDir dir;
         const std::string deck = (dir / "ant.nec").string();
@@ -238,9 +239,11 @@ TEST(RunFailures, ControlCharacterInDeckPath) {
         zt::WriteFile(dir / "input_file_path.txt", deck + c.inside + "x\n");
         const auto before = Contents(dir.path());
         const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        const std::string shown = deck + c.shown + "x";
         EXPECT_EQ(r.out,
-                  "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'.\n"
-                  "Press Enter to close...\n")
+                  "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'. Path: '" +
+                      shown + "' (a control character in the path).\nPress Enter to close...\n")
             << c.name;
         EXPECT_EQ(Contents(dir.path()), before) << c.name;
     }
@@ -265,6 +268,7 @@ TEST(RunFailures, ErrorReportOnlyForDeckErrors) {
                       std::string(c.comment) + "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 6 0 1 0\n" +
                           c.badCard + "XQ 0\nEN\n");
         const zt::RunResult r = zt::RunEngine(dir.path());
+        EXPECT_EQ(r.exitCode, *c.badCard == '\0' ? 0 : 2) << c.name;
         const std::string lines = Lines(r.out);
         const std::string start = "Processing: Calculating the current distribution...\n";
         if (*c.badCard == '\0') {
@@ -289,7 +293,7 @@ TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
     auto before = Contents(dir.path());
     before["m.lock"] = "";  // the lock file of the results, which stays
     const zt::RunResult r = RunEngineLimited(dir.path(), Limits{RLIM_INFINITY, rlim_t{1} << 30});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     // 16 x 10000^2 bytes of matrix and the factorisation's work block of 128
     // MiB against the 1074 MB of the limit.
     EXPECT_EQ(
@@ -380,7 +384,7 @@ TEST(RunFailures, AddressSpaceLimitsEndInRefusalFailureOrRightRun) {
             const bool failed = r.exitCode == 1 && r.err.find("Allocation failure") != std::string::npos;
             if (refused) {
                 EXPECT_EQ(limit.outcome, kRefused) << name;
-                EXPECT_EQ(r.exitCode, 0) << name;
+                EXPECT_EQ(r.exitCode, 1) << name;
                 EXPECT_EQ(Contents(dir.path()), before) << name;
             } else if (failed) {
                 EXPECT_EQ(limit.outcome, kFailedOrRan) << name;

@@ -298,7 +298,7 @@ TEST_F(RunFarFieldTest, ProgressLineOfOneFrequency) {
     ShortDipole d;
     d.DeliverPower(ShortDipole::RadiatedPower(ft::C0, 1.0), 1.0);
     const RunOutput out = RunOn(d.m, {ShortDipole::Currents(1.0)});
-    EXPECT_EQ(out.console, "\rProgress: 1e+02%   \rProgress: 100%   \n");
+    EXPECT_EQ(out.console, "\rProgress: 100%   \rProgress: 100%   \n");
 }
 
 // Radiated power of a short vertical dipole at height h over a perfect ground

@@ -20,7 +20,7 @@ struct Ported : st::Model {
     Ported() {
         a = AddLine({0, 0, 0}, {1, 0, 0}, 5, 1e-3);
         b = AddLine({0, 2, 0}, {1, 2, 0}, 5, 1e-3);
-        line = lt::Connect(*this, a, 2, b, 2, lt::LineSpec{});
+        line = lt::Connect(*this, a, 2, b, 2, lt::LineDescription{});
     }
 };
 

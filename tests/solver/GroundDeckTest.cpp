@@ -113,7 +113,7 @@ TEST(GroundDeck, OverflowingGroundFailsTheRun) {
                       std::string("GW 1 9 0 0 0 0 0 0.24 0.002\n") + cards +
                           "EX 0 1 1 0 1 0\nFR 0 1 0 0 299.792458 0\nXQ 0\nEN\n");
         const zt::RunResult r = zt::RunEngine(dir.path());
-        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_NE(r.out.find("Failure in Process: Matrix [Z] is singular."), std::string::npos)
             << cards << r.out;
         EXPECT_EQ(r.out.find("successfully"), std::string::npos) << cards << r.out;

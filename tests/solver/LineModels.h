@@ -13,8 +13,8 @@ constexpr double kF = 299.792458e6;  // wavelength 1 m in vacuum
 constexpr double kPi = 3.141592653589793;
 constexpr dComplex kJ{0.0, 1.0};
 
-// Settings of a line between two wire nodes.
-struct LineSpec {
+// The description of a line between two wire nodes: its circuit settings.
+struct LineDescription {
     double Z0 = 50.0;
     double VF = 1.0;
     double length = 0.25;  // metres
@@ -26,7 +26,7 @@ struct LineSpec {
 
 // Puts PORT loads on node p1 of w1 and node p2 of w2 and joins them by a line
 // (end 1 at w1).
-inline TransLine* Connect(st::Model& m, Wire* w1, WORD p1, Wire* w2, WORD p2, const LineSpec& s) {
+inline TransLine* Connect(st::Model& m, Wire* w1, WORD p1, Wire* w2, WORD p2, const LineDescription& s) {
     st::AddLoad(w1, p1, PORT, 0.0, 0.0);
     st::AddLoad(w2, p2, PORT, 0.0, 0.0);
     Point3Dd a{}, b{};

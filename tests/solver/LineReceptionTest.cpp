@@ -29,12 +29,12 @@ TEST_P(LineReception, ShortCircuitCurrentIsTheReactionOfTheDrivenCurrents) {
     Linear* b = lt::AddDipole(m, 0.3, 0.45, kNodes);
     if (c.lines) {
         // Both line ends sit on nodes that the wave excites.
-        lt::LineSpec spec;
-        spec.Z0 = 150.0;
-        spec.length = 0.37;
-        spec.K0 = 0.05;
-        spec.Y2 = complexd{0.0, 0.004};
-        lt::Connect(m, a, 10, b, 12, spec);
+        lt::LineDescription lineDescription;
+        lineDescription.Z0 = 150.0;
+        lineDescription.length = 0.37;
+        lineDescription.K0 = 0.05;
+        lineDescription.Y2 = complexd{0.0, 0.004};
+        lt::Connect(m, a, 10, b, 12, lineDescription);
     }
     const WORD y = 4;
 

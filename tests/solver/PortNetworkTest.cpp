@@ -36,12 +36,12 @@ struct FedThroughLine : st::Model {
     Linear* b;
     TransLine* line;
     Source* source;
-    FedThroughLine(const lt::LineSpec& spec, TSource kind = VOLTAGE, double amplitude = 1.0,
+    FedThroughLine(const lt::LineDescription& lineDescription, TSource kind = VOLTAGE, double amplitude = 1.0,
                    double phase = 0.0) {
         a = lt::AddDipole(*this, 0.0, 0.48, kNodes);
         b = lt::AddDipole(*this, kFar, 0.40, kNodes);
         source = st::AddSource(a, kCentre, kind, amplitude, phase);
-        line = lt::Connect(*this, a, kCentre, b, kCentre, spec);
+        line = lt::Connect(*this, a, kCentre, b, kCentre, lineDescription);
     }
 };
 
@@ -62,13 +62,13 @@ TEST_P(LineTransform, SourceSeesDipoleInParallelWithTransformedLoad) {
     static const dComplex ZA = LoneDipole(0.48);
     static const dComplex ZB = LoneDipole(0.40);
 
-    lt::LineSpec spec;
-    spec.Z0 = c.Z0;
-    spec.VF = c.VF;
-    spec.length = c.wavelengths * c.VF;  // wavelength on the line: VF metres
-    spec.Y1 = c.Y1;
-    spec.Y2 = c.Y2;
-    FedThroughLine m(spec);
+    lt::LineDescription lineDescription;
+    lineDescription.Z0 = c.Z0;
+    lineDescription.VF = c.VF;
+    lineDescription.length = c.wavelengths * c.VF;  // wavelength on the line: VF metres
+    lineDescription.Y1 = c.Y1;
+    lineDescription.Y2 = c.Y2;
+    FedThroughLine m(lineDescription);
     lt::Solved s = lt::Solve(m);
     ASSERT_TRUE(s.computed);
     ASSERT_EQ(m.lines.SourcePorts, 1);
@@ -132,22 +132,22 @@ TEST(PortNetwork, ComposesWireAdmittancesWithLineTwoPort) {
         (run == 0 ? I1 : I2) = s.record;
     }
 
-    lt::LineSpec spec;
-    spec.type = 0;  // attenuation 6 dB/100 m at 100 MHz, 12 dB/100 m at 1 GHz
-    spec.Z0 = 93.0;
-    spec.VF = 0.84;
-    spec.length = 1.7;
-    spec.K0 = 6.0;
-    spec.K1 = 1e8;
-    spec.K2 = 12.0;
-    spec.K3 = 1e9;
-    spec.Y1 = complexd{0.001, 0.003};
+    lt::LineDescription lineDescription;
+    lineDescription.type = 0;  // attenuation 6 dB/100 m at 100 MHz, 12 dB/100 m at 1 GHz
+    lineDescription.Z0 = 93.0;
+    lineDescription.VF = 0.84;
+    lineDescription.length = 1.7;
+    lineDescription.K0 = 6.0;
+    lineDescription.K1 = 1e8;
+    lineDescription.K2 = 12.0;
+    lineDescription.K3 = 1e9;
+    lineDescription.Y1 = complexd{0.001, 0.003};
     st::Model m;
     Linear *a, *b;
     build(m, a, b);
     const double V1 = 2.0;
     st::AddSource(a, pa, VOLTAGE, V1);
-    TransLine* line = lt::Connect(m, a, pa, b, pb, spec);
+    TransLine* line = lt::Connect(m, a, pa, b, pb, lineDescription);
     lt::Solved s = lt::Solve(m);
     ASSERT_TRUE(s.computed);
     ASSERT_EQ(s.record.size(), 2u * kNodes + 1u);
@@ -184,7 +184,7 @@ TEST(PortNetwork, PassivePortsKeepTheModelReciprocal) {
             Linear* b = lt::AddDipole(m, 0.4, 0.6, kNodes);
             Linear* c = m.AddLine({0.2, 0.5, 0.0}, {0.2, 0.5, 0.7}, 9, 1e-3);
             if (withLines) {
-                lt::LineSpec l1;
+                lt::LineDescription l1;
                 l1.Z0 = -120.0;
                 l1.length = 0.37;
                 l1.K0 = 0.05;
@@ -192,7 +192,7 @@ TEST(PortNetwork, PassivePortsKeepTheModelReciprocal) {
                 l1.Y1 = complexd{0.002, -0.001};
                 l1.Y2 = complexd{0.0, 0.02};
                 lt::Connect(m, a, 13, b, 2, l1);
-                lt::LineSpec l2;
+                lt::LineDescription l2;
                 l2.Z0 = 60.0;
                 l2.VF = 0.7;
                 l2.length = 0.9;
@@ -217,9 +217,9 @@ TEST(PortNetwork, ZeroLengthLineJoinsTheNodes) {
     const dComplex ZA = LoneDipole(0.48);
     const dComplex ZB = LoneDipole(0.40);
     for (const double length : {0.0, 1e-7}) {
-        lt::LineSpec spec;
-        spec.length = length;
-        FedThroughLine m(spec);
+        lt::LineDescription lineDescription;
+        lineDescription.length = length;
+        FedThroughLine m(lineDescription);
         lt::Solved s = lt::Solve(m);
         ASSERT_TRUE(s.computed);
         const dComplex z = lt::Zin(m, s)[0];
@@ -236,11 +236,11 @@ TEST(PortNetwork, ZeroLengthLineJoinsTheNodes) {
 // unknown after the wire nodes, where the auxiliary wire's unknown sat during
 // the run.
 TEST(PortNetwork, CurrentSourceOnLinePort) {
-    lt::LineSpec spec;
-    spec.Z0 = 75.0;
-    spec.length = 0.3;
+    lt::LineDescription lineDescription;
+    lineDescription.Z0 = 75.0;
+    lineDescription.length = 0.3;
     auto addHat = [](st::Model& m) { return m.AddLine({0, 0, 0.24}, {0.1, 0, 0.35}, 5, 1e-3); };
-    FedThroughLine byVoltage(spec);
+    FedThroughLine byVoltage(lineDescription);
     addHat(byVoltage);
     ASSERT_EQ(byVoltage.connects.AllConnects, 1);
     lt::Solved sv = lt::Solve(byVoltage);
@@ -249,7 +249,7 @@ TEST(PortNetwork, CurrentSourceOnLinePort) {
 
     const double amplitude = 0.02, phase = 0.7;
     const dComplex I = amplitude * dComplex{std::cos(phase), std::sin(phase)};
-    FedThroughLine m(spec, CURRENT, amplitude, phase);
+    FedThroughLine m(lineDescription, CURRENT, amplitude, phase);
     Linear* hat = addHat(m);
     lt::Solved s = lt::Solve(m);
     ASSERT_TRUE(s.computed);
@@ -292,7 +292,7 @@ TEST(PortNetwork, HalfConnectedLineIsIgnored) {
     Linear* w = lt::AddDipole(m, 0.0, 0.48, kNodes);
     Linear* far = lt::AddDipole(m, kFar, 0.40, kNodes);
     st::AddSource(w, kCentre, VOLTAGE);
-    TransLine* t = lt::Connect(m, w, 3, far, kCentre, lt::LineSpec{});
+    TransLine* t = lt::Connect(m, w, 3, far, kCentre, lt::LineDescription{});
     t->Connected2 = false;
     m.lines.ConnectedTLs = 0;
     lt::Solved s = lt::Solve(m);
@@ -308,13 +308,13 @@ TEST(PortNetwork, HalfConnectedLineIsIgnored) {
 // the record still written, all zero.
 TEST(PortNetwork, LineWithoutNumbersFailsTheRun) {
     for (const TSource kind : {VOLTAGE, CURRENT}) {
-        lt::LineSpec spec;
-        spec.type = 0;
-        spec.K0 = -3.0;
-        spec.K1 = 1e6;
-        spec.K2 = 5.0;
-        spec.K3 = 1e8;
-        FedThroughLine m(spec, kind);
+        lt::LineDescription lineDescription;
+        lineDescription.type = 0;
+        lineDescription.K0 = -3.0;
+        lineDescription.K1 = 1e6;
+        lineDescription.K2 = 5.0;
+        lineDescription.K3 = 1e8;
+        FedThroughLine m(lineDescription, kind);
         lt::Solved s = lt::Solve(m);
         EXPECT_FALSE(s.computed);
         ASSERT_EQ(s.record.size(), 2u * kNodes + 1u);
@@ -335,7 +335,7 @@ TEST(PortNetwork, AuxiliaryWirePastSixteenBitsIsRefused) {
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(m.connects.AllConnects, 1);
     Source* c = st::AddSource(a, 100, CURRENT);
-    lt::Connect(m, a, 100, b, 0, lt::LineSpec{});
+    lt::Connect(m, a, 100, b, 0, lt::LineDescription{});
     lt::Solved s = lt::Solve(m);
     EXPECT_FALSE(s.computed);
     EXPECT_TRUE(s.record.empty());
@@ -352,10 +352,10 @@ TEST(PortNetwork, AuxiliaryWirePastSixteenBitsIsRefused) {
 TEST(PortNetwork, SourcesAtBothEnds) {
     const dComplex ZA = LoneDipole(0.48);
     const dComplex ZB = LoneDipole(0.40);
-    lt::LineSpec spec;
-    spec.Z0 = 100.0;
-    spec.length = 0.17;
-    FedThroughLine m(spec);
+    lt::LineDescription lineDescription;
+    lineDescription.Z0 = 100.0;
+    lineDescription.length = 0.17;
+    FedThroughLine m(lineDescription);
     const dComplex V1{1.0, 0.0}, V2 = 0.5 * dComplex{std::cos(0.8), std::sin(0.8)};
     st::AddSource(m.b, kCentre, VOLTAGE, 0.5, 0.8);
     lt::Solved s = lt::Solve(m);
@@ -363,7 +363,7 @@ TEST(PortNetwork, SourcesAtBothEnds) {
     ASSERT_EQ(m.lines.SourcePorts, 2);
     ASSERT_EQ(s.record.size(), 2u * kNodes + 2u);
 
-    const double bl = 2.0 * kPi * spec.length, Y0 = 1.0 / spec.Z0;
+    const double bl = 2.0 * kPi * lineDescription.length, Y0 = 1.0 / lineDescription.Z0;
     const dComplex Y11 = -kJ * (Y0 / std::tan(bl)), Y12 = kJ * (Y0 / std::sin(bl));
     const dComplex I1 = V1 / ZA + Y11 * V1 + Y12 * V2;
     const dComplex I2 = V2 / ZB + Y12 * V1 + Y11 * V2;
@@ -382,10 +382,10 @@ TEST(PortNetwork, SourcesAtBothEnds) {
 TEST(PortNetwork, SweepRecordsMatchSingleFrequencyRuns) {
     const std::vector<double> freqs{2.5e8, 3e8, 3.6e8};
     for (const TSource kind : {VOLTAGE, CURRENT}) {
-        lt::LineSpec spec;
-        spec.Z0 = 75.0;
-        spec.length = 0.3;
-        FedThroughLine m(spec, kind, kind == CURRENT ? 0.01 : 1.0);
+        lt::LineDescription lineDescription;
+        lineDescription.Z0 = 75.0;
+        lineDescription.length = 0.3;
+        FedThroughLine m(lineDescription, kind, kind == CURRENT ? 0.01 : 1.0);
         st::SetRun(freqs);
         EMSetup::Config.BetaMax = 2.0 * kPi * freqs.back() / st::kC0;
         UpdateTLPorts(&m.wires, &m.lines);
@@ -395,7 +395,7 @@ TEST(PortNetwork, SweepRecordsMatchSingleFrequencyRuns) {
         ASSERT_TRUE(sweep.computed);
         ASSERT_EQ(sweep.records.size(), 3u);
         for (std::size_t k = 0; k < 3; ++k) {
-            FedThroughLine single(spec, kind, kind == CURRENT ? 0.01 : 1.0);
+            FedThroughLine single(lineDescription, kind, kind == CURRENT ? 0.01 : 1.0);
             lt::Solved s = lt::Solve(single, freqs[k]);
             ASSERT_EQ(sweep.records[k].size(), s.record.size());
             for (std::size_t i = 0; i < s.record.size(); ++i)
