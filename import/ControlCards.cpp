@@ -236,10 +236,9 @@ void NecImporter::PassGround() {
 
 void NecImporter::PassPattern() {
     // Each RP card asks for a pattern of its own; the run takes one grid,
-    // that of the last card.
+    // that of the last card. These are the cards that gave a grid.
     std::vector<long long> cards;
     ForEachCard(deck_, "RP", iLine_, FlagOk_, [&](FieldReader& r) {
-        cards.push_back(iLine_);
         ReadLocale(r.Next(), *values_.RP);
         ReadLocale(r.Next(), *values_.Ntheta);
         ReadLocale(r.Next(), *values_.Nphi);
@@ -273,6 +272,7 @@ void NecImporter::PassPattern() {
         // A zero step means the default step of 5 degrees.
         if (*values_.ThetaInc == 0.0) *values_.ThetaInc = 5.0;
         if (*values_.PhiInc == 0.0) *values_.PhiInc = 5.0;
+        cards.push_back(iLine_);
         if (*values_.RP != 0.0)
             AddNote(iLine_,
                     "RP card of mode " + ValueText(*values_.RP) +

@@ -226,6 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
                  ""}),
     [](const ::testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
 
+TEST(NotBuiltLines, CardsReportedAsErrorsAreNotNotedAgain) {
+    // The first RP card gave no grid: it is no pattern that the last replaced.
+    it::Import imp(
+        "GW 1 21 0 0 1 0 0 1.5 0.001\nEX 0 1 11 0 1\nGE 0\nRP 0 -5 -3 0 0 0 5 5 1\nRP 2 1 1 0 0 0 5 5\n"
+        "RP 0 1 1 0 0 0 5 5 1\n");
+    EXPECT_EQ(imp.Errors(), "Line 4: invalid number of angles in RP\r\nLine 5: incomplete RP command\r\n");
+    EXPECT_TRUE(imp.importer.NotBuilt().empty());
+}
+
 TEST(NotBuiltLines, LeaveTheModelAsItIs) {
     const std::string deck =
         "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 21 0.5 0 -0.25 0.5 0 0.25 0.001\nEX 0 1 11 0 1\n"
