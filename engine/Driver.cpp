@@ -188,8 +188,7 @@ std::string AsReadNote(std::size_t reportedLines) {
     if (reportedLines == 0) return std::string();
     return " The results are for the model as read, not the deck as written: " +
            std::to_string(reportedLines) +
-           (reportedLines == 1 ? " line of the deck was reported above."
-                               : " lines of the deck were reported above.");
+           (reportedLines == 1 ? " line was reported above." : " lines were reported above.");
 }
 
 std::string NameList(const std::vector<std::string>& paths) {
@@ -556,8 +555,9 @@ void Run(const std::string& workDir) {
     // shown rather than left in the comment text.
     if (deckErrors) ShowImportErrors(CMlines);
     ShowNotBuilt(deckReport.notBuilt);
-    // Lines of the deck that the results do not follow: the reported errors
-    // and the lines not built. The closing line counts them.
+    // The lines reported about the deck, which the results do not follow:
+    // the entries of the error report and the lines not built. The closing
+    // line counts them.
     const std::size_t reportedLines = deckReport.errorLines + deckReport.notBuilt.size();
     ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
                v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,

@@ -98,7 +98,7 @@ TEST(DeckLayoutRun, LinesNotBuiltAreNamedBeforeTheSolveAndChangeNothing) {
     EXPECT_EQ(r.out.find("NEC ERROR REPORT"), std::string::npos) << r.out;
     EXPECT_EQ(LastLine(r.out), std::string(kFarFieldDone) +
                                    " The results are for the model as read, not the deck as written: 3 lines "
-                                   "of the deck were reported above.");
+                                   "were reported above.");
     // The transmission line stays: the results are those of the deck without the lines.
     ExpectSameResults(plain.path(), noted.path());
 }
@@ -130,23 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{
             "DeckError", "GS 0 0 2x\n",
             "Completed: The far-field has been successfully calculated. The results are for the model "
-            "as read, not the deck as written: 1 line of the deck was reported above."},
+            "as read, not the deck as written: 1 line was reported above."},
         // a load on a tag that no wire has
         ClosingCase{
             "MissingTag", "LD 0 9 11 11 50 0 0\n",
             "Completed: The far-field has been successfully calculated. The results are for the model "
-            "as read, not the deck as written: 1 line of the deck was reported above."},
+            "as read, not the deck as written: 1 line was reported above."},
         ClosingCase{
             "ErrorAndNotBuilt", "GR 1 4\nEX 0 5 11 0 1 0\n",
             "Completed: The far-field has been successfully calculated. The results are for the model "
-            "as read, not the deck as written: 2 lines of the deck were reported above."},
+            "as read, not the deck as written: 2 lines were reported above."},
         ClosingCase{
             "CurrentsOnly", "GR 1 4\nXQ 0\n",
             "Completed: The current distribution has been successfully calculated. The results are for "
-            "the model as read, not the deck as written: 1 line of the deck was reported above."},
+            "the model as read, not the deck as written: 1 line was reported above."},
         ClosingCase{"NearField", "NF 0 0 0 0 0 0 0.5 1 1 1 0 0 0.5\nNH 0 1 1 1 0 0 0 0 0 0\nXQ 2\n",
                     "Completed: The near E-field has been successfully calculated. The results are for the "
-                    "model as read, not the deck as written: 1 line of the deck was reported above."}),
+                    "model as read, not the deck as written: 1 line was reported above."}),
     [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 TEST(DeckLayoutRun, ErrorsOnTagsWithoutWiresAreShown) {
