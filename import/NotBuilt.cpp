@@ -45,6 +45,7 @@ const UnreadCard kUnreadCards[] = {
     {"PL", "no plot file is written"},
     {"WG", "no Green's function file is written"},
     {"NX", "the cards after it are read into the same model, not into a next structure"},
+    {"SY", "symbols are not defined, so a field that names one is no number"},
 };
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }

@@ -181,13 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
     Deck, NotBuiltLines,
     ::testing::Values(
         NoteCase{
-            "UnreadCards", "GR 1 4\nNE 0 1 1 1 0 0 0 0 0 0\nNH 0 1 1 1 0 0 0 0 0 0\nZO 75\nEK\n",
+            "UnreadCards", "GR 1 4\nNE 0 1 1 1 0 0 0 0 0 0\nNH 0 1 1 1 0 0 0 0 0 0\nZO 75\nEK\nSY len=0.5\n",
             "Line 3: GR card not read: the model lacks the copies of the wires turned about the z axis\n"
             "Line 4: NE card not read: the run computes no near electric field for it; only an NF card "
             "gives a near-field grid\n"
             "Line 5: NH card not read: the run computes no near magnetic field\n"
             "Line 6: ZO card not read: the reflection figures of the CSV stay referred to 50 ohms\n"
-            "Line 7: EK card not read: the run keeps the thin-wire kernel, without the extended kernel\n"},
+            "Line 7: EK card not read: the run keeps the thin-wire kernel, without the extended kernel\n"
+            "Line 8: SY card not read: symbols are not defined, so a field that names one is no number\n"},
         NoteCase{"OtherLines",
                  "QQ 1 2\ngw 2 3 0 0 0 1 0 0 0.001\n GW 2 3 0 0 0 1 0 0 0.001\n' note\n\n \t\nCE\nEN\n",
                  "Line 3: QQ card not read: no such card is known here, and the line is left out\n"
