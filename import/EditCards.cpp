@@ -73,8 +73,8 @@ void NecImporter::CardMove(FieldReader& r) {
         return;
     }
     if (wirelist_->location == nullptr) return;
-    NoteMoveNotBuilt(increment, copy, ax != 0.0 || ay != 0.0 || az != 0.0, startTag);
     const bool anyTurn = ax != 0.0 || ay != 0.0 || az != 0.0;
+    NoteMoveNotBuilt(increment, copy, anyTurn, startTag);
     const bool anyShift = dx != 0.0 || dy != 0.0 || dz != 0.0;
     const double rx = ax * DEG_TO_RAD, ry = ay * DEG_TO_RAD, rz = az * DEG_TO_RAD;
 
