@@ -238,6 +238,24 @@ void ShowImportErrors(const std::string& CMlines) {
     ConsoleLine(report);
 }
 
+// The lines of the deck that the model as read goes without; the run goes on.
+void ShowNotBuilt(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::string text = "\nNOT BUILT\n----------------------------\n";
+    for (const std::string& line : lines) text += line + "\n";
+    text += "\nThe run goes on with the model as read, without these lines.";
+    ConsoleLine(text);
+}
+
+// What the closing line adds when the deck had lines reported above: the
+// results follow the model as read, not the deck as written.
+std::string AsReadNote(std::size_t reportedLines) {
+    if (reportedLines == 0) return std::string();
+    return " The results are for the model as read, not the deck as written: " +
+           std::to_string(reportedLines) +
+           (reportedLines == 1 ? " line was reported above." : " lines were reported above.");
+}
+
 std::string NameList(const std::vector<std::string>& paths) {
     std::string text;
     for (const std::string& p : paths) text += (text.empty() ? "'" : ", '") + p + "'";
@@ -453,7 +471,7 @@ bool KeepResults(const std::string& tmp, const std::string& base) {
 // The computations, from the port update to the CSV summary. A working file
 // that cannot be created or written whole ends the run there, with every
 // file beside the deck as the earlier run left it.
-void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
+void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std::size_t reportedLines) {
     Configuration& c = EMSetup::Config;
     UpdateTLPorts(wirelist, translinelist);
 
@@ -486,7 +504,10 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
             ("Error: '" + deckPath + "' gives a " + nonFinite + " that is not a finite number.").c_str());
         c.IVComputed = false;
     } else if (c.IVComputed) {
-        ConsoleLine("Completed: The current distribution has been successfully calculated.\n");
+        // Without a field computation this is the closing line.
+        const bool closing = XQ != 1 && XQ != 2;
+        ConsoleLine("Completed: The current distribution has been successfully calculated." +
+                    (closing ? AsReadNote(reportedLines) : std::string()) + "\n");
         if (XQ == 1) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
             if (iFileCurrent < 0) return;
@@ -513,7 +534,8 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
                 c.FarFieldComputed = false;
             }
             if (c.FarFieldComputed)
-                ConsoleLine("Completed: The far-field has been successfully calculated.");
+                ConsoleLine("Completed: The far-field has been successfully calculated." +
+                            AsReadNote(reportedLines));
             else
                 FailAndWait(kMsgPowerInconsistent);
         } else if (XQ == 2) {
@@ -534,7 +556,8 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ) {
                 ConsoleLine("Error: '" + deckPath + "' gives a " + nearNonFinite +
                             " that is not a finite number.");
             if (c.EFieldComputed)
-                ConsoleLine("Completed: The near E-field has been successfully calculated.");
+                ConsoleLine("Completed: The near E-field has been successfully calculated." +
+                            AsReadNote(reportedLines));
             else
                 FailAndWait(kMsgNearFieldFailed);
         }
@@ -588,15 +611,21 @@ void Run(const std::string& workDir, const DeckPathLine& pathLine) {
     ControlValues v;
     AnsiString CMlines;
     bool FlagWireAdded = false;
+    DeckReport deckReport;
     const bool deckErrors = ImportWiresNEC(
         iFileHandle, wirelist, connectlist, translinelist, CMlines, FlagWireAdded, v.FreqType, v.FreqSteps,
         v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength, v.RadialsRadius,
-        v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
+        v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ, &deckReport);
     FileClose(iFileHandle);
     // A deck error also drops every transmission line, so the report is
     // shown rather than left in the comment text.
     if (deckErrors) ShowImportErrors(CMlines);
-    runStatus.deckLinesReported = deckErrors;
+    ShowNotBuilt(deckReport.notBuilt);
+    // The lines reported about the deck, which the results do not follow:
+    // the entries of the error report and the lines not built. The closing
+    // line counts them, and results written for such a deck end with status 2.
+    const std::size_t reportedLines = deckReport.errorLines + deckReport.notBuilt.size();
+    runStatus.deckLinesReported = deckErrors || reportedLines > 0;
     ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
                v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,
                v.PhiInc, v.Rdist);
@@ -623,7 +652,7 @@ void Run(const std::string& workDir, const DeckPathLine& pathLine) {
                         kPressEnter);
         } else {
             ReserveLapackWork();
-            Compute(tmp, deckPath, v.XQ);
+            Compute(tmp, deckPath, v.XQ, reportedLines);
         }
     }
 }

@@ -3,6 +3,8 @@
 // ones above it wrote, so the last card of a kind decides.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "import/NecImporter.h"
 #include "records/Configuration.h"
@@ -233,6 +235,9 @@ void NecImporter::PassGround() {
 }
 
 void NecImporter::PassPattern() {
+    // Each RP card asks for a pattern of its own; the run takes one grid,
+    // that of the last card. These are the cards that gave a grid.
+    std::vector<long long> cards;
     ForEachCard(deck_, "RP", iLine_, FlagOk_, [&](FieldReader& r) {
         ReadLocale(r.Next(), *values_.RP);
         ReadLocale(r.Next(), *values_.Ntheta);
@@ -267,7 +272,23 @@ void NecImporter::PassPattern() {
         // A zero step means the default step of 5 degrees.
         if (*values_.ThetaInc == 0.0) *values_.ThetaInc = 5.0;
         if (*values_.PhiInc == 0.0) *values_.PhiInc = 5.0;
+        cards.push_back(iLine_);
+        if (*values_.RP != 0.0)
+            AddNote(iLine_,
+                    "RP card of mode " + ValueText(*values_.RP) +
+                        ": only mode 0 is built, and the pattern is taken on the default grid, every 5 "
+                        "degrees");
     });
+    if (cards.empty()) return;
+    for (std::size_t i = 0; i + 1 < cards.size(); ++i)
+        AddNote(cards[i], "RP card replaced by the RP card on line " + std::to_string(cards.back()) +
+                              ": the run takes one pattern, that of the last card");
+    // The grid of a card of mode 0 is used over a ground plane or in free
+    // space chosen by a GE card (or a one-field GN card).
+    const double GE = *values_.GE;
+    if (*values_.RP == 0.0 && GE != -1.0 && GE != 0.0 && GE != 1.0)
+        AddNote(cards.back(),
+                "RP card without a GE card: the pattern is taken on the default grid, every 5 degrees");
 }
 
 void NecImporter::PassNearField() {

@@ -32,7 +32,7 @@ void NecImporter::CardHelix(FieldReader& r) {
     r.Next();  // fields 6 to 8 are not used
     r.Next();
     r.Next();
-    ReadToDouble(r.Rest(), a);
+    ReadToDouble(r.Next(), a);
     if (!FlagOk_) {
         AddError("Line %d: incomplete GH command");
         return;
@@ -109,7 +109,7 @@ void NecImporter::CardArc(FieldReader& r) {
     ReadToDouble(r.Next(), R);
     ReadToDouble(r.Next(), t1);
     ReadToDouble(r.Next(), t2);
-    ReadToDouble(r.Rest(), a);
+    ReadToDouble(r.Next(), a);
     if (!FlagOk_) {
         AddError("Line %d: incomplete GA command");
         return;
@@ -175,7 +175,7 @@ void NecImporter::CardArcThreePoints(FieldReader& r) {
     ReadLocale(r.Next(), segs);
     ReadLocale(r.Next(), form);
     for (double* v : {&x1, &y1, &z1, &x2, &y2, &z2, &x3, &y3, &z3}) ReadToDouble(r.Next(), *v);
-    ReadToDouble(r.Rest(), a);
+    ReadToDouble(r.Next(), a);
     if (!FlagOk_) {
         AddError("Line %d: incomplete GB command");
         return;

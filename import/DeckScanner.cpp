@@ -37,36 +37,50 @@ bool DeckText::IsCard(std::size_t n, const char* name) const {
     return line.size() >= 2 && line[0] == name[0] && line[1] == name[1];
 }
 
-FieldReader::FieldReader(std::string_view line) : line_(line), pos_(2), atLineEnd_(line.size() <= 2) {}
+FieldReader::FieldReader(std::string_view line)
+    : line_(line), pos_(2), emptyFieldDue_(false), atLineEnd_(true) {
+    while (!line_.empty() && IsBlank(line_.back())) line_.remove_suffix(1);
+    if (pos_ >= line_.size()) return;
+    // The separator after the card name, if any, is taken like any other.
+    emptyFieldDue_ = SkipSeparator() && pos_ >= line_.size();
+    atLineEnd_ = pos_ >= line_.size() && !emptyFieldDue_;
+}
 
-Field FieldReader::Next() { return Take(false); }
+bool FieldReader::SkipSeparator() {
+    const std::size_t n = line_.size();
+    while (pos_ < n && IsBlank(line_[pos_])) ++pos_;
+    if (pos_ >= n || line_[pos_] != ',') return false;
+    ++pos_;
+    while (pos_ < n && IsBlank(line_[pos_])) ++pos_;
+    return true;
+}
 
-Field FieldReader::Rest() { return Take(true); }
-
-Field FieldReader::Take(bool restOfLine) {
+Field FieldReader::Next() {
     Field f;
-    if (pos_ >= line_.size()) {
+    const std::size_t n = line_.size();
+    if (pos_ > n || (pos_ == n && !emptyFieldDue_)) {
         // Nothing of this line is left: the field is missing, and so is every
         // field after it.
-        pos_ = line_.size() + 1;
+        pos_ = n + 1;
         atLineEnd_ = true;
         return f;
     }
-    const std::size_t begin = pos_;
-    std::size_t end = begin + 1;
-    if (restOfLine) {
-        end = line_.size();
-    } else {
-        while (end < line_.size() && !IsSeparator(line_[end])) ++end;
-    }
-    f.text.assign(line_.substr(begin, end - begin));
-    // Right after the card name a comma or a tab counts as a blank.
-    if (begin == 2 && (f.text[0] == ',' || f.text[0] == '\t')) f.text[0] = ' ';
+    std::size_t end = pos_;
+    while (end < n && !IsSeparator(line_[end])) ++end;
+    f.text.assign(line_.substr(pos_, end - pos_));
     f.missing = false;
-    f.endedByLine = end >= line_.size();
+    emptyFieldDue_ = false;
+    if (end >= n) {
+        f.endedByLine = true;
+        pos_ = n + 1;
+    } else {
+        f.endedByLine = false;
+        pos_ = end;
+        // Trailing blanks are cut off, so a separator reaches the line end
+        // only through a comma, which leaves one empty field to come.
+        emptyFieldDue_ = SkipSeparator() && pos_ >= n;
+    }
     atLineEnd_ = f.endedByLine;
-    // The next field begins after the character that ended this one.
-    pos_ = end + 1;
     return f;
 }
 

@@ -39,34 +39,39 @@ private:
 
 // One field of a card as the reader found it.
 struct Field {
-    std::string text;         // the field's characters; empty when missing
-    bool missing = true;      // the field would begin at or after the end of its line
+    std::string text;         // the field's characters; empty when missing or empty
+    bool missing = true;      // the line ended before the field
     bool endedByLine = true;  // the end of the line (not a separator) ended it
 };
 
 inline bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Reads the fields of one card line in order. The first field begins at the
-// third character of the line (a comma or tab there counts as a blank); each
-// later field begins right after the character that ended the field before.
-// The character at which a field begins is always part of its text.
+// Reads the fields of one card line in order, as decks are written by hand
+// and by editors that align their columns. The first field begins right
+// after the two-character card name. Fields are parted by separators: a run
+// of blanks and tabs, with at most one comma in it, is one separator, so two
+// commas in a row leave an empty field between them (a value left out).
+// Blanks and tabs at the end of the line are no field; a comma there is
+// followed by one empty field.
 class FieldReader {
 public:
     explicit FieldReader(std::string_view line);
 
     // The next field, ended by a separator or the end of the line.
     Field Next();
-    // The next field, ended only by the end of the line: the rest of the line.
-    Field Rest();
     // Whether the field read last was ended by the end of its line (or was
     // missing): an optional field after it is then absent.
     bool AtLineEnd() const { return atLineEnd_; }
 
 private:
-    Field Take(bool restOfLine);
+    // Moves past the separator that begins at pos_, if any; whether it held
+    // a comma.
+    bool SkipSeparator();
 
-    std::string_view line_;
-    std::size_t pos_;
+    std::string_view line_;  // the line without its trailing blanks and tabs
+    std::size_t pos_;        // where the next field begins
+    bool emptyFieldDue_;     // a comma ended the line: one empty field follows
     bool atLineEnd_;
 };
 

@@ -57,7 +57,9 @@ void NecImporter::RebuildJunctions(const char* card) {
 
 void NecImporter::CardMove(FieldReader& r) {
     double copy = 0.0, ax = 0.0, ay = 0.0, az = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
-    r.Next();  // not used
+    // Fields 1 (a tag increment) and 9 (a starting tag) are not built; they
+    // are looked at only to say so.
+    const Field increment = r.Next();
     ReadLocale(r.Next(), copy);
     ReadToDouble(r.Next(), ax);
     ReadToDouble(r.Next(), ay);
@@ -65,13 +67,14 @@ void NecImporter::CardMove(FieldReader& r) {
     ReadToDouble(r.Next(), dx);
     ReadToDouble(r.Next(), dy);
     ReadToDouble(r.Next(), dz);
-    // The rest of the line is not used.
+    const Field startTag = r.Next();
     if (!FlagOk_) {
         AddError("Line %d: incomplete GM command");
         return;
     }
     if (wirelist_->location == nullptr) return;
     const bool anyTurn = ax != 0.0 || ay != 0.0 || az != 0.0;
+    NoteMoveNotBuilt(increment, copy, anyTurn, startTag);
     const bool anyShift = dx != 0.0 || dy != 0.0 || dz != 0.0;
     const double rx = ax * DEG_TO_RAD, ry = ay * DEG_TO_RAD, rz = az * DEG_TO_RAD;
 
@@ -128,11 +131,36 @@ void NecImporter::CardMove(FieldReader& r) {
     WireList::SelectedWire = nullptr;
 }
 
+void NecImporter::NoteMoveNotBuilt(const Field& increment, double copy, bool turn, const Field& startTag) {
+    const bool copies = copy != 0.0;
+    if (copies && copy != 1.0)
+        AddNote(iLine_, "GM card asks for " + ValueText(copy) +
+                            " copies of the wires above it: one copy of each is built");
+    if (copies && turn) AddNote(iLine_, "GM card turns its copies: they are shifted only, not turned");
+    double step = 0.0;
+    if (DeckNumber(increment.text, step) && step != 0.0)
+        AddNote(iLine_, std::string("GM card adds ") + ValueText(step) + " to the tags of the wires it " +
+                            (copies ? "copies: the copies carry no tag" : "moves: they keep their tags"));
+    // Only wires of this tag and above are to be moved or copied: the card
+    // acts on every wire, which differs when some wire lies below the tag.
+    // Copies carry no tag, so they always lie below it.
+    double first = 0.0;
+    if (!DeckNumber(startTag.text, first) || !(first > 0.0)) return;
+    bool below = false;
+    for (const Wire* w = wirelist_->location; w != nullptr && !below; w = w->Next) {
+        const auto origin = wireOrigins_.find(w);
+        below = origin == wireOrigins_.end() || origin->second.tag < first;
+    }
+    if (below)
+        AddNote(iLine_, std::string("GM card starts at tag ") + ValueText(first) + ": it " +
+                            (copies ? "copies" : "moves") + " every wire above it, those of lower tags too");
+}
+
 void NecImporter::CardScale(FieldReader& r) {
     double factor = 0.0;
     r.Next();  // not used
     r.Next();
-    ReadToDouble(r.Rest(), factor);
+    ReadToDouble(r.Next(), factor);
     if (!FlagOk_) {
         AddError("Line %d: incomplete GS command");
         return;

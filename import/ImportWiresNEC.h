@@ -2,11 +2,24 @@
 // The NEC card deck reader: turns the cards of a deck into wires, sources,
 // loads, coatings and transmission lines, writes the incident-wave and
 // near-field settings into EMSetup::Config and fills the deck's control values.
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "platform/AnsiString.h"
 
 class WireList;
 class ConnectList;
 class TransLineList;
+
+// What the deck asked for that the model as read goes without.
+struct DeckReport {
+    // Entries of the error report.
+    std::size_t errorLines = 0;
+    // Lines of the deck that ask for what this engine does not build, in line
+    // order, each "Line n: " and what the model or the run lacks.
+    std::vector<std::string> notBuilt;
+};
 
 // Reads the whole deck behind the open handle iFileHandle (its position is
 // moved, the handle is not closed) and builds the model into the given lists.
@@ -15,10 +28,12 @@ class TransLineList;
 // in error. FlagWireAdded is set to false at the start and to true when a wire
 // is added. A control value is written only by its own card; without that card
 // it keeps what the caller put there. Returns true when a card was in error,
-// that is, when the error report closes CMlines.
+// that is, when the error report closes CMlines. When report is given it
+// receives the count of error entries and the lines not built.
 bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
                     TransLineList* translinelist, AnsiString& CMlines, bool& FlagWireAdded, double& FreqType,
                     double& FreqSteps, double& Freq, double& FreqInc, double& GE, double& GNtype,
                     double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength,
                     double& RadialsRadius, double& RP, double& Ntheta, double& Nphi, double& Theta0,
-                    double& Phi0, double& ThetaInc, double& PhiInc, double& Rdist, double& XQ);
+                    double& Phi0, double& ThetaInc, double& PhiInc, double& Rdist, double& XQ,
+                    DeckReport* report = nullptr);

@@ -15,14 +15,6 @@ namespace nec {
 
 namespace {
 
-// A deck value as the shortest text that reads back to it, with "." as the
-// decimal separator whatever the user's locale.
-std::string ValueText(double v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
-
 // Points taken on each piece of a curved wire between two nodes: enough to
 // see an arc or a helix turn dip under the plane between its nodes.
 constexpr int SAMPLES_PER_PIECE = 8;
@@ -59,19 +51,39 @@ bool WireBelowGround(const Wire& w) {
 
 }  // namespace
 
+std::string ValueText(double v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
 void NecImporter::NoteWireOrigins(const char* card, double tag) {
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next)
         wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+}
+
+void NecImporter::NoWireOfTag(long long line, const char* card, double tag) {
+    // The card would act on nothing: a mistyped tag, or a tag that only a
+    // copy of another engine's GM card would carry. A deck that built no
+    // wire at all has no model to run, and says so once.
+    if (tagSegments_.empty()) return;
+    iLine_ = line;
+    const std::string message = "Line %d: no wire has tag " + ValueText(tag) + " in " + card;
+    AddError(message.c_str());
 }
 
 void NecImporter::PassSegmentNumbers() {
     // A segment number k is valid on a wire of n unknowns for 0 < k <= n, so
     // it lies on some wire of its tag exactly when it is not above the
     // largest count. Cards already reported for their segment, type or value
-    // are not reported again; a tag without any wire is left alone.
+    // are not reported again.
     auto check = [&](long long line, const char* card, double tag, double seg) {
         const auto it = tagSegments_.find(tag);
-        if (it == tagSegments_.end() || !(seg > static_cast<double>(it->second))) return;
+        if (it == tagSegments_.end()) {
+            NoWireOfTag(line, card, tag);
+            return;
+        }
+        if (!(seg > static_cast<double>(it->second))) return;
         iLine_ = line;
         const std::string message = "Line %d: segment " + ValueText(seg) + " lies outside the wires of tag " +
                                     ValueText(tag) + " in " + card + " (the largest segment is " +
@@ -84,9 +96,19 @@ void NecImporter::PassSegmentNumbers() {
             check(e.CardLine, "EX", e.SourceWireTag, e.SegPosU);
     }
     for (const LoadEntry& e : ld_) {
-        // A conductivity (type 5) names no segment.
+        // A conductivity (type 5) names no segment, and on tag 0 it is that
+        // of every wire.
         const bool valid = e.LoadType == 0.0 || e.LoadType == 4.0;
         if (e.CardLine > 0 && valid && e.SegPosL > 0.0) check(e.CardLine, "LD", e.LoadWireTag, e.SegPosL);
+        const bool conductivity = e.LoadType == 5.0 && e.Rvector > 0.0 && std::isfinite(1.0 / e.Rvector);
+        if (e.CardLine > 0 && conductivity && e.LoadWireTag != 0.0 && tagSegments_.count(e.LoadWireTag) == 0)
+            NoWireOfTag(e.CardLine, "LD", e.LoadWireTag);
+    }
+    for (const InsulationEntry& e : is_) {
+        // A coating of tag 0 is that of every wire.
+        if (e.CardLine > 0 && e.InsuEpsilon > 0.0 && e.InsuRadius > 0.0 && e.InsuWireTag != 0.0 &&
+            tagSegments_.count(e.InsuWireTag) == 0)
+            NoWireOfTag(e.CardLine, "IS", e.InsuWireTag);
     }
     for (const LineEntry& e : tl_) {
         if (e.CardLine == 0 || e.TLZc == 0.0) continue;

@@ -1,5 +1,6 @@
 #include "import/NecImporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -45,6 +46,8 @@ void NecImporter::Run(std::string deckText) {
     PassPattern();
     PassNearField();
     PassRun();
+    PassUnreadLines();
+    PassFieldsNotBuilt();
 
     if (bError_) {
         CMlines_ += "\r\n";
@@ -74,7 +77,19 @@ void NecImporter::AddError(const char* message) {
     if (at != std::string::npos) text.replace(at, 2, std::to_string(iLine_));
     ErrorLines_ += text;
     ErrorLines_ += "\r\n";
+    ++errorCount_;
     bError_ = true;
+}
+
+void NecImporter::AddNote(long long line, const std::string& text) { notes_.push_back({line, text}); }
+
+std::vector<std::string> NecImporter::NotBuilt() const {
+    std::vector<Note> sorted = notes_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Note& a, const Note& b) { return a.line < b.line; });
+    std::vector<std::string> lines;
+    for (const Note& n : sorted) lines.push_back("Line " + std::to_string(n.line) + ": " + n.text);
+    return lines;
 }
 
 bool NecImporter::ConvertLocale(const Field& f, double& value) {
@@ -238,6 +253,7 @@ void NecImporter::PassInsulation() {
             return;
         }
         ++count;
+        e.CardLine = iLine_;
         if (!(e.InsuEpsilon > 0.0))
             AddError("Line %d: permittivity must be greater than zero in IS");
         else if (!(e.InsuRadius > 0.0))

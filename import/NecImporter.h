@@ -63,6 +63,7 @@ struct InsulationEntry {
     double InsuWireTag = -1.0;  // -1 matches no wire; 0 stands for every wire
     double InsuEpsilon = 1.0;
     double InsuRadius = 0.0;  // outer radius of the coating, metres
+    long long CardLine = 0;   // line of the complete card that took the entry; 0 for none
 };
 
 struct LineEntry {
@@ -105,6 +106,10 @@ struct ControlValues {
     double* XQ;
 };
 
+// A deck value as the shortest text that reads back to it, with "." as the
+// decimal separator whatever the user's locale.
+std::string ValueText(double v);
+
 // Whether a source value is too small to excite the model.
 bool NullSource(const complexd& U);
 
@@ -140,6 +145,12 @@ public:
 
     bool HasError() const { return bError_; }
     const std::string& ErrorLines() const { return ErrorLines_; }
+    // Entries of the error list.
+    std::size_t ErrorCount() const { return errorCount_; }
+    // The lines of the deck that ask for what this engine does not build, in
+    // line order, each "Line n: " and what the model or the run lacks. They
+    // are no errors: the deck is read and run as it is without them.
+    std::vector<std::string> NotBuilt() const;
     const std::vector<SourceEntry>& ExTable() const { return ex_; }
     const std::vector<LoadEntry>& LdTable() const { return ld_; }
     const std::vector<InsulationEntry>& IsTable() const { return is_; }
@@ -148,6 +159,7 @@ public:
 private:
     // Frame shared by every card.
     void AddError(const char* message);
+    void AddNote(long long line, const std::string& text);
     bool ConvertLocale(const Field& f, double& value);
     bool ConvertToDouble(const Field& f, double& value);
     void ReadLocale(const Field& f, double& value);
@@ -164,14 +176,20 @@ private:
     void PassIncidentWave();
     void PassGroundPlane();
     void PassGround();
-    // Segment numbers of the EX, LD and TL cards that lie on no wire of
-    // their tag; runs once every wire has been built.
+    // Tags and segment numbers of the EX, LD, IS and TL cards that lie on no
+    // wire; runs once every wire has been built.
     void PassSegmentNumbers();
+    // Reports a card on a tag that no wire of the model has.
+    void NoWireOfTag(long long line, const char* card, double tag);
     // Wires with a point below the ground plane; runs once the ground is known.
     void PassWiresAboveGround();
     void PassPattern();
     void PassNearField();
     void PassRun();
+    // Lines that no pass reads: cards of other engines and other text.
+    void PassUnreadLines();
+    // Fields of read cards that ask for what this engine does not build.
+    void PassFieldsNotBuilt();
 
     void CardSource(FieldReader& r);
     void CardLoad(FieldReader& r);
@@ -183,6 +201,9 @@ private:
     void CardArcThreePoints(FieldReader& r);
     void CardMove(FieldReader& r);
     void CardScale(FieldReader& r);
+    // Notes what a complete GM card asks for beyond one unturned copy of
+    // every wire, or beyond moving every wire.
+    void NoteMoveNotBuilt(const Field& increment, double copy, bool turn, const Field& startTag);
 
     // The wire-building tail. countGiven is the card's segment count field,
     // autoCount the unrounded automatic count used when that field is not
@@ -226,6 +247,12 @@ private:
     bool FlagOk_ = true;
     bool bError_ = false;
     std::string ErrorLines_;
+    std::size_t errorCount_ = 0;
+    struct Note {
+        long long line;
+        std::string text;
+    };
+    std::vector<Note> notes_;
     std::size_t wireCount_ = 0;
     // The last NF card that was read whole described a grid that was refused.
     bool nearFieldRefused_ = false;

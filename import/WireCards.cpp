@@ -78,7 +78,7 @@ void NecImporter::CardStraightWire(FieldReader& r) {
     ReadToDouble(r.Next(), X2);
     ReadToDouble(r.Next(), Y2);
     ReadToDouble(r.Next(), Z2);
-    ReadToDouble(r.Rest(), radius);
+    ReadToDouble(r.Next(), radius);
     if (!FlagOk_) {
         AddError("Line %d: incomplete GW command");
         return;

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrCase{"FR 1 3 0 0 10 2\n", 1, 3, 10, 2, ""},
         FrCase{"FR 0 10 0 0 14 0.1\nFR 0 1 0 0 x\n", 0, 1, 14, 0, "Line 2: incomplete FR command\r\n"},
         FrCase{"FR 0 1 0 0 7\nFR 0 3 0 0 21 1\n", 0, 3, 21, 1, ""},
-        FrCase{"FR 0 1 0 0 14.2 \n", 0, 1, 14.2, 0, "Line 1: incomplete FR command\r\n"},
+        FrCase{"FR 0 1 0 0 14.2 \n", 0, 1, 14.2, -1, ""},
+        FrCase{"FR 0 1 0 0 14.2,\n", 0, 1, 14.2, 0, "Line 1: incomplete FR command\r\n"},
         // a step count that would wrap the 16-bit frequency count changes nothing
         FrCase{"FR 0 2 0 0 7 1\nFR 0 70000 0 0 14 0.001\n", 0, 2, 7, 1,
                "Line 2: invalid number of frequency steps in FR\r\n"},
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         GroundCase{"GE 1\nGN 2 0 0 0 13 0.005\n", 1, 2, 0, 13, 0.005, 0, 0, ""},
         GroundCase{"GE 1\nGN 0 0 0 0 13 0.005\n", 1, 0, 0, 13, 0.005, 0, 0, ""},
         GroundCase{"GE 1\nGN 2 120 0 0 13 0.005 10 0.001\n", 1, 3, 120, 13, 0.005, 10, 0.001, ""},
-        GroundCase{"GN 2 0 0 0 13 0.005 \n", -2, 1, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
+        GroundCase{"GN 2 0 0 0 13 0.005 \n", -2, 2, 0, 13, 0.005, 0, 0, ""},
+        GroundCase{"GN 2 0 0 0 13 0.005,\n", -2, 1, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
         GroundCase{"GN 2 0 0 0 13\n", -2, 1, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
         // a card that fails a check leaves the ground of the card before it
         GroundCase{"GN 2 0 0 0 13 0.005\nGN 2 0 0 0 13 0\n", -2, 2, 0, 13, 0.005, 0, 0,

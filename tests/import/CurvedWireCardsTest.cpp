@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"GB 1 0 0 0 0 0 1 1 1 2 2 2 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
         Bad{"GB 1 0 1 1 0 0 0 0 0 -1 0 0 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
         Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0\n", "Line 1: invalid wire radius in GB\r\n"},
-        Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0.001 x\n", "Line 1: incomplete GB command\r\n"}),
+        Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0.001x\n", "Line 1: incomplete GB command\r\n"}),
     [](const ::testing::TestParamInfo<Bad>& info) { return zt::CaseName(info.param.card); });
 
 TEST(ArcCard, QuarterCircleInEitherDirection) {

@@ -86,64 +86,83 @@ INSTANTIATE_TEST_SUITE_P(
     Deck, FieldSeparators,
     ::testing::Values(FieldCase{"EX 1 2 3", {1, 2, 3}}, FieldCase{"EX,1,2,3", {1, 2, 3}},
                       FieldCase{"EX\t1\t2\t3", {1, 2, 3}}, FieldCase{"EX1 2 3", {1, 2, 3}},
-                      // one blank after a separator reads like one separator, two blanks too
+                      // a run of blanks and tabs is one separator, as editors align their columns
                       FieldCase{"EX 1, 2, 3", {1, 2, 3}}, FieldCase{"EX 1  2", {1, 2}},
-                      // a separator followed by two blanks, a comma or a tab leaves no number
-                      FieldCase{"EX 1   2", {1, NAN, 2}}, FieldCase{"EX 1,  2, 3", {1, NAN, 2, 3}},
-                      FieldCase{"EX 1 ,2", {1, NAN, NAN}}, FieldCase{"EX 1 \t2", {1, NAN, NAN}},
-                      FieldCase{"EX 1,,2", {1, NAN, NAN}}, FieldCase{"EX 1,\t2", {1, NAN, NAN}},
-                      // two separators right after the name
-                      FieldCase{"EX  1 2", {NAN, 1, 2}}, FieldCase{"EX, 1 2", {NAN, 1, 2}},
-                      FieldCase{"EX,,1", {NAN, 1}}, FieldCase{"EX\t 1", {NAN, 1}},
-                      // a field missing at the line end, and a trailing separator
+                      FieldCase{"EX 1   2", {1, 2, NAN}}, FieldCase{"EX 1 \t 2\t\t3", {1, 2, 3}},
+                      FieldCase{"EX     1    21  -0.25", {1, 21, -0.25}},
+                      // a comma with blanks around it is one separator
+                      FieldCase{"EX 1 ,2", {1, 2, NAN}}, FieldCase{"EX 1 , 2 ,\t3", {1, 2, 3}},
+                      FieldCase{"EX 1,  2, 3", {1, 2, 3}},
+                      // two commas in a row leave an empty field, blanks between them or not
+                      FieldCase{"EX 1,,2", {1, NAN, 2}}, FieldCase{"EX 1, ,2", {1, NAN, 2}},
+                      FieldCase{"EX 1 ,\t, 2", {1, NAN, 2}},
+                      // separators right after the name
+                      FieldCase{"EX  1 2", {1, 2}}, FieldCase{"EX, 1 2", {1, 2}},
+                      FieldCase{"EX\t 1", {1, NAN}}, FieldCase{"EX,,1", {NAN, 1}},
+                      // a field missing at the line end; blanks there are no field, a comma is one
                       FieldCase{"EX 1 2", {1, 2, NAN, NAN}}, FieldCase{"EX 1 2 ", {1, 2, NAN}},
-                      FieldCase{"EX", {NAN, NAN}}, FieldCase{"E", {NAN}},
+                      FieldCase{"EX 1 2,", {1, 2, NAN, NAN}}, FieldCase{"EX", {NAN, NAN}},
+                      FieldCase{"E", {NAN}},
                       // text after a number, NUL bytes, exponents and signs
                       FieldCase{"EX 1x 2", {NAN, 2}}, FieldCase{"EX -1.5e2 +.5 1E-3", {-150, 0.5, 0.001}}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return zt::CaseName(info.param.line); });
 
-TEST(FieldReader, RestOfLineTakesBlanksAndFurtherText) {
+TEST(FieldReader, EveryFieldEndsAtASeparator) {
+    // The last field a wire card reads ends like every other: padding and
+    // text after it are left alone.
     FieldReader r("GW 1 0.001 more");
-    EXPECT_EQ(r.Next().text, " 1");
-    const Field rest = r.Rest();
-    EXPECT_EQ(rest.text, "0.001 more");
-    EXPECT_TRUE(rest.endedByLine);
-    double v = 0;
-    EXPECT_FALSE(DeckNumber(rest.text, v));
-    FieldReader r2("GW 1 0.001 ");
-    r2.Next();
-    EXPECT_TRUE(DeckNumber(r2.Rest().text, v));
-    EXPECT_EQ(v, 0.001);
+    EXPECT_EQ(r.Next().text, "1");
+    const Field last = r.Next();
+    EXPECT_EQ(last.text, "0.001");
+    EXPECT_FALSE(last.endedByLine);
+    EXPECT_EQ(r.Next().text, "more");
+    EXPECT_TRUE(r.AtLineEnd());
 }
 
 TEST(FieldReader, OptionalFieldIsAbsentOnlyWhenTheLineEndEndedTheFieldBefore) {
-    FieldReader a("EX 1 2");
-    a.Next();
-    EXPECT_FALSE(a.AtLineEnd());
-    a.Next();
-    EXPECT_TRUE(a.AtLineEnd());
+    // Blanks and tabs after the last field do not make a field.
+    for (const char* line : {"EX 1 2", "EX 1 2 ", "EX 1 2 \t  "}) {
+        FieldReader a(line);
+        a.Next();
+        EXPECT_FALSE(a.AtLineEnd()) << line;
+        a.Next();
+        EXPECT_TRUE(a.AtLineEnd()) << line;
+    }
+    // A comma there does: one empty field follows, read (and no number).
+    for (const char* line : {"EX 1 2,", "EX 1 2 , "}) {
+        FieldReader b(line);
+        b.Next();
+        b.Next();
+        EXPECT_FALSE(b.AtLineEnd()) << line;
+        const Field f = b.Next();
+        EXPECT_FALSE(f.missing) << line;
+        EXPECT_TRUE(f.text.empty()) << line;
+        EXPECT_TRUE(b.AtLineEnd()) << line;
+        EXPECT_TRUE(b.Next().missing) << line;
+    }
+}
 
-    FieldReader b("EX 1 2 ");
-    b.Next();
-    b.Next();
-    EXPECT_FALSE(b.AtLineEnd());  // a separator ended it: the next field is read (and missing)
-    const Field f = b.Next();
-    EXPECT_TRUE(f.missing);
-    EXPECT_TRUE(b.AtLineEnd());
+TEST(FieldReader, EmptyFieldBetweenCommasIsPresent) {
+    // A field left out between two commas keeps the place of the fields after it.
+    FieldReader r("RP 0,1,1,,0");
+    for (int i = 0; i < 3; ++i) r.Next();
+    const Field empty = r.Next();
+    EXPECT_FALSE(empty.missing);
+    EXPECT_TRUE(empty.text.empty());
+    EXPECT_EQ(r.Next().text, "0");
 }
 
 TEST(FieldReader, NeverReadsPastTheLine) {
     // The view ends inside a longer buffer: nothing beyond it may be taken.
     const std::string buffer = "EX 1 2|99 99";
     FieldReader r(std::string_view(buffer).substr(0, 6));
-    EXPECT_EQ(r.Next().text, " 1");
+    EXPECT_EQ(r.Next().text, "1");
     EXPECT_EQ(r.Next().text, "2");
     for (int i = 0; i < 5; ++i) {
         const Field f = r.Next();
         EXPECT_TRUE(f.missing);
         EXPECT_TRUE(f.text.empty());
     }
-    EXPECT_TRUE(r.Rest().missing);
 }
 
 TEST(DeckNumber, AcceptsOnlyDecimalNumbersWithPoint) {

@@ -159,7 +159,7 @@ TEST(ScaleCard, BadFactors) {
         const char* errors;
         double z2;
     };
-    for (const Case& c : {Case{"GS 0 0 2 more", "Line 2: incomplete GS command\r\n", 2},
+    for (const Case& c : {Case{"GS 0 0 2more", "Line 2: incomplete GS command\r\n", 2},
                           Case{"GS 0 0", "Line 2: incomplete GS command\r\n", 2}, Case{"GS 0 0 0", "", 2},
                           Case{"GS 0 0 -1", "Line 2: scale factor must be greater than zero in GS\r\n", 2}}) {
         it::Import imp(std::string("GW 1 3 0 0 1 0 0 2 0.001\n") + c.gs + "\n");

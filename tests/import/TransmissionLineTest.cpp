@@ -118,22 +118,15 @@ TEST(TransmissionLine, SameTagOnTwoWiresTakesTheLastValidEndPoint) {
     EXPECT_NEAR(b.m.LineVector().at(0)->P1.z, 4.0 / 6.0, 1e-15);
 }
 
-TEST(TransmissionLine, EndOnNoWireStaysAtTheOriginUnconnected) {
+TEST(TransmissionLine, EndOnATagWithoutWiresIsReported) {
+    // The end would float at the origin, joined to nothing: no line is built.
     it::Import imp("TL 1 5 7 1 50 0\nGW 1 9 3 4 0 3 4 1 0.001\n");
-    ASSERT_EQ(imp.Errors(), "");
-    const TransLine* l = imp.m.LineVector().at(0);
-    EXPECT_TRUE(l->Connected1);
-    EXPECT_FALSE(l->Connected2);
-    EXPECT_EQ(l->P2.x, 0.0);
-    EXPECT_EQ(l->P2.y, 0.0);
-    EXPECT_EQ(l->P2.z, 0.0);
-    EXPECT_NEAR(l->Length, std::sqrt(25.0 + 0.25), 1e-14);
-    EXPECT_EQ(imp.m.lines.AllTransLines, 1);
-    EXPECT_EQ(imp.m.lines.ConnectedTLs, 0);
+    EXPECT_EQ(imp.Errors(), "Line 1: no wire has tag 7 in TL\r\n");
+    EXPECT_TRUE(imp.m.LineVector().empty());
 }
 
 TEST(TransmissionLine, LinesKeepTheCardOrder) {
-    it::Import imp(std::string("TL 1 1 2 1 50 0\nTL 1 2 2 2 75 0\nTL 1 3 9 3 300 0\n") + TwoWires);
+    it::Import imp(std::string("TL 1 1 2 1 50 0\nTL 1 2 2 2 75 0\nTL 1 3 2 3 300 0\n") + TwoWires);
     ASSERT_EQ(imp.Errors(), "");
     const auto lines = imp.m.LineVector();
     ASSERT_EQ(lines.size(), 3u);
@@ -141,7 +134,7 @@ TEST(TransmissionLine, LinesKeepTheCardOrder) {
     EXPECT_EQ(lines[1]->Z0, 75.0);
     EXPECT_EQ(lines[2]->Z0, 300.0);
     EXPECT_EQ(imp.m.lines.AllTransLines, 3);
-    EXPECT_EQ(imp.m.lines.ConnectedTLs, 2);
+    EXPECT_EQ(imp.m.lines.ConnectedTLs, 3);
 }
 
 TEST(TransmissionLine, HundredCardsAreBuiltAndOneMoreIsAnError) {

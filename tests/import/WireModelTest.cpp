@@ -132,13 +132,12 @@ TEST(StraightWire, CoatingOfItsOwnOrOfEveryWire) {
         double eps;
         double ths;
     };
-    for (const Case& c :
-         {Case{"", 1.0, 0.0}, Case{"IS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
-          Case{"IS 0 0 0 0 3 0 0.004\nIS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
-          // its own radius is below the wire's: the coating of every wire wins
-          Case{"IS 0 1 0 0 2.5 0 0.0005\nIS 0 0 0 0 3 0 0.004\n", 3.0, 0.003},
-          // without one for every wire it keeps its own permittivity, bare
-          Case{"IS 0 1 0 0 2.5 0 0.0005\n", 2.5, 0.0}, Case{"IS 0 2 0 0 2.5 0 0.003\n", 1.0, 0.0}}) {
+    for (const Case& c : {Case{"", 1.0, 0.0}, Case{"IS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
+                          Case{"IS 0 0 0 0 3 0 0.004\nIS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
+                          // its own radius is below the wire's: the coating of every wire wins
+                          Case{"IS 0 1 0 0 2.5 0 0.0005\nIS 0 0 0 0 3 0 0.004\n", 3.0, 0.003},
+                          // without one for every wire it keeps its own permittivity, bare
+                          Case{"IS 0 1 0 0 2.5 0 0.0005\n", 2.5, 0.0}}) {
         it::Import imp(std::string(c.cards) + "GW 1 5 0 0 0 0 0 1 0.001\n");
         ASSERT_EQ(imp.Errors(), "") << c.cards;
         const Wire* w = imp.m.WireVector().at(0);

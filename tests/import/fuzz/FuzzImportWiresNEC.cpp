@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]};
     nec::NecImporter importer(&wires, &connects, &lines, CMlines, added, refs);
     importer.Run(std::string(reinterpret_cast<const char*>(data), size));
+    // Every line not built is named by its line number.
+    for (const std::string& line : importer.NotBuilt())
+        if (line.rfind("Line ", 0) != 0) std::abort();
 
     for (const Wire* w = wires.location; w != nullptr; w = w->Next) {
         if (w->Segments == 0 || !(w->radius > 0.0) || !std::isfinite(w->Ds)) std::abort();
