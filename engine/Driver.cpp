@@ -522,10 +522,11 @@ void Run(const std::string& workDir) {
     ControlValues v;
     AnsiString CMlines;
     bool FlagWireAdded = false;
+    std::string refusal;
     const bool deckErrors = ImportWiresNEC(
         iFileHandle, wirelist, connectlist, translinelist, CMlines, FlagWireAdded, v.FreqType, v.FreqSteps,
         v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength, v.RadialsRadius,
-        v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ);
+        v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ, &refusal);
     FileClose(iFileHandle);
     // A deck error also drops every transmission line, so the report is
     // shown rather than left in the comment text.
@@ -546,6 +547,9 @@ void Run(const std::string& workDir) {
         FailAndWait(kMsgNoWires);
     } else if (!ModelIsExcited()) {
         FailAndWait(kMsgNoSources);
+    } else if (!refusal.empty()) {
+        // A model without a solution is not solved: no result is written.
+        FailAndWait("Error: " + refusal + kPressEnter);
     } else {
         const MemoryNeed need = PeakMemory(v.XQ);
         const std::uint64_t usable = UsableMemoryBytes();

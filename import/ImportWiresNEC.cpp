@@ -34,7 +34,8 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
                     double& FreqSteps, double& Freq, double& FreqInc, double& GE, double& GNtype,
                     double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength,
                     double& RadialsRadius, double& RP, double& Ntheta, double& Nphi, double& Theta0,
-                    double& Phi0, double& ThetaInc, double& PhiInc, double& Rdist, double& XQ) {
+                    double& Phi0, double& ThetaInc, double& PhiInc, double& Rdist, double& XQ,
+                    std::string* refusal) {
     const nec::ControlValues values{&FreqType,      &FreqSteps, &Freq,    &FreqInc, &GE,
                                     &GNtype,        &GNscreen,  &Epsilon, &Sigma,   &RadialsLength,
                                     &RadialsRadius, &RP,        &Ntheta,  &Nphi,    &Theta0,
@@ -45,5 +46,6 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         importer.Run(std::move(text));
     else
         importer.RunUnreadable();
+    if (refusal != nullptr) *refusal = importer.Refusal();
     return importer.HasError();
 }

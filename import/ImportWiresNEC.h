@@ -2,6 +2,8 @@
 // The NEC card deck reader: turns the cards of a deck into wires, sources,
 // loads, coatings and transmission lines, writes the incident-wave and
 // near-field settings into EMSetup::Config and fills the deck's control values.
+#include <string>
+
 #include "platform/AnsiString.h"
 
 class WireList;
@@ -15,10 +17,13 @@ class TransLineList;
 // in error. FlagWireAdded is set to false at the start and to true when a wire
 // is added. A control value is written only by its own card; without that card
 // it keeps what the caller put there. Returns true when a card was in error,
-// that is, when the error report closes CMlines.
+// that is, when the error report closes CMlines. When the model as the deck
+// gives it has no solution, refusal (if given) receives the reason, naming the
+// deck line at fault; otherwise it is emptied.
 bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
                     TransLineList* translinelist, AnsiString& CMlines, bool& FlagWireAdded, double& FreqType,
                     double& FreqSteps, double& Freq, double& FreqInc, double& GE, double& GNtype,
                     double& GNscreen, double& Epsilon, double& Sigma, double& RadialsLength,
                     double& RadialsRadius, double& RP, double& Ntheta, double& Nphi, double& Theta0,
-                    double& Phi0, double& ThetaInc, double& PhiInc, double& Rdist, double& XQ);
+                    double& Phi0, double& ThetaInc, double& PhiInc, double& Rdist, double& XQ,
+                    std::string* refusal = nullptr);
