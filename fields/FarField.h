@@ -86,6 +86,17 @@ unsigned PowerRuleDegree(double ka);
 // CSV summary reads the pattern records back.
 WORD PatternGridCount(const double& start, const double& stop, const double& step);
 
+// The radiated power that the power check and the summary's directivity,
+// gain and efficiency use, from the input power, the losses of loads and wire
+// surfaces and the pattern integral Wpattern. Without an absorber it is the
+// balance |Win - Wloss|. Where a lossy ground, a substrate or lossy lines
+// absorb power of their own (absorbing), it is the pattern integral, but
+// never more than that balance: a pattern that carries more than the input
+// less the losses does so by the currents' own discretisation error (the
+// same error shows as the gap between pattern and balance in free space),
+// and no ground gives power back.
+double RadiatedPower(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);
+
 // The power check of one frequency: the input power must be positive and
 // neither the radiated power nor the loss may exceed it by more than 1 %.
 // A non-finite figure fails.
