@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EMMath64/PiConstants.h"
+#include "fields/FarField.h"
 #include "fields/FrontToBack.h"
 #include "model/NumberText.h"
 #include "model/TransLine.h"
@@ -385,11 +386,12 @@ std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMa
     const double area = FOUR_PI * c.Distance * c.Distance;
     // Over free space or a perfect ground the radiated power is the input
     // power less the losses, unless lossy lines hide part of the loss; over
-    // a lossy ground (or an infinite substrate) only the pattern integral
-    // counts, as the ground absorbs the rest.
-    const double balance = lossyLines ? area * Pav : std::fabs(Win - Wloss);
-    double Wrad = balance;
-    if (c.tground == REALGND || (c.tground == SUBSTRATE && c.SlabType == 0)) Wrad = area * Pav;
+    // a lossy ground (or an infinite substrate) the pattern integral counts,
+    // as the ground absorbs the rest. Either way no more than the input less
+    // the losses radiates, so the efficiency stays at or below 100 % and the
+    // gain at or below the directivity.
+    const bool absorbing = lossyLines || c.tground == REALGND || (c.tground == SUBSTRATE && c.SlabType == 0);
+    const double Wrad = RadiatedPower(Win, Wloss, area * Pav, absorbing);
 
     std::string s = Wrad == 0 ? std::string("INF;") : Cell(10 * std::log10(area * Pmax / Wrad));
     s += Win == 0 ? std::string("INF;NAN;")

@@ -642,6 +642,9 @@ void Run(const std::string& workDir, const DeckPathLine& pathLine) {
         FailAndWait(kMsgNoWires);
     } else if (!ModelIsExcited()) {
         FailAndWait(kMsgNoSources);
+    } else if (!deckReport.refusal.empty()) {
+        // A model without a solution is not solved: no result is written.
+        FailAndWait("Error: " + deckReport.refusal + kPressEnter);
     } else {
         const MemoryNeed need = PeakMemory(v.XQ);
         const std::uint64_t usable = UsableMemoryBytes();

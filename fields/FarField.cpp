@@ -650,7 +650,7 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         // A run excited by an incident wave has no input power to balance.
         if (!C.IncWave) {
             const double Wpattern = Area * Pav;
-            if (!PowerBudgetConsistent(Win, Wloss, powerFromPattern ? Wpattern : std::fabs(Win - Wloss)) ||
+            if (!PowerBudgetConsistent(Win, Wloss, RadiatedPower(Win, Wloss, Wpattern, powerFromPattern)) ||
                 !RadiationMatchesBalance(Win, Wloss, Wpattern, powerFromPattern))
                 ErrorFlag = true;
         }
@@ -729,6 +729,13 @@ bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConne
         if (agree) break;
     }
     return true;
+}
+
+double RadiatedPower(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing) {
+    const double balance = std::fabs(Win - Wloss);
+    // std::fmin would drop a NaN pattern; the power check must see it.
+    if (absorbing) return Wpattern < balance || std::isnan(Wpattern) ? Wpattern : balance;
+    return balance;
 }
 
 bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad) {

@@ -86,9 +86,20 @@ unsigned PowerRuleDegree(double ka);
 // CSV summary reads the pattern records back.
 WORD PatternGridCount(const double& start, const double& stop, const double& step);
 
+// The radiated power that the power check and the summary's directivity,
+// gain and efficiency use, from the input power, the losses of loads and wire
+// surfaces and the pattern integral Wpattern. Without an absorber it is the
+// balance |Win - Wloss|. Where a lossy ground, a substrate or lossy lines
+// absorb power of their own (absorbing), it is the pattern integral, but
+// never more than that balance: a pattern that carries more than the input
+// less the losses does so by the currents' own discretisation error (the
+// same error shows as the gap between pattern and balance in free space),
+// and no ground gives power back.
+double RadiatedPower(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);
+
 // The power check of one frequency: the input power must be positive and
-// neither the radiated power nor the loss may exceed it by more than 1 %.
-// A non-finite figure fails.
+// neither the radiated power (RadiatedPower) nor the loss may exceed it by
+// more than 1 %. A non-finite figure fails.
 bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad);
 
 // The largest difference between the power that the pattern integral gives
@@ -113,5 +124,6 @@ constexpr double RADIATION_ABSORBED_FLOOR = 1e-6;
 // RADIATION_BALANCE_TOLERANCE of Win. With absorbing set (a lossy ground, a
 // substrate or lossy lines take power that Wloss does not count) the pattern
 // may carry less, down to RADIATION_ABSORBED_FLOOR of the input less the
-// losses, but not more. A non-finite figure or Win = 0 fails.
+// losses, and more only within the same tolerance: the currents' own error
+// is the same whatever absorbs. A non-finite figure or Win = 0 fails.
 bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);

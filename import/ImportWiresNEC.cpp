@@ -49,6 +49,7 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
     if (report != nullptr) {
         report->errorLines = importer.ErrorCount();
         report->notBuilt = importer.NotBuilt();
+        report->refusal = importer.Refusal();
     }
     return importer.HasError();
 }

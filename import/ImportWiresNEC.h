@@ -19,6 +19,9 @@ struct DeckReport {
     // Lines of the deck that ask for what this engine does not build, in line
     // order, each "Line n: " and what the model or the run lacks.
     std::vector<std::string> notBuilt;
+    // Why the model as the deck gives it has no solution, naming the deck
+    // line at fault; empty when it has one.
+    std::string refusal;
 };
 
 // Reads the whole deck behind the open handle iFileHandle (its position is
@@ -29,7 +32,9 @@ struct DeckReport {
 // is added. A control value is written only by its own card; without that card
 // it keeps what the caller put there. Returns true when a card was in error,
 // that is, when the error report closes CMlines. When report is given it
-// receives the count of error entries and the lines not built.
+// receives the count of error entries, the lines not built and, when the
+// model as the deck gives it has no solution, the refusal naming the deck line
+// at fault (otherwise empty).
 bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* connectlist,
                     TransLineList* translinelist, AnsiString& CMlines, bool& FlagWireAdded, double& FreqType,
                     double& FreqSteps, double& Freq, double& FreqInc, double& GE, double& GNtype,

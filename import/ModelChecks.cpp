@@ -49,6 +49,14 @@ bool WireBelowGround(const Wire& w) {
     return lowest < -(GROUND_MARGIN_RADII * w.radius + ROUNDING_MARGIN * extent);
 }
 
+// Whether an end of the wire lies on the plane z = 0 as a ground junction's
+// does (a closed curve has no end).
+bool WireEndOnGround(const Wire& w) {
+    if (w.twire == CIRCLE || w.twire == ELLIPSE) return false;
+    const double margin = GROUND_MARGIN_RADII * w.radius;
+    return std::fabs(w.p1.z) < margin || std::fabs(w.p2.z) < margin;
+}
+
 }  // namespace
 
 std::string ValueText(double v) {
@@ -146,6 +154,30 @@ void NecImporter::PassWiresAboveGround() {
             --wireCount_;
         }
         w = next;
+    }
+}
+
+void NecImporter::PassWiresOnReflectionGround() {
+    // Over a ground given by its reflection coefficients alone (GN 0 without
+    // radials) a wire that ends on the ground meets its own weighted image at
+    // the junction: the currents of a base-fed monopole grow without bound as
+    // its pieces are refined, so no piece count gives an answer. Such a deck
+    // is refused as a whole.
+    if (*values_.GNtype != 0.0) return;
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
+        if (!WireEndOnGround(*w)) continue;
+        const auto origin = wireOrigins_.find(w);
+        const std::string wire =
+            origin == wireOrigins_.end()
+                ? std::string("A wire")
+                : "Line " + std::to_string(origin->second.line) + ": the wire " +
+                      (origin->second.tag > 0.0 ? "of tag " + ValueText(origin->second.tag) + " in "
+                                                : std::string("copied by ")) +
+                      origin->second.card;
+        refusal_ = wire +
+                   " is connected to the GN 0 ground, over which the currents of a wire connected to the "
+                   "ground have no solution; use GN 2 for wires connected to the ground.";
+        return;
     }
 }
 

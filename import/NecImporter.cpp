@@ -43,6 +43,7 @@ void NecImporter::Run(std::string deckText) {
     PassGroundPlane();
     PassGround();
     PassWiresAboveGround();
+    PassWiresOnReflectionGround();
     PassPattern();
     PassNearField();
     PassRun();

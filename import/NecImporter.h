@@ -144,6 +144,9 @@ public:
     void RunUnreadable();
 
     bool HasError() const { return bError_; }
+    // Why the model as the deck gives it has no solution, naming the deck
+    // line of the card at fault; empty when it has one.
+    const std::string& Refusal() const { return refusal_; }
     const std::string& ErrorLines() const { return ErrorLines_; }
     // Entries of the error list.
     std::size_t ErrorCount() const { return errorCount_; }
@@ -183,6 +186,8 @@ private:
     void NoWireOfTag(long long line, const char* card, double tag);
     // Wires with a point below the ground plane; runs once the ground is known.
     void PassWiresAboveGround();
+    // Wires connected to a ground given by reflection coefficients alone.
+    void PassWiresOnReflectionGround();
     void PassPattern();
     void PassNearField();
     void PassRun();
@@ -256,6 +261,7 @@ private:
     std::size_t wireCount_ = 0;
     // The last NF card that was read whole described a grid that was refused.
     bool nearFieldRefused_ = false;
+    std::string refusal_;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;

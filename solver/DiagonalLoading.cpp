@@ -83,7 +83,7 @@ void AddWireSurfaceImpedance(WireList* wirelist, dComplex** Z, const WORD& n) {
 void AddGroundLossImpedance(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                             dComplex** Z, const WORD& n) {
     const Configuration& cfg = EMSetup::Config;
-    if (cfg.tground != REALGND || cfg.trealground == REF_COEFF || cfg.bZeroOhmGNDs) return;
+    if (cfg.tground != REALGND || cfg.trealground == REF_COEFF) return;
     const double beta = cfg.Beta;
     const dComplex Zs = SoilImpedance(beta, cfg.GConduct, cfg.GDielr);
     // Only elements below half a wavelength drive a surface current worth
@@ -120,7 +120,11 @@ void AddGroundLossImpedance(WireList* wirelist, ConnectList* connectlist, GNDCon
         Z[u][u] += loss(x0, y0, z0, Dz, a);
     }
 
-    // A grounded end always loses into the soil at its foot.
+    // A grounded end always loses into the soil at its foot, unless the deck
+    // asked for ground junctions without loss (a ground rod or a buried
+    // screen that the model does not describe); the elements above keep the
+    // loss of the soil, or of the screen, under them.
+    if (cfg.bZeroOhmGNDs) return;
     for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next, ++u) {
         if (u >= n) continue;
         Wire* w = g->wire;

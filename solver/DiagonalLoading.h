@@ -27,9 +27,10 @@ void AddLumpedLoads(WireList* wirelist, dComplex** Z, const WORD& n);
 void AddWireSurfaceImpedance(WireList* wirelist, dComplex** Z, const WORD& n);
 
 // Loss impedance of a real ground under the wires (REALGND with SOM_WAIT or
-// RAD_SCREEN, and bZeroOhmGNDs off; nothing otherwise): every wire-node and
-// junction unknown with a vertical extent whose node lies above the ground and
-// below half a wavelength, and every ground junction, gets the loss of bare
-// soil, or of the radial screen when its foot lies on the screen's disc.
+// RAD_SCREEN; nothing otherwise): every wire-node and junction unknown with a
+// vertical extent whose node lies above the ground and below half a
+// wavelength, and every ground junction unless bZeroOhmGNDs is set, gets the
+// loss of bare soil, or of the radial screen when its foot lies on the
+// screen's disc.
 void AddGroundLossImpedance(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                             dComplex** Z, const WORD& n);

@@ -126,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         FarFieldCase{"RealGround", REALGND, false, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20, "3.0103;0;50;"},
         // Lossy lines: the pattern integral as well, whatever Win - Wloss says.
         FarFieldCase{"LossyLines", NONEGND, true, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20, "3.0103;0;50;"},
+        // A pattern above the input less the losses (by the currents' own
+        // error) radiates no more than that balance: efficiency 100 %, gain
+        // equal to the directivity, over a lossy ground as in free space.
+        FarFieldCase{"RealGroundPatternAboveTheInput", REALGND, false, 1, 2 * 101 / kArea1, 101 / kArea1, 100,
+                     0, "3.05351;3.05351;100;"},
+        FarFieldCase{"LossyLinesPatternAboveTheBalance", NONEGND, true, 1, 2 * 85 / kArea1, 85 / kArea1, 100,
+                     20, "3.27359;2.30449;80;"},
         // Zero radiated power and zero input power have no ratio.
         FarFieldCase{"NothingRadiated", NONEGND, false, 1, 0, 0, 10, 10, "INF;-INF;0;"},
         FarFieldCase{"NoInputPower", NONEGND, false, 1, 1, 1, 0, 0, "INF;INF;NAN;"}),

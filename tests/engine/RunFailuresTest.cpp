@@ -303,6 +303,25 @@ TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
     EXPECT_EQ(Contents(dir.path()), before);
 }
 
+// A wire connected to a ground of reflection coefficients alone has no
+// solution: the deck is refused before the solve, with its line named and the
+// ground to use instead, and no result is written.
+TEST(RunFailures, WireOnReflectionCoefficientGroundIsRefusedBeforehand) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "m.nec",
+                  "CM monopole\nGW 1 21 0 0 0 0 0 10.7069 0.001\nEX 0 1 1 0 1 0\nGE 1\nGN 0 0 0 0 13 0.005\n"
+                  "FR 0 1 0 0 7 0\nEN\n");
+    auto before = Contents(dir.path());
+    before["m.lock"] = "";
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    EXPECT_EQ(
+        r.out,
+        "Error: Line 2: the wire of tag 1 in GW is connected to the GN 0 ground, over which the currents "
+        "of a wire connected to the ground have no solution; use GN 2 for wires connected to the "
+        "ground.\nPress Enter to close...\n");
+    EXPECT_EQ(Contents(dir.path()), before);
+}
+
 // An allocation that fails anyway ends through the allocation-failure path,
 // not an abort, and takes the temporary files with it: the deck reader's
 // index of 20 million blank lines, and an impedance matrix that the estimate

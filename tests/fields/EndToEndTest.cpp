@@ -62,6 +62,12 @@ std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& p) {
             start = semi + 1;
         }
         EXPECT_EQ(start, line.size()) << "every cell ends with ';'";
+        // No row shows a figure that physics forbids: the efficiency at most
+        // 100 %, the gain at most the directivity, at the summary's digits.
+        if (cells.size() == 17) {
+            EXPECT_LE(std::stod(cells[10]), 100.0) << line;
+            EXPECT_LE(std::stod(cells[9]), std::stod(cells[8])) << line;
+        }
         rows.push_back(cells);
     }
     return rows;
@@ -379,6 +385,23 @@ TEST(EndToEndTest, NarrowLobesKeepThePowerBalance) {
     }
 }
 
+// A half-wave dipole low over sea water, where the ground absorbs less than
+// the currents' own error adds to the pattern: the pattern integral exceeds
+// the input power, yet the summary shows at most 100 % and a gain no higher
+// than the directivity, as it does for the same currents in free space.
+TEST(EndToEndTest, PatternAboveTheInputShowsNoEfficiencyAbove100Percent) {
+    const DeckRun r = RunDeck(
+        "GW 1 21 0 -0.24 0.14 0 0.24 0.14 0.001\nEX 0 1 11 0 1 0\nGE 1\nGN 2 0 0 0 80 5\n"
+        "FR 0 0 0 0 299.792458 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n");
+    ASSERT_EQ(r.power.size(), 1u);
+    ASSERT_EQ(r.csv.size(), 1u) << r.result.out;
+    const PowerRecord& p = r.power[0];
+    EXPECT_GT(AREA * p.Pav, p.Win);
+    EXPECT_EQ(r.csv[0][EFF], "100");
+    EXPECT_EQ(r.csv[0][GAIN], r.csv[0][DIR]);
+    ExpectCsvMatchesRecord(r.csv[0], p, p.Win - p.Wloss);
+}
+
 // A transmission line from a feed piece to itself shorts the feed: the
 // currents radiate only rounding noise. Over every ground, the absorbing ones
 // included, the pattern falls short of the input power by orders of
@@ -394,8 +417,11 @@ TEST(EndToEndTest, FeedShortedByALineEndsInTheModelError) {
     const char* monopole = "GW 1 11 0 0 0 0 0 0.25 0.001\nEX 0 1 1 0 1 0\nTL 1 1 1 1 50 0\n";
     for (const char* ground : grounds)
         for (const char* antenna : {dipole, monopole}) {
-            // A monopole stands on a ground.
-            if (antenna == monopole && std::string(ground) == "GE 0\n") continue;
+            // A monopole stands on a ground, and not on one of reflection
+            // coefficients alone, which refuses it.
+            if (antenna == monopole &&
+                (std::string(ground) == "GE 0\n" || std::string(ground).find("GN 0 0") != std::string::npos))
+                continue;
             const std::string deck =
                 std::string(antenna) + ground + "FR 0 0 0 0 299.792458 0\nRP 0 19 73 1000 0 0 5 5 1\nEN\n";
             EXPECT_NE(RunDeck(deck).result.out.find("Model error leading to inaccurate power calculations."),

@@ -161,7 +161,10 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Cases, PowerCheck,
     ::testing::Values(CheckCase{"balanced", 1.0, 0.0, true, true},
-                      CheckCase{"radiating more than the input", 0.95, 0.0, true, false},
+                      // A pattern above the input by the currents' own error
+                      // passes as it does without an absorber; far above, it fails.
+                      CheckCase{"lossy lines, pattern 8 % above the input", 1.0 / 1.08, 0.0, true, true},
+                      CheckCase{"lossy lines, pattern 30 % above the input", 1.0 / 1.3, 0.0, true, false},
                       CheckCase{"no input power", 0.0, 0.0, false, false},
                       CheckCase{"negative input power", -1.0, 0.0, false, false},
                       CheckCase{"input power not a number", kNaN, 0.0, false, false},
@@ -238,10 +241,14 @@ TEST_F(RunFarFieldTest, RealGroundPowerComesFromTheUpperHalfSpace) {
     EXPECT_NEAR(4.0 * PI * full.power[0].Pav, Pup, 1e-9 * Pup);
     EXPECT_EQ(full.power[0].Pmax, upper.power[0].Pmax);
 
-    // The budget holds when the input just covers the upper-half power.
+    // The budget holds when the input just covers the upper-half power, and
+    // when the pattern exceeds it by as much as the currents' own error may
+    // in free space; a pattern far above the input fails.
     d.DeliverPower(1.005 * Pup, I0);
     EXPECT_TRUE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
-    d.DeliverPower(0.99 * Pup, I0);
+    d.DeliverPower(0.9 * Pup, I0);
+    EXPECT_TRUE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
+    d.DeliverPower(0.7 * Pup, I0);
     EXPECT_FALSE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
 
     // Vertical cut at azimuth 30 degrees: the records hold the cut, the power
@@ -331,8 +338,8 @@ TEST_F(RunFarFieldTest, SubstrateOfUnitPermittivityRadiatesAsThePerfectGround) {
     EXPECT_NEAR(4.0 * PI * sub.power[0].Pav, P, 0.01 * P);
     EXPECT_TRUE(sub.computed) << sub.console;
     // The radiated power comes from the pattern, not from the input: an input
-    // short of the radiated power fails the check.
-    d.DeliverPower(0.95 * P, I0);
+    // far short of the radiated power fails the check.
+    d.DeliverPower(0.7 * P, I0);
     EXPECT_FALSE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
 
     d.DeliverPower(1.005 * P, I0);

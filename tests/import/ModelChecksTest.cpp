@@ -1,5 +1,6 @@
 // Checks that need the whole model: segment numbers that lie on no wire of
-// their tag, and wires that reach below the ground plane.
+// their tag, wires that reach below the ground plane, and wires connected to
+// a ground of reflection coefficients alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -178,5 +179,62 @@ TEST(WiresAndGround, SourcesOfAWireBelowTheGroundGoWithIt) {
     EXPECT_EQ(Sources(w[0]).size(), 1u);
     EXPECT_EQ(imp.m.wires.AllSeg, 21);
 }
+
+// ---------------------------------------------------------------------------
+// Wires connected to a ground of reflection coefficients alone: the deck is
+// refused, naming the card that made the first such wire.
+
+struct ReflectionGroundCase {
+    const char* name;
+    std::string deck;
+    std::string refusal;  // "" when the deck is not refused
+};
+
+class WiresOnReflectionGround : public ::testing::TestWithParam<ReflectionGroundCase> {};
+
+TEST_P(WiresOnReflectionGround, AreRefused) {
+    const ReflectionGroundCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.importer.Refusal(), c.refusal);
+    // The refusal is no deck error: the error report is that of the cards.
+    EXPECT_EQ(imp.Errors(), "");
+}
+
+std::string Refused(const std::string& wire) {
+    return wire +
+           " is connected to the GN 0 ground, over which the currents of a wire connected to the ground "
+           "have no solution; use GN 2 for wires connected to the ground.";
+}
+
+const std::string kMonopole = "GW 1 20 0 0 0 0 0 0.25 0.001\n";
+const std::string kHigh = "GW 2 21 0 -0.25 0.5 0 0.25 0.5 0.001\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, WiresOnReflectionGround,
+    ::testing::Values(
+        ReflectionGroundCase{"Monopole", kMonopole + "GE 1\nGN 0 0 0 0 13 0.005\n",
+                             Refused("Line 1: the wire of tag 1 in GW")},
+        ReflectionGroundCase{"WithoutGE", kHigh + kMonopole + "GN 0 0 0 0 80 5\n",
+                             Refused("Line 2: the wire of tag 1 in GW")},
+        // The upper end on the ground, within the junctions' margin.
+        ReflectionGroundCase{"UpperEndOnTheGround",
+                             "GW 3 20 0 0 0.25 0 0 0.00004 0.001\nGN 0 0 0 0 13 0.005\n",
+                             Refused("Line 1: the wire of tag 3 in GW")},
+        ReflectionGroundCase{"Copy", kHigh + "GM 0 1 0 0 0 0 0 -0.5\nGE -1\nGN 0 0 0 0 13 0.005\n",
+                             Refused("Line 2: the wire copied by GM")},
+        ReflectionGroundCase{"Helix", "GH 1 40 0.1 0.5 0.05 0 0 0 0.001\nGN 0 0 0 0 13 0.005\n",
+                             Refused("Line 1: the wire of tag 1 in GH")},
+        // A wire clear of the ground, a radial screen, the Sommerfeld-style
+        // ground and the perfect one are solved.
+        ReflectionGroundCase{"WireAboveTheGround", kHigh + "GE 1\nGN 0 0 0 0 13 0.005\n", ""},
+        ReflectionGroundCase{"EndJustAboveTheMargin",
+                             "GW 1 20 0 0 0.0001 0 0 0.25 0.001\nGN 0 0 0 0 13 0.005\n", ""},
+        ReflectionGroundCase{"RadialScreen", kMonopole + "GE 1\nGN 0 8 0 0 13 0.005 1 0.001\n", ""},
+        ReflectionGroundCase{"GN2", kMonopole + "GE 1\nGN 2 0 0 0 13 0.005\n", ""},
+        ReflectionGroundCase{"PerfectGround", kMonopole + "GE 1\n", ""},
+        // The last ground card counts.
+        ReflectionGroundCase{"GN0ThenGN2", kMonopole + "GN 0 0 0 0 13 0.005\nGN 2 0 0 0 13 0.005\n", ""},
+        ReflectionGroundCase{"GN0ThenShortGN1", kMonopole + "GN 0 0 0 0 13 0.005\nGN 1\n", ""}),
+    Named<ReflectionGroundCase>);
 
 }  // namespace

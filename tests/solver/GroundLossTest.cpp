@@ -233,7 +233,8 @@ TEST_P(GroundLossLoading, TermsLandOnTheirDiagonalEntries) {
     AddGroundLossImpedance(&m.wires, &m.connects, &m.grounds, rows.data(), static_cast<WORD>(n));
 
     std::vector<dComplex> want(n, dComplex{0.0, 0.0});
-    const bool lossy = c.ground == REALGND && !c.zeroOhm && (c.method == SOM_WAIT || c.method == RAD_SCREEN);
+    // Without loss at the ground junctions the elements above keep theirs.
+    const bool lossy = c.ground == REALGND && (c.method == SOM_WAIT || c.method == RAD_SCREEN);
     if (lossy) {
         const dComplex Zs = SoilImpedance(kBeta, 0.005, 13.0);
         const double R = c.screenRadius;
@@ -247,7 +248,7 @@ TEST_P(GroundLossLoading, TermsLandOnTheirDiagonalEntries) {
         for (int k = 0; k < 3; ++k) want[9 + k] = loss(1.0, 0.5 + 0.5 * k, 0.5, 0.003);
         // The junction: half the vertical step of the vertical wire, mean radius.
         want[15] = loss(0.0, 3.0, 0.25, 0.003);
-        want[17] = loss(1.0, 0.0, 0.0, 0.003);
+        if (!c.zeroOhm) want[17] = loss(1.0, 0.0, 0.0, 0.003);
     }
     for (std::size_t r = 0; r < n; ++r)
         for (std::size_t col = 0; col < n; ++col) {
@@ -257,7 +258,8 @@ TEST_P(GroundLossLoading, TermsLandOnTheirDiagonalEntries) {
             EXPECT_NEAR(got.Im, expected.Im, 1e-12 * (1.0 + cabs(expected))) << r << "," << col;
         }
     if (lossy) {
-        EXPECT_GT(want[17].Re, 0.0);
+        EXPECT_GT(want[0].Re, 0.0);
+        EXPECT_EQ(want[17].Re > 0.0, !c.zeroOhm);
         if (c.method == RAD_SCREEN && c.screenRadius >= 1.0) {
             // The screen's terms differ from the bare soil's.
             const dComplex Zs = SoilImpedance(kBeta, 0.005, 13.0);

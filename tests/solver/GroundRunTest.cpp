@@ -323,12 +323,56 @@ TEST(GroundRun, MonopoleOnReflectionCoefficientGroundTendsToPerfectGround) {
     EXPECT_LT(previous, 1e-3);
 }
 
-TEST(GroundRun, ZeroOhmGroundsLeaveThePerfectGround) {
+// Without loss at the ground junctions (GE 1) the elements above the ground
+// keep the loss of the soil, or of the screen, under them: the monopole's
+// input resistance lies between the perfect ground's and that with every
+// loss, and the screen takes back part of it as it does with every loss.
+TEST(GroundRun, ZeroOhmGroundsLeaveOutTheGroundJunctionsOnly) {
     const dComplex pec = ZinMonopole(Ground{PECGND});
+    const dComplex bare = ZinMonopole(Ground{REALGND, SOM_WAIT, 13.0, 0.005, true});
+    const dComplex screened = ZinMonopole(Ground{REALGND, RAD_SCREEN, 13.0, 0.005, true}, 120.0, 0.25);
     for (TRealGround method : {SOM_WAIT, RAD_SCREEN}) {
-        const dComplex z = ZinMonopole(Ground{REALGND, method, 13.0, 0.005, true});
-        EXPECT_EQ(z.Re, pec.Re);
-        EXPECT_EQ(z.Im, pec.Im);
+        const dComplex zero = ZinMonopole(Ground{REALGND, method, 13.0, 0.005, true});
+        const dComplex all = ZinMonopole(Ground{REALGND, method, 13.0, 0.005, false});
+        EXPECT_GT(zero.Re, pec.Re + 0.1) << method;
+        EXPECT_LT(zero.Re, all.Re - 0.1) << method;
+    }
+    EXPECT_LT(screened.Re, bare.Re - 0.1);
+    EXPECT_LT(RelGap(screened, pec), RelGap(bare, pec));
+}
+
+// A vertical dipole low over the ground has no ground junction: leaving out
+// the ground junctions' loss changes nothing, bit for bit, over bare soil and
+// over a screen.
+TEST(GroundRun, ZeroOhmGroundsChangeNothingWithoutAGroundJunction) {
+    const dComplex pec = [] {
+        st::SetRun({kF});
+        SetGround(Ground{PECGND});
+        st::Model m;
+        st::AddSource(m.AddLine({0, 0, 0.05}, {0, 0, 0.53}, 11, 0.002), 5, VOLTAGE);
+        const st::RunOutput o = st::Run(m);
+        return st::Impedances(m, o.records.at(0), kF).at(0);
+    }();
+    for (TRealGround method : {SOM_WAIT, RAD_SCREEN}) {
+        dComplex z[2];
+        for (int zeroOhm = 0; zeroOhm < 2; ++zeroOhm) {
+            st::SetRun({kF});
+            EMSetup::Config.RadialsNumber = 16.0;
+            EMSetup::Config.RadialsLength = 0.25;
+            EMSetup::Config.RadialsRadius = 0.001;
+            SetGround(Ground{REALGND, method, 13.0, 0.005, zeroOhm == 1});
+            st::Model m;
+            st::AddSource(m.AddLine({0, 0, 0.05}, {0, 0, 0.53}, 11, 0.002), 5, VOLTAGE);
+            ASSERT_TRUE(m.wires.AddAllGNDConnect(&m.grounds));
+            ASSERT_EQ(m.grounds.AllGND, 0);
+            const st::RunOutput o = st::Run(m);
+            ASSERT_TRUE(o.computed);
+            z[zeroOhm] = st::Impedances(m, o.records.at(0), kF).at(0);
+        }
+        EXPECT_EQ(z[0].Re, z[1].Re) << method;
+        EXPECT_EQ(z[0].Im, z[1].Im) << method;
+        // The soil's loss is there in both.
+        EXPECT_GT(z[1].Re, pec.Re + 0.1) << method;
     }
 }
 
