@@ -317,7 +317,7 @@ TEST(CoatedWire, LossIsTheConductorsOwn) {
     zt::TempDir dir;
     std::ostringstream deck;
     deck << "CM lossy coated dipole\n"
-         << kDipole << "LD 5 1 0 0 " << sigma << "\n"
+         << kDipole << "LD 5 0 0 0 " << sigma << "\n"
          << Coating(3.0, 0.0015) << kHalfWave << "RP 0 37 73 1000 0 0 5 5 1\nEN\n";
     zt::SetupDeck(dir.path(), dir / "ant.nec", deck.str());
     const zt::RunResult r = zt::RunEngine(dir.path());
