@@ -39,49 +39,43 @@ struct PassResult {
     double ThetaMax = 0.0;
 };
 
-// The largest |E|^2 of a pattern and its direction, sought in grid order. The
-// first grid point is the maximum until a larger value is found, so an
-// all-zero pattern still names a direction.
+// Directions whose |E|^2 lie within this fraction of each other count as a
+// tie: the field of a symmetric model is the same in its mirrored directions,
+// and which of them comes out larger is a matter of rounding.
+constexpr double MAXIMUM_TIE = 1e-12;
+
+// The largest |E|^2 of a pattern and its direction: the first grid point in
+// grid order (azimuth index outer) whose |E|^2 ties with the largest. An
+// all-zero pattern names the first grid point.
 PassResult PatternMaximum(const Grid& g, dComplex** EphiM, dComplex** EthetaM) {
+    double largest = 0.0;
+    for (int i = 0; i < g.Nphi; ++i)
+        for (int j = 0; j < g.Ntheta; ++j)
+            largest = std::max(largest, cnorm(EphiM[i][j]) + cnorm(EthetaM[i][j]));
     PassResult r;
-    int iMax = 0, jMax = 0;
+    r.PhiMax = g.PhiStart;
+    r.ThetaMax = g.ThetaStart;
     for (int i = 0; i < g.Nphi; ++i) {
         for (int j = 0; j < g.Ntheta; ++j) {
             const double E2 = cnorm(EphiM[i][j]) + cnorm(EthetaM[i][j]);
-            if (E2 > r.Pmax) {
+            if (E2 > 0.0 && E2 >= largest * (1.0 - MAXIMUM_TIE)) {
                 r.Pmax = E2;
-                iMax = i;
-                jMax = j;
+                r.PhiMax = g.PhiStart + i * g.PhiStep;
+                r.ThetaMax = g.ThetaStart + j * g.ThetaStep;
+                return r;
             }
         }
     }
-    r.PhiMax = g.PhiStart + iMax * g.PhiStep;
-    r.ThetaMax = g.ThetaStart + jMax * g.ThetaStep;
     return r;
 }
 
-// Evaluates the pattern on the grid into EphiM/EthetaM and finds its maximum.
-// The directions are independent, so they are shared among the threads that
-// idle processors can run (each thread integrates its own directions with its
-// own integrand state); every value is the same whichever thread computes it,
-// and the maximum is sought afterwards in grid order, so the records do not
-// depend on the thread count.
+// Evaluates the pattern on the grid into EphiM/EthetaM (on `threads`
+// threads; the values do not depend on them) and finds its maximum, sought
+// afterwards in grid order, so the records do not depend on the thread count.
 PassResult PatternPass(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                        dComplex* IV, const Grid& g, dComplex** EphiM, dComplex** EthetaM, unsigned threads) {
-    const std::size_t nTheta = g.Ntheta;
-    const std::size_t count = static_cast<std::size_t>(g.Nphi) * nTheta;
-    ParallelFor(
-        count,
-        [&](std::size_t d) {
-            const std::size_t i = d / nTheta, j = d % nTheta;
-            const double phi = g.PhiStart + static_cast<double>(i) * g.PhiStep;
-            const double theta = g.ThetaStart + static_cast<double>(j) * g.ThetaStep;
-            dComplex Ephi{0.0, 0.0}, Etheta{0.0, 0.0};
-            FarFieldValue(wirelist, connectlist, gndconnectlist, IV, phi, theta, Ephi, Etheta);
-            EphiM[i][j] = Ephi;
-            EthetaM[i][j] = Etheta;
-        },
-        threads);
+    FarFieldPattern(wirelist, connectlist, gndconnectlist, IV, g.PhiStart, g.PhiStep, g.Nphi, g.ThetaStart,
+                    g.ThetaStep, g.Ntheta, EphiM, EthetaM, threads);
     return PatternMaximum(g, EphiM, EthetaM);
 }
 
@@ -267,8 +261,9 @@ struct PointSources {
     // c_m q^m in its phase step q (Horner's scheme).
     std::vector<double> step, tangent;
     std::vector<dComplex> amplitude;
-    double radius = 0.0;      // of the sphere, m
-    double axisRadius = 0.0;  // largest distance from the sphere's vertical axis, m
+    double cx = 0.0, cy = 0.0, cz = 0.0;  // the centre, subtracted from the positions, m
+    double radius = 0.0;                  // of the sphere, m
+    double axisRadius = 0.0;              // largest distance from the sphere's vertical axis, m
 };
 
 PointSources GatherPointSources(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
@@ -286,6 +281,7 @@ PointSources GatherPointSources(WireList* wirelist, ConnectList* connectlist, GN
     }
     const double cx = 0.5 * (lo[0] + hi[0]), cy = 0.5 * (lo[1] + hi[1]);
     const double cz = overGround ? planeZ : 0.5 * (lo[2] + hi[2]);
+    P.cx = cx, P.cy = cy, P.cz = cz;
     double r2 = 0.0, rho2 = 0.0;
     for (RadiatingPoint& p : P.pts) {
         p.x -= cx;
@@ -331,6 +327,9 @@ struct RadiationVectors {
     dComplex Dx{0.0, 0.0}, Dy{0.0, 0.0}, Dz{0.0, 0.0};
 };
 
+// With Mirrored false only U is summed (D stays zero): the field of free
+// space in the direction itself.
+template <bool Mirrored>
 RadiationVectors SumPointSources(const PointSources& P, double sx, double sy, double sz) {
     RadiationVectors R;
     for (std::size_t g = 0; g < P.groups.size(); ++g) {
@@ -341,31 +340,44 @@ RadiationVectors SumPointSources(const PointSources& P, double sx, double sy, do
             const double* t = &P.tangent[3u * g];
             const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
             const double hs = e[0] * sx + e[1] * sy, vs = e[2] * sz;
-            const dComplex qUp = Cexpj(hs + vs), qDown = Cexpj(hs - vs);
             const dComplex* a = &P.amplitude[G.first];
-            dComplex sUp = a[G.count - 1u], sDown = sUp;
-            for (std::size_t k = G.count - 1u; k-- > 0;) {
-                sUp = sUp * qUp + a[k];
-                sDown = sDown * qDown + a[k];
+            if constexpr (Mirrored) {
+                const dComplex qUp = Cexpj(hs + vs), qDown = Cexpj(hs - vs);
+                dComplex sUp = a[G.count - 1u], sDown = sUp;
+                for (std::size_t k = G.count - 1u; k-- > 0;) {
+                    sUp = sUp * qUp + a[k];
+                    sDown = sDown * qDown + a[k];
+                }
+                sUp = sUp * Cexpj(hz + vz);
+                sDown = sDown * Cexpj(hz - vz);
+                R.Ux += sUp * t[0];
+                R.Uy += sUp * t[1];
+                R.Uz += sUp * t[2];
+                R.Dx += sDown * t[0];
+                R.Dy += sDown * t[1];
+                R.Dz += sDown * t[2];
+            } else {
+                const dComplex qUp = Cexpj(hs + vs);
+                dComplex sUp = a[G.count - 1u];
+                for (std::size_t k = G.count - 1u; k-- > 0;) sUp = sUp * qUp + a[k];
+                sUp = sUp * Cexpj(hz + vz);
+                R.Ux += sUp * t[0];
+                R.Uy += sUp * t[1];
+                R.Uz += sUp * t[2];
             }
-            sUp = sUp * Cexpj(hz + vz);
-            sDown = sDown * Cexpj(hz - vz);
-            R.Ux += sUp * t[0];
-            R.Uy += sUp * t[1];
-            R.Uz += sUp * t[2];
-            R.Dx += sDown * t[0];
-            R.Dy += sDown * t[1];
-            R.Dz += sDown * t[2];
         } else {
             for (std::size_t k = 0; k < G.count; ++k, ++p) {
                 const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
-                const dComplex up = Cexpj(hz + vz), down = Cexpj(hz - vz);
+                const dComplex up = Cexpj(hz + vz);
                 R.Ux += up * p->Jx;
                 R.Uy += up * p->Jy;
                 R.Uz += up * p->Jz;
-                R.Dx += down * p->Jx;
-                R.Dy += down * p->Jy;
-                R.Dz += down * p->Jz;
+                if constexpr (Mirrored) {
+                    const dComplex down = Cexpj(hz - vz);
+                    R.Dx += down * p->Jx;
+                    R.Dy += down * p->Jy;
+                    R.Dz += down * p->Jz;
+                }
             }
         }
     }
@@ -433,28 +445,29 @@ double PointSourceRule(const PointSources& P, unsigned nu, unsigned nphi, unsign
     const dComplex nr = ground == REALGND ? GroundRelativeImpedance(C.Frequency, C.FieldDielr, C.FieldMagr,
                                                                     C.GDielr, C.GMagr, C.GConduct)
                                           : dComplex{1.0, 0.0};
-    return ProductRule(
-        nu, nphi, ground != NONEGND, true, threads,
-        [&](double cosT, double sinT, double phi, double& e2, double& e2Mirror) {
-            const double c = std::cos(phi), s = std::sin(phi);
-            const RadiationVectors R = SumPointSources(P, beta * sinT * c, beta * sinT * s, beta * cosT);
-            // Components along phi-hat = (-s, c, 0) and theta-hat = (cosT c,
-            // cosT s, -sinT); the image's theta-hat has its vertical part reversed.
-            const dComplex uPhi = R.Uy * c - R.Ux * s, dPhi = R.Dy * c - R.Dx * s;
-            const dComplex uH = (R.Ux * c + R.Uy * s) * cosT, dH = (R.Dx * c + R.Dy * s) * cosT;
-            const dComplex uTheta = uH - R.Uz * sinT, dTheta = dH + R.Dz * sinT;
-            if (ground == NONEGND) {
-                e2 = A2 * (cnorm(uPhi) + cnorm(uTheta));
-                // Below the horizon: cos(theta) reversed.
-                e2Mirror = A2 * (cnorm(dPhi) + cnorm(dH * -1.0 - R.Dz * sinT));
-            } else if (ground == PECGND) {
-                e2 = A2 * (cnorm(uPhi - dPhi) + cnorm(uTheta - dTheta));
-            } else {
-                dComplex Rv, Rh;
-                FresnelCoefficients(nr, cosT, sinT, Rv, Rh);
-                e2 = A2 * (cnorm(uPhi + Rh * dPhi) + cnorm(uTheta - Rv * dTheta));
-            }
-        });
+    return ProductRule(nu, nphi, ground != NONEGND, true, threads,
+                       [&](double cosT, double sinT, double phi, double& e2, double& e2Mirror) {
+                           const double c = std::cos(phi), s = std::sin(phi);
+                           const RadiationVectors R =
+                               SumPointSources<true>(P, beta * sinT * c, beta * sinT * s, beta * cosT);
+                           // Components along phi-hat = (-s, c, 0) and theta-hat = (cosT c,
+                           // cosT s, -sinT); the image's theta-hat has its vertical part reversed.
+                           const dComplex uPhi = R.Uy * c - R.Ux * s, dPhi = R.Dy * c - R.Dx * s;
+                           const dComplex uH = (R.Ux * c + R.Uy * s) * cosT,
+                                          dH = (R.Dx * c + R.Dy * s) * cosT;
+                           const dComplex uTheta = uH - R.Uz * sinT, dTheta = dH + R.Dz * sinT;
+                           if (ground == NONEGND) {
+                               e2 = A2 * (cnorm(uPhi) + cnorm(uTheta));
+                               // Below the horizon: cos(theta) reversed.
+                               e2Mirror = A2 * (cnorm(dPhi) + cnorm(dH * -1.0 - R.Dz * sinT));
+                           } else if (ground == PECGND) {
+                               e2 = A2 * (cnorm(uPhi - dPhi) + cnorm(uTheta - dTheta));
+                           } else {
+                               dComplex Rv, Rh;
+                               FresnelCoefficients(nr, cosT, sinT, Rv, Rh);
+                               e2 = A2 * (cnorm(uPhi + Rh * dPhi) + cnorm(uTheta - Rv * dTheta));
+                           }
+                       });
 }
 
 void CloseAll(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting) {
@@ -523,6 +536,74 @@ bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList*
 
     if (substrate && C.Dielr != 1.0)
         Etheta += ctx.ConstantEtheta * SubstrateChargeSum(wirelist, connectlist, Iv);
+    return true;
+}
+
+bool FarFieldPattern(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                     dComplex* Iv, const double& PhiStart, const double& PhiStep, WORD Nphi,
+                     const double& ThetaStart, const double& ThetaStep, WORD Ntheta, dComplex** EphiM,
+                     dComplex** EthetaM, unsigned threads) {
+    const Configuration& C = EMSetup::Config;
+    for (WORD i = 0; i < Nphi; ++i)
+        for (WORD j = 0; j < Ntheta; ++j) EphiM[i][j] = EthetaM[i][j] = dComplex{0.0, 0.0};
+    const bool substrate = C.tground == SUBSTRATE && C.SlabType == 0;
+    if (!(C.tground == NONEGND || C.tground == PECGND || C.tground == REALGND || substrate)) return false;
+    if (IntegrandFarField::FuncPtr == nullptr || wirelist == nullptr || Iv == nullptr) return false;
+
+    // The currents as point sources, gathered once for all directions: the
+    // quadrature samples of FarFieldValue, each point carrying the triangles
+    // that sample it. Over a ground the points are referred to the ground
+    // plane, so that their mirror images are the ground's images.
+    const bool overGround = C.tground != NONEGND;
+    // The perfect ground (and the substrate's) lies in z = Zheight, the lossy one in z = 0.
+    const double planeZ = C.tground == REALGND ? 0.0 : C.Zheight;
+    const PointSources P = GatherPointSources(wirelist, connectlist, gndconnectlist, Iv, overGround, planeZ);
+    const bool charge = substrate && C.Dielr != 1.0;
+    if (threads == 0) threads = ThreadsForIdleProcessors();
+
+    const std::size_t nTheta = Ntheta;
+    ParallelFor(
+        static_cast<std::size_t>(Nphi) * nTheta,
+        [&](std::size_t d) {
+            const std::size_t i = d / nTheta, j = d % nTheta;
+            const double phi = PhiStart + static_cast<double>(i) * PhiStep;
+            const double theta = ThetaStart + static_cast<double>(j) * ThetaStep;
+            // The ground plane screens the lower half-space: no field radiates there.
+            if (overGround && std::cos(theta) < BELOW_PLANE_COS) return;
+            IntegrandFarField ctx;
+            ctx.Constants(phi, theta);
+            using F = IntegrandFarField;
+            const double sx = F::beta * F::CosPhi_SinTheta, sy = F::beta * F::SinPhi_SinTheta,
+                         sz = F::beta * F::CosTheta;
+            const RadiationVectors R =
+                overGround ? SumPointSources<true>(P, sx, sy, sz) : SumPointSources<false>(P, sx, sy, sz);
+            // The integrands' projections of the current: on -phi-hat, and on
+            // theta-hat with its horizontal part (H) reversed; the image's
+            // horizontal current is reversed, its vertical kept, so its
+            // theta-hat projection is H + V.
+            dComplex Ephi = R.Ux * F::SinPhi - R.Uy * F::CosPhi;
+            dComplex Etheta = R.Uz * F::SinTheta - (R.Ux * F::CosPhi_CosTheta + R.Uy * F::SinPhi_CosTheta);
+            if (overGround) {
+                const dComplex dPhi = R.Dx * F::SinPhi - R.Dy * F::CosPhi;
+                const dComplex dTheta =
+                    R.Dx * F::CosPhi_CosTheta + R.Dy * F::SinPhi_CosTheta + R.Dz * F::SinTheta;
+                if (C.tground == REALGND) {
+                    Ephi += F::Rh * dPhi;
+                    Etheta += F::Rv * dTheta;
+                } else {
+                    Ephi -= dPhi;
+                    Etheta += dTheta;
+                }
+            }
+            // The points' positions were taken from the centre: its phase.
+            const dComplex K = ctx.ConstantE * Cexpj(sx * P.cx + sy * P.cy + sz * P.cz);
+            Ephi = K * Ephi;
+            Etheta = K * Etheta;
+            if (charge) Etheta += ctx.ConstantEtheta * SubstrateChargeSum(wirelist, connectlist, Iv);
+            EphiM[i][j] = Ephi;
+            EthetaM[i][j] = Etheta;
+        },
+        threads);
     return true;
 }
 

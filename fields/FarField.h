@@ -28,6 +28,19 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, dComplex* Iv,
                    const double& phi, const double& theta, dComplex& Ephi, dComplex& Etheta);
 
+// The pattern on the grid of Nphi azimuths PhiStart + i PhiStep (rows of
+// EphiM and EthetaM) by Ntheta polar angles ThetaStart + j ThetaStep
+// (columns), as FarFieldValue gives each direction, to rounding: the currents
+// are gathered once into the point sources at which FarFieldValue samples
+// them, and the phases of a straight wire's equally spaced points are stepped
+// by recurrence. The directions run on `threads` threads
+// (ThreadsForIdleProcessors() when 0); the values do not depend on them.
+// Returns false, with a zero pattern, where FarFieldValue returns false.
+bool FarFieldPattern(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                     dComplex* Iv, const double& PhiStart, const double& PhiStep, WORD Nphi,
+                     const double& ThetaStart, const double& ThetaStep, WORD Ntheta, dComplex** EphiM,
+                     dComplex** EthetaM, unsigned threads = 0);
+
 // The size of a rule for the power integral: Gauss-Legendre nodes in
 // cos(theta) (over the whole sphere in free space, over the upper half-space
 // over a ground) times equally spaced azimuths.

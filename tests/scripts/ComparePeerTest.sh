@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The peer benchmark ends with a non-zero status and the failing engine's
 # message when a run of either engine fails, and takes a relative build
-# folder. Both engines are stand-in scripts here: nothing real is timed.
+# folder; it runs the engine on one thread and on many, and asks the peer for
+# the engine's frequencies. Both engines are stand-in scripts here: nothing
+# real is timed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 T=$(mktemp -d)
@@ -11,10 +13,14 @@ trap 'rm -rf "$T"' EXIT
 peer=$(sed -n 's/^PEER=//p' "$here/bench/compare-peer.sh")
 [ -n "$peer" ] || { echo "FAIL: no peer name in the script"; exit 1; }
 mkdir -p "$T/bin" "$T/work/build"
+# The stand-in peer (called as: -i deck -o output) writes its output where it
+# is asked to. Both stand-ins note the FR card of their deck in $STANDIN_LOG,
+# the engine with its thread count.
 cat > "$T/bin/$peer" <<'EOF'
 #!/bin/sh
 if [ "${STANDIN_PEER:-}" = fail ]; then echo "stand-in peer: cannot read the deck" >&2; exit 3; fi
-[ "${STANDIN_PEER:-}" = silent ] || echo "output" > model.out
+echo "peer $(grep '^FR' "$2")" >> "$STANDIN_LOG"
+[ "${STANDIN_PEER:-}" = silent ] || echo "output" > "$4"
 EOF
 # The stand-in engine writes a one-line result beside the deck it is given.
 cat > "$T/work/build/zelnor" <<'EOF'
@@ -22,8 +28,10 @@ cat > "$T/work/build/zelnor" <<'EOF'
 if [ "${STANDIN_ENGINE:-}" = fail ]; then echo "Error: stand-in engine cannot read the deck"; exit 2; fi
 if [ "${STANDIN_ENGINE:-}" = silent ]; then echo "Error: stand-in engine wrote nothing"; exit 0; fi
 deck=$(cat input_file_path.txt)
+echo "engine ${OMP_NUM_THREADS:-all} $(grep '^FR' "$deck")" >> "$STANDIN_LOG"
 printf '1;299.8;73;42\n' > "${deck%.nec}_Results.csv"
 EOF
+export STANDIN_LOG="$T/log"
 chmod +x "$T/bin/$peer" "$T/work/build/zelnor"
 export PATH="$T/bin:$PATH"
 [ "$(command -v "$peer")" = "$T/bin/$peer" ] || { echo "FAIL: the stand-in peer is not first on PATH"; exit 1; }
@@ -48,7 +56,21 @@ run() {
 # 1. Both engines succeed: every deck has its line, from a relative folder.
 run "both succeed" 0 ""
 [ ! -s "$T/err" ] || { echo "FAIL: errors from a good run"; cat "$T/err"; exit 1; }
-[ "$(grep -c '^[0-9a-z ]*\(unknowns\|sweep\) ' "$T/out")" = 5 ] || { echo "FAIL: not five decks"; cat "$T/out"; exit 1; }
+[ "$(grep -c '^[0-9a-z ]*\(unknowns\|sweep\) ' "$T/out")" = 5 ] || { echo "FAIL: not five arrays"; cat "$T/out"; exit 1; }
+models=$(ls "$here"/bench/standins/*.nec | wc -l)
+[ "$models" -ge 3 ] || { echo "FAIL: fewer than three models in bench/standins"; exit 1; }
+[ "$(grep -c '^[a-z-]\+ \+[0-9]' "$T/out")" = "$models" ] || { echo "FAIL: not one line per model"; cat "$T/out"; exit 1; }
+# Every deck: the engine on one thread, then on all, then the peer; a sweep
+# of N steps gives the peer N + 1 frequencies, a single frequency stays one.
+awk -v models="$models" '
+    NR % 3 == 1 && !($1 == "engine" && $2 == "1") { bad = "not one thread first: " $0 }
+    NR % 3 == 2 && !($1 == "engine" && $2 == "all") { bad = "not all threads second: " $0 }
+    NR % 3 == 0 && $1 != "peer" { bad = "not the peer third: " $0 }
+    $1 == "engine" { steps = $5; inc = $9 }
+    $1 == "peer" && $4 != (inc + 0 > 0 ? steps + 1 : steps) { bad = "frequencies differ: " $0 }
+    END { if (NR != 3 * (5 + models)) bad = "runs: " NR; if (bad != "") { print "FAIL: " bad; exit 1 } }
+' "$T/log" || exit 1
+grep -q '^peer FR 0 51 ' "$T/log" || { echo "FAIL: the sweep of 50 steps does not give the peer 51"; exit 1; }
 
 # 2. The engine fails: its message and a non-zero status.
 run "engine fails" 1 "stand-in engine cannot read the deck" STANDIN_ENGINE=fail
