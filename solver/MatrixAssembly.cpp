@@ -21,6 +21,9 @@ namespace {
 // Longest run of rows of one wire taken by one thread.
 constexpr std::size_t kRunRows = 32;
 
+// Rows of unknowns with junctions taken together by one thread.
+constexpr std::size_t kGroupRows = 16;
+
 // Entries of the matrix per thread beyond the idle processors (some 50 ms of
 // work on one thread).
 constexpr std::size_t kEntriesPerThread = 250000;
@@ -49,6 +52,10 @@ bool Translates(const Wire* a, const Wire* b, double nearDistance2) {
     const double lateral2 = (cx * cx + cy * cy + cz * cz) / K2;
     return std::isfinite(lateral2) && lateral2 > 1.01 * nearDistance2;
 }
+
+// Piece index of the half at a wire end: the first piece at the start, the
+// last one (index Segments) at the end.
+WORD EndPiece(const Wire* w, TConnection end) { return end == START ? WORD{0} : w->Segments; }
 
 template <typename T>
 std::vector<T*> ListOf(T* head) {
@@ -182,28 +189,88 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
 
     // Blocks 2 to 4, junctions against junctions and wires, one junction row
     // or column per iteration.
+    // Blocks 2 to 4, junctions against junctions and wires, in free space:
+    // rows in groups of kGroupRows, each group integrating the observation
+    // points that its rows share once against each distinct source half (a
+    // wire end at a grid node belongs to several junctions; the centre of a
+    // piece serves the two unknowns beside it). The junction rows against
+    // every unknown of the wires and junctions, the rows of the wire nodes
+    // against the junctions. Over a ground the image entries are added after,
+    // one row or column at a time as before.
     const auto place = [](std::size_t i) { return static_cast<WORD>(i); };
-    ParallelFor(
-        Nj,
-        [&](std::size_t a) {
-            for (std::size_t b = 0; b < Nj; b++)
-                MMutual(junctions[a], junctions[b], Z, n, place(Nw + a), place(Nw + b));
-        },
-        threads);
-    progress(6, true);
-    ParallelFor(
-        Nj,
-        [&](std::size_t b) {
-            for (const Placed& p : wires) MMutual(p.wire, junctions[b], Z, n, place(p.offset), place(Nw + b));
-        },
-        threads);
-    progress(8, true);
-    ParallelFor(
-        Nj,
-        [&](std::size_t a) {
-            for (const Placed& p : wires) MMutual(junctions[a], p.wire, Z, n, place(Nw + a), place(p.offset));
-        },
-        threads);
+    std::vector<piece::SourceUnknown> junctionUnknowns;
+    for (Connection* c : junctions)
+        junctionUnknowns.push_back(piece::SourceUnknown{c->wire1, c->WirePoint1,
+                                                        EndPiece(c->wire1, c->WirePoint1), c->wire2,
+                                                        c->WirePoint2, EndPiece(c->wire2, c->WirePoint2)});
+    std::vector<piece::SourceUnknown> allUnknowns;
+    std::vector<piece::TestUnknown> nodeTests;
+    std::vector<std::size_t> nodeRows;
+    for (const Placed& p : wires)
+        for (WORD k = 0; k < p.wire->Segments; k++) {
+            const piece::TestUnknown t = piece::NodeUnknown(p.wire, k);
+            allUnknowns.push_back(piece::SourceUnknown{t.w1, t.e1, t.m1, t.w2, t.e2, t.m2});
+            nodeTests.push_back(t);
+            nodeRows.push_back(p.offset + k);
+        }
+    allUnknowns.insert(allUnknowns.end(), junctionUnknowns.begin(), junctionUnknowns.end());
+    std::vector<piece::TestUnknown> junctionTests;
+    for (const piece::SourceUnknown& u : junctionUnknowns)
+        junctionTests.push_back(piece::TestUnknown{u.w1, u.e1, u.n1, u.w2, u.e2, u.n2});
+    if (Nj > 0) {
+        const piece::SourceSet everySource = piece::SourcesOf(allUnknowns);
+        const piece::SourceSet junctionSources = piece::SourcesOf(junctionUnknowns);
+        ParallelFor((Nj + kGroupRows - 1) / kGroupRows,
+                    [&](std::size_t g) {
+                        const std::size_t a0 = g * kGroupRows, a1 = std::min(Nj, a0 + kGroupRows);
+                        std::vector<dComplex*> rows;
+                        for (std::size_t a = a0; a < a1; a++) rows.push_back(Z[Nw + a]);
+                        piece::RowsAgainstSources(junctionTests.data() + a0, a1 - a0, everySource,
+                                                  rows.data());
+                    },
+                    threads);
+        progress(6, true);
+        const std::size_t Nn = nodeTests.size();
+        ParallelFor((Nn + kGroupRows - 1) / kGroupRows,
+                    [&](std::size_t g) {
+                        const std::size_t r0 = g * kGroupRows, r1 = std::min(Nn, r0 + kGroupRows);
+                        std::vector<dComplex*> rows;
+                        for (std::size_t r = r0; r < r1; r++) rows.push_back(Z[nodeRows[r]] + Nw);
+                        piece::RowsAgainstSources(nodeTests.data() + r0, r1 - r0, junctionSources,
+                                                  rows.data());
+                    },
+                    threads);
+        progress(8, true);
+    } else {
+        progress(6, true);
+        progress(8, true);
+    }
+    if (ground) {
+        ParallelFor(
+            Nj,
+            [&](std::size_t a) {
+                const piece::TestUnknown& t = junctionTests[a];
+                for (std::size_t b = 0; b < Nj; b++) {
+                    const piece::SourceUnknown& u = junctionUnknowns[b];
+                    Z[Nw + a][Nw + b] +=
+                        Zcnt_cnti(t.w1, t.e1, t.m1, t.w2, t.e2, t.m2, u.w1, u.e1, u.n1, u.w2, u.e2, u.n2);
+                }
+                std::vector<dComplex> scratch;
+                for (const Placed& p : wires) {
+                    if (p.wire->Segments == 0) continue;
+                    scratch.resize(piece::RowScratchSize(p.wire));
+                    piece::RowAgainstWire(t, p.wire, true, Z[Nw + a] + p.offset, scratch.data());
+                }
+            },
+            threads);
+        ParallelFor(
+            Nj,
+            [&](std::size_t b) {
+                for (const Placed& p : wires)
+                    piece::ColumnOfWire(p.wire, junctionUnknowns[b], true, Z, p.offset, Nw + b);
+            },
+            threads);
+    }
     progress(8, true);
 
     // Blocks 5 to 9, the ground junctions: few unknowns, one thread.

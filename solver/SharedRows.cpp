@@ -10,6 +10,8 @@
 // samples once for the run, the distances, phase factors and ramp weights in
 // loops that the compiler vectorises.
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -435,5 +437,153 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
         }
         carried = pass;
         SumRow(E, S, shareNode ? 2 : 3, N, image, rule.ConstantZ, Z[r0 + k] + c0);
+    }
+}
+
+piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
+    SourceSet set;
+    // Pieces in the order of their first appearance; the map only finds them.
+    std::map<std::pair<const Wire*, WORD>, std::size_t> index;
+    const auto place = [&](Wire* w, TConnection end, WORD p) {
+        const auto found = index.try_emplace({w, p}, set.pieces.size());
+        if (found.second) set.pieces.push_back(SourceSet::Piece{w, p, -1, -1});
+        SourceSet::Piece& piece = set.pieces[found.first->second];
+        std::ptrdiff_t& slot = end == END ? piece.end : piece.start;
+        if (slot < 0) slot = static_cast<std::ptrdiff_t>(set.halves++);
+        return static_cast<std::size_t>(slot);
+    };
+    for (const SourceUnknown& u : unknowns) {
+        set.first.push_back(place(u.w1, u.e1, u.n1));
+        set.second.push_back(place(u.w2, u.e2, u.n2));
+        set.firstNegative.push_back(FirstHalf(u.w1, u.e1, u.n1).sign < 0.0);
+        set.secondNegative.push_back(SecondHalf(u.w2, u.e2, u.n2).sign < 0.0);
+    }
+    return set;
+}
+
+namespace {
+
+// An observation point of a test half on its own: its centre or its node
+// point, seen with the direction sign +1 (at the centre the charge is +1 for
+// a half that ends at its node, -1 for one that starts at it, the charge of
+// the role with that sign).
+struct HalfPoint {
+    Wire* wire;
+    WORD piece;
+    TConnection end;
+    bool centre;
+    bool operator<(const HalfPoint& o) const {
+        if (wire != o.wire) return std::less<const Wire*>()(wire, o.wire);
+        if (piece != o.piece) return piece < o.piece;
+        if (centre != o.centre) return centre < o.centre;
+        return end < o.end;
+    }
+};
+
+piece::Observation ObserveHalf(const HalfPoint& h) {
+    using piece::Point;
+    if (h.centre)
+        return piece::Observe(h.end == END ? Point::CENTRE_FIRST : Point::CENTRE_SECOND, h.wire, h.end,
+                              h.piece);
+    return piece::Observe(h.end == END ? Point::NODE_FIRST : Point::NODE_SECOND, h.wire, h.end, h.piece);
+}
+
+// Integrals of every half of the set at one observation point (V), or at a
+// centre seen with both charges (V for the half ending at its node, W for the
+// one starting at it) from one set of samples per source piece.
+void PointAgainstSources(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b,
+                         const piece::SourceSet& set, dComplex* V, dComplex* W) {
+    using namespace piece;
+    for (const SourceSet::Piece& p : set.pieces) {
+        dComplex aEnd, aStart, bEnd, bStart;
+        if (b != nullptr) {
+            DirectPairTwice(rule, a, *b, p.wire, p.piece, aEnd, aStart, bEnd, bStart);
+        } else if (p.end >= 0 && p.start >= 0) {
+            DirectPair(rule, a, p.wire, p.piece, aEnd, aStart);
+        } else if (p.end >= 0) {
+            aEnd = Direct(rule, a, FirstHalf(p.wire, END, p.piece));
+        } else {
+            aStart = Direct(rule, a, SecondHalf(p.wire, START, p.piece));
+        }
+        if (p.end >= 0) V[p.end] = aEnd;
+        if (p.start >= 0) V[p.start] = aStart;
+        if (b != nullptr && p.end >= 0) W[p.end] = bEnd;
+        if (b != nullptr && p.start >= 0) W[p.start] = bStart;
+    }
+}
+
+}  // namespace
+
+void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, const SourceSet& set,
+                               dComplex* const* rows) {
+    const Rule rule = CurrentRule();
+    // The distinct observation points of the rows, and for each row the
+    // places of its four (first centre, second centre, first node, second
+    // node) and whether the role of each half reverses it.
+    std::map<HalfPoint, std::size_t> places;
+    std::vector<HalfPoint> points;
+    std::vector<std::size_t> rowPoint(4 * count);
+    std::vector<char> rowNegative(2 * count);
+    const auto place = [&](const HalfPoint& h) {
+        const auto found = places.try_emplace(h, points.size());
+        if (found.second) points.push_back(h);
+        return found.first->second;
+    };
+    for (std::size_t r = 0; r < count; r++) {
+        const TestUnknown& t = tests[r];
+        rowPoint[4 * r + 0] = place(HalfPoint{t.w1, t.m1, t.e1, true});
+        rowPoint[4 * r + 1] = place(HalfPoint{t.w2, t.m2, t.e2, true});
+        rowPoint[4 * r + 2] = place(HalfPoint{t.w1, t.m1, t.e1, false});
+        rowPoint[4 * r + 3] = place(HalfPoint{t.w2, t.m2, t.e2, false});
+        rowNegative[2 * r] = FirstSign(t.e1) < 0.0;
+        rowNegative[2 * r + 1] = SecondSign(t.e2) < 0.0;
+    }
+    thread_local std::vector<dComplex> values;
+    values.resize(points.size() * set.halves);
+    // A centre seen from both ends of its piece takes both charges from one
+    // set of samples; the map keeps the two next to each other.
+    std::vector<char> done(points.size(), 0);
+    for (const auto& [h, k] : places) {
+        if (done[k]) continue;
+        done[k] = 1;
+        dComplex* V = values.data() + k * set.halves;
+        const Observation a = ObserveHalf(h);
+        if (h.centre && h.end == END) {
+            const auto twin = places.find(HalfPoint{h.wire, h.piece, START, true});
+            if (twin != places.end()) {
+                const Observation b = ObserveHalf(twin->first);
+                done[twin->second] = 1;
+                PointAgainstSources(rule, a, &b, set, V, values.data() + twin->second * set.halves);
+                continue;
+            }
+        }
+        PointAgainstSources(rule, a, nullptr, set, V, nullptr);
+    }
+    const auto signed_ = [](const dComplex& I, bool negative) { return negative ? -I : I; };
+    for (std::size_t r = 0; r < count; r++) {
+        const dComplex* V[4];
+        for (int o = 0; o < 4; o++) V[o] = values.data() + rowPoint[4 * r + o] * set.halves;
+        const bool t1 = rowNegative[2 * r] != 0, t2 = rowNegative[2 * r + 1] != 0;
+        const dComplex ConstantZ = rule.ConstantZ;
+        dComplex* row = rows[r];
+        for (std::size_t b = 0; b < set.first.size(); b++) {
+            const std::size_t h1 = set.first[b], h2 = set.second[b];
+            const bool n1 = set.firstNegative[b] != 0, n2 = set.secondNegative[b] != 0;
+            // Negated once for a reversed test role, once for a reversed
+            // source role: exactly what the entry's own integrals give.
+            const dComplex Im1n1 = signed_(V[0][h1], t1 != n1);
+            const dComplex Im1n2 = signed_(V[0][h2], t1 != n2);
+            const dComplex Im2n1 = signed_(V[1][h1], t2 != n1);
+            const dComplex Im2n2 = signed_(V[1][h2], t2 != n2);
+            const dComplex Im10n1 = signed_(V[2][h1], t1 != n1);
+            const dComplex Im10n2 = signed_(V[2][h2], t1 != n2);
+            const dComplex Im20n1 = signed_(V[3][h1], t2 != n1);
+            const dComplex Im20n2 = signed_(V[3][h2], t2 != n2);
+            dComplex Zc = Im1n1 + Im1n2;
+            Zc += (Im2n1 + Im2n2);
+            Zc += (Im10n1 + Im10n2);
+            Zc += (Im20n1 + Im20n2);
+            row[b] = Zc * ConstantZ;
+        }
     }
 }
