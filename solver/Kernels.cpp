@@ -32,11 +32,12 @@ namespace {
 // reflection coefficients at the angle of the image ray.
 struct KernelSample {
     double Ra;
-    dComplex phase;  // e(Ra); for the lossy image e(Ra)/Ra
-    double dot;      // D . r' or the image product (DZ Dz - DX Dx - DY Dy)
-    double normal;   // lossy image: (D . p)(r' . p), p normal to the plane of incidence
-    dComplex Rv;     // lossy image: vertical reflection coefficient
-    dComplex Rhv;    // lossy image: horizontal minus vertical coefficient
+    dComplex phase;     // e(Ra); for the lossy image e(Ra)/Ra
+    double dot;         // D . r' or the image product (DZ Dz - DX Dx - DY Dy)
+    double normal;      // lossy image: (D . p)(r' . p), p normal to the plane of incidence
+    dComplex Rv;        // lossy image: vertical reflection coefficient
+    dComplex Rhv;       // lossy image: horizontal minus vertical coefficient
+    double tx, ty, tz;  // free space: the source tangent dr/ds
 };
 
 // The sample and value parts below are inlined into each kernel and each of
@@ -52,6 +53,9 @@ struct KernelSample {
     m.Ra = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z - z) + P.Radius2);
     m.phase = phase::Of(M.beta * m.Ra);
     m.dot = P.DX * Dx + P.DY * Dy + P.DZ * Dz;
+    m.tx = Dx;
+    m.ty = Dy;
+    m.tz = Dz;
     return m;
 }
 
@@ -186,6 +190,17 @@ void piece::StartRecord() {
 }
 
 void piece::StartReplay() { record.next = 0; }
+
+dComplex piece::ReplayMutualOtherVector(double s) {
+    const int k = record.next++;
+    if (k < record.count && record.s[k] == s) {
+        KernelSample m = record.sample[k];
+        const KernelPoint& P = *Integrand::point;
+        m.dot = P.DX * m.tx + P.DY * m.ty + P.DZ * m.tz;
+        return MutualValue(s, m);
+    }
+    return MutualValue(s, SampleMutual(s));
+}
 
 namespace {
 

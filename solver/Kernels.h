@@ -27,4 +27,11 @@ void StartRecord();
 // samples from the first.
 void StartReplay();
 
+// Replay form of FuncMutual for another observation at the same point (the
+// same position and test radius) with its own test vector: the distances and
+// phases come from the record of FuncMutual's record form, the product of the
+// test vector with the source tangent is formed afresh, as the kernel forms
+// it. Bit for bit FuncMutual.
+dComplex ReplayMutualOtherVector(double s);
+
 }  // namespace piece

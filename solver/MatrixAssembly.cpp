@@ -21,8 +21,10 @@ namespace {
 // Longest run of rows of one wire taken by one thread.
 constexpr std::size_t kRunRows = 32;
 
-// Rows of unknowns with junctions taken together by one thread.
+// Rows of unknowns with junctions taken together by one thread when their
+// point integrals all together would take more than kPointTableBytes.
 constexpr std::size_t kGroupRows = 16;
+constexpr std::size_t kPointTableBytes = std::size_t{256} << 20;
 
 // Entries of the matrix per thread beyond the idle processors (some 50 ms of
 // work on one thread).
@@ -217,29 +219,31 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
     std::vector<piece::TestUnknown> junctionTests;
     for (const piece::SourceUnknown& u : junctionUnknowns)
         junctionTests.push_back(piece::TestUnknown{u.w1, u.e1, u.n1, u.w2, u.e2, u.n2});
+    // All rows at once where the integrals of their points fit in
+    // kPointTableBytes: every point integrated once for the whole fill. A
+    // larger model takes its rows in groups, one group per thread.
+    const auto rowsAgainst = [&](const std::vector<piece::TestUnknown>& tests,
+                                 const std::vector<dComplex*>& rows, const piece::SourceSet& set) {
+        const std::size_t count = tests.size();
+        if (4 * count * set.halves * sizeof(dComplex) <= kPointTableBytes) {
+            piece::RowsAgainstSources(tests.data(), count, set, rows.data(), threads);
+            return;
+        }
+        ParallelFor((count + kGroupRows - 1) / kGroupRows,
+                    [&](std::size_t g) {
+                        const std::size_t r0 = g * kGroupRows, r1 = std::min(count, r0 + kGroupRows);
+                        piece::RowsAgainstSources(tests.data() + r0, r1 - r0, set, rows.data() + r0, 1);
+                    },
+                    threads);
+    };
     if (Nj > 0) {
-        const piece::SourceSet everySource = piece::SourcesOf(allUnknowns);
-        const piece::SourceSet junctionSources = piece::SourcesOf(junctionUnknowns);
-        ParallelFor((Nj + kGroupRows - 1) / kGroupRows,
-                    [&](std::size_t g) {
-                        const std::size_t a0 = g * kGroupRows, a1 = std::min(Nj, a0 + kGroupRows);
-                        std::vector<dComplex*> rows;
-                        for (std::size_t a = a0; a < a1; a++) rows.push_back(Z[Nw + a]);
-                        piece::RowsAgainstSources(junctionTests.data() + a0, a1 - a0, everySource,
-                                                  rows.data());
-                    },
-                    threads);
+        std::vector<dComplex*> rows;
+        for (std::size_t a = 0; a < Nj; a++) rows.push_back(Z[Nw + a]);
+        rowsAgainst(junctionTests, rows, piece::SourcesOf(allUnknowns));
         progress(6, true);
-        const std::size_t Nn = nodeTests.size();
-        ParallelFor((Nn + kGroupRows - 1) / kGroupRows,
-                    [&](std::size_t g) {
-                        const std::size_t r0 = g * kGroupRows, r1 = std::min(Nn, r0 + kGroupRows);
-                        std::vector<dComplex*> rows;
-                        for (std::size_t r = r0; r < r1; r++) rows.push_back(Z[nodeRows[r]] + Nw);
-                        piece::RowsAgainstSources(nodeTests.data() + r0, r1 - r0, junctionSources,
-                                                  rows.data());
-                    },
-                    threads);
+        rows.clear();
+        for (std::size_t r : nodeRows) rows.push_back(Z[r] + Nw);
+        rowsAgainst(nodeTests, rows, piece::SourcesOf(junctionUnknowns));
         progress(8, true);
     } else {
         progress(6, true);

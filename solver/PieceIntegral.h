@@ -422,17 +422,18 @@ struct SourceSet {
 SourceSet SourcesOf(const std::vector<SourceUnknown>& unknowns);
 
 // Free-space entries of the test unknowns tests[0 .. count - 1] against every
-// unknown of the set, row i written to rows[i][0 ..]: bit for bit what
-// Zcnt_cnt gives entry by entry. A test half's centre and node points are
-// observation points of the half alone (the role of the half in its unknown
-// only reverses the test vector and the charge, which negates the integral
-// exactly), so the points that the rows share (a half that belongs to
-// several junctions, the centre of a piece seen from both of its nodes) are
-// integrated once for all of them, each against each distinct source half
-// once; the two charges at a centre and the two ramps of a source piece share
-// one set of kernel samples.
+// unknown of the set, row i written to rows[i][0 ..], on up to threads
+// threads: bit for bit what Zcnt_cnt gives entry by entry. A test half's
+// centre and node points are observation points of the half alone (the role
+// of the half in its unknown only reverses the test vector and the charge,
+// which negates the integral exactly), so each point that several rows share
+// (a half that belongs to several junctions) is integrated once, against each
+// distinct source half once. The points at one position (the centre of a
+// piece seen with both charges, the node of a wire seen from its two pieces,
+// the wire ends at a junction) and the two ramps of a source piece share one
+// set of kernel samples.
 void RowsAgainstSources(const TestUnknown* tests, std::size_t count, const SourceSet& set,
-                        dComplex* const* rows);
+                        dComplex* const* rows, unsigned threads);
 
 // Entries of every node of wire wm (rows r0 ..) against one source unknown
 // (column c), written to Z (with image, the ground-image parts added): bit for

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EMMath64/Quadrature.h"
+#include "platform/Parallel.h"
 #include "solver/Calculation.h"
 #include "solver/KernelPhase.h"
 #include "solver/PieceIntegral.h"
@@ -488,44 +489,74 @@ piece::Observation ObserveHalf(const HalfPoint& h) {
     return piece::Observe(h.end == END ? Point::NODE_FIRST : Point::NODE_SECOND, h.wire, h.end, h.piece);
 }
 
-// Integrals of every half of the set at one observation point (V), or at a
-// centre seen with both charges (V for the half ending at its node, W for the
-// one starting at it) from one set of samples per source piece.
-void PointAgainstSources(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b,
-                         const piece::SourceSet& set, dComplex* V, dComplex* W) {
+// Where an observation point lies: the kernel distances depend on its
+// position and on the test radius only.
+struct Place {
+    double X, Y, Z, Radius2;
+    bool operator<(const Place& o) const {
+        if (X != o.X) return X < o.X;
+        if (Y != o.Y) return Y < o.Y;
+        if (Z != o.Z) return Z < o.Z;
+        return Radius2 < o.Radius2;
+    }
+};
+
+// Integrals of every half of the set at the observations obs[0 .. n - 1],
+// which share one position and test radius (their test vectors and charges
+// may differ), written to V[k][place of the half]. Per source piece the first
+// observation off that piece takes the kernel samples and every other one
+// replays them with its own test vector; on the piece of an observation the
+// same-piece rule applies to that observation alone.
+void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs, std::size_t n,
+                         const piece::SourceSet& set, dComplex* const* V) {
     using namespace piece;
+    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
     for (const SourceSet::Piece& p : set.pieces) {
-        dComplex aEnd, aStart, bEnd, bStart;
-        if (b != nullptr) {
-            DirectPairTwice(rule, a, *b, p.wire, p.piece, aEnd, aStart, bEnd, bStart);
-        } else if (p.end >= 0 && p.start >= 0) {
-            DirectPair(rule, a, p.wire, p.piece, aEnd, aStart);
-        } else if (p.end >= 0) {
-            aEnd = Direct(rule, a, FirstHalf(p.wire, END, p.piece));
-        } else {
-            aStart = Direct(rule, a, SecondHalf(p.wire, START, p.piece));
+        const SourceHalf halves[2] = {FirstHalf(p.wire, END, p.piece), SecondHalf(p.wire, START, p.piece)};
+        const std::ptrdiff_t places[2] = {p.end, p.start};
+        const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
+        const double s1 = s0 + p.wire->Ds;
+        bool recorded = false;
+        bool near = false;
+        for (std::size_t k = 0; k < n; k++) {
+            const Observation& o = obs[k];
+            if (o.wire == p.wire && o.piece == p.piece) {
+                for (int e = 0; e < 2; e++)
+                    if (places[e] >= 0) V[k][places[e]] = Direct(rule, o, halves[e]);
+                continue;
+            }
+            if (!recorded) near = CentreDistance2(rule, o, halves[0], false) <= rule.Dist;
+            for (int e = 0; e < 2; e++) {
+                if (places[e] < 0) continue;
+                LoadIntegrand(rule, o, halves[e], 1.0);
+                ComplexIntegrand f = ReplayMutualOtherVector;
+                if (!recorded) {
+                    StartRecord();
+                    f = shared.record;
+                    recorded = true;
+                } else {
+                    StartReplay();
+                }
+                V[k][places[e]] = near ? EMQuad(f, s0, s1, rule.tol) : GaussQuad2(f, s0, s1);
+            }
         }
-        if (p.end >= 0) V[p.end] = aEnd;
-        if (p.start >= 0) V[p.start] = aStart;
-        if (b != nullptr && p.end >= 0) W[p.end] = bEnd;
-        if (b != nullptr && p.start >= 0) W[p.start] = bStart;
     }
 }
 
 }  // namespace
 
 void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, const SourceSet& set,
-                               dComplex* const* rows) {
+                               dComplex* const* rows, unsigned threads) {
     const Rule rule = CurrentRule();
     // The distinct observation points of the rows, and for each row the
     // places of its four (first centre, second centre, first node, second
     // node) and whether the role of each half reverses it.
-    std::map<HalfPoint, std::size_t> places;
+    std::map<HalfPoint, std::size_t> index;
     std::vector<HalfPoint> points;
     std::vector<std::size_t> rowPoint(4 * count);
     std::vector<char> rowNegative(2 * count);
     const auto place = [&](const HalfPoint& h) {
-        const auto found = places.try_emplace(h, points.size());
+        const auto found = index.try_emplace(h, points.size());
         if (found.second) points.push_back(h);
         return found.first->second;
     };
@@ -538,52 +569,62 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
         rowNegative[2 * r] = FirstSign(t.e1) < 0.0;
         rowNegative[2 * r + 1] = SecondSign(t.e2) < 0.0;
     }
-    thread_local std::vector<dComplex> values;
-    values.resize(points.size() * set.halves);
-    // A centre seen from both ends of its piece takes both charges from one
-    // set of samples; the map keeps the two next to each other.
-    std::vector<char> done(points.size(), 0);
-    for (const auto& [h, k] : places) {
-        if (done[k]) continue;
-        done[k] = 1;
-        dComplex* V = values.data() + k * set.halves;
-        const Observation a = ObserveHalf(h);
-        if (h.centre && h.end == END) {
-            const auto twin = places.find(HalfPoint{h.wire, h.piece, START, true});
-            if (twin != places.end()) {
-                const Observation b = ObserveHalf(twin->first);
-                done[twin->second] = 1;
-                PointAgainstSources(rule, a, &b, set, V, values.data() + twin->second * set.halves);
-                continue;
+    // The points by position: those at one place (the centre of a piece seen
+    // with both charges, the node of a wire seen from its two pieces, the
+    // wire ends at a junction) share their kernel samples.
+    std::vector<Observation> observations;
+    for (const HalfPoint& h : points) observations.push_back(ObserveHalf(h));
+    std::map<Place, std::vector<std::size_t>> byPlace;
+    for (std::size_t k = 0; k < points.size(); k++) {
+        const KernelPoint& P = observations[k].point;
+        byPlace[Place{P.X, P.Y, P.Z, P.Radius2}].push_back(k);
+    }
+    std::vector<const std::vector<std::size_t>*> places;
+    for (const auto& entry : byPlace) places.push_back(&entry.second);
+
+    std::vector<dComplex> values(points.size() * set.halves);
+    ParallelFor(
+        places.size(),
+        [&](std::size_t i) {
+            const std::vector<std::size_t>& ks = *places[i];
+            std::vector<Observation> obs;
+            std::vector<dComplex*> V;
+            for (std::size_t k : ks) {
+                obs.push_back(observations[k]);
+                V.push_back(values.data() + k * set.halves);
             }
-        }
-        PointAgainstSources(rule, a, nullptr, set, V, nullptr);
-    }
+            PlaceAgainstSources(rule, obs.data(), obs.size(), set, V.data());
+        },
+        threads);
+
     const auto signed_ = [](const dComplex& I, bool negative) { return negative ? -I : I; };
-    for (std::size_t r = 0; r < count; r++) {
-        const dComplex* V[4];
-        for (int o = 0; o < 4; o++) V[o] = values.data() + rowPoint[4 * r + o] * set.halves;
-        const bool t1 = rowNegative[2 * r] != 0, t2 = rowNegative[2 * r + 1] != 0;
-        const dComplex ConstantZ = rule.ConstantZ;
-        dComplex* row = rows[r];
-        for (std::size_t b = 0; b < set.first.size(); b++) {
-            const std::size_t h1 = set.first[b], h2 = set.second[b];
-            const bool n1 = set.firstNegative[b] != 0, n2 = set.secondNegative[b] != 0;
-            // Negated once for a reversed test role, once for a reversed
-            // source role: exactly what the entry's own integrals give.
-            const dComplex Im1n1 = signed_(V[0][h1], t1 != n1);
-            const dComplex Im1n2 = signed_(V[0][h2], t1 != n2);
-            const dComplex Im2n1 = signed_(V[1][h1], t2 != n1);
-            const dComplex Im2n2 = signed_(V[1][h2], t2 != n2);
-            const dComplex Im10n1 = signed_(V[2][h1], t1 != n1);
-            const dComplex Im10n2 = signed_(V[2][h2], t1 != n2);
-            const dComplex Im20n1 = signed_(V[3][h1], t2 != n1);
-            const dComplex Im20n2 = signed_(V[3][h2], t2 != n2);
-            dComplex Zc = Im1n1 + Im1n2;
-            Zc += (Im2n1 + Im2n2);
-            Zc += (Im10n1 + Im10n2);
-            Zc += (Im20n1 + Im20n2);
-            row[b] = Zc * ConstantZ;
-        }
-    }
+    ParallelFor(
+        count,
+        [&](std::size_t r) {
+            const dComplex* V[4];
+            for (int o = 0; o < 4; o++) V[o] = values.data() + rowPoint[4 * r + o] * set.halves;
+            const bool t1 = rowNegative[2 * r] != 0, t2 = rowNegative[2 * r + 1] != 0;
+            const dComplex ConstantZ = rule.ConstantZ;
+            dComplex* row = rows[r];
+            for (std::size_t b = 0; b < set.first.size(); b++) {
+                const std::size_t h1 = set.first[b], h2 = set.second[b];
+                const bool n1 = set.firstNegative[b] != 0, n2 = set.secondNegative[b] != 0;
+                // Negated once for a reversed test role, once for a reversed
+                // source role: exactly what the entry's own integrals give.
+                const dComplex Im1n1 = signed_(V[0][h1], t1 != n1);
+                const dComplex Im1n2 = signed_(V[0][h2], t1 != n2);
+                const dComplex Im2n1 = signed_(V[1][h1], t2 != n1);
+                const dComplex Im2n2 = signed_(V[1][h2], t2 != n2);
+                const dComplex Im10n1 = signed_(V[2][h1], t1 != n1);
+                const dComplex Im10n2 = signed_(V[2][h2], t1 != n2);
+                const dComplex Im20n1 = signed_(V[3][h1], t2 != n1);
+                const dComplex Im20n2 = signed_(V[3][h2], t2 != n2);
+                dComplex Zc = Im1n1 + Im1n2;
+                Zc += (Im2n1 + Im2n2);
+                Zc += (Im10n1 + Im10n2);
+                Zc += (Im20n1 + Im20n2);
+                row[b] = Zc * ConstantZ;
+            }
+        },
+        threads);
 }
