@@ -191,15 +191,35 @@ void piece::StartRecord() {
 
 void piece::StartReplay() { record.next = 0; }
 
-dComplex piece::ReplayMutualOtherVector(double s) {
-    const int k = record.next++;
-    if (k < record.count && record.s[k] == s) {
-        KernelSample m = record.sample[k];
-        const KernelPoint& P = *Integrand::point;
-        m.dot = P.DX * m.tx + P.DY * m.ty + P.DZ * m.tz;
-        return MutualValue(s, m);
+void piece::RecordMutual(const double* s, int n) {
+    const KernelPoint& P = *Integrand::point;
+    const KernelMedium& M = *Integrand::medium;
+    double arg[16] = {}, c[16], sn[16];
+    record.count = n;
+    record.next = 0;
+    for (int i = 0; i < n; i++) {
+        double x, y, z, Dx, Dy, Dz;
+        Integrand::wire->CurveXYZ(s[i], x, y, z, Dx, Dy, Dz);
+        KernelSample& m = record.sample[i];
+        record.s[i] = s[i];
+        m.Ra = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z - z) + P.Radius2);
+        m.dot = P.DX * Dx + P.DY * Dy + P.DZ * Dz;
+        m.tx = Dx;
+        m.ty = Dy;
+        m.tz = Dz;
+        arg[i] = M.beta * m.Ra;
     }
-    return MutualValue(s, SampleMutual(s));
+    phase::Batch(static_cast<std::size_t>(n), arg, c, sn);
+    for (int i = 0; i < n; i++) record.sample[i].phase = dComplex{c[i], sn[i]};
+}
+
+void piece::RecordedMutualValues(dComplex* y) {
+    const KernelPoint& P = *Integrand::point;
+    for (int i = 0; i < record.count; i++) {
+        KernelSample m = record.sample[i];
+        m.dot = P.DX * m.tx + P.DY * m.ty + P.DZ * m.tz;
+        y[i] = MutualValue(record.s[i], m);
+    }
 }
 
 namespace {

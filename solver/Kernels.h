@@ -27,11 +27,15 @@ void StartRecord();
 // samples from the first.
 void StartReplay();
 
-// Replay form of FuncMutual for another observation at the same point (the
-// same position and test radius) with its own test vector: the distances and
-// phases come from the record of FuncMutual's record form, the product of the
-// test vector with the source tangent is formed afresh, as the kernel forms
-// it. Bit for bit FuncMutual.
-dComplex ReplayMutualOtherVector(double s);
+// Empties the record and takes into it the samples of FuncMutual at the
+// current point at the abscissae s[0 .. n - 1] (n at most 16), the phase
+// factors many at once.
+void RecordMutual(const double* s, int n);
+
+// FuncMutual at every recorded abscissa for the point and ramp now set in the
+// statics, which may differ from those of the record only in the test vector
+// (its product with the source tangent formed afresh) and the ramp: y[i] is
+// bit for bit FuncMutual(s[i]).
+void RecordedMutualValues(dComplex* y);
 
 }  // namespace piece

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -503,19 +504,20 @@ struct Place {
 
 // Integrals of every half of the set at the observations obs[0 .. n - 1],
 // which share one position and test radius (their test vectors and charges
-// may differ), written to V[k][place of the half]. Per source piece the first
-// observation off that piece takes the kernel samples and every other one
-// replays them with its own test vector; on the piece of an observation the
-// same-piece rule applies to that observation alone.
+// may differ), written to V[k][place of the half]. Per source piece the
+// kernel samples of the rule's first level are taken once, and each
+// observation and ramp forms its values from them with its own test vector
+// (the rule samples afresh only where it refines a panel); on the piece of an
+// observation the same-piece rule applies to that observation alone.
 void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs, std::size_t n,
                          const piece::SourceSet& set, dComplex* const* V) {
     using namespace piece;
-    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
     for (const SourceSet::Piece& p : set.pieces) {
         const SourceHalf halves[2] = {FirstHalf(p.wire, END, p.piece), SecondHalf(p.wire, START, p.piece)};
         const std::ptrdiff_t places[2] = {p.end, p.start};
         const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
         const double s1 = s0 + p.wire->Ds;
+        const int first = p.end >= 0 ? 0 : 1;
         bool recorded = false;
         bool near = false;
         for (std::size_t k = 0; k < n; k++) {
@@ -525,19 +527,26 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                     if (places[e] >= 0) V[k][places[e]] = Direct(rule, o, halves[e]);
                 continue;
             }
-            if (!recorded) near = CentreDistance2(rule, o, halves[0], false) <= rule.Dist;
-            for (int e = 0; e < 2; e++) {
+            if (!recorded) {
+                // The first level of the rule (or the two Gauss points of a
+                // far piece), sampled once for every observation here.
+                near = CentreDistance2(rule, o, halves[0], false) <= rule.Dist;
+                double x[9];
+                if (near)
+                    EMQuadAbscissae(s0, s1, x);
+                else
+                    Gauss2Abscissae(s0, s1, x);
+                LoadIntegrand(rule, o, halves[first], 1.0);
+                RecordMutual(x, near ? 9 : 2);
+                recorded = true;
+            }
+            for (int e = first; e < 2; e++) {
                 if (places[e] < 0) continue;
                 LoadIntegrand(rule, o, halves[e], 1.0);
-                ComplexIntegrand f = ReplayMutualOtherVector;
-                if (!recorded) {
-                    StartRecord();
-                    f = shared.record;
-                    recorded = true;
-                } else {
-                    StartReplay();
-                }
-                V[k][places[e]] = near ? EMQuad(f, s0, s1, rule.tol) : GaussQuad2(f, s0, s1);
+                dComplex y[9];
+                RecordedMutualValues(y);
+                V[k][places[e]] =
+                    near ? EMQuadFrom(Integrand::FuncMutual, s0, s1, rule.tol, y) : GaussQuad2From(s0, s1, y);
             }
         }
     }
@@ -582,7 +591,17 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
     std::vector<const std::vector<std::size_t>*> places;
     for (const auto& entry : byPlace) places.push_back(&entry.second);
 
-    std::vector<dComplex> values(points.size() * set.halves);
+    // Kept from one call to the next on the calling thread: a table of tens
+    // of megabytes, fresh pages each time, costs more to map than to fill.
+    // Every element read is written first.
+    thread_local std::unique_ptr<dComplex[]> table;
+    thread_local std::size_t tableSize = 0;
+    if (tableSize < points.size() * set.halves) {
+        table.reset();
+        tableSize = points.size() * set.halves;
+        table.reset(new dComplex[tableSize]);
+    }
+    dComplex* const values = table.get();
     ParallelFor(
         places.size(),
         [&](std::size_t i) {
@@ -591,7 +610,7 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
             std::vector<dComplex*> V;
             for (std::size_t k : ks) {
                 obs.push_back(observations[k]);
-                V.push_back(values.data() + k * set.halves);
+                V.push_back(values + k * set.halves);
             }
             PlaceAgainstSources(rule, obs.data(), obs.size(), set, V.data());
         },
@@ -602,7 +621,7 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
         count,
         [&](std::size_t r) {
             const dComplex* V[4];
-            for (int o = 0; o < 4; o++) V[o] = values.data() + rowPoint[4 * r + o] * set.halves;
+            for (int o = 0; o < 4; o++) V[o] = values + rowPoint[4 * r + o] * set.halves;
             const bool t1 = rowNegative[2 * r] != 0, t2 = rowNegative[2 * r + 1] != 0;
             const dComplex ConstantZ = rule.ConstantZ;
             dComplex* row = rows[r];
