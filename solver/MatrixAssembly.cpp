@@ -140,6 +140,72 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
         },
         threads);
 
+    // The unknowns with two halves as sources: the wire nodes in the order of
+    // their columns, then the junctions.
+    const auto place = [](std::size_t i) { return static_cast<WORD>(i); };
+    std::vector<piece::SourceUnknown> junctionUnknowns;
+    for (Connection* c : junctions)
+        junctionUnknowns.push_back(piece::SourceUnknown{c->wire1, c->WirePoint1,
+                                                        EndPiece(c->wire1, c->WirePoint1), c->wire2,
+                                                        c->WirePoint2, EndPiece(c->wire2, c->WirePoint2)});
+    std::vector<piece::SourceUnknown> allUnknowns;
+    for (const Placed& p : wires)
+        for (WORD k = 0; k < p.wire->Segments; k++) {
+            const piece::TestUnknown t = piece::NodeUnknown(p.wire, k);
+            allUnknowns.push_back(piece::SourceUnknown{t.w1, t.e1, t.m1, t.w2, t.e2, t.m2});
+        }
+    allUnknowns.insert(allUnknowns.end(), junctionUnknowns.begin(), junctionUnknowns.end());
+
+    // In a model with junctions (a wire grid), the free-space rows of the
+    // junctions and of the nodes of every wire without a translate take the
+    // point table for every column of the wires and junctions: each
+    // observation point integrated once for the whole fill. The self block of
+    // a uniform wire is then put back from its first row, as everywhere. The
+    // rows of the other wires take the junction columns only.
+    std::vector<char> tabled(W, 0);
+    if (Nj > 0)
+        for (std::size_t a = 0; a < W; a++) {
+            tabled[a] = wires[a].wire->Segments != 0;
+            for (std::size_t c = 0; c < W; c++)
+                if (translate[a * W + c]) tabled[a] = 0;
+        }
+    std::vector<piece::TestUnknown> fullTests, junctionColumnTests;
+    std::vector<dComplex*> fullRows, junctionColumnRows;
+    for (std::size_t w = 0; w < W; w++)
+        for (WORD k = 0; k < wires[w].wire->Segments; k++) {
+            const std::size_t r = wires[w].offset + k;
+            if (tabled[w]) {
+                fullTests.push_back(piece::NodeUnknown(wires[w].wire, k));
+                fullRows.push_back(Z[r]);
+            } else {
+                junctionColumnTests.push_back(piece::NodeUnknown(wires[w].wire, k));
+                junctionColumnRows.push_back(Z[r] + Nw);
+            }
+        }
+    for (std::size_t a = 0; a < Nj; a++) {
+        const piece::SourceUnknown& u = junctionUnknowns[a];
+        fullTests.push_back(piece::TestUnknown{u.w1, u.e1, u.n1, u.w2, u.e2, u.n2});
+        fullRows.push_back(Z[Nw + a]);
+    }
+    // All rows at once where the integrals of their points fit in
+    // kPointTableBytes. A larger model takes its rows in groups, one group
+    // per thread.
+    const auto rowsAgainst = [&](const std::vector<piece::TestUnknown>& tests,
+                                 const std::vector<dComplex*>& rows, const piece::SourceSet& set) {
+        const std::size_t count = tests.size();
+        if (4 * count * set.halves * sizeof(dComplex) <= kPointTableBytes) {
+            piece::RowsAgainstSources(tests.data(), count, set, rows.data(), threads);
+            return;
+        }
+        ParallelFor((count + kGroupRows - 1) / kGroupRows,
+                    [&](std::size_t g) {
+                        const std::size_t r0 = g * kGroupRows, r1 = std::min(count, r0 + kGroupRows);
+                        piece::RowsAgainstSources(tests.data() + r0, r1 - r0, set, rows.data() + r0, 1);
+                    },
+                    threads);
+    };
+    if (Nj > 0) rowsAgainst(fullTests, fullRows, piece::SourcesOf(allUnknowns));
+
     // Runs of consecutive rows of one wire, so that a row passes the integrals
     // at its second centre on to the next row (the first centre there).
     struct Rows {
@@ -180,7 +246,7 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
                         dComplex* row = Z[r0 + k] + c0;
                         for (std::size_t p = 0; p < f.size(); p++) row[p] = f[p >= k ? p - k : k - p];
                     }
-                } else {
+                } else if (!tabled[run.wire]) {
                     piece::RowsAgainstWire(w1, run.k0, run.k1, w2, false, Z, r0, c0, scratch.data());
                 }
                 if (ground) piece::RowsAgainstWire(w1, run.k0, run.k1, w2, true, Z, r0, c0, scratch.data());
@@ -188,67 +254,12 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
         },
         threads);
     progress(20, true);
-
-    // Blocks 2 to 4, junctions against junctions and wires, one junction row
-    // or column per iteration.
-    // Blocks 2 to 4, junctions against junctions and wires, in free space:
-    // rows in groups of kGroupRows, each group integrating the observation
-    // points that its rows share once against each distinct source half (a
-    // wire end at a grid node belongs to several junctions; the centre of a
-    // piece serves the two unknowns beside it). The junction rows against
-    // every unknown of the wires and junctions, the rows of the wire nodes
-    // against the junctions. Over a ground the image entries are added after,
-    // one row or column at a time as before.
-    const auto place = [](std::size_t i) { return static_cast<WORD>(i); };
-    std::vector<piece::SourceUnknown> junctionUnknowns;
-    for (Connection* c : junctions)
-        junctionUnknowns.push_back(piece::SourceUnknown{c->wire1, c->WirePoint1,
-                                                        EndPiece(c->wire1, c->WirePoint1), c->wire2,
-                                                        c->WirePoint2, EndPiece(c->wire2, c->WirePoint2)});
-    std::vector<piece::SourceUnknown> allUnknowns;
-    std::vector<piece::TestUnknown> nodeTests;
-    std::vector<std::size_t> nodeRows;
-    for (const Placed& p : wires)
-        for (WORD k = 0; k < p.wire->Segments; k++) {
-            const piece::TestUnknown t = piece::NodeUnknown(p.wire, k);
-            allUnknowns.push_back(piece::SourceUnknown{t.w1, t.e1, t.m1, t.w2, t.e2, t.m2});
-            nodeTests.push_back(t);
-            nodeRows.push_back(p.offset + k);
-        }
-    allUnknowns.insert(allUnknowns.end(), junctionUnknowns.begin(), junctionUnknowns.end());
+    progress(6, true);
+    if (Nj > 0) rowsAgainst(junctionColumnTests, junctionColumnRows, piece::SourcesOf(junctionUnknowns));
+    progress(8, true);
     std::vector<piece::TestUnknown> junctionTests;
     for (const piece::SourceUnknown& u : junctionUnknowns)
         junctionTests.push_back(piece::TestUnknown{u.w1, u.e1, u.n1, u.w2, u.e2, u.n2});
-    // All rows at once where the integrals of their points fit in
-    // kPointTableBytes: every point integrated once for the whole fill. A
-    // larger model takes its rows in groups, one group per thread.
-    const auto rowsAgainst = [&](const std::vector<piece::TestUnknown>& tests,
-                                 const std::vector<dComplex*>& rows, const piece::SourceSet& set) {
-        const std::size_t count = tests.size();
-        if (4 * count * set.halves * sizeof(dComplex) <= kPointTableBytes) {
-            piece::RowsAgainstSources(tests.data(), count, set, rows.data(), threads);
-            return;
-        }
-        ParallelFor((count + kGroupRows - 1) / kGroupRows,
-                    [&](std::size_t g) {
-                        const std::size_t r0 = g * kGroupRows, r1 = std::min(count, r0 + kGroupRows);
-                        piece::RowsAgainstSources(tests.data() + r0, r1 - r0, set, rows.data() + r0, 1);
-                    },
-                    threads);
-    };
-    if (Nj > 0) {
-        std::vector<dComplex*> rows;
-        for (std::size_t a = 0; a < Nj; a++) rows.push_back(Z[Nw + a]);
-        rowsAgainst(junctionTests, rows, piece::SourcesOf(allUnknowns));
-        progress(6, true);
-        rows.clear();
-        for (std::size_t r : nodeRows) rows.push_back(Z[r] + Nw);
-        rowsAgainst(nodeTests, rows, piece::SourcesOf(junctionUnknowns));
-        progress(8, true);
-    } else {
-        progress(6, true);
-        progress(8, true);
-    }
     if (ground) {
         ParallelFor(
             Nj,
