@@ -34,7 +34,8 @@ enum class Scene {
     REFLECTING_GROUND,
     SLANTED_OVER_PERFECT_GROUND,
     WIRE_GRID,
-    WIRE_GRID_OVER_PERFECT_GROUND
+    WIRE_GRID_OVER_PERFECT_GROUND,
+    WIRE_GRID_BESIDE_DIPOLES
 };
 
 struct SceneCase {
@@ -146,6 +147,14 @@ void Build(Scene scene, Model& m) {
         case Scene::WIRE_GRID:
             AddWireGrid(m);
             break;
+        case Scene::WIRE_GRID_BESIDE_DIPOLES:
+            // Two translated dipoles beyond the near-interaction distance of
+            // each other (their block from its first row and column), whose
+            // rows take the junction columns only.
+            AddWireGrid(m);
+            m.AddLine({0.5, 0, -0.2}, {0.5, 0, 0.2}, 7, 0.001);
+            m.AddLine({0.5, 0.3, -0.2}, {0.5, 0.3, 0.2}, 7, 0.001);
+            break;
     }
 }
 
@@ -168,7 +177,7 @@ protected:
 // Every entry is assigned, and the bytes of the matrix are the same for any
 // number of threads (more threads than the rows of some blocks included).
 // They are those of the block-by-block fill, except in the blocks between
-// translated straight wires (the dipole array), where entries copied along
+// translated straight wires (the dipole arrays), where entries copied along
 // the diagonals agree with their own computation to rounding: 1e-12 of the
 // entry.
 TEST_P(ParallelFillTest, MatrixIsTheSameForAnyThreadCountAndIsTheBlockFill) {
@@ -185,7 +194,7 @@ TEST_P(ParallelFillTest, MatrixIsTheSameForAnyThreadCountAndIsTheBlockFill) {
         EXPECT_EQ(std::memcmp(M.block.data(), one.block.data(), M.block.size() * sizeof(dComplex)), 0)
             << threads << " threads";
     }
-    if (GetParam().scene == Scene::DIPOLE_ARRAY) {
+    if (GetParam().scene == Scene::DIPOLE_ARRAY || GetParam().scene == Scene::WIRE_GRID_BESIDE_DIPOLES) {
         double worst = 0.0;
         for (std::size_t k = 0; k < one.block.size(); k++)
             worst = std::fmax(worst, cabs(one.block[k] - literal.block[k]) / cabs(literal.block[k]));
@@ -205,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"ReflectionCoefficientGround", Scene::REFLECTING_GROUND},
                       SceneCase{"SlantedWiresOverPerfectGround", Scene::SLANTED_OVER_PERFECT_GROUND},
                       SceneCase{"WireGrid", Scene::WIRE_GRID},
-                      SceneCase{"WireGridOverPerfectGround", Scene::WIRE_GRID_OVER_PERFECT_GROUND}),
+                      SceneCase{"WireGridOverPerfectGround", Scene::WIRE_GRID_OVER_PERFECT_GROUND},
+                      SceneCase{"WireGridBesideDipoles", Scene::WIRE_GRID_BESIDE_DIPOLES}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
 // The nine block steps of the progress line come in the run's order, on the
