@@ -32,12 +32,11 @@ namespace {
 // reflection coefficients at the angle of the image ray.
 struct KernelSample {
     double Ra;
-    dComplex phase;     // e(Ra); for the lossy image e(Ra)/Ra
-    double dot;         // D . r' or the image product (DZ Dz - DX Dx - DY Dy)
-    double normal;      // lossy image: (D . p)(r' . p), p normal to the plane of incidence
-    dComplex Rv;        // lossy image: vertical reflection coefficient
-    dComplex Rhv;       // lossy image: horizontal minus vertical coefficient
-    double tx, ty, tz;  // free space: the source tangent dr/ds
+    dComplex phase;  // e(Ra); for the lossy image e(Ra)/Ra
+    double dot;      // D . r' or the image product (DZ Dz - DX Dx - DY Dy)
+    double normal;   // lossy image: (D . p)(r' . p), p normal to the plane of incidence
+    dComplex Rv;     // lossy image: vertical reflection coefficient
+    dComplex Rhv;    // lossy image: horizontal minus vertical coefficient
 };
 
 // The sample and value parts below are inlined into each kernel and each of
@@ -53,9 +52,6 @@ struct KernelSample {
     m.Ra = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z - z) + P.Radius2);
     m.phase = phase::Of(M.beta * m.Ra);
     m.dot = P.DX * Dx + P.DY * Dy + P.DZ * Dz;
-    m.tx = Dx;
-    m.ty = Dy;
-    m.tz = Dz;
     return m;
 }
 
@@ -191,34 +187,15 @@ void piece::StartRecord() {
 
 void piece::StartReplay() { record.next = 0; }
 
-void piece::RecordMutual(const double* s, int n) {
+void piece::MutualValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
+                             const double* tx, const double* ty, const double* tz, dComplex* y) {
     const KernelPoint& P = *Integrand::point;
-    const KernelMedium& M = *Integrand::medium;
-    double arg[16] = {}, c[16], sn[16];
-    record.count = n;
-    record.next = 0;
     for (int i = 0; i < n; i++) {
-        double x, y, z, Dx, Dy, Dz;
-        Integrand::wire->CurveXYZ(s[i], x, y, z, Dx, Dy, Dz);
-        KernelSample& m = record.sample[i];
-        record.s[i] = s[i];
-        m.Ra = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z - z) + P.Radius2);
-        m.dot = P.DX * Dx + P.DY * Dy + P.DZ * Dz;
-        m.tx = Dx;
-        m.ty = Dy;
-        m.tz = Dz;
-        arg[i] = M.beta * m.Ra;
-    }
-    phase::Batch(static_cast<std::size_t>(n), arg, c, sn);
-    for (int i = 0; i < n; i++) record.sample[i].phase = dComplex{c[i], sn[i]};
-}
-
-void piece::RecordedMutualValues(dComplex* y) {
-    const KernelPoint& P = *Integrand::point;
-    for (int i = 0; i < record.count; i++) {
-        KernelSample m = record.sample[i];
-        m.dot = P.DX * m.tx + P.DY * m.ty + P.DZ * m.tz;
-        y[i] = MutualValue(record.s[i], m);
+        KernelSample m;
+        m.Ra = Ra[i];
+        m.phase = dComplex{re[i], im[i]};
+        m.dot = P.DX * tx[i] + P.DY * ty[i] + P.DZ * tz[i];
+        y[i] = MutualValue(s[i], m);
     }
 }
 

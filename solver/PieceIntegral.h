@@ -418,6 +418,13 @@ struct SourceSet {
     std::size_t halves = 0;
     std::vector<std::size_t> first, second;           // per unknown: places of its halves
     std::vector<char> firstNegative, secondNegative;  // per unknown: its halves' direction signs are -1
+    // Per piece i, as the source wire's curve gives them: the centre (cx,
+    // cy, cz)[i], and at the abscissae s[kSamples i + j] the points and
+    // tangents, j = 0 .. 8 those of the adaptive rule's first level, j = 9,
+    // 10 the two Gauss points.
+    static constexpr std::size_t kSamples = 11;
+    std::vector<double> cx, cy, cz;
+    std::vector<double> s, x, y, z, tx, ty, tz;
 };
 SourceSet SourcesOf(const std::vector<SourceUnknown>& unknowns);
 

@@ -460,6 +460,28 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
         set.firstNegative.push_back(FirstHalf(u.w1, u.e1, u.n1).sign < 0.0);
         set.secondNegative.push_back(SecondHalf(u.w2, u.e2, u.n2).sign < 0.0);
     }
+    // The source geometry of every piece, the same for every observation
+    // point: the centre as CentreDistance2 takes it, the abscissae as the
+    // rules take them.
+    const std::size_t np = set.pieces.size();
+    const std::size_t K = SourceSet::kSamples;
+    for (std::vector<double>* v : {&set.cx, &set.cy, &set.cz}) v->resize(np);
+    for (std::vector<double>* v : {&set.s, &set.x, &set.y, &set.z, &set.tx, &set.ty, &set.tz})
+        v->resize(K * np);
+    for (std::size_t i = 0; i < np; i++) {
+        const Wire* w = set.pieces[i].wire;
+        const WORD q = set.pieces[i].piece;
+        double dx, dy, dz;
+        w->CurveXYZ(w->Smin + (q + 0.5) * w->Ds, set.cx[i], set.cy[i], set.cz[i], dx, dy, dz);
+        const double s0 = w->Smin + q * w->Ds;
+        const double s1 = s0 + w->Ds;
+        double* a = set.s.data() + K * i;
+        EMQuadAbscissae(s0, s1, a);
+        Gauss2Abscissae(s0, s1, a + 9);
+        for (std::size_t j = 0; j < K; j++)
+            w->CurveXYZ(a[j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j], set.tx[K * i + j],
+                        set.ty[K * i + j], set.tz[K * i + j]);
+    }
     return set;
 }
 
@@ -505,48 +527,65 @@ struct Place {
 // Integrals of every half of the set at the observations obs[0 .. n - 1],
 // which share one position and test radius (their test vectors and charges
 // may differ), written to V[k][place of the half]. Per source piece the
-// kernel samples of the rule's first level are taken once, and each
-// observation and ramp forms its values from them with its own test vector
-// (the rule samples afresh only where it refines a panel); on the piece of an
-// observation the same-piece rule applies to that observation alone.
+// kernel samples of the rule's first level (or of the two Gauss points) are
+// taken once, and each observation and ramp forms its values from them with
+// its own test vector (the rule samples afresh only where it refines a
+// panel); on the piece of an observation the same-piece rule applies to that
+// observation alone.
 void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs, std::size_t n,
                          const piece::SourceSet& set, dComplex* const* V) {
     using namespace piece;
-    for (const SourceSet::Piece& p : set.pieces) {
+    const std::size_t np = set.pieces.size();
+    const std::size_t K = SourceSet::kSamples;
+    // The kernel samples of every piece at this position: the nine of the
+    // adaptive rule's first level for a near piece, the two Gauss points for
+    // a far one; distances as the kernel forms them, phase factors many at
+    // once.
+    thread_local std::vector<char> near;
+    thread_local std::vector<std::size_t> from;
+    thread_local std::vector<double> Ra, arg, re, im;
+    near.resize(np);
+    from.resize(np);
+    Ra.resize(9 * np);
+    arg.resize(9 * np);
+    re.resize(9 * np);
+    im.resize(9 * np);
+    const KernelPoint& P = obs[0].point;
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < np; i++) {
+        const double centre2 = SQR(P.X - set.cx[i]) + SQR(P.Y - set.cy[i]) + SQR(P.Z - set.cz[i]);
+        near[i] = centre2 <= rule.Dist;
+        from[i] = m;
+        const std::size_t j0 = K * i + (near[i] ? 0 : 9), j1 = K * i + (near[i] ? 9 : 11);
+        for (std::size_t j = j0; j < j1; j++, m++)
+            Ra[m] = std::sqrt(SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2);
+    }
+    for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
+    phase::Batch(m, arg.data(), re.data(), im.data());
+
+    for (std::size_t i = 0; i < np; i++) {
+        const SourceSet::Piece& p = set.pieces[i];
         const SourceHalf halves[2] = {FirstHalf(p.wire, END, p.piece), SecondHalf(p.wire, START, p.piece)};
         const std::ptrdiff_t places[2] = {p.end, p.start};
         const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
         const double s1 = s0 + p.wire->Ds;
-        const int first = p.end >= 0 ? 0 : 1;
-        bool recorded = false;
-        bool near = false;
+        const std::size_t j = K * i + (near[i] ? 0 : 9);
+        const int count = near[i] ? 9 : 2;
+        const std::size_t f = from[i];
         for (std::size_t k = 0; k < n; k++) {
             const Observation& o = obs[k];
-            if (o.wire == p.wire && o.piece == p.piece) {
-                for (int e = 0; e < 2; e++)
-                    if (places[e] >= 0) V[k][places[e]] = Direct(rule, o, halves[e]);
-                continue;
-            }
-            if (!recorded) {
-                // The first level of the rule (or the two Gauss points of a
-                // far piece), sampled once for every observation here.
-                near = CentreDistance2(rule, o, halves[0], false) <= rule.Dist;
-                double x[9];
-                if (near)
-                    EMQuadAbscissae(s0, s1, x);
-                else
-                    Gauss2Abscissae(s0, s1, x);
-                LoadIntegrand(rule, o, halves[first], 1.0);
-                RecordMutual(x, near ? 9 : 2);
-                recorded = true;
-            }
-            for (int e = first; e < 2; e++) {
+            for (int e = 0; e < 2; e++) {
                 if (places[e] < 0) continue;
+                if (o.wire == p.wire && o.piece == p.piece) {
+                    V[k][places[e]] = Direct(rule, o, halves[e]);
+                    continue;
+                }
                 LoadIntegrand(rule, o, halves[e], 1.0);
                 dComplex y[9];
-                RecordedMutualValues(y);
-                V[k][places[e]] =
-                    near ? EMQuadFrom(Integrand::FuncMutual, s0, s1, rule.tol, y) : GaussQuad2From(s0, s1, y);
+                MutualValuesFrom(count, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
+                                 set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
+                V[k][places[e]] = near[i] ? EMQuadFrom(Integrand::FuncMutual, s0, s1, rule.tol, y)
+                                          : GaussQuad2From(s0, s1, y);
             }
         }
     }
