@@ -562,6 +562,16 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
     }
     for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
     phase::Batch(m, arg.data(), re.data(), im.data());
+    // An observation with the test vector and charge of an earlier one here
+    // (the node of a wire seen from its two pieces) has its integrals, except
+    // on the pieces where the same-piece rule tells the two apart.
+    std::vector<std::ptrdiff_t> same(n, -1);
+    for (std::size_t k = 1; k < n; k++)
+        for (std::size_t j = 0; j < k && same[k] < 0; j++)
+            if (obs[j].point.DX == obs[k].point.DX && obs[j].point.DY == obs[k].point.DY &&
+                obs[j].point.DZ == obs[k].point.DZ && obs[j].charge == obs[k].charge &&
+                obs[j].centre == obs[k].centre)
+                same[k] = static_cast<std::ptrdiff_t>(j);
 
     for (std::size_t i = 0; i < np; i++) {
         const SourceSet::Piece& p = set.pieces[i];
@@ -579,6 +589,13 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                 if (o.wire == p.wire && o.piece == p.piece) {
                     V[k][places[e]] = Direct(rule, o, halves[e]);
                     continue;
+                }
+                if (same[k] >= 0) {
+                    const Observation& t = obs[same[k]];
+                    if (t.wire != p.wire || t.piece != p.piece) {
+                        V[k][places[e]] = V[same[k]][places[e]];
+                        continue;
+                    }
                 }
                 LoadIntegrand(rule, o, halves[e], 1.0);
                 dComplex y[9];
