@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "platform/Memory.h"
 #include "platform/Parallel.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
@@ -188,12 +190,14 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
         fullRows.push_back(Z[Nw + a]);
     }
     // All rows at once where the integrals of their points fit in
-    // kPointTableBytes. A larger model takes its rows in groups, one group
-    // per thread.
+    // kPointTableBytes and in an eighth of the memory the process may still
+    // map (the table is kept for the next frequency). A larger model takes
+    // its rows in groups, one group per thread.
     const auto rowsAgainst = [&](const std::vector<piece::TestUnknown>& tests,
                                  const std::vector<dComplex*>& rows, const piece::SourceSet& set) {
         const std::size_t count = tests.size();
-        if (4 * count * set.halves * sizeof(dComplex) <= kPointTableBytes) {
+        const std::uint64_t table = std::uint64_t{4} * count * set.halves * sizeof(dComplex);
+        if (table <= kPointTableBytes && table <= MappableBytesLeft() / 8) {
             piece::RowsAgainstSources(tests.data(), count, set, rows.data(), threads);
             return;
         }
