@@ -75,16 +75,17 @@ T RecurLevel(F func, double a, double b, const double& tol, const BYTE& lev, con
     return Q;
 }
 
-// Shared body of EMQuad and dEMQuad: nine samples, the 9-point value checked
-// against Boole's rule on the even samples.
-template <class T, class F>
-T FirstLevel(F func, double a, double b, const double& tol) {
+// Abscissae of the first level: x_i = a + i h, h = (b - a)/8.
+inline void FirstAbscissae(double a, double b, double* x) {
     const double h = 0.125 * (b - a);
-    double x[9];
-    T y[9];
     for (int i = 0; i < 9; i++) x[i] = a + i * h;
-    for (int i = 0; i < 9; i++) y[i] = func(x[i]);
+}
 
+// The first level from its nine samples y at the abscissae x: the 9-point
+// value checked against Boole's rule on the even samples.
+template <class T, class F>
+T FirstLevelFrom(F func, double a, double b, const double& tol, double* x, T* y) {
+    const double h = 0.125 * (b - a);
     const T Q = Sum9(NC9, y) * (h / 14175.0);
     T q = y[0] * Boole[0];
     for (int i = 1; i < 5; i++) q += y[2 * i] * Boole[i];
@@ -100,10 +101,30 @@ T FirstLevel(F func, double a, double b, const double& tol) {
     return Q;
 }
 
+// Shared body of EMQuad and dEMQuad: nine samples, then the first level.
+template <class T, class F>
+T FirstLevel(F func, double a, double b, const double& tol) {
+    double x[9];
+    T y[9];
+    FirstAbscissae(a, b, x);
+    for (int i = 0; i < 9; i++) y[i] = func(x[i]);
+    return FirstLevelFrom(func, a, b, tol, x, y);
+}
+
 }  // namespace
 
 dComplex EMQuad(ComplexIntegrand func, double a, double b, const double& tol) {
     return FirstLevel<dComplex>(func, a, b, tol);
+}
+
+void EMQuadAbscissae(double a, double b, double x[9]) { FirstAbscissae(a, b, x); }
+
+dComplex EMQuadFrom(ComplexIntegrand func, double a, double b, const double& tol, const dComplex* y0) {
+    double x[9];
+    dComplex y[9];
+    FirstAbscissae(a, b, x);
+    for (int i = 0; i < 9; i++) y[i] = y0[i];
+    return FirstLevelFrom(func, a, b, tol, x, y);
 }
 
 dComplex EMQuad_Recur(ComplexIntegrand func, double a, double b, const double& tol, const BYTE& lev,
@@ -138,6 +159,19 @@ dComplex GaussQuad2(ComplexIntegrand func, double a, double b) {
     const dComplex fp = func(xm + dx);
     const dComplex fn = func(xm - dx);
     return (fp + fn) * xr;
+}
+
+void Gauss2Abscissae(double a, double b, double x[2]) {
+    const double xm = 0.5 * (b + a);
+    const double xr = 0.5 * (b - a);
+    const double dx = Gauss2Node * xr;
+    x[0] = xm + dx;
+    x[1] = xm - dx;
+}
+
+dComplex GaussQuad2From(double a, double b, const dComplex* y) {
+    const double xr = 0.5 * (b - a);
+    return (y[0] + y[1]) * xr;
 }
 
 dComplex GaussQuad1(ComplexIntegrand func, double a, double b) { return func(0.5 * (b + a)) * (b - a); }

@@ -27,6 +27,12 @@ constexpr BYTE LEVMAX = 10;
 // level is reached the last sum is returned without any report.
 dComplex EMQuad(ComplexIntegrand func, double a, double b, const double& tol);
 
+// EMQuad with its nine first samples taken by the caller: y0[i] = func(x_i)
+// at the abscissae that EMQuadAbscissae gives; func is called only where the
+// panel is refined. Bit for bit EMQuad when the samples are func's values.
+void EMQuadAbscissae(double a, double b, double x[9]);
+dComplex EMQuadFrom(ComplexIntegrand func, double a, double b, const double& tol, const dComplex* y0);
+
 // One bisection level of EMQuad. x0 and y0 are the parent's nine abscissae and
 // values over [a, b], Q0 the parent's 9-point estimate of [a, b]; w is the
 // 9-point weight table (scaled by 4 so that the factor is step/14175).
@@ -42,6 +48,10 @@ double dEMQuad_Recur(RealIntegrand func, double a, double b, const double& tol, 
 dComplex TestQuad(ComplexIntegrand func, double a, double b);
 // 2-point Gauss-Legendre; the upper sample first.
 dComplex GaussQuad2(ComplexIntegrand func, double a, double b);
+// GaussQuad2 from its two samples taken by the caller, y[0] at x[0] (the
+// upper) and y[1] at x[1], as Gauss2Abscissae gives them.
+void Gauss2Abscissae(double a, double b, double x[2]);
+dComplex GaussQuad2From(double a, double b, const dComplex* y);
 // Its node on [-1, 1]: 1/sqrt(3) rounded to 15 digits. Code that takes the
 // rule's samples itself (the solver's batched rows) must use this value.
 constexpr double Gauss2Node = 0.577350269189626;

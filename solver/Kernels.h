@@ -27,4 +27,12 @@ void StartRecord();
 // samples from the first.
 void StartReplay();
 
+// FuncMutual at the abscissae s[0 .. n - 1] for the point and ramp now set
+// in the statics, from samples taken elsewhere at the same point: the
+// distances Ra, the phase factors (re, im) and the source tangents (tx, ty,
+// tz) there, whose product with the test vector is formed here. y[i] is bit
+// for bit FuncMutual(s[i]) when the samples are the kernel's own.
+void MutualValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
+                      const double* tx, const double* ty, const double* tz, dComplex* y);
+
 }  // namespace piece

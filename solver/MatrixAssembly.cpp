@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "platform/Memory.h"
 #include "platform/Parallel.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
@@ -20,6 +22,11 @@ namespace {
 
 // Longest run of rows of one wire taken by one thread.
 constexpr std::size_t kRunRows = 32;
+
+// Rows of unknowns with junctions taken together by one thread when their
+// point integrals all together would take more than kPointTableBytes.
+constexpr std::size_t kGroupRows = 16;
+constexpr std::size_t kPointTableBytes = std::size_t{256} << 20;
 
 // Entries of the matrix per thread beyond the idle processors (some 50 ms of
 // work on one thread).
@@ -49,6 +56,10 @@ bool Translates(const Wire* a, const Wire* b, double nearDistance2) {
     const double lateral2 = (cx * cx + cy * cy + cz * cz) / K2;
     return std::isfinite(lateral2) && lateral2 > 1.01 * nearDistance2;
 }
+
+// Piece index of the half at a wire end: the first piece at the start, the
+// last one (index Segments) at the end.
+WORD EndPiece(const Wire* w, TConnection end) { return end == START ? WORD{0} : w->Segments; }
 
 template <typename T>
 std::vector<T*> ListOf(T* head) {
@@ -131,6 +142,74 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
         },
         threads);
 
+    // The unknowns with two halves as sources: the wire nodes in the order of
+    // their columns, then the junctions.
+    const auto place = [](std::size_t i) { return static_cast<WORD>(i); };
+    std::vector<piece::SourceUnknown> junctionUnknowns;
+    for (Connection* c : junctions)
+        junctionUnknowns.push_back(piece::SourceUnknown{c->wire1, c->WirePoint1,
+                                                        EndPiece(c->wire1, c->WirePoint1), c->wire2,
+                                                        c->WirePoint2, EndPiece(c->wire2, c->WirePoint2)});
+    std::vector<piece::SourceUnknown> allUnknowns;
+    for (const Placed& p : wires)
+        for (WORD k = 0; k < p.wire->Segments; k++) {
+            const piece::TestUnknown t = piece::NodeUnknown(p.wire, k);
+            allUnknowns.push_back(piece::SourceUnknown{t.w1, t.e1, t.m1, t.w2, t.e2, t.m2});
+        }
+    allUnknowns.insert(allUnknowns.end(), junctionUnknowns.begin(), junctionUnknowns.end());
+
+    // In a model with junctions (a wire grid), the free-space rows of the
+    // junctions and of the nodes of every wire without a translate take the
+    // point table for every column of the wires and junctions: each
+    // observation point integrated once for the whole fill. The self block of
+    // a uniform wire is then put back from its first row, as everywhere. The
+    // rows of the other wires take the junction columns only.
+    std::vector<char> tabled(W, 0);
+    if (Nj > 0)
+        for (std::size_t a = 0; a < W; a++) {
+            tabled[a] = wires[a].wire->Segments != 0;
+            for (std::size_t c = 0; c < W; c++)
+                if (translate[a * W + c]) tabled[a] = 0;
+        }
+    std::vector<piece::TestUnknown> fullTests, junctionColumnTests;
+    std::vector<dComplex*> fullRows, junctionColumnRows;
+    for (std::size_t w = 0; w < W; w++)
+        for (WORD k = 0; k < wires[w].wire->Segments; k++) {
+            const std::size_t r = wires[w].offset + k;
+            if (tabled[w]) {
+                fullTests.push_back(piece::NodeUnknown(wires[w].wire, k));
+                fullRows.push_back(Z[r]);
+            } else {
+                junctionColumnTests.push_back(piece::NodeUnknown(wires[w].wire, k));
+                junctionColumnRows.push_back(Z[r] + Nw);
+            }
+        }
+    for (std::size_t a = 0; a < Nj; a++) {
+        const piece::SourceUnknown& u = junctionUnknowns[a];
+        fullTests.push_back(piece::TestUnknown{u.w1, u.e1, u.n1, u.w2, u.e2, u.n2});
+        fullRows.push_back(Z[Nw + a]);
+    }
+    // All rows at once where the integrals of their points fit in
+    // kPointTableBytes and in an eighth of the memory the process may still
+    // map (the table is kept for the next frequency). A larger model takes
+    // its rows in groups, one group per thread.
+    const auto rowsAgainst = [&](const std::vector<piece::TestUnknown>& tests,
+                                 const std::vector<dComplex*>& rows, const piece::SourceSet& set) {
+        const std::size_t count = tests.size();
+        const std::uint64_t table = std::uint64_t{4} * count * set.halves * sizeof(dComplex);
+        if (table <= kPointTableBytes && table <= MappableBytesLeft() / 8) {
+            piece::RowsAgainstSources(tests.data(), count, set, rows.data(), threads);
+            return;
+        }
+        ParallelFor((count + kGroupRows - 1) / kGroupRows,
+                    [&](std::size_t g) {
+                        const std::size_t r0 = g * kGroupRows, r1 = std::min(count, r0 + kGroupRows);
+                        piece::RowsAgainstSources(tests.data() + r0, r1 - r0, set, rows.data() + r0, 1);
+                    },
+                    threads);
+    };
+    if (Nj > 0) rowsAgainst(fullTests, fullRows, piece::SourcesOf(allUnknowns));
+
     // Runs of consecutive rows of one wire, so that a row passes the integrals
     // at its second centre on to the next row (the first centre there).
     struct Rows {
@@ -171,7 +250,7 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
                         dComplex* row = Z[r0 + k] + c0;
                         for (std::size_t p = 0; p < f.size(); p++) row[p] = f[p >= k ? p - k : k - p];
                     }
-                } else {
+                } else if (!tabled[run.wire]) {
                     piece::RowsAgainstWire(w1, run.k0, run.k1, w2, false, Z, r0, c0, scratch.data());
                 }
                 if (ground) piece::RowsAgainstWire(w1, run.k0, run.k1, w2, true, Z, r0, c0, scratch.data());
@@ -179,31 +258,38 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
         },
         threads);
     progress(20, true);
-
-    // Blocks 2 to 4, junctions against junctions and wires, one junction row
-    // or column per iteration.
-    const auto place = [](std::size_t i) { return static_cast<WORD>(i); };
-    ParallelFor(
-        Nj,
-        [&](std::size_t a) {
-            for (std::size_t b = 0; b < Nj; b++)
-                MMutual(junctions[a], junctions[b], Z, n, place(Nw + a), place(Nw + b));
-        },
-        threads);
     progress(6, true);
-    ParallelFor(
-        Nj,
-        [&](std::size_t b) {
-            for (const Placed& p : wires) MMutual(p.wire, junctions[b], Z, n, place(p.offset), place(Nw + b));
-        },
-        threads);
+    if (Nj > 0) rowsAgainst(junctionColumnTests, junctionColumnRows, piece::SourcesOf(junctionUnknowns));
     progress(8, true);
-    ParallelFor(
-        Nj,
-        [&](std::size_t a) {
-            for (const Placed& p : wires) MMutual(junctions[a], p.wire, Z, n, place(Nw + a), place(p.offset));
-        },
-        threads);
+    std::vector<piece::TestUnknown> junctionTests;
+    for (const piece::SourceUnknown& u : junctionUnknowns)
+        junctionTests.push_back(piece::TestUnknown{u.w1, u.e1, u.n1, u.w2, u.e2, u.n2});
+    if (ground) {
+        ParallelFor(
+            Nj,
+            [&](std::size_t a) {
+                const piece::TestUnknown& t = junctionTests[a];
+                for (std::size_t b = 0; b < Nj; b++) {
+                    const piece::SourceUnknown& u = junctionUnknowns[b];
+                    Z[Nw + a][Nw + b] +=
+                        Zcnt_cnti(t.w1, t.e1, t.m1, t.w2, t.e2, t.m2, u.w1, u.e1, u.n1, u.w2, u.e2, u.n2);
+                }
+                std::vector<dComplex> scratch;
+                for (const Placed& p : wires) {
+                    if (p.wire->Segments == 0) continue;
+                    scratch.resize(piece::RowScratchSize(p.wire));
+                    piece::RowAgainstWire(t, p.wire, true, Z[Nw + a] + p.offset, scratch.data());
+                }
+            },
+            threads);
+        ParallelFor(
+            Nj,
+            [&](std::size_t b) {
+                for (const Placed& p : wires)
+                    piece::ColumnOfWire(p.wire, junctionUnknowns[b], true, Z, p.offset, Nw + b);
+            },
+            threads);
+    }
     progress(8, true);
 
     // Blocks 5 to 9, the ground junctions: few unknowns, one thread.

@@ -16,6 +16,7 @@
 // and the matrix fill only.
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "EMMath64/Geometry.h"
 #include "EMMath64/PiConstants.h"
@@ -401,6 +402,45 @@ inline void ChargePair(const Rule& rule, const Observation& plus, const Observat
     I = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
     Iminus = src.sign < 0.0 ? -I : I;
 }
+
+// The source halves of a list of two-half source unknowns, each distinct
+// half once, by piece (the two ramps of a piece share their kernel samples),
+// and for each unknown the places of its halves among them and whether the
+// direction sign of its role is -1.
+struct SourceSet {
+    struct Piece {
+        Wire* wire;
+        WORD piece;
+        std::ptrdiff_t end;    // place of the half (wire, END, piece), or -1
+        std::ptrdiff_t start;  // place of the half (wire, START, piece), or -1
+    };
+    std::vector<Piece> pieces;
+    std::size_t halves = 0;
+    std::vector<std::size_t> first, second;           // per unknown: places of its halves
+    std::vector<char> firstNegative, secondNegative;  // per unknown: its halves' direction signs are -1
+    // Per piece i, as the source wire's curve gives them: the centre (cx,
+    // cy, cz)[i], and at the abscissae s[kSamples i + j] the points and
+    // tangents, j = 0 .. 8 those of the adaptive rule's first level, j = 9,
+    // 10 the two Gauss points.
+    static constexpr std::size_t kSamples = 11;
+    std::vector<double> cx, cy, cz;
+    std::vector<double> s, x, y, z, tx, ty, tz;
+};
+SourceSet SourcesOf(const std::vector<SourceUnknown>& unknowns);
+
+// Free-space entries of the test unknowns tests[0 .. count - 1] against every
+// unknown of the set, row i written to rows[i][0 ..], on up to threads
+// threads: bit for bit what Zcnt_cnt gives entry by entry. A test half's
+// centre and node points are observation points of the half alone (the role
+// of the half in its unknown only reverses the test vector and the charge,
+// which negates the integral exactly), so each point that several rows share
+// (a half that belongs to several junctions) is integrated once, against each
+// distinct source half once. The points at one position (the centre of a
+// piece seen with both charges, the node of a wire seen from its two pieces,
+// the wire ends at a junction) and the two ramps of a source piece share one
+// set of kernel samples.
+void RowsAgainstSources(const TestUnknown* tests, std::size_t count, const SourceSet& set,
+                        dComplex* const* rows, unsigned threads);
 
 // Entries of every node of wire wm (rows r0 ..) against one source unknown
 // (column c), written to Z (with image, the ground-image parts added): bit for

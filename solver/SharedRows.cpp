@@ -10,10 +10,14 @@
 // samples once for the run, the distances, phase factors and ramp weights in
 // loops that the compiler vectorises.
 #include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "EMMath64/Quadrature.h"
+#include "platform/Parallel.h"
 #include "solver/Calculation.h"
 #include "solver/KernelPhase.h"
 #include "solver/PieceIntegral.h"
@@ -436,4 +440,266 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
         carried = pass;
         SumRow(E, S, shareNode ? 2 : 3, N, image, rule.ConstantZ, Z[r0 + k] + c0);
     }
+}
+
+piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
+    SourceSet set;
+    // Pieces in the order of their first appearance; the map only finds them.
+    std::map<std::pair<const Wire*, WORD>, std::size_t> index;
+    const auto place = [&](Wire* w, TConnection end, WORD p) {
+        const auto found = index.try_emplace({w, p}, set.pieces.size());
+        if (found.second) set.pieces.push_back(SourceSet::Piece{w, p, -1, -1});
+        SourceSet::Piece& piece = set.pieces[found.first->second];
+        std::ptrdiff_t& slot = end == END ? piece.end : piece.start;
+        if (slot < 0) slot = static_cast<std::ptrdiff_t>(set.halves++);
+        return static_cast<std::size_t>(slot);
+    };
+    for (const SourceUnknown& u : unknowns) {
+        set.first.push_back(place(u.w1, u.e1, u.n1));
+        set.second.push_back(place(u.w2, u.e2, u.n2));
+        set.firstNegative.push_back(FirstHalf(u.w1, u.e1, u.n1).sign < 0.0);
+        set.secondNegative.push_back(SecondHalf(u.w2, u.e2, u.n2).sign < 0.0);
+    }
+    // The source geometry of every piece, the same for every observation
+    // point: the centre as CentreDistance2 takes it, the abscissae as the
+    // rules take them.
+    const std::size_t np = set.pieces.size();
+    const std::size_t K = SourceSet::kSamples;
+    for (std::vector<double>* v : {&set.cx, &set.cy, &set.cz}) v->resize(np);
+    for (std::vector<double>* v : {&set.s, &set.x, &set.y, &set.z, &set.tx, &set.ty, &set.tz})
+        v->resize(K * np);
+    for (std::size_t i = 0; i < np; i++) {
+        const Wire* w = set.pieces[i].wire;
+        const WORD q = set.pieces[i].piece;
+        double dx, dy, dz;
+        w->CurveXYZ(w->Smin + (q + 0.5) * w->Ds, set.cx[i], set.cy[i], set.cz[i], dx, dy, dz);
+        const double s0 = w->Smin + q * w->Ds;
+        const double s1 = s0 + w->Ds;
+        double* a = set.s.data() + K * i;
+        EMQuadAbscissae(s0, s1, a);
+        Gauss2Abscissae(s0, s1, a + 9);
+        for (std::size_t j = 0; j < K; j++)
+            w->CurveXYZ(a[j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j], set.tx[K * i + j],
+                        set.ty[K * i + j], set.tz[K * i + j]);
+    }
+    return set;
+}
+
+namespace {
+
+// An observation point of a test half on its own: its centre or its node
+// point, seen with the direction sign +1 (at the centre the charge is +1 for
+// a half that ends at its node, -1 for one that starts at it, the charge of
+// the role with that sign).
+struct HalfPoint {
+    Wire* wire;
+    WORD piece;
+    TConnection end;
+    bool centre;
+    bool operator<(const HalfPoint& o) const {
+        if (wire != o.wire) return std::less<const Wire*>()(wire, o.wire);
+        if (piece != o.piece) return piece < o.piece;
+        if (centre != o.centre) return centre < o.centre;
+        return end < o.end;
+    }
+};
+
+piece::Observation ObserveHalf(const HalfPoint& h) {
+    using piece::Point;
+    if (h.centre)
+        return piece::Observe(h.end == END ? Point::CENTRE_FIRST : Point::CENTRE_SECOND, h.wire, h.end,
+                              h.piece);
+    return piece::Observe(h.end == END ? Point::NODE_FIRST : Point::NODE_SECOND, h.wire, h.end, h.piece);
+}
+
+// Where an observation point lies: the kernel distances depend on its
+// position and on the test radius only.
+struct Place {
+    double X, Y, Z, Radius2;
+    bool operator<(const Place& o) const {
+        if (X != o.X) return X < o.X;
+        if (Y != o.Y) return Y < o.Y;
+        if (Z != o.Z) return Z < o.Z;
+        return Radius2 < o.Radius2;
+    }
+};
+
+// Integrals of every half of the set at the observations obs[0 .. n - 1],
+// which share one position and test radius (their test vectors and charges
+// may differ), written to V[k][place of the half]. Per source piece the
+// kernel samples of the rule's first level (or of the two Gauss points) are
+// taken once, and each observation and ramp forms its values from them with
+// its own test vector (the rule samples afresh only where it refines a
+// panel); on the piece of an observation the same-piece rule applies to that
+// observation alone.
+void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs, std::size_t n,
+                         const piece::SourceSet& set, dComplex* const* V) {
+    using namespace piece;
+    const std::size_t np = set.pieces.size();
+    const std::size_t K = SourceSet::kSamples;
+    // The kernel samples of every piece at this position: the nine of the
+    // adaptive rule's first level for a near piece, the two Gauss points for
+    // a far one; distances as the kernel forms them, phase factors many at
+    // once.
+    thread_local std::vector<char> near;
+    thread_local std::vector<std::size_t> from;
+    thread_local std::vector<double> Ra, arg, re, im;
+    near.resize(np);
+    from.resize(np);
+    Ra.resize(9 * np);
+    arg.resize(9 * np);
+    re.resize(9 * np);
+    im.resize(9 * np);
+    const KernelPoint& P = obs[0].point;
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < np; i++) {
+        const double centre2 = SQR(P.X - set.cx[i]) + SQR(P.Y - set.cy[i]) + SQR(P.Z - set.cz[i]);
+        near[i] = centre2 <= rule.Dist;
+        from[i] = m;
+        const std::size_t j0 = K * i + (near[i] ? 0 : 9), j1 = K * i + (near[i] ? 9 : 11);
+        for (std::size_t j = j0; j < j1; j++, m++)
+            Ra[m] = std::sqrt(SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2);
+    }
+    for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
+    phase::Batch(m, arg.data(), re.data(), im.data());
+    // An observation with the test vector and charge of an earlier one here
+    // (the node of a wire seen from its two pieces) has its integrals, except
+    // on the pieces where the same-piece rule tells the two apart.
+    std::vector<std::ptrdiff_t> same(n, -1);
+    for (std::size_t k = 1; k < n; k++)
+        for (std::size_t j = 0; j < k && same[k] < 0; j++)
+            if (obs[j].point.DX == obs[k].point.DX && obs[j].point.DY == obs[k].point.DY &&
+                obs[j].point.DZ == obs[k].point.DZ && obs[j].charge == obs[k].charge &&
+                obs[j].centre == obs[k].centre)
+                same[k] = static_cast<std::ptrdiff_t>(j);
+
+    for (std::size_t i = 0; i < np; i++) {
+        const SourceSet::Piece& p = set.pieces[i];
+        const SourceHalf halves[2] = {FirstHalf(p.wire, END, p.piece), SecondHalf(p.wire, START, p.piece)};
+        const std::ptrdiff_t places[2] = {p.end, p.start};
+        const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
+        const double s1 = s0 + p.wire->Ds;
+        const std::size_t j = K * i + (near[i] ? 0 : 9);
+        const int count = near[i] ? 9 : 2;
+        const std::size_t f = from[i];
+        for (std::size_t k = 0; k < n; k++) {
+            const Observation& o = obs[k];
+            for (int e = 0; e < 2; e++) {
+                if (places[e] < 0) continue;
+                if (o.wire == p.wire && o.piece == p.piece) {
+                    V[k][places[e]] = Direct(rule, o, halves[e]);
+                    continue;
+                }
+                if (same[k] >= 0) {
+                    const Observation& t = obs[same[k]];
+                    if (t.wire != p.wire || t.piece != p.piece) {
+                        V[k][places[e]] = V[same[k]][places[e]];
+                        continue;
+                    }
+                }
+                LoadIntegrand(rule, o, halves[e], 1.0);
+                dComplex y[9];
+                MutualValuesFrom(count, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
+                                 set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
+                V[k][places[e]] = near[i] ? EMQuadFrom(Integrand::FuncMutual, s0, s1, rule.tol, y)
+                                          : GaussQuad2From(s0, s1, y);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, const SourceSet& set,
+                               dComplex* const* rows, unsigned threads) {
+    const Rule rule = CurrentRule();
+    // The distinct observation points of the rows, and for each row the
+    // places of its four (first centre, second centre, first node, second
+    // node) and whether the role of each half reverses it.
+    std::map<HalfPoint, std::size_t> index;
+    std::vector<HalfPoint> points;
+    std::vector<std::size_t> rowPoint(4 * count);
+    std::vector<char> rowNegative(2 * count);
+    const auto place = [&](const HalfPoint& h) {
+        const auto found = index.try_emplace(h, points.size());
+        if (found.second) points.push_back(h);
+        return found.first->second;
+    };
+    for (std::size_t r = 0; r < count; r++) {
+        const TestUnknown& t = tests[r];
+        rowPoint[4 * r + 0] = place(HalfPoint{t.w1, t.m1, t.e1, true});
+        rowPoint[4 * r + 1] = place(HalfPoint{t.w2, t.m2, t.e2, true});
+        rowPoint[4 * r + 2] = place(HalfPoint{t.w1, t.m1, t.e1, false});
+        rowPoint[4 * r + 3] = place(HalfPoint{t.w2, t.m2, t.e2, false});
+        rowNegative[2 * r] = FirstSign(t.e1) < 0.0;
+        rowNegative[2 * r + 1] = SecondSign(t.e2) < 0.0;
+    }
+    // The points by position: those at one place (the centre of a piece seen
+    // with both charges, the node of a wire seen from its two pieces, the
+    // wire ends at a junction) share their kernel samples.
+    std::vector<Observation> observations;
+    for (const HalfPoint& h : points) observations.push_back(ObserveHalf(h));
+    std::map<Place, std::vector<std::size_t>> byPlace;
+    for (std::size_t k = 0; k < points.size(); k++) {
+        const KernelPoint& P = observations[k].point;
+        byPlace[Place{P.X, P.Y, P.Z, P.Radius2}].push_back(k);
+    }
+    std::vector<const std::vector<std::size_t>*> places;
+    for (const auto& entry : byPlace) places.push_back(&entry.second);
+
+    // Kept from one call to the next on the calling thread: a table of tens
+    // of megabytes, fresh pages each time, costs more to map than to fill.
+    // Every element read is written first.
+    thread_local std::unique_ptr<dComplex[]> table;
+    thread_local std::size_t tableSize = 0;
+    if (tableSize < points.size() * set.halves) {
+        table.reset();
+        tableSize = points.size() * set.halves;
+        table.reset(new dComplex[tableSize]);
+    }
+    dComplex* const values = table.get();
+    ParallelFor(
+        places.size(),
+        [&](std::size_t i) {
+            const std::vector<std::size_t>& ks = *places[i];
+            std::vector<Observation> obs;
+            std::vector<dComplex*> V;
+            for (std::size_t k : ks) {
+                obs.push_back(observations[k]);
+                V.push_back(values + k * set.halves);
+            }
+            PlaceAgainstSources(rule, obs.data(), obs.size(), set, V.data());
+        },
+        threads);
+
+    const auto signed_ = [](const dComplex& I, bool negative) { return negative ? -I : I; };
+    ParallelFor(
+        count,
+        [&](std::size_t r) {
+            const dComplex* V[4];
+            for (int o = 0; o < 4; o++) V[o] = values + rowPoint[4 * r + o] * set.halves;
+            const bool t1 = rowNegative[2 * r] != 0, t2 = rowNegative[2 * r + 1] != 0;
+            const dComplex ConstantZ = rule.ConstantZ;
+            dComplex* row = rows[r];
+            for (std::size_t b = 0; b < set.first.size(); b++) {
+                const std::size_t h1 = set.first[b], h2 = set.second[b];
+                const bool n1 = set.firstNegative[b] != 0, n2 = set.secondNegative[b] != 0;
+                // Negated once for a reversed test role, once for a reversed
+                // source role: exactly what the entry's own integrals give.
+                const dComplex Im1n1 = signed_(V[0][h1], t1 != n1);
+                const dComplex Im1n2 = signed_(V[0][h2], t1 != n2);
+                const dComplex Im2n1 = signed_(V[1][h1], t2 != n1);
+                const dComplex Im2n2 = signed_(V[1][h2], t2 != n2);
+                const dComplex Im10n1 = signed_(V[2][h1], t1 != n1);
+                const dComplex Im10n2 = signed_(V[2][h2], t1 != n2);
+                const dComplex Im20n1 = signed_(V[3][h1], t2 != n1);
+                const dComplex Im20n2 = signed_(V[3][h2], t2 != n2);
+                dComplex Zc = Im1n1 + Im1n2;
+                Zc += (Im2n1 + Im2n2);
+                Zc += (Im10n1 + Im10n2);
+                Zc += (Im20n1 + Im20n2);
+                row[b] = Zc * ConstantZ;
+            }
+        },
+        threads);
 }

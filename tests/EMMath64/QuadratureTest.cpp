@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "EMMath64/Arrays.h"
@@ -456,6 +457,64 @@ TEST(QuadFarField, EmptyGridIsZeroAndReadsNothing) {
     EXPECT_EQ(QuadFarField(nullptr, nullptr, zero, zero, 0.1, 0.0, 0.1), 0.0);
     EXPECT_EQ(QuadPoynting(nullptr, zero, five, 0.1, 0.0, 0.1), 0.0);
     EXPECT_EQ(QuadPoynting(nullptr, five, zero, 0.1, 0.0, 0.1), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+struct FromCase {
+    const char* name;
+    ComplexIntegrand func;
+    double a, b, tol;
+};
+
+// The adaptive rule started from nine samples that the caller took at the
+// abscissae of its first level gives EMQuad's value bit for bit, and calls the
+// integrand only at the abscissae where EMQuad refines, in the same order: none
+// for a panel accepted at once, all but the first nine otherwise.
+TEST(EMQuadFrom, EqualsEMQuadAndSamplesOnlyWhereItRefines) {
+    const FromCase cases[] = {
+        {"cubic, accepted at once", Cubic, -1.0, 2.0, 1e-6},
+        {"oscillating, refined", Oscillating, 0.0, 1.0, 1e-6},
+        {"sharp peak, refined deep", Lorentzian, 0.0, 1.0, 1e-3},
+        {"reversed limits", Oscillating, 1.0, 0.0, 1e-6},
+    };
+    for (const FromCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        const dComplex whole = EMQuad(c.func, c.a, c.b, c.tol);
+        const std::vector<double> wholeCalls = calls;
+        double x[9];
+        EMQuadAbscissae(c.a, c.b, x);
+        calls.clear();
+        dComplex y[9];
+        for (int i = 0; i < 9; i++) y[i] = c.func(x[i]);
+        ASSERT_EQ(calls, std::vector<double>(wholeCalls.begin(), wholeCalls.begin() + 9));
+        calls.clear();
+        const dComplex from = EMQuadFrom(c.func, c.a, c.b, c.tol, y);
+        EXPECT_EQ(from.Re, whole.Re);
+        EXPECT_EQ(from.Im, whole.Im);
+        EXPECT_EQ(calls, std::vector<double>(wholeCalls.begin() + 9, wholeCalls.end()));
+    }
+}
+
+// The two-point Gauss rule from its two samples: GaussQuad2's value bit for
+// bit, at the abscissae GaussQuad2 samples, in its order.
+TEST(GaussQuad2From, EqualsGaussQuad2) {
+    for (const auto& [a, b] : {std::pair{0.0, 1.0}, std::pair{2.5, -0.75}}) {
+        calls.clear();
+        const dComplex whole = GaussQuad2(Oscillating, a, b);
+        const std::vector<double> wholeCalls = calls;
+        double x[2];
+        Gauss2Abscissae(a, b, x);
+        calls.clear();
+        const dComplex y[2] = {Oscillating(x[0]), Oscillating(x[1])};
+        EXPECT_EQ(calls, wholeCalls);
+        const dComplex from = GaussQuad2From(a, b, y);
+        EXPECT_EQ(from.Re, whole.Re);
+        EXPECT_EQ(from.Im, whole.Im);
+    }
 }
 
 }  // namespace

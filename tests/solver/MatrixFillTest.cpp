@@ -12,6 +12,7 @@
 #include "FillModels.h"
 #include "model/CurvedWires.h"
 #include "platform/NumPack.h"
+#include "solver/PieceIntegral.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -524,6 +525,52 @@ TEST_F(MatrixFillTest, HalfWaveDipoleImpedanceConvergesToTextbookRange) {
     const dComplex shortDipole = DipoleImpedance(0.46, 95);
     EXPECT_LT(shortDipole.Im, 0.0);
     EXPECT_GT(z3.Im, 0.0);
+}
+
+// The rows of a wire grid's unknowns (wire nodes and junctions, junctions
+// joining ends of both kinds at angles, a helix among them) against all of
+// them, from the table of observation points: taken all at once on several
+// threads and in groups of a few rows one after another, every entry is the
+// one the interaction routine gives alone, bit for bit.
+TEST_F(MatrixFillTest, RowsFromThePointTableEqualEntryByEntryInteraction) {
+    Model m;
+    const double s = 0.05;
+    for (int i = 0; i <= 1; i++) {
+        m.AddLine({0, s * i, 0}, {s, s * i, 0}, 1, 0.001);
+        m.AddLine({s * i, 0, 0}, {s * i, s, 0}, static_cast<WORD>(2 + i), 0.001);
+    }
+    m.AddLine({s, s, 0.08}, {s, s, 0}, 2, 0.0008);
+    AddCurved(m, CurvedKind::HELIX_KIND, 5);
+    ASSERT_GE(m.connects.AllConnects, 4);
+    std::vector<piece::SourceUnknown> unknowns;
+    for (Wire* w = m.wires.location; w != nullptr; w = w->Next)
+        for (WORD k = 0; k < w->Segments; k++)
+            unknowns.push_back(piece::SourceUnknown{w, END, k, w, START, static_cast<WORD>(k + 1)});
+    for (Connection* c = m.connects.location; c != nullptr; c = c->Next)
+        unknowns.push_back(piece::SourceUnknown{
+            c->wire1, c->WirePoint1, c->WirePoint1 == START ? WORD{0} : c->wire1->Segments, c->wire2,
+            c->WirePoint2, c->WirePoint2 == START ? WORD{0} : c->wire2->Segments});
+    std::vector<piece::TestUnknown> tests;
+    for (const piece::SourceUnknown& u : unknowns)
+        tests.push_back(piece::TestUnknown{u.w1, u.e1, u.n1, u.w2, u.e2, u.n2});
+    const piece::SourceSet set = piece::SourcesOf(unknowns);
+    const std::size_t n = unknowns.size();
+    Matrix all(n), grouped(n);
+    piece::RowsAgainstSources(tests.data(), n, set, all.Z(), 3);
+    for (std::size_t r0 = 0; r0 < n; r0 += 3)
+        piece::RowsAgainstSources(tests.data() + r0, std::min<std::size_t>(3, n - r0), set, grouped.Z() + r0,
+                                  1);
+    for (std::size_t r = 0; r < n; r++)
+        for (std::size_t c = 0; c < n; c++) {
+            const piece::TestUnknown& t = tests[r];
+            const piece::SourceUnknown& u = unknowns[c];
+            const dComplex z =
+                Zcnt_cnt(t.w1, t.e1, t.m1, t.w2, t.e2, t.m2, u.w1, u.e1, u.n1, u.w2, u.e2, u.n2);
+            ASSERT_EQ(all.at(r, c).Re, z.Re) << "row " << r << " column " << c;
+            ASSERT_EQ(all.at(r, c).Im, z.Im) << "row " << r << " column " << c;
+            ASSERT_EQ(grouped.at(r, c).Re, z.Re) << "row " << r << " column " << c;
+            ASSERT_EQ(grouped.at(r, c).Im, z.Im) << "row " << r << " column " << c;
+        }
 }
 
 }  // namespace

@@ -32,7 +32,10 @@ enum class Scene {
     MIXED_KINDS,
     PERFECT_GROUND,
     REFLECTING_GROUND,
-    SLANTED_OVER_PERFECT_GROUND
+    SLANTED_OVER_PERFECT_GROUND,
+    WIRE_GRID,
+    WIRE_GRID_OVER_PERFECT_GROUND,
+    WIRE_GRID_BESIDE_DIPOLES
 };
 
 struct SceneCase {
@@ -41,6 +44,24 @@ struct SceneCase {
 };
 
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+// A wire grid as users model surfaces: a square mesh of one- and two-node
+// wires (junctions of two, three and four wire ends, at right angles and
+// slanted), with every neighbour within the near-interaction distance, one
+// wire ending within three radii of another, and one wire reversed so that
+// junctions join ends of both kinds in either order.
+void AddWireGrid(Model& m) {
+    const double s = 0.05;  // mesh step, a twentieth of a wavelength
+    for (int i = 0; i <= 2; i++)
+        for (int k = 0; k < 2; k++) {
+            m.AddLine({s * k, s * i, 0}, {s * (k + 1), s * i, 0}, 1, 0.001);
+            m.AddLine({s * i, s * k, 0}, {s * i, s * (k + 1), 0}, static_cast<WORD>(1 + k), 0.001);
+        }
+    m.AddLine({s, s, 0.06}, {s, s, 0}, 2, 0.0008);               // upright at the centre, pointing down
+    m.AddLine({0, 0, 0}, {-0.5 * s, -0.3 * s, 0.04}, 1, 0.001);  // slanted from a corner
+    m.AddLine({2 * s + 0.003, 0.5 * s, 0}, {3 * s, 0.5 * s, 0.02}, 1, 0.001);  // three radii off the edge
+    EXPECT_GE(m.connects.AllConnects, 16);
+}
 
 // A model of the scene with its frequency and ground set as the run sets them.
 void Build(Scene scene, Model& m) {
@@ -119,6 +140,21 @@ void Build(Scene scene, Model& m) {
                 EXPECT_TRUE(m.wires.AddWire(h));
             }
             break;
+        case Scene::WIRE_GRID_OVER_PERFECT_GROUND:
+            c.tground = PECGND;
+            c.Zheight = -0.05;
+            [[fallthrough]];
+        case Scene::WIRE_GRID:
+            AddWireGrid(m);
+            break;
+        case Scene::WIRE_GRID_BESIDE_DIPOLES:
+            // Two translated dipoles beyond the near-interaction distance of
+            // each other (their block from its first row and column), whose
+            // rows take the junction columns only.
+            AddWireGrid(m);
+            m.AddLine({0.5, 0, -0.2}, {0.5, 0, 0.2}, 7, 0.001);
+            m.AddLine({0.5, 0.3, -0.2}, {0.5, 0.3, 0.2}, 7, 0.001);
+            break;
     }
 }
 
@@ -141,7 +177,7 @@ protected:
 // Every entry is assigned, and the bytes of the matrix are the same for any
 // number of threads (more threads than the rows of some blocks included).
 // They are those of the block-by-block fill, except in the blocks between
-// translated straight wires (the dipole array), where entries copied along
+// translated straight wires (the dipole arrays), where entries copied along
 // the diagonals agree with their own computation to rounding: 1e-12 of the
 // entry.
 TEST_P(ParallelFillTest, MatrixIsTheSameForAnyThreadCountAndIsTheBlockFill) {
@@ -158,7 +194,7 @@ TEST_P(ParallelFillTest, MatrixIsTheSameForAnyThreadCountAndIsTheBlockFill) {
         EXPECT_EQ(std::memcmp(M.block.data(), one.block.data(), M.block.size() * sizeof(dComplex)), 0)
             << threads << " threads";
     }
-    if (GetParam().scene == Scene::DIPOLE_ARRAY) {
+    if (GetParam().scene == Scene::DIPOLE_ARRAY || GetParam().scene == Scene::WIRE_GRID_BESIDE_DIPOLES) {
         double worst = 0.0;
         for (std::size_t k = 0; k < one.block.size(); k++)
             worst = std::fmax(worst, cabs(one.block[k] - literal.block[k]) / cabs(literal.block[k]));
@@ -169,15 +205,18 @@ TEST_P(ParallelFillTest, MatrixIsTheSameForAnyThreadCountAndIsTheBlockFill) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ParallelFillTest,
-                         ::testing::Values(SceneCase{"DipoleArray", Scene::DIPOLE_ARRAY},
-                                           SceneCase{"CloseAndCollinearDipoles", Scene::CLOSE_AND_COLLINEAR},
-                                           SceneCase{"MixedKindsWithJunctions", Scene::MIXED_KINDS},
-                                           SceneCase{"PerfectGround", Scene::PERFECT_GROUND},
-                                           SceneCase{"ReflectionCoefficientGround", Scene::REFLECTING_GROUND},
-                                           SceneCase{"SlantedWiresOverPerfectGround",
-                                                     Scene::SLANTED_OVER_PERFECT_GROUND}),
-                         [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, ParallelFillTest,
+    ::testing::Values(SceneCase{"DipoleArray", Scene::DIPOLE_ARRAY},
+                      SceneCase{"CloseAndCollinearDipoles", Scene::CLOSE_AND_COLLINEAR},
+                      SceneCase{"MixedKindsWithJunctions", Scene::MIXED_KINDS},
+                      SceneCase{"PerfectGround", Scene::PERFECT_GROUND},
+                      SceneCase{"ReflectionCoefficientGround", Scene::REFLECTING_GROUND},
+                      SceneCase{"SlantedWiresOverPerfectGround", Scene::SLANTED_OVER_PERFECT_GROUND},
+                      SceneCase{"WireGrid", Scene::WIRE_GRID},
+                      SceneCase{"WireGridOverPerfectGround", Scene::WIRE_GRID_OVER_PERFECT_GROUND},
+                      SceneCase{"WireGridBesideDipoles", Scene::WIRE_GRID_BESIDE_DIPOLES}),
+    [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
 // The nine block steps of the progress line come in the run's order, on the
 // calling thread, also when the rows run on other threads.
