@@ -57,21 +57,7 @@ case "$set_name" in
 esac
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
-if [[ ! -x "$build/zelnor" ]]; then
-    echo "Error: no engine at $build/zelnor (build the zelnor target first)" >&2
-    exit 1
-fi
-# The runs happen in other folders: a relative build folder must not follow them.
-build="$(cd "$build" && pwd)"
-engine="$build/zelnor"
-if ! command -v "$PEER" >/dev/null 2>&1; then
-    if [[ $(id -u) -eq 0 ]]; then
-        apt-get install -y "$PEER" >/dev/null
-    else
-        sudo apt-get install -y "$PEER" >/dev/null
-    fi
-fi
+source "$root/bench/engines.sh" "${1:-}"
 
 work="$(mktemp -d)"
 busy_pids=()
