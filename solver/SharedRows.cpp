@@ -638,8 +638,9 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
     // The points by position: those at one place (the centre of a piece seen
     // with both charges, the node of a wire seen from its two pieces, the
     // wire ends at a junction) share their kernel samples.
-    std::vector<Observation> observations;
-    for (const HalfPoint& h : points) observations.push_back(ObserveHalf(h));
+    std::vector<Observation> observations(points.size());
+    ParallelFor(
+        points.size(), [&](std::size_t k) { observations[k] = ObserveHalf(points[k]); }, threads);
     std::map<Place, std::vector<std::size_t>> byPlace;
     for (std::size_t k = 0; k < points.size(); k++) {
         const KernelPoint& P = observations[k].point;
