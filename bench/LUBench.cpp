@@ -53,12 +53,12 @@ void BM_MCDbsolve(benchmark::State& state) {
 }
 
 // The library's factorisation on its own threads (as many as the LU above
-// gets, at most one per 256 rows), its threads ended after it, and the solve
+// gets, at most one per 128 rows), its threads ended after it, and the solve
 // on one thread.
 void BM_zgetrf(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
     const int threads =
-        static_cast<int>(std::min<long>(state.range(1), std::max<long>(1, state.range(0) / 256)));
+        static_cast<int>(std::min<long>(state.range(1), std::max<long>(1, state.range(0) / 128)));
     const std::vector<dComplex> a0 = TestMatrix(n);
     std::vector<dComplex> a(n * n), x(n);
     std::vector<int> ipiv(n);

@@ -146,7 +146,7 @@ void MapOwnBlock() {
 // ones are factorised by the library in one call.
 constexpr std::size_t kThreadedOrder = 640;
 // Rows of the matrix per thread of its LU.
-constexpr std::size_t kRowsPerThread = 256;
+constexpr std::size_t kRowsPerThread = 128;
 // Columns of a panel, factorised by one thread while the others update the
 // rest of the matrix by the panel before it, and of a tile of the update, one
 // single-threaded call of the library for each, the tiles shared out over the

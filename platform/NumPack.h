@@ -39,7 +39,7 @@ void ReserveLapackWork();
 // The factorisation works in place, so the buffer only holds the pivots.
 std::size_t MCDb_solve_sizeBuf(std::size_t n);
 
-// The LU below takes up to one thread per 256 rows, no more than the idle
+// The LU below takes up to one thread per 128 rows, no more than the idle
 // processors (ThreadsForIdleProcessors, or the count of SetParallelThreads),
 // and gives the same factors, bit for bit, on any number of threads.
 

@@ -121,13 +121,18 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
     std::vector<char> translate(W * W, 0);
     std::vector<std::size_t> pairs;
     if (!ground) {
+        // Every pair of wires compared: in a wire grid of hundreds of wires a
+        // long loop, shared by the threads a row of pairs each.
         const double nearDistance2 = piece::CurrentRule().Dist;
-        for (std::size_t a = 0; a < W; a++)
-            for (std::size_t b = 0; b < W; b++)
-                if (Translates(wires[a].wire, wires[b].wire, nearDistance2)) {
-                    translate[a * W + b] = 1;
-                    pairs.push_back(a * W + b);
-                }
+        ParallelFor(
+            W,
+            [&](std::size_t a) {
+                for (std::size_t b = 0; b < W; b++)
+                    translate[a * W + b] = Translates(wires[a].wire, wires[b].wire, nearDistance2) ? 1 : 0;
+            },
+            threads);
+        for (std::size_t ab = 0; ab < W * W; ab++)
+            if (translate[ab]) pairs.push_back(ab);
     }
     ParallelFor(
         pairs.size(),

@@ -9,6 +9,7 @@
 // rows of a run take the far pieces of a whole source wire at once: its
 // samples once for the run, the distances, phase factors and ramp weights in
 // loops that the compiler vectorises.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -637,8 +638,9 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
     // The points by position: those at one place (the centre of a piece seen
     // with both charges, the node of a wire seen from its two pieces, the
     // wire ends at a junction) share their kernel samples.
-    std::vector<Observation> observations;
-    for (const HalfPoint& h : points) observations.push_back(ObserveHalf(h));
+    std::vector<Observation> observations(points.size());
+    ParallelFor(
+        points.size(), [&](std::size_t k) { observations[k] = ObserveHalf(points[k]); }, threads);
     std::map<Place, std::vector<std::size_t>> byPlace;
     for (std::size_t k = 0; k < points.size(); k++) {
         const KernelPoint& P = observations[k].point;
@@ -658,19 +660,29 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
         table.reset(new dComplex[tableSize]);
     }
     dComplex* const values = table.get();
+    // The places differ in cost (a junction node holds many points, a near
+    // piece refines): each thread takes the next place not yet taken, so that
+    // none waits long for the slowest. Every place writes only its own
+    // points' values and computes them alike on any thread.
+    std::atomic<std::size_t> nextPlace{0};
+    const unsigned placeThreads = static_cast<unsigned>(
+        std::min<std::size_t>(threads != 0 ? threads : ParallelThreads(), places.size()));
     ParallelFor(
-        places.size(),
-        [&](std::size_t i) {
-            const std::vector<std::size_t>& ks = *places[i];
+        placeThreads,
+        [&](std::size_t) {
             std::vector<Observation> obs;
             std::vector<dComplex*> V;
-            for (std::size_t k : ks) {
-                obs.push_back(observations[k]);
-                V.push_back(values + k * set.halves);
+            for (std::size_t i = nextPlace++; i < places.size(); i = nextPlace++) {
+                obs.clear();
+                V.clear();
+                for (std::size_t k : *places[i]) {
+                    obs.push_back(observations[k]);
+                    V.push_back(values + k * set.halves);
+                }
+                PlaceAgainstSources(rule, obs.data(), obs.size(), set, V.data());
             }
-            PlaceAgainstSources(rule, obs.data(), obs.size(), set, V.data());
         },
-        threads);
+        placeThreads);
 
     const auto signed_ = [](const dComplex& I, bool negative) { return negative ? -I : I; };
     ParallelFor(

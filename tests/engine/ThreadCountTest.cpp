@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A curtain of 16 horizontal half-wave dipoles of 51 pieces, each fed at its
-// centre: 800 unknowns, enough for an LU on three threads (one per 256 rows).
+// centre: 800 unknowns, enough for an LU on six threads (one per 128 rows).
 std::string Curtain() {
     std::string deck = "CM curtain of dipoles\nCE\n";
     for (int w = 1; w <= 16; w++) {
