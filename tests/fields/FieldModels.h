@@ -9,6 +9,7 @@
 
 #include "fields/FarField.h"
 #include "fields/IntegrandFarField.h"
+#include "model/CurvedWires.h"
 #include "model/TransLine.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
@@ -24,6 +25,26 @@ constexpr double PI = 3.141592653589793;
 constexpr double C0 = 299792458.0;
 
 using Model = zt::Model;
+
+// The curved wires of the mixed test scenes, whose points come from the curve
+// itself rather than from straight pieces: a helix of 16 pieces rising from
+// z + 0.4, an arc of 9 in the plane z + 0.5 and, with withLoop, a loop of 7
+// whose lowest point is near z + 0.3; added in that order.
+inline void AddCurvedWires(Model& m, double z, bool withLoop) {
+    auto* helix = new Helix();
+    helix->Put(16, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(helix->Put_0(0.5, 0.5, z + 0.4, 0.08, 0.12, 2.5, 0.3, 0.2, 0.0, true));
+    ASSERT_TRUE(m.wires.AddWire(helix));
+    auto* arc = new ArcCurve();
+    arc->Put(9, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(arc->Put_0(-0.3, 0.0, z + 0.5, 0.0, -0.3, z + 0.5, -0.6, 0.0, z + 0.5, true));
+    ASSERT_TRUE(m.wires.AddWire(arc));
+    if (!withLoop) return;
+    auto* loop = new Circle();
+    loop->Put(7, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(loop->Put_0(0.1, -0.2, z + 0.3, 0.16, 0.4, 0.9, 0.3, true));
+    ASSERT_TRUE(m.wires.AddWire(loop));
+}
 
 // Free-space settings for a frequency whose wavelength is `lambda` metres.
 inline void SetFrequency(double lambda) {

@@ -515,14 +515,7 @@ TEST_P(ThreadCount, RecordsDoNotDependOnTheThreadCount) {
     m.AddLine({0.2, 0.1, z0 + 0.5}, {0.1, 0.4, z0 + 0.6}, 4, 1e-3);
     if (c.ground != NONEGND) m.AddLine({-0.2, 0.1, C.Zheight}, {-0.2, 0.1, 0.3}, 5, 1e-3);  // from the ground
     if (c.ground == SUBSTRATE) m.AddLine({0.3, -0.2, 0.0}, {0.6, -0.1, 0.0}, 6, 1e-3);  // on the substrate
-    auto* helix = new Helix();
-    helix->Put(16, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
-    ASSERT_TRUE(helix->Put_0(0.5, 0.5, z0 + 0.4, 0.08, 0.12, 2.5, 0.3, 0.2, 0.0, true));
-    ASSERT_TRUE(m.wires.AddWire(helix));
-    auto* arc = new ArcCurve();
-    arc->Put(9, CIRCULAR, 0.001, 0.001, 0.0, 1.0, 1.0, 0.0);
-    ASSERT_TRUE(arc->Put_0(-0.3, 0.0, z0 + 0.5, 0.0, -0.3, z0 + 0.5, -0.6, 0.0, z0 + 0.5, true));
-    ASSERT_TRUE(m.wires.AddWire(arc));
+    ASSERT_NO_FATAL_FAILURE(ft::AddCurvedWires(m, z0, false));
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(c.ground == NONEGND || m.wires.AddAllGNDConnect(&m.grounds));
     ASSERT_EQ(m.connects.AllConnects, 1);
