@@ -208,6 +208,20 @@ void RotateDirection(double* dir, double theta, double phi, double angle) {
     SphericalCoord(v.x, v.y, v.z, dir[0], dir[1]);
 }
 
+// A rebuilt frame within this angle (radians) of the turned one already
+// follows the turn: its start rotation is kept as stored rather than changed
+// by a rounding residue.
+constexpr double FRAME_ROUNDING = 1e-12;
+
+// Angle (radians, right-handed about the curve's axis K) from the curve's
+// start direction I to the unit vector target, which lies in the plane
+// normal to K.
+double FrameTwist(const Curve& c, const Point3Dd& target) {
+    const Point3Dd I{c.Ix, c.Iy, c.Iz};
+    const Point3Dd K{c.Kx, c.Ky, c.Kz};
+    return std::atan2(Dot(Cross(I, target), K), Dot(I, target));
+}
+
 // Mirroring through the origin reverses every direction; a plane curve or a
 // helix keeps a positive radius if its start turns half a turn about its
 // normal instead.
@@ -250,12 +264,27 @@ bool RotateSelectedWire(const double& rotangle, const double& theta, const doubl
     Defining d;
     if (w == nullptr || !Extract(*w, d)) return false;
     const Point3Dd C{X0, Y0, Z0};
+    const Point3Dd origin{0.0, 0.0, 0.0};
     MapPoints(d, [&](const Point3Dd& P) { return RotateAbout(P, C, theta, phi, rotangle); });
     if (double* dir = DirAngles(d)) RotateDirection(dir, theta, phi, rotangle);
     if (double* N = DirVector(d)) {
-        const Point3Dd n = RotateAbout({N[0], N[1], N[2]}, {0.0, 0.0, 0.0}, theta, phi, rotangle);
+        const Point3Dd n = RotateAbout({N[0], N[1], N[2]}, origin, theta, phi, rotangle);
         N[0] = n.x, N[1] = n.y, N[2] = n.z;
     }
+    double* start = StartRotation(d);
+    if (start == nullptr) return Build(*w, d);
+    // The frame of these modes is the spherical frame of the axis direction,
+    // turned about the axis by the start rotation. The spherical frame of the
+    // turned direction is not in general the turned spherical frame (a turn
+    // about x or y tilts theta-hat against the new axis), so the curve's start
+    // direction I must be carried along explicitly: the start rotation takes
+    // up the angle about the new axis from the rebuilt I to the turned one.
+    const auto& curve = static_cast<const Curve&>(*w);
+    const Point3Dd turnedI = RotateAbout({curve.Ix, curve.Iy, curve.Iz}, origin, theta, phi, rotangle);
+    if (!Build(*w, d)) return false;
+    const double twist = FrameTwist(curve, turnedI);
+    if (!(std::abs(twist) > FRAME_ROUNDING)) return true;
+    *start += twist;
     return Build(*w, d);
 }
 

@@ -19,8 +19,9 @@
 
 // Turns the selected wire by rotangle (radians, right-handed) about the axis
 // through (X0, Y0, Z0) whose direction has the polar angle theta and the
-// azimuth phi. Modes given by direction angles or a normal vector get the
-// turned direction with their old start rotation.
+// azimuth phi. Every kind and mode turns as a rigid body: modes given by
+// direction angles or a normal vector get the turned direction and the start
+// rotation that carries the curve's start along with it.
 bool RotateSelectedWire(const double& rotangle, const double& theta, const double& phi, const double& X0,
                         const double& Y0, const double& Z0);
 

@@ -69,6 +69,57 @@ TEST(MoveCard, TurnsAndShiftsAHelixAsAWhole) {
     EXPECT_EQ(w->Segments, 33);
 }
 
+// The GH helix of 0.043 m radius, 0.067 m between turns and 0.5 m long, as
+// the card winds it: (A cos s, A sin s, S s / 2 pi) from s = 0.
+Point3Dd GHPoint(double s) {
+    const double A = 0.043, S = 0.067;
+    return {A * std::cos(s), A * std::sin(s), S * s / (2.0 * PI)};
+}
+
+// Right-handed quarter and other turns about the axes, written out by hand.
+Point3Dd AboutX(const Point3Dd& p, double deg) {
+    const double c = std::cos(deg * PI / 180.0), s = std::sin(deg * PI / 180.0);
+    return {p.x, c * p.y - s * p.z, s * p.y + c * p.z};
+}
+Point3Dd AboutY(const Point3Dd& p, double deg) {
+    const double c = std::cos(deg * PI / 180.0), s = std::sin(deg * PI / 180.0);
+    return {c * p.x + s * p.z, p.y, -s * p.x + c * p.z};
+}
+Point3Dd AboutZ(const Point3Dd& p, double deg) {
+    const double c = std::cos(deg * PI / 180.0), s = std::sin(deg * PI / 180.0);
+    return {c * p.x - s * p.y, s * p.x + c * p.y, p.z};
+}
+
+TEST(MoveCard, TurnedHelixHasEveryNodeWhereTheTurnTakesIt) {
+    struct Case {
+        const char* gm;  // GM lines below the helix
+        Point3Dd (*turn)(const Point3Dd&);
+    };
+    const Case cases[] = {
+        {"GM 0 0 90 0 0 0 0 0 0\n", [](const Point3Dd& p) { return Point3Dd{p.x, -p.z, p.y}; }},
+        {"GM 0 0 30 0 0 0 0 0 0\n", [](const Point3Dd& p) { return AboutX(p, 30); }},
+        {"GM 0 0 45 0 0 0 0 0 0\n", [](const Point3Dd& p) { return AboutX(p, 45); }},
+        {"GM 0 0 180 0 0 0 0 0 0\n", [](const Point3Dd& p) { return Point3Dd{p.x, -p.y, -p.z}; }},
+        {"GM 0 0 0 0 30 0 0 0 0\nGM 0 0 0 50 0 0 0 0 0\n",
+         [](const Point3Dd& p) { return AboutY(AboutZ(p, 30), 50); }},
+        {"GM 0 0 20 -35 70 0.1 0 -0.2 0\n",
+         [](const Point3Dd& p) { return AboutZ(AboutY(AboutX(p, 20), -35), 70) + Point3Dd{0.1, 0, -0.2}; }},
+    };
+    for (const Case& c : cases) {
+        it::Import imp(std::string("GH 1 60 0.067 0.5 0.043 0.043 0.043 0.043 0.003\n") + c.gm);
+        ASSERT_EQ(imp.Errors(), "") << c.gm;
+        const Wire* w = imp.m.WireVector().at(0);
+        // A quarter turn about x takes the far end to about (-0.042, -0.5, 0.010).
+        ExpectNear(w->p2, c.turn(GHPoint(2.0 * PI * 0.5 / 0.067)), std::string("end, ") + c.gm);
+        for (int k = 0; k <= w->Segments + 1; ++k) {
+            const double s = w->Smin + k * w->Ds;
+            Point3Dd p{}, d{};
+            w->CurveXYZ(s, p.x, p.y, p.z, d.x, d.y, d.z);
+            ExpectNear(p, c.turn(GHPoint(s)), c.gm + std::string(" node ") + std::to_string(k));
+        }
+    }
+}
+
 TEST(MoveCard, CopiesEveryWireOnceWithoutLoadsAndSources) {
     it::Import imp(
         "EX 0 1 1 0 1\nLD 0 2 1 0 10 1e-6\n"

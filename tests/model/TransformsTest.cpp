@@ -37,22 +37,6 @@ Point3Dd Rot(const Point3Dd& P, const Point3Dd& C, double theta, double phi, dou
     return Q;
 }
 
-// Modes whose defining data are points only (plus a length): the whole curve
-// turns with them. Modes built from a direction and a start rotation are
-// rebuilt in a new frame: congruent, but not the turned curve.
-bool TurnsRigidly(const Wire& w) {
-    switch (w.twire) {
-        case LINE:
-        case ARC:
-        case QUADRATIC:
-            return true;
-        case CIRCLE:
-            return static_cast<const Circle&>(w).tcircle == START_2P;
-        default:
-            return false;
-    }
-}
-
 Point3Dd Normal(const Wire& w) {
     const auto& c = static_cast<const Curve&>(w);
     return {c.Kx, c.Ky, c.Kz};
@@ -63,47 +47,60 @@ protected:
     void TearDown() override { WireList::SelectedWire = nullptr; }
 };
 
-TEST_P(EveryTransform, RotationKeepsLengthAndDistances) {
-    struct Axis {
-        const char* name;
-        double theta, phi, angle;
-        Point3Dd C;
-    };
-    const Axis axes[] = {{"x", PI / 2, 0, PI / 2, {0, 0, 0}},
-                         {"y", PI / 2, PI / 2, PI / 2, {0, 0, 0}},
-                         {"z", 0, 0, PI / 2, {0, 0, 0}},
-                         {"oblique, off the origin", 1.1, 0.4, 0.7, {0.3, -0.5, 1.2}}};
-    for (const Axis& ax : axes) {
+// A turn of the model is a rigid motion of every wire: each point of the
+// curve goes where the turn takes it, whatever the kind and the construction
+// mode, about any axis and by any angle.
+struct TurnCase {
+    const char* name;
+    double theta, phi, angle;
+    Point3Dd C;
+};
+const TurnCase kTurns[] = {{"x by 90", PI / 2, 0, PI / 2, {0, 0, 0}},
+                           {"x by 30", PI / 2, 0, PI / 6, {0, 0, 0}},
+                           {"x by 45", PI / 2, 0, PI / 4, {0, 0, 0}},
+                           {"x by 180", PI / 2, 0, PI, {0, 0, 0}},
+                           {"y by 90", PI / 2, PI / 2, PI / 2, {0, 0, 0}},
+                           {"y by -70", PI / 2, PI / 2, -1.2217304763960306, {0, 0, 0}},
+                           {"z by 90", 0, 0, PI / 2, {0, 0, 0}},
+                           {"z by 30", 0, 0, PI / 6, {0, 0, 0}},
+                           {"oblique, off the origin", 1.1, 0.4, 0.7, {0.3, -0.5, 1.2}}};
+
+TEST_P(EveryTransform, RotationTurnsEveryPointOfTheWire) {
+    for (const TurnCase& ax : kTurns) {
         const WirePtr w = GetParam().make();
         const std::vector<Point3Dd> before = Samples(*w);
         const double length = w->WireLength(w->Smin, w->Smax);
         const Point3Dd p1 = w->p1, p2 = w->p2;
         const bool curved = w->twire != LINE && w->twire != QUADRATIC;
-        const Point3Dd O = curved ? static_cast<const Curve&>(*w).Origin() : Point3Dd{0, 0, 0};
         const Point3Dd K = curved ? Normal(*w) : Point3Dd{0, 0, 0};
         WireList::SelectedWire = w.get();
         ASSERT_TRUE(RotateSelectedWire(ax.angle, ax.theta, ax.phi, ax.C.x, ax.C.y, ax.C.z)) << ax.name;
         const std::vector<Point3Dd> after = Samples(*w);
         EXPECT_NEAR(w->WireLength(w->Smin, w->Smax), length, 1e-12 * length) << ax.name;
         for (std::size_t i = 0; i < before.size(); ++i)
-            for (std::size_t j = i + 1; j < before.size(); ++j)
-                EXPECT_NEAR(PointDistance(after[i], after[j]), PointDistance(before[i], before[j]), 1e-12)
-                    << ax.name << " samples " << i << ", " << j;
-        if (TurnsRigidly(*w)) {
-            for (std::size_t i = 0; i < before.size(); ++i)
-                ExpectPointNear(after[i], Rot(before[i], ax.C, ax.theta, ax.phi, ax.angle), 1e-12, ax.name);
-        }
-        const bool centred = w->twire == CIRCLE && static_cast<const Circle&>(*w).tcircle != START_2P;
-        if (centred)
-            ExpectPointNear(static_cast<const Curve&>(*w).Origin(), Rot(O, ax.C, ax.theta, ax.phi, ax.angle),
-                            1e-12, ax.name);
-        else
-            ExpectPointNear(w->p1, Rot(p1, ax.C, ax.theta, ax.phi, ax.angle), 1e-12, ax.name);
-        if (w->twire == HELIX && static_cast<const Helix&>(*w).thelix == START_END)
-            ExpectPointNear(w->p2, Rot(p2, ax.C, ax.theta, ax.phi, ax.angle), 1e-12, ax.name);
+            ExpectPointNear(after[i], Rot(before[i], ax.C, ax.theta, ax.phi, ax.angle), 1e-12, ax.name);
+        ExpectPointNear(w->p1, Rot(p1, ax.C, ax.theta, ax.phi, ax.angle), 1e-12, ax.name);
+        ExpectPointNear(w->p2, Rot(p2, ax.C, ax.theta, ax.phi, ax.angle), 1e-12, ax.name);
         if (curved)  // the normal or axis turns with the wire
             ExpectPointNear(Normal(*w), Rot(K, {0, 0, 0}, ax.theta, ax.phi, ax.angle), 1e-12, ax.name);
     }
+}
+
+TEST_P(EveryTransform, TurnsInSequenceComposeAsRotations) {
+    // About z by 40 degrees, then about y by 65, then about x by -110: each
+    // turn acts on the wire as the one before left it.
+    const TurnCase seq[] = {{"z", 0, 0, 0.6981317007977318, {0, 0, 0}},
+                            {"y", PI / 2, PI / 2, 1.1344640137963142, {0, 0, 0}},
+                            {"x", PI / 2, 0, -1.9198621771937625, {0, 0, 0}}};
+    const WirePtr w = GetParam().make();
+    std::vector<Point3Dd> expected = Samples(*w);
+    WireList::SelectedWire = w.get();
+    for (const TurnCase& ax : seq) {
+        ASSERT_TRUE(RotateSelectedWire(ax.angle, ax.theta, ax.phi, 0, 0, 0)) << ax.name;
+        for (Point3Dd& p : expected) p = Rot(p, ax.C, ax.theta, ax.phi, ax.angle);
+    }
+    const std::vector<Point3Dd> after = Samples(*w);
+    for (std::size_t i = 0; i < after.size(); ++i) ExpectPointNear(after[i], expected[i], 1e-12, "sample");
 }
 
 TEST_P(EveryTransform, MoveShiftsEveryPointAndMovingBackRestoresTheWire) {
