@@ -96,14 +96,22 @@ TEST(MoveCard, TurnedHelixHasEveryNodeWhereTheTurnTakesIt) {
         Point3Dd (*turn)(const Point3Dd&);
     };
     const Case cases[] = {
-        {"GM 0 0 90 0 0 0 0 0 0\n", [](const Point3Dd& p) { return Point3Dd{p.x, -p.z, p.y}; }},
+        {"GM 0 0 90 0 0 0 0 0 0\n",
+         [](const Point3Dd& p) {
+             return Point3Dd{p.x, -p.z, p.y};
+         }},
         {"GM 0 0 30 0 0 0 0 0 0\n", [](const Point3Dd& p) { return AboutX(p, 30); }},
         {"GM 0 0 45 0 0 0 0 0 0\n", [](const Point3Dd& p) { return AboutX(p, 45); }},
-        {"GM 0 0 180 0 0 0 0 0 0\n", [](const Point3Dd& p) { return Point3Dd{p.x, -p.y, -p.z}; }},
+        {"GM 0 0 180 0 0 0 0 0 0\n",
+         [](const Point3Dd& p) {
+             return Point3Dd{p.x, -p.y, -p.z};
+         }},
         {"GM 0 0 0 0 30 0 0 0 0\nGM 0 0 0 50 0 0 0 0 0\n",
          [](const Point3Dd& p) { return AboutY(AboutZ(p, 30), 50); }},
         {"GM 0 0 20 -35 70 0.1 0 -0.2 0\n",
-         [](const Point3Dd& p) { return AboutZ(AboutY(AboutX(p, 20), -35), 70) + Point3Dd{0.1, 0, -0.2}; }},
+         [](const Point3Dd& p) {
+             return AboutZ(AboutY(AboutX(p, 20), -35), 70) + Point3Dd{0.1, 0, -0.2};
+         }},
     };
     for (const Case& c : cases) {
         it::Import imp(std::string("GH 1 60 0.067 0.5 0.043 0.043 0.043 0.043 0.003\n") + c.gm);
