@@ -56,6 +56,22 @@ bool FrequenciesUsable(double FreqType, double FreqSteps, double Freq, double Fr
     return true;
 }
 
+// The highest frequency (Hz) of the list that the setup step makes of these
+// values, formed the same way; 0 when the values ask for the default one.
+double HighestFrequency(double FreqType, double FreqSteps, double Freq, double FreqInc) {
+    if (!(Freq > 0.0)) return 0.0;
+    const double start = Freq * 1e6;
+    if (!(FreqInc > 0.0)) return start;
+    const double steps = FreqSteps >= 0.0 ? std::min(std::trunc(FreqSteps), MAX_FREQ_STEPS) : 0.0;
+    if (FreqType == 0.0) return start + steps * (FreqInc * 1e6);  // additive steps rise
+    double f = start, highest = start;
+    for (double i = 1.0; i <= steps; ++i) {
+        f *= FreqInc;
+        highest = std::max(highest, f);
+    }
+    return highest;
+}
+
 // Points of one near-field axis from start to stop in steps of step: a single
 // point when start equals stop; false when the steps never reach the stop or
 // the count does not fit 16 bits. A stop that the steps reach to within a
@@ -131,6 +147,26 @@ void NecImporter::PassFrequency() {
             FreqInc = before[3];
         }
     });
+}
+
+double NecImporter::DeckWaveNumber() {
+    // The FR cards are read ahead of the wires as the frequency pass will read
+    // them, and everything that reading changes is put back: the frequency
+    // pass reports them, and sets the values, in its own turn.
+    const std::string errors = ErrorLines_;
+    const std::size_t errorCount = errorCount_;
+    const bool error = bError_;
+    double* const fields[4] = {values_.FreqType, values_.FreqSteps, values_.Freq, values_.FreqInc};
+    double saved[4];
+    for (int i = 0; i < 4; ++i) saved[i] = *fields[i];
+    PassFrequency();
+    const double fmax = HighestFrequency(*fields[0], *fields[1], *fields[2], *fields[3]);
+    for (int i = 0; i < 4; ++i) *fields[i] = saved[i];
+    ErrorLines_ = errors;
+    errorCount_ = errorCount;
+    bError_ = error;
+    // In vacuum, as the setup step takes the wires.
+    return fmax * (2.0 * PI) * std::sqrt(EPS0 * MU0);
 }
 
 void NecImporter::PassIncidentWave() {

@@ -68,7 +68,7 @@ void NecImporter::CardHelix(FieldReader& r) {
         AddError("Line %d: too many turns in GH");
         return;
     }
-    const double BetaMax = EMSetup::Config.BetaMax;
+    const double BetaMax = autoBeta_;
     const double turnLength = std::sqrt(SQR(A * TWO_PI) + S * S);
     // Ten unknowns per wavelength of wire along the turns.
     const double autoCount = S > 0.0 ? (((std::fabs(H) / S) * 5.0) * turnLength) * BetaMax / PI
@@ -143,7 +143,7 @@ void NecImporter::CardArc(FieldReader& r) {
     const double um = 0.5 * (u1 + u2);
     const double Xm = R * std::cos(um), Zm = R * std::sin(um);
     // The arc length is span * pi/180 * R: ten unknowns per wavelength.
-    const double autoCount = ((span * R) * EMSetup::Config.BetaMax) / 36.0;
+    const double autoCount = ((span * R) * autoBeta_) / 36.0;
     BuildWire(
         "GA", tag, segs, autoCount, a,
         [&] {
@@ -200,7 +200,7 @@ void NecImporter::CardArcThreePoints(FieldReader& r) {
     // The length behind the automatic count is the straight distance from the
     // first to the third point.
     const double chord = std::sqrt((x3 - x1) * (x3 - x1) + (y3 - y1) * (y3 - y1) + (z3 - z1) * (z3 - z1));
-    const double autoCount = ((chord * 5.0) * EMSetup::Config.BetaMax) / PI;
+    const double autoCount = ((chord * 5.0) * autoBeta_) / PI;
     const bool threePoints = form == 0.0;
     BuildWire(
         "GB", tag, segs, autoCount, a,

@@ -36,6 +36,7 @@ void NecImporter::Run(std::string deckText) {
     PassLoads();
     PassInsulation();
     PassLines();
+    autoBeta_ = std::max(EMSetup::Config.BetaMax, DeckWaveNumber());
     PassGeometry();
     PassSegmentNumbers();
     PassFrequency();

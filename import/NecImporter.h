@@ -176,6 +176,9 @@ private:
     void PassLines();
     void PassGeometry();
     void PassFrequency();
+    // The wave number (rad/m) of the deck's highest frequency, read from its
+    // FR cards without reporting them; 0 when they give no frequency.
+    double DeckWaveNumber();
     void PassIncidentWave();
     void PassGroundPlane();
     void PassGround();
@@ -259,6 +262,10 @@ private:
     };
     std::vector<Note> notes_;
     std::size_t wireCount_ = 0;
+    // Wave number (rad/m) behind the automatic segment counts: ten unknowns
+    // a wavelength at the deck's highest frequency, and never fewer than at
+    // the configured one.
+    double autoBeta_ = 0.0;
     // The last NF card that was read whole described a grid that was refused.
     bool nearFieldRefused_ = false;
     std::string refusal_;

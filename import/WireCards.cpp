@@ -97,7 +97,7 @@ void NecImporter::CardStraightWire(FieldReader& r) {
     }
     const double L = std::sqrt((X2 - X1) * (X2 - X1) + (Y2 - Y1) * (Y2 - Y1) + (Z2 - Z1) * (Z2 - Z1));
     // Ten unknowns per wavelength at the highest wave number.
-    const double autoCount = ((L * 5.0) * EMSetup::Config.BetaMax) / PI;
+    const double autoCount = ((L * 5.0) * autoBeta_) / PI;
     BuildWire(
         "GW", tag, segs, autoCount, radius, [] { return static_cast<Wire*>(new Linear()); },
         [&](Wire* w) {

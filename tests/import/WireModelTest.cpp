@@ -15,9 +15,9 @@ constexpr double PI = 3.141592653589793;
 // Unknowns that ten per wavelength at the default highest frequency give a
 // straight wire of length L.
 int TenPerWavelength(double L) {
-    // The import always sees the default wave number of 300 MHz, whatever the
-    // deck's frequency card says; it is spelt out so that the oracle does not
-    // depend on which test happened to store the defaults first.
+    // Without a frequency above 300 MHz the count is that of the default wave
+    // number of 300 MHz; it is spelt out so that the oracle does not depend on
+    // which test happened to store the defaults first.
     const double lambda = 2.0 * PI / 6.2875350658549065;
     return static_cast<int>(std::ceil(10.0 * L / lambda));
 }
@@ -91,6 +91,59 @@ TEST(StraightWire, AutomaticCountGivesTenUnknownsPerWavelength) {
             EXPECT_EQ(c.expected, TenPerWavelength(c.length)) << deck;
         }
     }
+}
+
+// Ten unknowns a wavelength of wire at the frequency f (Hz), rounded up.
+int TenPerWavelengthAt(double length, double f) {
+    const double c0 = 299792458.0;
+    return static_cast<int>(std::ceil(10.0 * length * f / c0));
+}
+
+TEST(AutomaticCount, TenUnknownsPerWavelengthAtTheDecksHighestFrequency) {
+    const double helixLength = (0.5 / 0.067) * std::hypot(2.0 * PI * 0.043, 0.067);
+    struct Case {
+        const char* deck;
+        int expected;
+    };
+    const Case cases[] = {
+        // A half-wave dipole at 1.2 GHz: five pieces a half wavelength, not 2 unknowns.
+        {"GW 1 0 0 0 -0.0625 0 0 0.0625 0.001\nFR 0 1 0 0 1200 0\n", TenPerWavelengthAt(0.125, 1.2e9)},
+        {"FR 0 1 0 0 1200 0\nGW 1 0 0 0 -0.0625 0 0 0.0625 0.001\n", TenPerWavelengthAt(0.125, 1.2e9)},
+        // Sweeps: the last frequency of a rising linear sweep, the largest of a ratio sweep.
+        {"GW 1 0 0 0 0 0 0 0.5 0.001\nFR 0 5 0 0 300 200\n", TenPerWavelengthAt(0.5, 1.3e9)},
+        {"GW 1 0 0 0 0 0 0 0.5 0.001\nFR 1 3 0 0 200 2\n", TenPerWavelengthAt(0.5, 1.6e9)},
+        // The run takes the last FR card: at 146 MHz the count of 300 MHz stays.
+        {"GW 1 0 0 0 0 0 0 1 0.001\nFR 0 1 0 0 1200 0\nFR 0 1 0 0 146 0\n", TenPerWavelength(1.0)},
+        {"GW 1 0 0 0 0 0 0 1 0.001\nFR 0 1 0 0 146 0\n", TenPerWavelength(1.0)},
+        {"GW 1 0 0 0 0 0 0 1 0.001\nFR 0 1 0 0 300.5 0\n", TenPerWavelengthAt(1.0, 300.5e6)},
+        // The other wire cards take the same wavelength.
+        {"GH 1 0 0.067 0.5 0.043 0 0 0 0.003\nFR 0 1 0 0 1300 0\n", TenPerWavelengthAt(helixLength, 1.3e9)},
+        {"GA 1 0 0.2 10 150 0.001\nFR 0 1 0 0 900 0\n", TenPerWavelengthAt(0.2 * 140.0 * PI / 180.0, 9e8)},
+        // GB counts along the chord from the first to the third point.
+        {"GB 1 0 0 1 0 0 0.6 0 0.8 0 0 1 0.001\nFR 0 1 0 0 2000 0\n",
+         TenPerWavelengthAt(std::sqrt(2.0), 2e9)},
+        // A given count stays as given.
+        {"GW 1 7 0 0 0 0 0 1 0.001\nFR 0 1 0 0 2000 0\n", 7},
+    };
+    for (const Case& c : cases) {
+        it::Import imp(c.deck);
+        ASSERT_EQ(imp.Errors(), "") << c.deck;
+        ASSERT_EQ(imp.m.WireVector().size(), 1u) << c.deck;
+        EXPECT_EQ(imp.m.WireVector()[0]->Segments, c.expected) << c.deck;
+    }
+}
+
+TEST(AutomaticCount, FrequencyCardsReportedAreReportedOnceAndTheFrequencyTheyLeaveCounts) {
+    // A frequency out of range leaves that of the card above it; one that is
+    // not above zero leaves the default.
+    it::Import kept("GW 1 0 0 0 0 0 0 1 0.001\nFR 0 1 0 0 1200 0\nFR 0 1 0 0 1e300 0\n");
+    EXPECT_EQ(kept.Errors(), "Line 3: frequency out of range in FR\r\n");
+    ASSERT_EQ(kept.m.WireVector().size(), 1u);
+    EXPECT_EQ(kept.m.WireVector()[0]->Segments, TenPerWavelengthAt(1.0, 1.2e9));
+    it::Import fallen("GW 1 0 0 0 0 0 0 1 0.001\nFR 0 1 0 0 1200 0\nFR 0 1 0 0 -1200 0\n");
+    EXPECT_EQ(fallen.Errors(), "Line 3: invalid frequency in FR\r\n");
+    ASSERT_EQ(fallen.m.WireVector().size(), 1u);
+    EXPECT_EQ(fallen.m.WireVector()[0]->Segments, TenPerWavelength(1.0));
 }
 
 TEST(StraightWire, ResistivityFromItsOwnConductivityOrFromEveryWire) {
