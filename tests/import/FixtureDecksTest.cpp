@@ -54,7 +54,9 @@ TEST_P(FixtureDecks, ImportAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Decks, FixtureDecks,
                          ::testing::Values(Deck{"dipole.nec", 1, 21, 0, 0},
-                                           Deck{"helix.nec", 5, 16 + 26, 0, 0},
+                                           // eight turns of 0.323 m, ten unknowns a
+                                           // wavelength at the sweep's 400 MHz: 35
+                                           Deck{"helix.nec", 5, 16 + 35, 0, 0},
                                            Deck{"arcs.nec", 5, 8 + 8 + 8 + 8 + 3, 1, 0},
                                            Deck{"array.nec", 2, 22, 1, 0}, Deck{"planewave.nec", 1, 11, 0, 0},
                                            Deck{"errors.nec", 1, 5, 0, 19},
