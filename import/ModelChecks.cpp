@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "EMMath64/Geometry.h"
 #include "import/NecImporter.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
@@ -57,6 +61,83 @@ bool WireEndOnGround(const Wire& w) {
     return std::fabs(w.p1.z) < margin || std::fabs(w.p2.z) < margin;
 }
 
+// The nodes of a wire (its ends included) and the midpoints of its pieces
+// on the curve, with how far each piece's curve bows out from its chord.
+struct WireShape {
+    std::vector<Point3Dd> nodes;
+    std::vector<Point3Dd> middles;
+    std::vector<double> bow;
+};
+
+Point3Dd CurvePoint(const Wire& w, double s) {
+    Point3Dd p{}, d{};
+    w.CurveXYZ(s, p.x, p.y, p.z, d.x, d.y, d.z);
+    return p;
+}
+
+WireShape ShapeOf(const Wire& w) {
+    WireShape shape;
+    const int pieces = w.Segments + 1;
+    for (int k = 0; k <= pieces; ++k) shape.nodes.push_back(CurvePoint(w, w.Smin + k * w.Ds));
+    for (int k = 0; k < pieces; ++k) {
+        const Point3Dd m = CurvePoint(w, w.Smin + (k + 0.5) * w.Ds);
+        shape.middles.push_back(m);
+        shape.bow.push_back(PointDistance(m, 0.5 * (shape.nodes[k] + shape.nodes[k + 1])));
+    }
+    return shape;
+}
+
+// Distance from p to the chord from a to b.
+double DistanceToPiece(const Point3Dd& p, const Point3Dd& a, const Point3Dd& b) {
+    const Point3Dd ab = b - a;
+    const double ll = Dot(ab, ab);
+    const double t = ll > 0.0 ? std::clamp(Dot(p - a, ab) / ll, 0.0, 1.0) : 0.0;
+    return PointDistance(p, a + t * ab);
+}
+
+// Whether p lies within reach of some piece of the wire, the reach widened
+// by how far that piece's curve bows out from its chord.
+bool NearWire(const Point3Dd& p, const WireShape& w, double reach) {
+    for (std::size_t k = 0; k + 1 < w.nodes.size(); ++k)
+        if (DistanceToPiece(p, w.nodes[k], w.nodes[k + 1]) <= reach + w.bow[k]) return true;
+    return false;
+}
+
+// Whether every node and every piece middle of a lies within reach of b.
+bool LiesAlong(const WireShape& a, const WireShape& b, double reach) {
+    for (const Point3Dd& p : a.nodes)
+        if (!NearWire(p, b, reach)) return false;
+    for (const Point3Dd& p : a.middles)
+        if (!NearWire(p, b, reach)) return false;
+    return true;
+}
+
+// A cell of a cubic grid over space, of the given edge, as a hash key. The
+// index saturates far beyond any model, where cells merge harmlessly.
+struct Cell {
+    std::int64_t i, j, k;
+    bool operator==(const Cell& o) const { return i == o.i && j == o.j && k == o.k; }
+};
+
+struct CellHash {
+    std::size_t operator()(const Cell& c) const {
+        std::uint64_t h = static_cast<std::uint64_t>(c.i) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(c.j) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+        h ^= static_cast<std::uint64_t>(c.k) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
+    }
+};
+
+std::int64_t CellIndex(double x, double edge) {
+    const double q = std::floor(x / edge);
+    constexpr double LIMIT = 4.0e18;
+    return static_cast<std::int64_t>(std::clamp(q, -LIMIT, LIMIT));
+}
+
+Cell CellOf(const Point3Dd& p, double edge) {
+    return {CellIndex(p.x, edge), CellIndex(p.y, edge), CellIndex(p.z, edge)};
+}
+
 }  // namespace
 
 std::string ValueText(double v) {
@@ -68,6 +149,19 @@ std::string ValueText(double v) {
 void NecImporter::NoteWireOrigins(const char* card, double tag) {
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next)
         wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+}
+
+long long NecImporter::WireLine(const Wire* w) const {
+    const auto origin = wireOrigins_.find(w);
+    return origin == wireOrigins_.end() ? 0 : origin->second.line;
+}
+
+std::string NecImporter::WireName(const Wire* w) const {
+    const auto origin = wireOrigins_.find(w);
+    if (origin == wireOrigins_.end()) return "a wire";
+    const WireOrigin& o = origin->second;
+    return o.tag > 0.0 ? "the wire of tag " + ValueText(o.tag) + " in " + o.card
+                       : std::string("the wire copied by ") + o.card;
 }
 
 void NecImporter::NoWireOfTag(long long line, const char* card, double tag) {
@@ -166,19 +260,96 @@ void NecImporter::PassWiresOnReflectionGround() {
     if (*values_.GNtype != 0.0) return;
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         if (!WireEndOnGround(*w)) continue;
-        const auto origin = wireOrigins_.find(w);
-        const std::string wire =
-            origin == wireOrigins_.end()
-                ? std::string("A wire")
-                : "Line " + std::to_string(origin->second.line) + ": the wire " +
-                      (origin->second.tag > 0.0 ? "of tag " + ValueText(origin->second.tag) + " in "
-                                                : std::string("copied by ")) +
-                      origin->second.card;
+        const long long line = WireLine(w);
+        const std::string wire = line > 0 ? "Line " + std::to_string(line) + ": " + WireName(w) : "A wire";
         refusal_ = wire +
                    " is connected to the GN 0 ground, over which the currents of a wire connected to the "
                    "ground have no solution; use GN 2 for wires connected to the ground.";
         return;
     }
+}
+
+void NecImporter::PassCoincidentWires() {
+    // Two wires in one place, each lying along the other within the larger
+    // of their radii, carry one current between them: the matrix of their
+    // pieces is singular in theory and ill-conditioned in practice, and the
+    // figures solved from it mean nothing. Such a pair is refused by the
+    // lines of the cards that made them. Wires that lie along each other
+    // share their ends (within that radius), so a wire is compared only with
+    // the wires that have an end in the cells next to one of its own ends, in
+    // a grid whose cells are as wide as the largest radius. Of its two ends
+    // the one with fewer neighbours is taken, so that the hub of many radials
+    // costs no more than their outer ends.
+    if (!refusal_.empty()) return;
+    std::vector<const Wire*> wires;
+    double edge = 0.0;
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
+        wires.push_back(w);
+        edge = std::max(edge, std::fabs(w->radius));
+    }
+    if (wires.size() < 2 || !(edge > 0.0) || !std::isfinite(edge)) return;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> byEnd;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const Cell a = CellOf(wires[i]->p1, edge), b = CellOf(wires[i]->p2, edge);
+        byEnd[a].push_back(i);
+        if (!(b == a)) byEnd[b].push_back(i);
+    }
+    // The lists of the 27 cells around p.
+    auto around = [&](const Point3Dd& p) {
+        std::vector<const std::vector<std::size_t>*> lists;
+        const Cell c = CellOf(p, edge);
+        for (std::int64_t di = -1; di <= 1; ++di)
+            for (std::int64_t dj = -1; dj <= 1; ++dj)
+                for (std::int64_t dk = -1; dk <= 1; ++dk) {
+                    const auto found = byEnd.find({c.i + di, c.j + dj, c.k + dk});
+                    if (found != byEnd.end()) lists.push_back(&found->second);
+                }
+        return lists;
+    };
+    auto count = [](const std::vector<const std::vector<std::size_t>*>& lists) {
+        std::size_t n = 0;
+        for (const auto* l : lists) n += l->size();
+        return n;
+    };
+    std::unordered_map<std::size_t, WireShape> shapes;
+    auto shape = [&](std::size_t i) -> const WireShape& {
+        auto it = shapes.find(i);
+        if (it == shapes.end()) it = shapes.emplace(i, ShapeOf(*wires[i])).first;
+        return it->second;
+    };
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const Wire& a = *wires[i];
+        auto lists = around(a.p1);
+        auto other = around(a.p2);
+        if (count(other) < count(lists)) lists.swap(other);
+        for (const auto* list : lists)
+            for (const std::size_t j : *list) {
+                if (j <= i) continue;
+                const Wire& b = *wires[j];
+                const double reach = std::max(std::fabs(a.radius), std::fabs(b.radius));
+                // The ends pair up, in either direction.
+                const bool ends =
+                    (PointDistance(a.p1, b.p1) <= reach && PointDistance(a.p2, b.p2) <= reach) ||
+                    (PointDistance(a.p1, b.p2) <= reach && PointDistance(a.p2, b.p1) <= reach);
+                if (!ends || !LiesAlong(shape(i), shape(j), reach) || !LiesAlong(shape(j), shape(i), reach))
+                    continue;
+                refusal_ = CoincidenceText(&a, &b);
+                return;
+            }
+    }
+}
+
+std::string NecImporter::CoincidenceText(const Wire* a, const Wire* b) const {
+    long long la = WireLine(a), lb = WireLine(b);
+    if (lb < la) {
+        std::swap(a, b);
+        std::swap(la, lb);
+    }
+    const std::string lines = la == lb ? "Line " + std::to_string(la) + ": "
+                                       : "Lines " + std::to_string(la) + " and " + std::to_string(lb) + ": ";
+    return lines + WireName(a) + " and " + WireName(b) +
+           " lie on each other along their whole length (within the larger wire radius); two wires in one "
+           "place leave the currents without a solution: remove one of them.";
 }
 
 }  // namespace nec

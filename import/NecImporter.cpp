@@ -45,6 +45,7 @@ void NecImporter::Run(std::string deckText) {
     PassGround();
     PassWiresAboveGround();
     PassWiresOnReflectionGround();
+    PassCoincidentWires();
     PassPattern();
     PassNearField();
     PassRun();

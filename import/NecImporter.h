@@ -191,6 +191,15 @@ private:
     void PassWiresAboveGround();
     // Wires connected to a ground given by reflection coefficients alone.
     void PassWiresOnReflectionGround();
+    // Two wires that lie on each other along their whole length.
+    void PassCoincidentWires();
+    // The refusal of the coincident wires a and b, naming their card lines.
+    std::string CoincidenceText(const Wire* a, const Wire* b) const;
+    // The line of the card that made a wire of the deck; 0 for another wire.
+    long long WireLine(const Wire* w) const;
+    // "the wire of tag t in GW" or "the wire copied by GM" for a wire of the
+    // deck, "a wire" for another.
+    std::string WireName(const Wire* w) const;
     void PassPattern();
     void PassNearField();
     void PassRun();

@@ -151,7 +151,7 @@ TEST(MoveCard, CopiesEveryWireOnceWithoutLoadsAndSources) {
     EXPECT_NE(w[1]->Load1, nullptr);
 }
 
-TEST(MoveCard, CopyWithARotationOnlyLiesOnTheOriginalAndRejoins) {
+TEST(MoveCard, CopyWithARotationOnlyLiesOnTheOriginalAndIsRefused) {
     it::Import imp("GW 1 3 0 0 0 1 0 0 0.001\nGM 0 1 0 0 45 0 0 0\n");
     ASSERT_EQ(imp.Errors(), "");
     const auto w = imp.m.WireVector();
@@ -160,6 +160,11 @@ TEST(MoveCard, CopyWithARotationOnlyLiesOnTheOriginalAndRejoins) {
     ExpectNear(w[1]->p2, w[0]->p2, "unturned copy");
     // the copy's two ends touch the original's: the rebuilt list holds both junctions
     EXPECT_EQ(imp.m.connects.AllConnects, 2);
+    // a copy lying on its original leaves the model without a solution
+    EXPECT_EQ(
+        imp.importer.Refusal().rfind("Lines 1 and 2: the wire of tag 1 in GW and the wire copied by GM", 0),
+        0u)
+        << imp.importer.Refusal();
 }
 
 TEST(MoveCard, CopyThatWouldOverflowTheModelIsRefused) {

@@ -1,6 +1,6 @@
 // Checks that need the whole model: segment numbers that lie on no wire of
-// their tag, wires that reach below the ground plane, and wires connected to
-// a ground of reflection coefficients alone.
+// their tag, wires that reach below the ground plane, wires connected to a
+// ground of reflection coefficients alone, and wires that lie on each other.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -236,5 +236,90 @@ INSTANTIATE_TEST_SUITE_P(
         ReflectionGroundCase{"GN0ThenGN2", kMonopole + "GN 0 0 0 0 13 0.005\nGN 2 0 0 0 13 0.005\n", ""},
         ReflectionGroundCase{"GN0ThenShortGN1", kMonopole + "GN 0 0 0 0 13 0.005\nGN 1\n", ""}),
     Named<ReflectionGroundCase>);
+
+// ---------------------------------------------------------------------------
+// Wires that lie on each other along their whole length, within the larger of
+// their radii, carry one current between them: the deck is refused, naming
+// the lines of both cards.
+
+struct CoincidentCase {
+    const char* name;
+    std::string deck;
+    std::string lines;  // the start of the refusal, "" when the deck is solved
+};
+
+class CoincidentWires : public ::testing::TestWithParam<CoincidentCase> {};
+
+TEST_P(CoincidentWires, AreRefusedByBothLines) {
+    const CoincidentCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), "");
+    const std::string& refusal = imp.importer.Refusal();
+    if (c.lines.empty()) {
+        EXPECT_EQ(refusal, "");
+        return;
+    }
+    EXPECT_EQ(refusal, c.lines +
+                           " lie on each other along their whole length (within the larger wire radius); two "
+                           "wires in one place leave the currents without a solution: remove one of them.");
+}
+
+const std::string kWire = "GW 1 11 0 0 0 0 0 1 0.001\n";
+const std::string kHelix = "GH 1 40 0.1 0.5 0.05 0 0 0 0.001\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, CoincidentWires,
+    ::testing::Values(
+        CoincidentCase{"SameCardTwice", kWire + kWire,
+                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 1 in GW"},
+        CoincidentCase{"ReversedWithOtherPiecesAndRadius",
+                       kWire + "GW 2 4 0 0 1 0 0 0 0.0004\nGW 3 11 1 0 0 1 0 1 0.001\n",
+                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW"},
+        // Within the larger radius of each other, the thin wire inside the thick one.
+        CoincidentCase{"InsideTheThickerWire",
+                       "GW 1 11 0 0 0 0 0 1 0.002\nGW 2 11 0.0015 0 0 0.0015 0 1 0.0005\n",
+                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW"},
+        CoincidentCase{"CopyTurnedButNotShifted", kWire + "GE 0\nGM 0 1 0 0 90 0 0 0\n",
+                       "Lines 1 and 3: the wire of tag 1 in GW and the wire copied by GM"},
+        CoincidentCase{"CopyShiftedLessThanTheRadius", kWire + "GM 0 1 0 0 0 0.0005 0 0\n",
+                       "Lines 1 and 2: the wire of tag 1 in GW and the wire copied by GM"},
+        CoincidentCase{"HelixTwiceWithOtherCounts", kHelix + "GH 2 57 0.1 0.5 0.05 0 0 0 0.001\n",
+                       "Lines 1 and 2: the wire of tag 1 in GH and the wire of tag 2 in GH"},
+        CoincidentCase{"ArcTwice", "GA 1 9 0.5 0 90 0.001\nGA 2 15 0.5 0 90 0.001\n",
+                       "Lines 1 and 2: the wire of tag 1 in GA and the wire of tag 2 in GA"},
+        // An arc and a straight wire between the same ends do not lie on each other.
+        CoincidentCase{"ArcAndItsChord", "GA 1 9 0.5 0 90 0.001\nGW 2 9 0.5 0 0 0 0 0.5 0.001\n", ""},
+        // A pair further down the deck is found among many other wires.
+        CoincidentCase{
+            "AmongOthers",
+            "GW 1 5 0 0 0 1 0 0 0.001\nGW 2 5 1 0 0 1 1 0 0.001\nGW 3 5 1 1 0 0 1 0 0.001\n"
+            "GW 4 5 0 1 0 0 0 0 0.001\nGW 5 5 0.5 0.5 0 0.5 0.5 1 0.001\nGW 6 5 1 1 0 1 0 0 0.001\n",
+            "Lines 2 and 6: the wire of tag 2 in GW and the wire of tag 6 in GW"},
+        // Wires that only meet, cross, lie side by side or share one end are solved.
+        CoincidentCase{"SideBySide", kWire + "GW 2 11 0.0015 0 0 0.0015 0 1 0.001\n", ""},
+        CoincidentCase{"EndToEnd", kWire + "GW 2 11 0 0 1 0 0 2 0.001\n", ""},
+        CoincidentCase{"Crossing", kWire + "GW 2 11 -0.5 0 0.5 0.5 0 0.5 0.001\n", ""},
+        CoincidentCase{"SameEndsOtherPath", "GW 1 5 0 0 0 1 0 0 0.001\nGW 2 5 1 0 0 0 0 0.0015 0.001\n", ""},
+        CoincidentCase{"CopyShifted", kWire + "GM 0 1 0 0 0 0.1 0 0\n", ""},
+        CoincidentCase{"HelixAndItsMirror", kHelix + "GH 2 40 0.1 -0.5 0.05 0 0 0 0.001\n", ""}),
+    Named<CoincidentCase>);
+
+TEST(CoincidentWires, PairAmongManyRadialsOfOneHubIsFound) {
+    // Two thousand wires sharing one end, and one lying on the first of them
+    // the other way round: each wire is compared only with those at its
+    // lonelier end, so the check stays linear in the wire count.
+    std::string deck;
+    const int n = 2000;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * PI * i / n;
+        deck += "GW " + std::to_string(i + 1) + " 1 0 0 0 " + std::to_string(10.0 * std::cos(a)) + " " +
+                std::to_string(10.0 * std::sin(a)) + " 0 0.0001\n";
+    }
+    deck += "GW " + std::to_string(n + 1) + " 1 10 0 0 0 0 0 0.0001\n";  // the first radial, reversed
+    it::Import imp(deck);
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.Refusal().rfind("Lines 1 and " + std::to_string(n + 1) + ": ", 0), 0u)
+        << imp.importer.Refusal();
+}
 
 }  // namespace
