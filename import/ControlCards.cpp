@@ -156,6 +156,7 @@ double NecImporter::DeckWaveNumber() {
     const std::string errors = ErrorLines_;
     const std::size_t errorCount = errorCount_;
     const bool error = bError_;
+    const std::size_t notes = notes_.size();
     double* const fields[4] = {values_.FreqType, values_.FreqSteps, values_.Freq, values_.FreqInc};
     double saved[4];
     for (int i = 0; i < 4; ++i) saved[i] = *fields[i];
@@ -165,6 +166,7 @@ double NecImporter::DeckWaveNumber() {
     ErrorLines_ = errors;
     errorCount_ = errorCount;
     bError_ = error;
+    notes_.resize(notes);
     // In vacuum, as the setup step takes the wires.
     return fmax * (2.0 * PI) * std::sqrt(EPS0 * MU0);
 }

@@ -70,10 +70,11 @@ TEST(MoveCard, TurnsAndShiftsAHelixAsAWhole) {
 }
 
 // The GH helix of 0.043 m radius, 0.067 m between turns and 0.5 m long, as
-// the card winds it: (A cos s, A sin s, S s / 2 pi) from s = 0.
-Point3Dd GHPoint(double s) {
+// the card winds it: (A cos s, hand A sin s, S s / 2 pi) from s = 0, hand 1
+// for the right-handed helix and -1 for its mirror image.
+Point3Dd GHPoint(double s, double hand) {
     const double A = 0.043, S = 0.067;
-    return {A * std::cos(s), A * std::sin(s), S * s / (2.0 * PI)};
+    return {A * std::cos(s), hand * A * std::sin(s), S * s / (2.0 * PI)};
 }
 
 // Right-handed quarter and other turns about the axes, written out by hand.
@@ -113,19 +114,23 @@ TEST(MoveCard, TurnedHelixHasEveryNodeWhereTheTurnTakesIt) {
              return AboutZ(AboutY(AboutX(p, 20), -35), 70) + Point3Dd{0.1, 0, -0.2};
          }},
     };
-    for (const Case& c : cases) {
-        it::Import imp(std::string("GH 1 60 0.067 0.5 0.043 0.043 0.043 0.043 0.003\n") + c.gm);
-        ASSERT_EQ(imp.Errors(), "") << c.gm;
-        const Wire* w = imp.m.WireVector().at(0);
-        // A quarter turn about x takes the far end to about (-0.042, -0.5, 0.010).
-        ExpectNear(w->p2, c.turn(GHPoint(2.0 * PI * 0.5 / 0.067)), std::string("end, ") + c.gm);
-        for (int k = 0; k <= w->Segments + 1; ++k) {
-            const double s = w->Smin + k * w->Ds;
-            Point3Dd p{}, d{};
-            w->CurveXYZ(s, p.x, p.y, p.z, d.x, d.y, d.z);
-            ExpectNear(p, c.turn(GHPoint(s)), c.gm + std::string(" node ") + std::to_string(k));
+    for (const double hand : {1.0, -1.0})
+        for (const Case& c : cases) {
+            const std::string gh = hand > 0 ? "GH 1 60 0.067 0.5 0.043 0.043 0.043 0.043 0.003\n"
+                                            : "GH 1 60 0.067 -0.5 0.043 0.043 0.043 0.043 0.003\n";
+            it::Import imp(gh + c.gm);
+            ASSERT_EQ(imp.Errors(), "") << gh << c.gm;
+            const Wire* w = imp.m.WireVector().at(0);
+            // A quarter turn about x takes the far end of the right-handed
+            // helix to about (-0.042, -0.5, 0.010).
+            ExpectNear(w->p2, c.turn(GHPoint(2.0 * PI * 0.5 / 0.067, hand)), "end, " + gh + c.gm);
+            for (int k = 0; k <= w->Segments + 1; ++k) {
+                const double s = w->Smin + k * w->Ds;
+                Point3Dd p{}, d{};
+                w->CurveXYZ(s, p.x, p.y, p.z, d.x, d.y, d.z);
+                ExpectNear(p, c.turn(GHPoint(s, hand)), gh + c.gm + " node " + std::to_string(k));
+            }
         }
-    }
 }
 
 TEST(MoveCard, CopiesEveryWireOnceWithoutLoadsAndSources) {
