@@ -95,20 +95,39 @@ double DistanceToPiece(const Point3Dd& p, const Point3Dd& a, const Point3Dd& b) 
     return PointDistance(p, a + t * ab);
 }
 
-// Whether p lies within reach of some piece of the wire, the reach widened
-// by how far that piece's curve bows out from its chord.
-bool NearWire(const Point3Dd& p, const WireShape& w, double reach) {
-    for (std::size_t k = 0; k + 1 < w.nodes.size(); ++k)
-        if (DistanceToPiece(p, w.nodes[k], w.nodes[k + 1]) <= reach + w.bow[k]) return true;
+// Whether p lies within reach of piece k of the wire, the reach widened by
+// how far that piece's curve bows out from its chord.
+bool NearPiece(const Point3Dd& p, const WireShape& w, std::size_t k, double reach) {
+    return DistanceToPiece(p, w.nodes[k], w.nodes[k + 1]) <= reach + w.bow[k];
+}
+
+// A piece of the wire within reach of p, searched outward from the piece
+// `from`; false when there is none. Along two wires that lie on each other
+// the piece near the next point is next to the one near the last point, so
+// a walk along a wire of n pieces costs about n tests, not n squared.
+bool FindPieceNear(const Point3Dd& p, const WireShape& w, double reach, std::size_t& from) {
+    const std::size_t pieces = w.bow.size();
+    for (std::size_t d = 0; d < pieces; ++d) {
+        if (from + d < pieces && NearPiece(p, w, from + d, reach)) {
+            from += d;
+            return true;
+        }
+        if (d > 0 && d <= from && NearPiece(p, w, from - d, reach)) {
+            from -= d;
+            return true;
+        }
+    }
     return false;
 }
 
-// Whether every node and every piece middle of a lies within reach of b.
+// Whether every node and every piece middle of a, in their order along a,
+// lies within reach of b.
 bool LiesAlong(const WireShape& a, const WireShape& b, double reach) {
-    for (const Point3Dd& p : a.nodes)
-        if (!NearWire(p, b, reach)) return false;
-    for (const Point3Dd& p : a.middles)
-        if (!NearWire(p, b, reach)) return false;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < a.nodes.size(); ++k) {
+        if (!FindPieceNear(a.nodes[k], b, reach, at)) return false;
+        if (k < a.middles.size() && !FindPieceNear(a.middles[k], b, reach, at)) return false;
+    }
     return true;
 }
 
