@@ -1,7 +1,7 @@
 // Checks that need the whole model: the segment numbers of the EX, LD and TL
-// cards against the wires of their tag, and the wires against the ground
-// plane. Both run after the geometry pass, when every wire has its final
-// place and count.
+// cards against the wires of their tag, the wires against the ground plane,
+// and the wires against each other. All run after the geometry pass, when
+// every wire has its final place and count.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
