@@ -89,18 +89,21 @@ void NecImporter::PassFrequency() {
         r.Next();
         FreqInc = 0.0;
         double v = 0.0;
-        const bool freqOk = ConvertToDouble(r.Next(), v);
+        const Field first = r.Next();
+        const bool freqOk = ConvertToDouble(first, v);
         if (freqOk)
             Freq = v;
         else
-            FlagOk_ = false;
+            FieldFailed(first);
         if (r.AtLineEnd()) {
             // No sixth field: -1 stands for it.
             if (freqOk) FreqInc = -1.0;
-        } else if (ConvertToDouble(r.Next(), v)) {
-            FreqInc = v;
         } else {
-            FlagOk_ = false;
+            const Field step = r.Next();
+            if (ConvertToDouble(step, v))
+                FreqInc = v;
+            else
+                FieldFailed(step);
         }
         // A negative step count with a step, or a sweep of more than 65534
         // steps, would wrap the 16-bit count of frequencies: such a card
@@ -110,7 +113,7 @@ void NecImporter::PassFrequency() {
             (FreqSteps < 0.0 && FreqInc != 0.0) || (FreqSteps > MAX_FREQ_STEPS && FreqInc > 0.0);
         const std::size_t errorsBefore = ErrorLines_.size();
         if (!FlagOk_)
-            AddError("Line %d: incomplete FR command");
+            Incomplete("FR");
         else if (Freq <= 0.0)
             AddError("Line %d: invalid frequency in FR");
         else if (FreqInc < 0.0 && FreqInc != -1.0)
@@ -139,7 +142,7 @@ void NecImporter::PassIncidentWave() {
         for (int i = 0; i < 5; ++i) ReadLocale(r.Next(), v[i]);
         ReadToDouble(r.Next(), v[5]);
         if (!FlagOk_) {
-            AddError("Line %d: incomplete IW command");
+            Incomplete("IW");
             return;
         }
         Configuration& c = EMSetup::Config;
@@ -205,7 +208,7 @@ void NecImporter::PassGround() {
             }
         }
         if (!FlagOk_) {
-            AddError("Line %d: incomplete GN command");
+            Incomplete("GN");
             GNtype = 1.0;
             zeros();
             return;
@@ -249,7 +252,7 @@ void NecImporter::PassPattern() {
         ReadToDouble(r.Next(), *values_.PhiInc);
         ReadToDouble(r.Next(), *values_.Rdist);
         if (!FlagOk_) {
-            AddError("Line %d: incomplete RP command");
+            Incomplete("RP");
             *values_.RP = -1.0;  // the far field takes the default grid
             return;
         }
@@ -299,7 +302,7 @@ void NecImporter::PassNearField() {
         if (!FlagOk_) {
             // An incomplete card names no grid: the near field is withdrawn
             // as for a refused one, unless a later card gives a grid.
-            AddError("Line %d: incomplete NF command");
+            Incomplete("NF");
             nearFieldRefused_ = true;
             return;
         }
