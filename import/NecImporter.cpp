@@ -126,7 +126,16 @@ void NecImporter::FieldFailed(const Field& f) {
     if (f.missing || f.text.empty() || badFieldLine_ == iLine_) return;
     badFieldLine_ = iLine_;
     badFieldIndex_ = f.index;
-    badFieldText_ = f.text;
+    // Control characters (a NUL byte above all) are shown by their code.
+    badFieldText_.clear();
+    for (const unsigned char c : f.text) {
+        if (c < 0x20 || c == 0x7F) {
+            static const char hex[] = "0123456789ABCDEF";
+            badFieldText_ += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        } else {
+            badFieldText_ += static_cast<char>(c);
+        }
+    }
 }
 
 void NecImporter::Incomplete(const char* card) {

@@ -364,19 +364,11 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
                 kind = RLC_SERIES;
                 Lx = packFloats(ToFloat(L), ToFloat(C));
             }
-        } else if (e.LoadType == 1.0) {
-            if (R == 0.0 || L == 0.0) continue;
-            kind = RLC_PARALLEL;
-            Lx = packFloats(ToFloat(L), ToFloat(C));
         } else if (e.LoadType == 4.0) {
             kind = IMPEDANCE;
             Lx = L;
-        } else if (e.LoadType == 6.0) {
-            if (R == 0.0 && L == 0.0) continue;
-            kind = RLC_TRAP;
-            Lx = packFloats(ToFloat(L), ToFloat(C));
         } else {
-            continue;  // type 5 is a conductivity; other types make no load
+            continue;  // type 5 is a conductivity; other types are reported
         }
         auto* load = new Load{};
         load->tload = kind;

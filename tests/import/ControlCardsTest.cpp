@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrCase{"FR 0 5 0 0 14 -1\n", 0, 5, 14, -1, ""},
         FrCase{"FR 0 10 0 0 14 0.1 more text\n", 0, 10, 14, 0.1, ""},
         FrCase{"FR 1 3 0 0 10 2\n", 1, 3, 10, 2, ""},
-        FrCase{"FR 0 10 0 0 14 0.1\nFR 0 1 0 0 x\n", 0, 1, 14, 0, "Line 2: incomplete FR command\r\n"},
+        FrCase{"FR 0 10 0 0 14 0.1\nFR 0 1 0 0 x\n", 0, 1, 14, 0,
+               "Line 2: field 5 of FR is 'x', not a number\r\n"},
         FrCase{"FR 0 1 0 0 7\nFR 0 3 0 0 21 1\n", 0, 3, 21, 1, ""},
         FrCase{"FR 0 1 0 0 14.2 \n", 0, 1, 14.2, -1, ""},
         FrCase{"FR 0 1 0 0 14.2,\n", 0, 1, 14.2, 0, "Line 1: incomplete FR command\r\n"},
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                "Line 2: invalid number of frequency steps in FR\r\n"},
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14\n", 0, 2, 7, 1,
                "Line 2: invalid number of frequency steps in FR\r\n"},
-        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 x 1\n", 0, 2, 7, 1, "Line 2: incomplete FR command\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 x 1\n", 0, 2, 7, 1,
+               "Line 2: field 5 of FR is 'x', not a number\r\n"},
         // without a step the count is never used: the card stands as read
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 0\n", 0, -4, 14, 0, ""},
         FrCase{"FR 0 70000 0 0 14\n", 0, 70000, 14, -1, ""},
@@ -96,9 +98,11 @@ TEST(IncidentWaveCard, WritesTheConfigurationOnlyWhenComplete) {
     EXPECT_DOUBLE_EQ(c.Gamma, PI / 2);
     EXPECT_DOUBLE_EQ(c.IncTheta, PI / 3);
     EXPECT_DOUBLE_EQ(c.IncPhi, PI / 6);
-    for (const char* bad : {"IW 2 0.5 45 90 x 30\n", "IW 2 0.5 45 90 60\n"}) {
+    for (const auto& [bad, error] :
+         {std::pair{"IW 2 0.5 45 90 x 30\n", "Line 2: field 5 of IW is 'x', not a number\r\n"},
+          std::pair{"IW 2 0.5 45 90 60\n", "Line 2: incomplete IW command\r\n"}}) {
         it::Import b(std::string("IW 3 0 0 0 90 0\n") + bad);
-        EXPECT_EQ(b.Errors(), "Line 2: incomplete IW command\r\n") << bad;
+        EXPECT_EQ(b.Errors(), error) << bad;
         EXPECT_EQ(EMSetup::Config.Emajor, 3) << bad;
         EXPECT_DOUBLE_EQ(EMSetup::Config.IncTheta, PI / 2) << bad;
     }
@@ -177,9 +181,12 @@ TEST(PatternCard, ValuesStepsAndIncompleteCards) {
     EXPECT_EQ(two.m.values.Ntheta, 3);
     EXPECT_EQ(two.m.values.Phi0, 20);
     EXPECT_EQ(two.m.values.PhiInc, 40);
-    for (const char* bad : {"RP 0 19 37 0 0 0 10 10\n", "RP 0 19 37\n", "RP 0 19 37 0 0 0 10 10 y\n"}) {
+    for (const auto& [bad, error] :
+         {std::pair{"RP 0 19 37 0 0 0 10 10\n", "Line 2: incomplete RP command\r\n"},
+          std::pair{"RP 0 19 37\n", "Line 2: incomplete RP command\r\n"},
+          std::pair{"RP 0 19 37 0 0 0 10 10 y\n", "Line 2: field 9 of RP is 'y', not a number\r\n"}}) {
         it::Import b(std::string("RP 0 19 37 0 0 0 10 10 0\n") + bad);
-        EXPECT_EQ(b.Errors(), "Line 2: incomplete RP command\r\n") << bad;
+        EXPECT_EQ(b.Errors(), error) << bad;
         EXPECT_EQ(b.m.values.RP, -1) << bad;
     }
 }
