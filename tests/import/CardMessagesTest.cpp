@@ -208,3 +208,20 @@ TEST(ErrorReport, EmptyDeckAppendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The model holds at most 32767 wires: each may put both of its ends on the
+// ground, and the ground junctions are counted in 16 bits. The wire past the
+// limit is named with its line and the limit; the wires before it stay.
+TEST(ModelLimits, WirePastTheLimitIsNamedWithTheLimit) {
+    std::string deck = "CM many one-piece wires\nCE\n";
+    for (int i = 0; i < 32768; ++i)
+        deck += "GW " + std::to_string(i + 1) + " 1 " + std::to_string(i) + " 0 0 " + std::to_string(i) +
+                " 0 0.1 0.0001\n";
+    it::Import imp(deck);
+    EXPECT_EQ(imp.Errors(), "Line 32770: too many wires in GW (at most 32767)\r\n");
+    EXPECT_EQ(imp.m.WireVector().size(), 32767u);
+}
+
+}  // namespace
