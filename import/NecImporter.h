@@ -317,6 +317,8 @@ private:
     std::size_t wireCount_ = 0;
     // The last NF card that was read whole described a grid that was refused.
     bool nearFieldRefused_ = false;
+    // Some NF card gave a grid.
+    bool nearFieldGiven_ = false;
     std::string refusal_;
 
     std::vector<SourceEntry> ex_;

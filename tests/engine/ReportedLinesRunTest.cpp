@@ -77,8 +77,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReportedCase{"GS 0 0 0,0254\nEN\n",
                      "Line 4: scale factor 0 must be greater than zero in GS (decimals "
                      "are written with '.', not ',')"},
-        ReportedCase{"GS 0 0 -1\nEN\n", "Line 4: scale factor -1 must be greater than zero in GS"}),
+        ReportedCase{"GS 0 0 -1\nEN\n", "Line 4: scale factor -1 must be greater than zero in GS"},
+        // a frequency card in error leaves the frequency of the card above it
+        ReportedCase{"FR 0 5 0 0 14 -0.5\nEN\n", "Line 4: invalid frequency increment in FR"},
+        ReportedCase{"FR 0 5 0 0 14,\nEN\n", "Line 4: incomplete FR command"}),
     ReportedName);
+
+// A frequency card without steps after the first asks for one frequency,
+// whatever its step or factor: nothing is reported.
+TEST(ReportedLineRun, NoStepsGiveOneFrequency) {
+    const std::string wire = "GW 1 21 0 0 -0.5 0 0 0.5 0.001\nEX 0 1 11 0 1 0\n";
+    zt::TempDir plain;
+    ASSERT_EQ(RunDeck(plain, wire + "FR 0 1 0 0 146 0\nEN\n").exitCode, 0);
+    for (const char* fr : {"FR 0 0 0 0 146\n", "FR 0 0 0 0 146 10\n", "FR 1 0 0 0 146\n"}) {
+        zt::TempDir dir;
+        const zt::RunResult r = RunDeck(dir, wire + fr + "EN\n");
+        EXPECT_EQ(r.exitCode, 0) << fr << r.out;
+        ExpectSameResults(plain.path(), dir.path(), fr);
+    }
+}
 
 // A coating reported as incomplete is not also listed as built without loss.
 TEST(ReportedLineRun, IncompleteCoatingIsNotListedAsBuilt) {
