@@ -261,9 +261,16 @@ private:
     // reporting on behalf of card when it cannot.
     bool ModelHasRoom(const char* card, double count, std::size_t n);
     double WireResistivity(double tag) const;
-    // The coating of a new wire of the given tag and radius; reports a
-    // coating that does not clear the wire.
-    void WireCoating(double tag, double radius, double& eps, double& ths);
+    // A coating whose outer radius does not clear the wire it was to coat:
+    // the line of its card (0 for none) and that radius.
+    struct CoatingMisfit {
+        long long line = 0;
+        double radius = 0.0;
+    };
+    // The coating of a new wire of the given tag and radius, and the first
+    // coating found that does not clear it, to be reported once the wire is
+    // built.
+    CoatingMisfit WireCoating(double tag, double radius, double& eps, double& ths) const;
     // Whether the square of the farthest distance between two nodes of the
     // model with w added is a finite double.
     bool ModelExtentUsable(const Wire* w);

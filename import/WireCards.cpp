@@ -147,7 +147,7 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     const double Res = WireResistivity(tag);
     double Eps = 1.0;
     double Ths = 0.0;
-    WireCoating(tag, radius, Eps, Ths);
+    const CoatingMisfit misfit = WireCoating(tag, radius, Eps, Ths);
 
     Wire* w = create();
     w->Put(SegNum, CIRCULAR, radius, 0.0, Res, Eps, 1.0, Ths);
@@ -191,6 +191,10 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     WORD& largest = tagSegments_[tag];
     if (SegNum > largest) largest = SegNum;
     wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+    if (misfit.line != 0)
+        AddErrorAt(misfit.line, "Line %d: insulation radius " + ValueText(misfit.radius) +
+                                    " is not above the radius " + ValueText(radius) +
+                                    " of the wire of line " + std::to_string(iLine_) + " in IS");
 
     AttachSources(w, tag);
     AttachLoads(w, tag);
@@ -278,7 +282,7 @@ bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3D
 double NecImporter::WireResistivity(double tag) const {
     // The first conductivity entry of the wire's own tag decides, else the
     // first of tag 0 (every wire). An entry reported for its conductivity
-    // gives none, and a later entry of the same tag does not stand in for it.
+    // builds nothing, so the next one of its tag stands in for it.
     for (const double t : {tag, 0.0}) {
         for (const LoadEntry& e : ld_) {
             if (!Applies(e) || e.LoadWireTag != t || e.LoadType != 5.0) continue;
@@ -294,9 +298,11 @@ double NecImporter::WireResistivity(double tag) const {
     return 0.0;
 }
 
-void NecImporter::WireCoating(double tag, double radius, double& eps, double& ths) {
+NecImporter::CoatingMisfit NecImporter::WireCoating(double tag, double radius, double& eps,
+                                                    double& ths) const {
     eps = 1.0;
     ths = 0.0;
+    CoatingMisfit misfit;
     // The first coating of the wire's own tag wins, else the first of every
     // wire (tag 0). A coating whose outer radius does not clear the wire
     // coats nothing: it is reported, and the wire looks no further than the
@@ -307,14 +313,13 @@ void NecImporter::WireCoating(double tag, double radius, double& eps, double& th
             if (e.InsuRadius > radius) {
                 eps = e.InsuEpsilon;
                 ths = e.InsuRadius - radius;
-                return;
+                return misfit;
             }
-            AddErrorAt(e.CardLine, "Line %d: insulation radius " + ValueText(e.InsuRadius) +
-                                       " is not above the radius " + ValueText(radius) +
-                                       " of the wire of line " + std::to_string(iLine_) + " in IS");
+            if (misfit.line == 0) misfit = {e.CardLine, e.InsuRadius};
             break;
         }
     }
+    return misfit;
 }
 
 void NecImporter::AttachSources(Wire* w, double tag) {
