@@ -227,6 +227,10 @@ public:
     // number, as "far-field E_phi at theta .. deg, phi .. deg", or "". The
     // peak and mean power densities come from the field values too (the
     // mean over the fixed grid when the pattern does not give the power).
+    // The power that the sources deliver, from which directivity, gain and
+    // efficiency follow: when it is not finite, neither are they.
+    bool InputPowerFinite() const { return std::isfinite(Win_); }
+
     std::string NonFiniteValue() const {
         const Configuration& c = EMSetup::Config;
         for (WORD a = 0; a < Nphi_; ++a) {
@@ -357,7 +361,9 @@ std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::stri
         for (WORD i = 0; found.empty() && i < EMSetup::Config.NFreq; ++i) {
             std::string cells;
             if (figures ? !rows.Cells(h[0], h[1], h[2], i, cells) : !rows.Read(h[0], h[1], h[2], i)) break;
-            if (const std::string column = NonFiniteCell(cells, kFarFieldColumns, 9); !column.empty())
+            if (figures && !rows.InputPowerFinite())
+                found = AtFrequency("input power", i);
+            else if (const std::string column = NonFiniteCell(cells, kFarFieldColumns, 9); !column.empty())
                 found = AtFrequency(column, i);
             else if (const std::string value = rows.NonFiniteValue(); !value.empty())
                 found = AtFrequency(value, i);

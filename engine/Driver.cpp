@@ -193,6 +193,9 @@ DeckPathLine ReadDeckPath(const std::string& pathFile) {
     std::string& p = line.path;
     std::getline(in, p);
     if (!p.empty() && p.back() == '\r') p.pop_back();
+    // Editors that save UTF-8 may put a byte-order mark first; it is no part
+    // of the path.
+    if (p.compare(0, 3, "\xEF\xBB\xBF") == 0) p.erase(0, 3);
     const auto first = p.find_first_not_of(" \t");
     p = first == std::string::npos ? std::string() : p.substr(first, p.find_last_not_of(" \t") - first + 1);
     line.usable = true;
@@ -500,8 +503,8 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
                                                                gndconnectlist, translinelist)
                                       : std::string();
     if (!nonFinite.empty()) {
-        FailAndWait(
-            ("Error: '" + deckPath + "' gives a " + nonFinite + " that is not a finite number.").c_str());
+        FailAndWait("Error: '" + deckPath + "' gives a " + nonFinite + " that is not a finite number." +
+                    kPressEnter);
         c.IVComputed = false;
     } else if (c.IVComputed) {
         // Without a field computation this is the closing line.
@@ -523,21 +526,21 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
             RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist,
                         gndconnectlist, translinelist);
             if (!WorkFilesWritten(tmp, {"Ephi.tmp", "Etheta.tmp", "Poynting.tmp"})) return;
-            // So does a far-field figure that is not a finite number.
-            const std::string farNonFinite =
-                c.FarFieldComputed ? NonFiniteFarFieldFigure(tmp + "Ephi.tmp", tmp + "Etheta.tmp",
-                                                             tmp + "Poynting.tmp", translinelist)
-                                   : std::string();
+            // So does a far-field figure that is not a finite number, which
+            // also fails the power check: it is named rather than the check.
+            const std::string farNonFinite = NonFiniteFarFieldFigure(tmp + "Ephi.tmp", tmp + "Etheta.tmp",
+                                                                     tmp + "Poynting.tmp", translinelist);
             if (!farNonFinite.empty()) {
-                ConsoleLine("Error: '" + deckPath + "' gives a " + farNonFinite +
-                            " that is not a finite number.");
+                const bool vowel = std::strchr("aeiouAEIOU", farNonFinite.front()) != nullptr;
+                FailAndWait("Error: '" + deckPath + "' gives " + (vowel ? "an " : "a ") + farNonFinite +
+                            " that is not a finite number." + kPressEnter);
                 c.FarFieldComputed = false;
-            }
-            if (c.FarFieldComputed)
+            } else if (c.FarFieldComputed) {
                 ConsoleLine("Completed: The far-field has been successfully calculated." +
                             AsReadNote(reportedLines));
-            else
-                FailAndWait(kMsgPowerInconsistent);
+            } else {
+                FailAndWait(std::string(kMsgPowerInconsistent) + kPressEnter);
+            }
         } else if (XQ == 2) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
             if (iFileCurrent < 0) return;
@@ -559,11 +562,11 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
                 ConsoleLine("Completed: The near E-field has been successfully calculated." +
                             AsReadNote(reportedLines));
             else
-                FailAndWait(kMsgNearFieldFailed);
+                FailAndWait(std::string(kMsgNearFieldFailed) + kPressEnter);
         }
     } else if (outcome != CURRENTS_REFUSED) {
         // A refusal has said why already; anything else left the matrix unsolved.
-        FailAndWait(kMsgSingular);
+        FailAndWait(std::string(kMsgSingular) + kPressEnter);
     }
 
     runStatus.resultsWritten = KeepResults(tmp, ResultBaseName(deckPath));

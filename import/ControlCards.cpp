@@ -105,18 +105,21 @@ void NecImporter::PassFrequency() {
         r.Next();
         FreqInc = 0.0;
         double v = 0.0;
-        const bool freqOk = ConvertToDouble(r.Next(), v);
+        const Field first = r.Next();
+        const bool freqOk = ConvertToDouble(first, v);
         if (freqOk)
             Freq = v;
         else
-            FlagOk_ = false;
+            FieldFailed(first);
         if (r.AtLineEnd()) {
             // No sixth field: -1 stands for it.
             if (freqOk) FreqInc = -1.0;
-        } else if (ConvertToDouble(r.Next(), v)) {
-            FreqInc = v;
         } else {
-            FlagOk_ = false;
+            const Field step = r.Next();
+            if (ConvertToDouble(step, v))
+                FreqInc = v;
+            else
+                FieldFailed(step);
         }
         // A negative step count with a step, or a sweep of more than 65534
         // steps, would wrap the 16-bit count of frequencies: such a card
@@ -126,21 +129,24 @@ void NecImporter::PassFrequency() {
             (FreqSteps < 0.0 && FreqInc != 0.0) || (FreqSteps > MAX_FREQ_STEPS && FreqInc > 0.0);
         const std::size_t errorsBefore = ErrorLines_.size();
         if (!FlagOk_)
-            AddError("Line %d: incomplete FR command");
+            Incomplete("FR");
         else if (Freq <= 0.0)
             AddError("Line %d: invalid frequency in FR");
         else if (FreqInc < 0.0 && FreqInc != -1.0)
             AddError("Line %d: invalid frequency increment in FR");
-        else if (stepsOutOfRange || (FreqSteps <= 0.0 && FreqInc != 0.0))
+        else if (stepsOutOfRange)
             AddError("Line %d: invalid number of frequency steps in FR");
-        else if (FreqType != 0.0 && FreqInc <= 0.0)
+        else if (FreqType != 0.0 && FreqInc <= 0.0 && std::trunc(FreqSteps) >= 1.0)
+            // Without a step a sweep has one frequency, and a factor is needed only for more.
             AddError("Line %d: invalid frequency multiplication factor in FR");
         // A frequency that no wire model can use (its wave number would
         // overflow or underflow the kernels) leaves the earlier values too.
         const bool outOfRange = !stepsOutOfRange && !FrequenciesUsable(FreqType, FreqSteps, Freq, FreqInc);
         if (outOfRange && ErrorLines_.size() == errorsBefore)
             AddError("Line %d: frequency out of range in FR");
-        if (stepsOutOfRange || outOfRange) {
+        // A card in error changes no frequency: the run keeps those of the
+        // cards above it (299.8 MHz without one).
+        if (ErrorLines_.size() != errorsBefore) {
             FreqType = before[0];
             FreqSteps = before[1];
             Freq = before[2];
@@ -177,7 +183,7 @@ void NecImporter::PassIncidentWave() {
         for (int i = 0; i < 5; ++i) ReadLocale(r.Next(), v[i]);
         ReadToDouble(r.Next(), v[5]);
         if (!FlagOk_) {
-            AddError("Line %d: incomplete IW command");
+            Incomplete("IW");
             return;
         }
         Configuration& c = EMSetup::Config;
@@ -199,8 +205,11 @@ void NecImporter::PassGroundPlane() {
             GE = 0.0;  // a bare GE card means free space
             return;
         }
-        GE = v;
-        if (GE != -1.0 && GE != 0.0 && GE != 1.0) AddError("Line %d: type in GE must be -1, 0 or 1");
+        // A type that is reported leaves the ground of the cards above it.
+        if (v != -1.0 && v != 0.0 && v != 1.0)
+            AddError("Line %d: type in GE must be -1, 0 or 1");
+        else
+            GE = v;
     });
 }
 
@@ -243,9 +252,9 @@ void NecImporter::PassGround() {
             }
         }
         if (!FlagOk_) {
-            AddError("Line %d: incomplete GN command");
-            GNtype = 1.0;
-            zeros();
+            // An incomplete card leaves the ground of the cards above it.
+            Incomplete("GN");
+            for (int i = 0; i < 6; ++i) *ground[i] = before[i];
             return;
         }
         const bool lossy = GNtype == 0.0 || GNtype == 2.0 || GNscreen > 0.0;
@@ -276,7 +285,16 @@ void NecImporter::PassPattern() {
     // Each RP card asks for a pattern of its own; the run takes one grid,
     // that of the last card. These are the cards that gave a grid.
     std::vector<long long> cards;
+    double* const grid[8] = {values_.RP,   values_.Ntheta,   values_.Nphi,   values_.Theta0,
+                             values_.Phi0, values_.ThetaInc, values_.PhiInc, values_.Rdist};
     ForEachCard(deck_, "RP", iLine_, FlagOk_, [&](FieldReader& r) {
+        // A card that is reported leaves the grid of the cards above it (the
+        // default grid without one).
+        double before[8];
+        for (int i = 0; i < 8; ++i) before[i] = *grid[i];
+        auto keepEarlier = [&] {
+            for (int i = 0; i < 8; ++i) *grid[i] = before[i];
+        };
         ReadLocale(r.Next(), *values_.RP);
         ReadLocale(r.Next(), *values_.Ntheta);
         ReadLocale(r.Next(), *values_.Nphi);
@@ -287,8 +305,8 @@ void NecImporter::PassPattern() {
         ReadToDouble(r.Next(), *values_.PhiInc);
         ReadToDouble(r.Next(), *values_.Rdist);
         if (!FlagOk_) {
-            AddError("Line %d: incomplete RP command");
-            *values_.RP = -1.0;  // the far field takes the default grid
+            Incomplete("RP");
+            keepEarlier();
             return;
         }
         // A count of 0 stands for one angle; a count below that describes no
@@ -297,14 +315,14 @@ void NecImporter::PassPattern() {
         const double Ntheta = *values_.Ntheta, Nphi = *values_.Nphi;
         if (Ntheta < 0.0 || (Ntheta > 0.0 && Ntheta < 1.0) || Nphi < 0.0 || (Nphi > 0.0 && Nphi < 1.0)) {
             AddError("Line %d: invalid number of angles in RP");
-            *values_.RP = -1.0;
+            keepEarlier();
             return;
         }
         // The pattern holds at most 65535 angles of either kind.
         auto held = [](double n) { return std::min(std::max(n, 1.0), 65535.0); };
         if (held(Ntheta) * held(Nphi) * FAR_FIELD_DIRECTION_BYTES > MAX_FIELD_RECORD_BYTES) {
             AddError("Line %d: pattern grid too large in RP");
-            *values_.RP = -1.0;
+            keepEarlier();
             return;
         }
         // A zero step means the default step of 5 degrees.
@@ -335,10 +353,11 @@ void NecImporter::PassNearField() {
         for (int i = 0; i < 12; ++i) ReadLocale(r.Next(), v[i]);
         ReadToDouble(r.Next(), v[12]);
         if (!FlagOk_) {
-            // An incomplete card names no grid: the near field is withdrawn
-            // as for a refused one, unless a later card gives a grid.
-            AddError("Line %d: incomplete NF command");
-            nearFieldRefused_ = true;
+            // An incomplete card names no grid: it leaves the grid of a card
+            // above it, and without one the near field is not computed
+            // (unless a later card gives a grid).
+            Incomplete("NF");
+            if (!nearFieldGiven_) nearFieldRefused_ = true;
             return;
         }
         const double type = std::trunc(v[0]);
@@ -351,15 +370,16 @@ void NecImporter::PassNearField() {
         if (!ok) {
             // A grid of no points, of too many, or of an unknown kind asks for nothing.
             AddError("Line %d: invalid near-field grid in NF");
-            nearFieldRefused_ = true;
+            if (!nearFieldGiven_) nearFieldRefused_ = true;
             return;
         }
         if (double(n[0]) * n[1] * n[2] * NEAR_FIELD_POINT_BYTES > MAX_FIELD_RECORD_BYTES) {
             AddError("Line %d: near-field grid too large in NF");
-            nearFieldRefused_ = true;
+            if (!nearFieldGiven_) nearFieldRefused_ = true;
             return;
         }
         nearFieldRefused_ = false;
+        nearFieldGiven_ = true;
         Configuration& c = EMSetup::Config;
         c.tnearfield = static_cast<TNearField>(static_cast<int>(type));
         c.Xf = v[1];

@@ -34,7 +34,7 @@ void NecImporter::CardHelix(FieldReader& r) {
     r.Next();
     ReadToDouble(r.Next(), a);
     if (!FlagOk_) {
-        AddError("Line %d: incomplete GH command");
+        Incomplete("GH");
         return;
     }
     if (!(tag > 0.0)) {
@@ -111,7 +111,7 @@ void NecImporter::CardArc(FieldReader& r) {
     ReadToDouble(r.Next(), t2);
     ReadToDouble(r.Next(), a);
     if (!FlagOk_) {
-        AddError("Line %d: incomplete GA command");
+        Incomplete("GA");
         return;
     }
     if (!(tag > 0.0)) {
@@ -177,7 +177,7 @@ void NecImporter::CardArcThreePoints(FieldReader& r) {
     for (double* v : {&x1, &y1, &z1, &x2, &y2, &z2, &x3, &y3, &z3}) ReadToDouble(r.Next(), *v);
     ReadToDouble(r.Next(), a);
     if (!FlagOk_) {
-        AddError("Line %d: incomplete GB command");
+        Incomplete("GB");
         return;
     }
     if (!(tag > 0.0)) {

@@ -57,6 +57,7 @@ bool FieldReader::SkipSeparator() {
 
 Field FieldReader::Next() {
     Field f;
+    f.index = ++count_;
     const std::size_t n = line_.size();
     if (pos_ > n || (pos_ == n && !emptyFieldDue_)) {
         // Nothing of this line is left: the field is missing, and so is every

@@ -42,6 +42,7 @@ struct Field {
     std::string text;         // the field's characters; empty when missing or empty
     bool missing = true;      // the line ended before the field
     bool endedByLine = true;  // the end of the line (not a separator) ended it
+    std::size_t index = 0;    // the field's number on its card, from 1
 };
 
 inline bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
@@ -73,6 +74,7 @@ private:
     std::size_t pos_;        // where the next field begins
     bool emptyFieldDue_;     // a comma ended the line: one empty field follows
     bool atLineEnd_;
+    std::size_t count_ = 0;  // fields read so far
 };
 
 // The deck's number conversion: optional blanks, an optional sign, digits with

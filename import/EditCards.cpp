@@ -1,5 +1,6 @@
 // The move, rotate, copy and scale cards: they act on the wires built above
 // them and on the end points of the line table.
+#include <cctype>
 #include <cmath>
 
 #include "EMMath64/Geometry.h"
@@ -49,10 +50,12 @@ private:
 }  // namespace
 
 void NecImporter::RebuildJunctions(const char* card) {
+    // The wires have moved: the box of the model is found again when needed.
+    modelExtentKnown_ = false;
     connectlist_->Clear();
     if (!connectlist_->AddAllConnect(wirelist_))
-        AddError(card[1] == 'M' ? "Line %d: too many wire junctions in GM"
-                                : "Line %d: too many wire junctions in GS");
+        AddError(card[1] == 'M' ? "Line %d: too many wire junctions in GM (at most 65535)"
+                                : "Line %d: too many wire junctions in GS (at most 65535)");
 }
 
 void NecImporter::CardMove(FieldReader& r) {
@@ -69,7 +72,7 @@ void NecImporter::CardMove(FieldReader& r) {
     ReadToDouble(r.Next(), dz);
     const Field startTag = r.Next();
     if (!FlagOk_) {
-        AddError("Line %d: incomplete GM command");
+        Incomplete("GM");
         return;
     }
     if (wirelist_->location == nullptr) return;
@@ -89,7 +92,8 @@ void NecImporter::CardMove(FieldReader& r) {
         }
         return anyShift ? P + Point3Dd{dx, dy, dz} : P;
     };
-    if (!ModelStaysFinite("GM", motion, 1.0)) return;
+    // Copies join the wires they copy, which stay where they are.
+    if (!ModelStaysFinite("GM", motion, 1.0, copy != 0.0)) return;
 
     if (copy == 0.0) {
         // Turn about x, then y, then z, then shift: p -> Rz Ry Rx p + t.
@@ -119,7 +123,7 @@ void NecImporter::CardMove(FieldReader& r) {
             Wire* next = w->Next;
             WireList::SelectedWire = w;
             if (!CopySelectedWire(wirelist_, dx, dy, dz, 0.0, 0.0, 0.0)) {
-                AddError("Line %d: too many wire junctions in GM");
+                AddError("Line %d: too many wire junctions in GM (at most 65535)");
                 break;
             }
             ++wireCount_;
@@ -156,21 +160,44 @@ void NecImporter::NoteMoveNotBuilt(const Field& increment, double copy, bool tur
                             (copies ? "copies" : "moves") + " every wire above it, those of lower tags too");
 }
 
+void NecImporter::NoteScaleNotBuilt(const Field& first, const Field& last) {
+    double from = 0.0, to = 0.0;
+    const bool fromGiven = DeckNumber(first.text, from) && from != 0.0;
+    const bool toGiven = DeckNumber(last.text, to) && to != 0.0;
+    if (!fromGiven && !toGiven) return;
+    AddNote(iLine_, "GS card asks to scale the wires of tags " + (fromGiven ? ValueText(from) : first.text) +
+                        " to " + (toGiven ? ValueText(to) : last.text) +
+                        ": every wire above it is scaled, of every tag");
+}
+
 void NecImporter::CardScale(FieldReader& r) {
     double factor = 0.0;
-    r.Next();  // not used
-    r.Next();
-    ReadToDouble(r.Next(), factor);
+    // Fields 1 and 2 (a range of tags to scale) are not built; they are
+    // looked at only to say so.
+    const Field first = r.Next();
+    const Field last = r.Next();
+    const Field scale = r.Next();
+    ReadToDouble(scale, factor);
     if (!FlagOk_) {
-        AddError("Line %d: incomplete GS command");
+        Incomplete("GS");
         return;
     }
-    if (wirelist_->location == nullptr || factor == 0.0) return;
-    if (factor < 0.0) {
-        // A mirror image through the origin is no scaling of the model.
-        AddError("Line %d: scale factor must be greater than zero in GS");
+    if (!(factor > 0.0)) {
+        // A factor of 0 would shrink the model to a point, and a negative one
+        // mirror it through the origin: no scaling of the model. A decimal
+        // comma ("0,0254") reads as a 0 and a further field.
+        const Field next = r.Next();
+        const bool decimalComma =
+            !next.missing && !next.text.empty() &&
+            deck_.Line(static_cast<std::size_t>(iLine_)).find(scale.text + "," + next.text) !=
+                std::string_view::npos;
+        AddError(("Line %d: scale factor " + scale.text + " must be greater than zero in GS" +
+                  (decimalComma ? " (decimals are written with '.', not ',')" : ""))
+                     .c_str());
         return;
     }
+    NoteScaleNotBuilt(first, last);
+    if (wirelist_->location == nullptr) return;
     if (!ModelStaysFinite(
             "GS", [&](const Point3Dd& p) { return p * factor; }, factor))
         return;

@@ -31,6 +31,7 @@ NecImporter::NecImporter(WireList* wirelist, ConnectList* connectlist, TransLine
 
 void NecImporter::Run(std::string deckText) {
     deck_ = DeckText(std::move(deckText));
+    EndAtEN();
     PassComments();
     PassSources();
     PassLoads();
@@ -52,16 +53,43 @@ void NecImporter::Run(std::string deckText) {
     PassUnreadLines();
     PassFieldsNotBuilt();
 
+    // A line in error is left out of the model; every other TL line is built.
+    BuildLines();
     if (bError_) {
         CMlines_ += "\r\n";
         CMlines_ += "NEC ERROR REPORT\r\n";
         CMlines_ += "----------------------------\r\n";
         CMlines_ += ErrorLines_;
-        CMlines_ += "\r\n";
-        CMlines_ += "If 'TL' lines are present, they will not be imported until the errors are corrected.";
-    } else {
-        BuildLines();
+        const std::string leftOut = LinesLeftOut();
+        if (!leftOut.empty()) {
+            CMlines_ += "\r\n";
+            CMlines_ += leftOut;
+        }
     }
+}
+
+void NecImporter::EndAtEN() {
+    std::size_t end = 0;
+    for (std::size_t n = 1; n <= deck_.LineCount() && end == 0; ++n)
+        if (deck_.IsCard(n, "EN")) end = n;
+    if (end == 0) return;
+    // Lines of nothing but blanks after the end card hold nothing to miss.
+    std::size_t unread = 0;
+    for (std::size_t n = end + 1; n <= deck_.LineCount(); ++n)
+        if (deck_.Line(n).find_first_not_of(" \t") != std::string_view::npos) ++unread;
+    if (unread > 0)
+        AddNote(static_cast<long long>(end),
+                "EN ends the deck: " +
+                    (unread == 1 ? std::string("the line after it is")
+                                 : std::to_string(unread) + " lines after it are") +
+                    " not read (lines " + std::to_string(end + 1) + " to " +
+                    std::to_string(deck_.LineCount()) + ")");
+    std::string kept;
+    for (std::size_t n = 1; n <= end; ++n) {
+        kept += deck_.Line(n);
+        kept += '\n';
+    }
+    deck_ = DeckText(std::move(kept));
 }
 
 void NecImporter::RunUnreadable() {
@@ -82,12 +110,52 @@ void NecImporter::AddError(const char* message) {
     ErrorLines_ += "\r\n";
     ++errorCount_;
     bError_ = true;
+    const std::size_t colon = text.find(": ");
+    lineErrors_.try_emplace(iLine_, colon == std::string::npos ? text : text.substr(colon + 2));
+}
+
+void NecImporter::AddErrorAt(long long line, const std::string& message) {
+    const long long card = iLine_;
+    iLine_ = line;
+    AddError(message.c_str());
+    iLine_ = card;
+}
+
+void NecImporter::FieldFailed(const Field& f) {
+    FlagOk_ = false;
+    // A field that is there but no number is named with its text; a missing
+    // or empty one leaves the card merely incomplete.
+    if (f.missing || f.text.empty() || badFieldLine_ == iLine_) return;
+    badFieldLine_ = iLine_;
+    badFieldIndex_ = f.index;
+    // Control characters (a NUL byte above all) are shown by their code.
+    badFieldText_.clear();
+    for (const unsigned char c : f.text) {
+        if (c < 0x20 || c == 0x7F) {
+            static const char hex[] = "0123456789ABCDEF";
+            badFieldText_ += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        } else {
+            badFieldText_ += static_cast<char>(c);
+        }
+    }
+}
+
+void NecImporter::Incomplete(const char* card) {
+    if (badFieldLine_ == iLine_)
+        AddError(("Line %d: field " + std::to_string(badFieldIndex_) + " of " + card + " is '" +
+                  badFieldText_ + "', not a number")
+                     .c_str());
+    else
+        AddError(("Line %d: incomplete " + std::string(card) + " command").c_str());
 }
 
 void NecImporter::AddNote(long long line, const std::string& text) { notes_.push_back({line, text}); }
 
 std::vector<std::string> NecImporter::NotBuilt() const {
-    std::vector<Note> sorted = notes_;
+    // A line in error is reported as such, not also as a line not built.
+    std::vector<Note> sorted;
+    for (const Note& n : notes_)
+        if (lineErrors_.count(n.line) == 0) sorted.push_back(n);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Note& a, const Note& b) { return a.line < b.line; });
     std::vector<std::string> lines;
@@ -119,7 +187,7 @@ void NecImporter::ReadLocale(const Field& f, double& value) {
     if (ConvertLocale(f, v))
         value = v;
     else
-        FlagOk_ = false;
+        FieldFailed(f);
 }
 
 void NecImporter::ReadToDouble(const Field& f, double& value) {
@@ -127,7 +195,7 @@ void NecImporter::ReadToDouble(const Field& f, double& value) {
     if (ConvertToDouble(f, v))
         value = v;
     else
-        FlagOk_ = false;
+        FieldFailed(f);
 }
 
 double NecImporter::Rounded(double value) const {
@@ -165,29 +233,38 @@ void NecImporter::PassSources() {
         r.Next();  // not used
         // A source value is scaled to RMS and rounded to the significant digits.
         double v = 0.0;
-        const bool realOk = ConvertToDouble(r.Next(), v);
+        const Field real = r.Next();
+        const bool realOk = ConvertToDouble(real, v);
         if (realOk)
             e.Uvector.r = Rounded(v * EX_RMS_FACTOR);
         else
-            FlagOk_ = false;
+            FieldFailed(real);
         if (realOk && !r.AtLineEnd()) {
-            if (ConvertToDouble(r.Next(), v))
+            const Field imag = r.Next();
+            if (ConvertToDouble(imag, v))
                 e.Uvector.i = Rounded(v * EX_RMS_FACTOR);
             else
-                FlagOk_ = false;
+                FieldFailed(imag);
         }
         if (!FlagOk_) {
-            AddError("Line %d: incomplete EX command");
+            // What an incomplete card converted must not pass to the next card.
+            e = SourceEntry{};
+            Incomplete("EX");
             return;
         }
         ++count;
         e.CardLine = iLine_;
+        const std::size_t errorsBefore = errorCount_;
         if (e.SourceType != 0.0 && e.SourceType != 5.0 && e.SourceType != 6.0)
             AddError("Line %d: source type must be 0, 5 or 6 in EX");
         else if (NullSource(e.Uvector))
             AddError("Line %d: null voltage source in EX");
+        else if (!(std::hypot(e.Uvector.r, e.Uvector.i) <= MAX_SOURCE_VALUE))
+            // Near the overflow of a double the solve itself would overflow.
+            AddError("Line %d: source value out of range in EX");
         else if (!(e.SegPosU > 0.0))
             AddError("Line %d: invalid segment position in EX");
+        e.Rejected = errorCount_ != errorsBefore;
     });
 }
 
@@ -204,27 +281,31 @@ void NecImporter::PassLoads() {
         ReadLocale(r.Next(), e.SegPosL);
         r.Next();  // not used
         ReadToDouble(r.Next(), e.Rvector);
-        // A conductivity for every wire (tag 0) needs no second or third value.
+        // A conductivity (type 5), and any entry for every wire (tag 0),
+        // needs no second or third value.
+        const bool onlyFirstValue = e.LoadWireTag == 0.0 || e.LoadType == 5.0;
         const Field f6 = r.Next();
         bool sixthFailed = false;
-        if (e.LoadWireTag != 0.0) {
+        if (!onlyFirstValue) {
             double v = 0.0;
             if (ConvertToDouble(f6, v))
                 e.Lvector = v;
             else
                 sixthFailed = true;
         }
-        if (sixthFailed) FlagOk_ = false;
+        if (sixthFailed) FieldFailed(f6);
         if (!sixthFailed && !r.AtLineEnd()) {
             const Field f7 = r.Next();
-            if (e.LoadWireTag != 0.0) ReadToDouble(f7, e.Cvector);
+            if (!onlyFirstValue) ReadToDouble(f7, e.Cvector);
         }
         if (!FlagOk_) {
-            AddError("Line %d: incomplete LD command");
+            e = LoadEntry{};
+            Incomplete("LD");
             return;
         }
         ++count;
         e.CardLine = iLine_;
+        const std::size_t errorsBefore = errorCount_;
         if (e.LoadType != 0.0 && e.LoadType != 4.0 && e.LoadType != 5.0)
             AddError("Line %d: load type must be 0, 4 or 5 in LD");
         else if (e.LoadType != 5.0 && !(e.SegPosL > 0.0))
@@ -233,6 +314,7 @@ void NecImporter::PassLoads() {
             // A zero or negative conductivity has no resistivity, and one whose
             // reciprocal overflows would carry an infinity into the solver.
             AddError("Line %d: invalid conductivity in LD");
+        e.Rejected = errorCount_ != errorsBefore;
     });
 }
 
@@ -252,15 +334,18 @@ void NecImporter::PassInsulation() {
         r.Next();
         ReadToDouble(r.Next(), e.InsuRadius);
         if (!FlagOk_) {
-            AddError("Line %d: incomplete IS command");
+            e = InsulationEntry{};
+            Incomplete("IS");
             return;
         }
         ++count;
         e.CardLine = iLine_;
+        const std::size_t errorsBefore = errorCount_;
         if (!(e.InsuEpsilon > 0.0))
             AddError("Line %d: permittivity must be greater than zero in IS");
         else if (!(e.InsuRadius > 0.0))
             AddError("Line %d: insulation radius must be greater than zero in IS");
+        e.Rejected = errorCount_ != errorsBefore;
     });
 }
 
@@ -293,19 +378,23 @@ void NecImporter::PassLines() {
             ReadToDouble(r.Next(), e.TLY2.i);
         }
         if (!FlagOk_) {
-            AddError("Line %d: incomplete TL command");
+            e = LineEntry{};
+            Incomplete("TL");
             return;
         }
         ++count;
         e.CardLine = iLine_;
-        if (e.TLZc == 0.0) AddError("Line %d: null characterictic impedance in TL");
+        if (e.TLZc == 0.0) AddError("Line %d: null characteristic impedance in TL");
     });
 }
 
 void NecImporter::BuildLines() {
     if (translinelist_ == nullptr) return;
-    for (std::size_t i = 0; i < Max && tl_[i].TLZc != 0.0; ++i) {
-        LineEntry& e = tl_[i];
+    for (LineEntry& e : tl_) {
+        // The stored cards come first, in deck order; a line in error is left
+        // out, and LinesLeftOut names it.
+        if (e.CardLine == 0) break;
+        if (lineErrors_.count(e.CardLine) != 0) continue;
         const Point3Dd& P1 = e.TLP1;
         const Point3Dd& P2 = e.TLP2;
         if (e.TLlen == 0.0)
@@ -319,6 +408,18 @@ void NecImporter::BuildLines() {
             break;
         }
     }
+}
+
+std::string NecImporter::LinesLeftOut() const {
+    std::string text;
+    for (std::size_t n = 1; n <= deck_.LineCount(); ++n) {
+        if (!deck_.IsCard(n, "TL")) continue;
+        const auto error = lineErrors_.find(static_cast<long long>(n));
+        if (error == lineErrors_.end()) continue;
+        text += text.empty() ? "TL lines not built: " : "; ";
+        text += "Line " + std::to_string(n) + " (" + error->second + ")";
+    }
+    return text.empty() ? text : text + ".";
 }
 
 }  // namespace nec

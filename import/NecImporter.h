@@ -2,6 +2,7 @@
 // The deck reader's working state: the card tables, the error list and the
 // card passes. ImportWiresNEC runs one NecImporter over the deck text; the
 // tests drive it directly to look at the tables.
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,10 @@ constexpr double EX_RMS_FACTOR = 0.7071067812;
 // a normal double for the impedance and the power figures to keep their full
 // precision; anything smaller is a null source.
 constexpr double MIN_SOURCE_VALUE = 1e-150;
+// The largest source value. The solve multiplies it by the entries of the
+// inverse impedance matrix and the power check by the conjugate current:
+// values close to the overflow of a double leave no room for either.
+constexpr double MAX_SOURCE_VALUE = 1e300;
 
 struct SourceEntry {
     double SourceType = 0.0;
@@ -47,6 +52,7 @@ struct SourceEntry {
     double SegPosU = 0.0;
     complexd Uvector{0.0, 0.0};  // RMS source value, rounded to the significant digits
     long long CardLine = 0;      // line of the complete card that took the entry; 0 for none
+    bool Rejected = false;       // the card was reported: the entry builds nothing
 };
 
 struct LoadEntry {
@@ -57,6 +63,7 @@ struct LoadEntry {
     double Lvector = 0.0;    // L in henries; for type 4 the reactance in ohms
     double Cvector = 0.0;    // C in farads
     long long CardLine = 0;  // line of the complete card that took the entry; 0 for none
+    bool Rejected = false;   // the card was reported: the entry builds nothing
 };
 
 struct InsulationEntry {
@@ -64,6 +71,7 @@ struct InsulationEntry {
     double InsuEpsilon = 1.0;
     double InsuRadius = 0.0;  // outer radius of the coating, metres
     long long CardLine = 0;   // line of the complete card that took the entry; 0 for none
+    bool Rejected = false;    // the card was reported: the entry builds nothing
 };
 
 struct LineEntry {
@@ -113,11 +121,32 @@ std::string ValueText(double v);
 // Whether a source value is too small to excite the model.
 bool NullSource(const complexd& U);
 
+// Whether a table entry was taken by a complete card that was not reported:
+// only such an entry builds anything.
+template <class Entry>
+bool Applies(const Entry& e) {
+    return e.CardLine > 0 && !e.Rejected;
+}
+
 // Whether the wire's ends and every node between them are finite points.
 bool FiniteNodes(const Wire* w);
 // Whether every two neighbouring nodes of the wire (its ends included) lie so
 // far apart that the square of their distance is a normal double.
 bool DistinctNodes(const Wire* w);
+
+// The box that holds a set of points, and whether the square of its
+// diagonal, the farthest that two of them can lie apart, is a finite double:
+// the kernels square the distance between any two pieces of the model.
+class Extent {
+public:
+    void Add(const Point3Dd& p);
+    void AddNodes(const Wire* w);
+    bool SquareUsable() const;
+
+private:
+    Point3Dd lo_{DBL_MAX, DBL_MAX, DBL_MAX};
+    Point3Dd hi_{-DBL_MAX, -DBL_MAX, -DBL_MAX};
+};
 
 // Runs card on every line of the deck that is a card of the given name, in
 // deck order, with the card's line number and a fresh ok flag.
@@ -162,6 +191,13 @@ public:
 private:
     // Frame shared by every card.
     void AddError(const char* message);
+    // An entry of the error list on behalf of another line than the card's.
+    void AddErrorAt(long long line, const std::string& message);
+    // The entry of an incomplete card: the first field that is no number,
+    // with its text, or else the card's incomplete message.
+    void Incomplete(const char* card);
+    // A field of the card being read is missing or no number.
+    void FieldFailed(const Field& f);
     void AddNote(long long line, const std::string& text);
     bool ConvertLocale(const Field& f, double& value);
     bool ConvertToDouble(const Field& f, double& value);
@@ -218,6 +254,8 @@ private:
     void CardArcThreePoints(FieldReader& r);
     void CardMove(FieldReader& r);
     void CardScale(FieldReader& r);
+    // Notes a GS card whose fields 1 and 2 ask for a range of tags.
+    void NoteScaleNotBuilt(const Field& first, const Field& last);
     // Notes what a complete GM card asks for beyond one unturned copy of
     // every wire, or beyond moving every wire.
     void NoteMoveNotBuilt(const Field& increment, double copy, bool turn, const Field& startTag);
@@ -235,7 +273,19 @@ private:
     // reporting on behalf of card when it cannot.
     bool ModelHasRoom(const char* card, double count, std::size_t n);
     double WireResistivity(double tag) const;
-    void WireCoating(double tag, double radius, double& eps, double& ths) const;
+    // A coating whose outer radius does not clear the wire it was to coat:
+    // the line of its card (0 for none) and that radius.
+    struct CoatingMisfit {
+        long long line = 0;
+        double radius = 0.0;
+    };
+    // The coating of a new wire of the given tag and radius, and the first
+    // coating found that does not clear it, to be reported once the wire is
+    // built.
+    CoatingMisfit WireCoating(double tag, double radius, double& eps, double& ths) const;
+    // Whether the square of the farthest distance between two nodes of the
+    // model with w added is a finite double.
+    bool ModelExtentUsable(const Wire* w);
     void AttachSources(Wire* w, double tag);
     void AttachLoads(Wire* w, double tag);
     void AttachLineEnds(Wire* w, double tag);
@@ -243,14 +293,21 @@ private:
     // point under map, every piece keeps a length whose square is a normal
     // double, and every radius and coating stays finite under radiusFactor;
     // reports on behalf of card when not.
+    // With keepOriginals the mapped points join the model (copies) rather
+    // than replace it.
     bool ModelStaysFinite(const char* card, const std::function<Point3Dd(const Point3Dd&)>& map,
-                          double radiusFactor);
+                          double radiusFactor, bool keepOriginals = false);
     // Empties the junction list and refills it from the whole wire list.
     void RebuildJunctions(const char* card);
     // Records card as the origin of every listed wire that has none yet (the
     // copies of a GM card).
     void NoteWireOrigins(const char* card, double tag);
     void BuildLines();
+    // The TL lines left out of the model, each by its line with the reason;
+    // empty when every TL line is built.
+    std::string LinesLeftOut() const;
+    // Cuts the deck at its first EN line: what follows is not read.
+    void EndAtEN();
 
     WireList* wirelist_;
     ConnectList* connectlist_;
@@ -265,6 +322,12 @@ private:
     bool bError_ = false;
     std::string ErrorLines_;
     std::size_t errorCount_ = 0;
+    // The first entry of the error list for each line, without "Line n: ".
+    std::map<long long, std::string> lineErrors_;
+    // The first field of the card being read that was no number.
+    long long badFieldLine_ = 0;
+    std::size_t badFieldIndex_ = 0;
+    std::string badFieldText_;
     struct Note {
         long long line;
         std::string text;
@@ -277,6 +340,8 @@ private:
     double autoBeta_ = 0.0;
     // The last NF card that was read whole described a grid that was refused.
     bool nearFieldRefused_ = false;
+    // Some NF card gave a grid.
+    bool nearFieldGiven_ = false;
     std::string refusal_;
 
     std::vector<SourceEntry> ex_;
@@ -286,6 +351,10 @@ private:
 
     // The largest unknown count among the wires built for each tag.
     std::map<double, WORD> tagSegments_;
+    // The box of every node of the model, kept up to date as wires are
+    // added; GM and GS cards, which move them, make it unknown.
+    Extent modelExtent_;
+    bool modelExtentKnown_ = false;
     // The card that made each wire of the deck: its line, its name and its
     // tag (0 for a copy, which has no tag of its own).
     struct WireOrigin {

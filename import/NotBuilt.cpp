@@ -87,6 +87,14 @@ void NecImporter::PassFieldsNotBuilt() {
         }
         return v;
     };
+    // A voltage source at a current-slope discontinuity.
+    ForEachCard(deck_, "EX", iLine_, FlagOk_, [&](FieldReader& r) {
+        if (fields(r, 1)[0] == 5.0)
+            AddNote(iLine_,
+                    "EX card of type 5 asks for a voltage source at a current-slope discontinuity: it is "
+                    "built as "
+                    "the applied-field voltage source of type 0");
+    });
     // A load on segments m to n of its tag.
     ForEachCard(deck_, "LD", iLine_, FlagOk_, [&](FieldReader& r) {
         const std::vector<double> v = fields(r, 4);

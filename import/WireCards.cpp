@@ -1,6 +1,7 @@
 // The straight-wire card and the tail that every wire card shares: segment
 // count, resistivity, coating, and the sources, loads and line ends of the
 // new wire's tag.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,9 @@ namespace {
 
 // A WORD holds every count of the model.
 constexpr double MAX_COUNT = 65535.0;
+// Every wire may put both of its ends on the ground, and the ground
+// junctions are counted in a WORD too: at most half of it in wires.
+constexpr double MAX_WIRES = 32767.0;
 
 // The single-precision value of x; beyond the float range the IEEE result
 // (an infinity of the same sign) without relying on an out-of-range cast.
@@ -34,6 +38,21 @@ int SegmentPosition(double k, WORD segNum) {
 }
 
 bool Finite(const Point3Dd& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Whether the square of a piece's length is a normal, finite double.
+bool PieceSquareUsable(double square) { return square >= DBL_MIN && square <= DBL_MAX; }
+
+// Whether some piece of the wire is so long that the square of its length
+// overflows.
+bool PiecesTooLong(const Wire* w) {
+    Point3Dd prev{}, p{}, d{};
+    for (int k = 0; k <= w->Segments + 1; ++k) {
+        w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
+        if (k > 0 && !(Dot(p - prev, p - prev) <= DBL_MAX)) return true;
+        prev = p;
+    }
+    return false;
+}
 
 // A card's message with the card name put in place of "%s".
 std::string CardMessage(const char* pattern, const char* card) {
@@ -59,8 +78,9 @@ bool DistinctNodes(const Wire* w) {
     Point3Dd prev{}, p{}, d{};
     for (int k = 0; k <= w->Segments + 1; ++k) {
         w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
-        // The kernels and the joining test square the distance.
-        if (k > 0 && !(Dot(p - prev, p - prev) >= DBL_MIN)) return false;
+        // The kernels and the joining test square the distance, which must
+        // neither underflow nor overflow.
+        if (k > 0 && !PieceSquareUsable(Dot(p - prev, p - prev))) return false;
         prev = p;
     }
     return true;
@@ -80,7 +100,7 @@ void NecImporter::CardStraightWire(FieldReader& r) {
     ReadToDouble(r.Next(), Z2);
     ReadToDouble(r.Next(), radius);
     if (!FlagOk_) {
-        AddError("Line %d: incomplete GW command");
+        Incomplete("GW");
         return;
     }
     if (!(tag > 0.0)) {
@@ -127,7 +147,7 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     const double Res = WireResistivity(tag);
     double Eps = 1.0;
     double Ths = 0.0;
-    WireCoating(tag, radius, Eps, Ths);
+    const CoatingMisfit misfit = WireCoating(tag, radius, Eps, Ths);
 
     Wire* w = create();
     w->Put(SegNum, CIRCULAR, radius, 0.0, Res, Eps, 1.0, Ths);
@@ -144,15 +164,26 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     }
     if (!DistinctNodes(w)) {
         // Pieces of no length, or of a length below the normal doubles, carry
-        // no current that the kernels could integrate.
+        // no current that the kernels could integrate; pieces so long that
+        // the square of their length overflows, no kernel either.
+        const bool tooLong = PiecesTooLong(w);
         w->Delete();
-        AddError(CardMessage("Line %d: segments too short in %s", card).c_str());
+        AddError(CardMessage(tooLong ? "Line %d: coordinates out of range in %s"
+                                     : "Line %d: segments too short in %s",
+                             card)
+                     .c_str());
+        return;
+    }
+    if (!ModelExtentUsable(w)) {
+        // The kernels square the distance between any two pieces of the model.
+        w->Delete();
+        AddError(CardMessage("Line %d: coordinates out of range in %s", card).c_str());
         return;
     }
     w->AutoScale();
     if (!wirelist_->AddWire(w)) {
         w->Delete();
-        AddError(CardMessage("Line %d: too many wire junctions in %s", card).c_str());
+        AddError(CardMessage("Line %d: too many wire junctions in %s (at most 65535)", card).c_str());
         return;
     }
     ++wireCount_;
@@ -160,10 +191,46 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     WORD& largest = tagSegments_[tag];
     if (SegNum > largest) largest = SegNum;
     wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+    if (misfit.line != 0)
+        AddErrorAt(misfit.line, "Line %d: insulation radius " + ValueText(misfit.radius) +
+                                    " is not above the radius " + ValueText(radius) +
+                                    " of the wire of line " + std::to_string(iLine_) + " in IS");
 
     AttachSources(w, tag);
     AttachLoads(w, tag);
     AttachLineEnds(w, tag);
+}
+
+void Extent::Add(const Point3Dd& p) {
+    lo_ = {std::min(lo_.x, p.x), std::min(lo_.y, p.y), std::min(lo_.z, p.z)};
+    hi_ = {std::max(hi_.x, p.x), std::max(hi_.y, p.y), std::max(hi_.z, p.z)};
+}
+
+void Extent::AddNodes(const Wire* w) {
+    Point3Dd p{}, d{};
+    for (int k = 0; k <= w->Segments + 1; ++k) {
+        w->CurveXYZ(w->Smin + k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
+        Add(p);
+    }
+}
+
+bool Extent::SquareUsable() const {
+    if (lo_.x > hi_.x) return true;  // no point yet
+    const Point3Dd d = hi_ - lo_;
+    return Finite(d) && Dot(d, d) <= DBL_MAX;
+}
+
+bool NecImporter::ModelExtentUsable(const Wire* w) {
+    if (!modelExtentKnown_) {
+        modelExtent_ = Extent{};
+        for (const Wire* v = wirelist_->location; v != nullptr; v = v->Next) modelExtent_.AddNodes(v);
+        modelExtentKnown_ = true;
+    }
+    Extent box = modelExtent_;
+    box.AddNodes(w);
+    if (!box.SquareUsable()) return false;
+    modelExtent_ = box;
+    return true;
 }
 
 bool NecImporter::ModelHasRoom(const char* card, double count, std::size_t n) {
@@ -171,18 +238,17 @@ bool NecImporter::ModelHasRoom(const char* card, double count, std::size_t n) {
         AddError(CardMessage("Line %d: too many unknowns in %s", card).c_str());
         return false;
     }
-    // Every wire may put both ends on the ground; keep the ground junctions
-    // countable too.
-    if (2.0 * static_cast<double>(wireCount_ + n) > MAX_COUNT) {
-        AddError(CardMessage("Line %d: too many wire junctions in %s", card).c_str());
+    if (static_cast<double>(wireCount_ + n) > MAX_WIRES) {
+        AddError(CardMessage("Line %d: too many wires in %s (at most 32767)", card).c_str());
         return false;
     }
     return true;
 }
 
 bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3Dd(const Point3Dd&)>& map,
-                                   double radiusFactor) {
+                                   double radiusFactor, bool keepOriginals) {
     bool ok = true;
+    Extent box;
     for (const Wire* w = wirelist_->location; w != nullptr && ok; w = w->Next) {
         // A radius must neither overflow nor shrink to nothing.
         auto scaled = [&](double r) {
@@ -200,9 +266,13 @@ bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3D
                 AddError(CardMessage("Line %d: segments too short in %s", card).c_str());
                 return false;
             }
+            if (ok) box.Add(q);
+            if (keepOriginals) box.Add(p);
             prev = q;
         }
     }
+    // The kernels square the distance between any two pieces.
+    ok = ok && box.SquareUsable();
     for (std::size_t i = 0; i < tl_.size() && ok; ++i)
         ok = Finite(map(tl_[i].TLP1)) && Finite(map(tl_[i].TLP2));
     if (!ok) AddError(CardMessage("Line %d: coordinates out of range in %s", card).c_str());
@@ -212,10 +282,10 @@ bool NecImporter::ModelStaysFinite(const char* card, const std::function<Point3D
 double NecImporter::WireResistivity(double tag) const {
     // The first conductivity entry of the wire's own tag decides, else the
     // first of tag 0 (every wire). An entry reported for its conductivity
-    // gives none, and a later entry of the same tag does not stand in for it.
+    // builds nothing, so the next one of its tag stands in for it.
     for (const double t : {tag, 0.0}) {
         for (const LoadEntry& e : ld_) {
-            if (e.LoadWireTag != t || e.LoadType != 5.0) continue;
+            if (!Applies(e) || e.LoadWireTag != t || e.LoadType != 5.0) continue;
             const double sigma = e.Rvector;
             const double rho = sigma > 0.0 ? 1.0 / sigma : 0.0;
             if (std::isfinite(rho) && rho > 0.0) {
@@ -228,26 +298,33 @@ double NecImporter::WireResistivity(double tag) const {
     return 0.0;
 }
 
-void NecImporter::WireCoating(double tag, double radius, double& eps, double& ths) const {
+NecImporter::CoatingMisfit NecImporter::WireCoating(double tag, double radius, double& eps,
+                                                    double& ths) const {
     eps = 1.0;
     ths = 0.0;
-    auto apply = [&](double t) {
-        for (const InsulationEntry& e : is_) {
-            if (e.InsuWireTag != t) continue;
-            eps = e.InsuEpsilon;
-            ths = e.InsuRadius > radius ? e.InsuRadius - radius : 0.0;
-            return;
-        }
-    };
-    apply(tag);
-    // A coating of its own wins; one that gives no thickness yields to the
+    CoatingMisfit misfit;
+    // The first coating of the wire's own tag wins, else the first of every
+    // wire (tag 0). A coating whose outer radius does not clear the wire
+    // coats nothing: it is reported, and the wire looks no further than the
     // coating of every wire.
-    if (ths == 0.0) apply(0.0);
+    for (const double t : {tag, 0.0}) {
+        for (const InsulationEntry& e : is_) {
+            if (!Applies(e) || e.InsuWireTag != t) continue;
+            if (e.InsuRadius > radius) {
+                eps = e.InsuEpsilon;
+                ths = e.InsuRadius - radius;
+                return misfit;
+            }
+            if (misfit.line == 0) misfit = {e.CardLine, e.InsuRadius};
+            break;
+        }
+    }
+    return misfit;
 }
 
 void NecImporter::AttachSources(Wire* w, double tag) {
     for (const SourceEntry& e : ex_) {
-        if (e.SourceWireTag != tag) continue;
+        if (!Applies(e) || e.SourceWireTag != tag) continue;
         if (NullSource(e.Uvector)) continue;
         // A segment this wire does not have is no place for the source: a
         // shorter wire of a shared tag stays unfed, and a segment on no wire
@@ -273,7 +350,7 @@ void NecImporter::AttachSources(Wire* w, double tag) {
 
 void NecImporter::AttachLoads(Wire* w, double tag) {
     for (const LoadEntry& e : ld_) {
-        if (e.LoadWireTag != tag) continue;
+        if (!Applies(e) || e.LoadWireTag != tag) continue;
         const int pos = SegmentPosition(e.SegPosL, w->Segments);
         if (pos < 0) continue;
         const double R = e.Rvector;
@@ -292,19 +369,11 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
                 kind = RLC_SERIES;
                 Lx = packFloats(ToFloat(L), ToFloat(C));
             }
-        } else if (e.LoadType == 1.0) {
-            if (R == 0.0 || L == 0.0) continue;
-            kind = RLC_PARALLEL;
-            Lx = packFloats(ToFloat(L), ToFloat(C));
         } else if (e.LoadType == 4.0) {
             kind = IMPEDANCE;
             Lx = L;
-        } else if (e.LoadType == 6.0) {
-            if (R == 0.0 && L == 0.0) continue;
-            kind = RLC_TRAP;
-            Lx = packFloats(ToFloat(L), ToFloat(C));
         } else {
-            continue;  // type 5 is a conductivity; other types make no load
+            continue;  // type 5 is a conductivity; other types are reported
         }
         auto* load = new Load{};
         load->tload = kind;
@@ -316,8 +385,10 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
 
 void NecImporter::AttachLineEnds(Wire* w, double tag) {
     double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+    // A line end goes on the first wire in deck order that has its tag and
+    // segment; wires of the same tag built later leave it there.
     auto fix = [&](double endTag, double seg, bool& con, Point3Dd& P) {
-        if (endTag != tag) return;
+        if (con || endTag != tag) return;
         const int pos = SegmentPosition(seg, w->Segments);
         if (pos < 0) return;
         auto* port = new Load{};
@@ -331,6 +402,8 @@ void NecImporter::AttachLineEnds(Wire* w, double tag) {
         P = Point3Dd{x, y, z};
     };
     for (LineEntry& e : tl_) {
+        // A line in error is not built, so its ends take no segment.
+        if (e.CardLine == 0 || lineErrors_.count(e.CardLine) != 0) continue;
         fix(e.TLtag1, e.TLseg1, e.TLcon1, e.TLP1);
         fix(e.TLtag2, e.TLseg2, e.TLcon2, e.TLP2);
     }

@@ -553,12 +553,17 @@ TEST_F(CsvRun, FirstCurrentOrImpedanceThatIsNotFinite) {
 TEST_F(FullCsvRun, FirstFarFieldFigureThatIsNotFinite) {
     WriteRecords(HORIZONTAL);
     EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), "");
-    // An input power that is not a number spoils directivity, gain and efficiency.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    int h = FileCreate(poynting);
-    SavePoynting(h, 7e6, 1.64 * 80 / (4 * kPi), 80 / (4 * kPi), 0, 0, nan, 20);
-    FileClose(h);
-    EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), "Dir. at 7 MHz");
+    // An input power that is not a finite number spoils directivity, gain and
+    // efficiency: it is named itself.
+    for (const double win :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        const int w = FileCreate(poynting);
+        SavePoynting(w, 7e6, 1.64 * 80 / (4 * kPi), 80 / (4 * kPi), 0, 0, win, 20);
+        FileClose(w);
+        EXPECT_EQ(NonFiniteFarFieldFigure(ephi, etheta, poynting, &translinelist), "input power at 7 MHz")
+            << win;
+    }
+    int h = 0;
     // No power at all in the pattern and none at the input.
     h = FileCreate(poynting);
     SavePoynting(h, 7e6, 0, 0, 0, 0, 0, 0);

@@ -32,8 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // a comma after the last field leaves an empty sixth one
                       MessageCase{"EX 0 1 1 0 1,\n", "Line 1: incomplete EX command\r\n"},
                       MessageCase{"EX 0 1 1 0\n", "Line 1: incomplete EX command\r\n"},
-                      MessageCase{"EX 0 1 1 0 x 1\n", "Line 1: incomplete EX command\r\n"},
-                      MessageCase{"EX 0 1 1 0 1 y\n", "Line 1: incomplete EX command\r\n"},
+                      MessageCase{"EX 0 1 1 0 x 1\n", "Line 1: field 5 of EX is 'x', not a number\r\n"},
+                      MessageCase{"EX 0 1 1 0 1 y\n", "Line 1: field 6 of EX is 'y', not a number\r\n"},
                       MessageCase{"EX  0 1 1 0 1\n", ""}, MessageCase{"EX 0 ,1 1 0 1\n", ""},
                       MessageCase{"EX 0,,1 1 0 1\n", "Line 1: incomplete EX command\r\n"},
                       MessageCase{"EX 1 1 1 0 1\n", "Line 1: source type must be 0, 5 or 6 in EX\r\n"},
@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     Loads, CardMessages,
     ::testing::Values(MessageCase{"LD 5 0 0 0 5.8e7\n", ""}, MessageCase{"LD 0 3 1 0 10 1e-6\n", ""},
                       MessageCase{"LD 0 3 1 0 10\n", "Line 1: incomplete LD command\r\n"},
-                      MessageCase{"LD 5 1 0 0 1e6\n", "Line 1: incomplete LD command\r\n"},
-                      MessageCase{"LD 0 3 1 0 10 1e-6 \n", ""},
+                      MessageCase{"LD 5 1 0 0 1e6\n", ""}, MessageCase{"LD 0 3 1 0 10 1e-6 \n", ""},
                       MessageCase{"LD 0 3 1 0 10 1e-6 ,\n", "Line 1: incomplete LD command\r\n"},
                       MessageCase{"LD 0 3 1 0 10 1e-6 1e-12\n", ""},
                       MessageCase{"LD 6 1 1 0 1 1 1\n", "Line 1: load type must be 0, 4 or 5 in LD\r\n"},
@@ -82,36 +81,35 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"TL 1 5 2 5 50 0 \n", ""},
                       MessageCase{"TL 1 5 2 5 50 0,\n", "Line 1: incomplete TL command\r\n"},
                       MessageCase{"TL 1 5 2 5 50\n", "Line 1: incomplete TL command\r\n"},
-                      MessageCase{"TL 1 5 2 5 0 0\n", "Line 1: null characterictic impedance in TL\r\n"}),
+                      MessageCase{"TL 1 5 2 5 0 0\n", "Line 1: null characteristic impedance in TL\r\n"}),
     DeckName);
 
 INSTANTIATE_TEST_SUITE_P(
     StraightWires, CardMessages,
-    ::testing::Values(MessageCase{"GW 1 5 0 0 0 0 0 1 0.001\n", ""},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 \n", ""},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1e-150 0.001\n", ""},
-                      // pieces whose squared length underflows, or that round to nothing
-                      MessageCase{"GW 1 5 0 0 0 0 0 1e-300 0.001\n", "Line 1: segments too short in GW\r\n"},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1e-160 0.001\n", "Line 1: segments too short in GW\r\n"},
-                      MessageCase{"GW 1 1000 1e10 0 0 10000000000.000001 0 0 0.001\n",
-                                  "Line 1: segments too short in GW\r\n"},
-                      MessageCase{"GW 0 5 0 0 0 0 0 1 0\n",
-                                  "Line 1: wire tag must be greater than zero in GW\r\n"},
-                      MessageCase{"GW 0 5 0 0 0 0 x 0 0\n", "Line 1: incomplete GW command\r\n"},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 m\n", ""},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1 0.001m\n", "Line 1: incomplete GW command\r\n"},
-                      MessageCase{"GW 1 5 0 0 0 0 0 0 0.001\n", "Line 1: equal wire ends in GW\r\n"},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1 0\n", "Line 1: invalid wire radius in GW\r\n"},
-                      MessageCase{"GW 1 5 0 0 0 0 0 1 -0.001\n", "Line 1: invalid wire radius in GW\r\n"},
-                      MessageCase{"GW 1 0.5 0 0 0 0 0 1 0.001\n",
-                                  "Line 1: number of segments must be at least one in GW\r\n"},
-                      MessageCase{"GW 1 65536 0 0 0 0 0 1 0.001\n", "Line 1: too many segments in GW\r\n"},
-                      MessageCase{"GW 1 0 0 0 0 0 0 1e300 0.001\n", "Line 1: too many segments in GW\r\n"},
-                      MessageCase{"GW 1 0 0 0 0 1e-320 0 0 0.001\n",
-                                  "Line 1: number of segments must be at least one in GW\r\n"},
-                      MessageCase{"GW 1 40000 0 0 0 0 0 1 0.001\nGW 2 25535 0 0 1 0 0 2 0.001\n"
-                                  "GW 3 1 0 0 2 0 0 3 0.001\n",
-                                  "Line 3: too many unknowns in GW\r\n"}),
+    ::testing::Values(
+        MessageCase{"GW 1 5 0 0 0 0 0 1 0.001\n", ""}, MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 \n", ""},
+        MessageCase{"GW 1 5 0 0 0 0 0 1e-150 0.001\n", ""},
+        // pieces whose squared length underflows, or that round to nothing
+        MessageCase{"GW 1 5 0 0 0 0 0 1e-300 0.001\n", "Line 1: segments too short in GW\r\n"},
+        MessageCase{"GW 1 5 0 0 0 0 0 1e-160 0.001\n", "Line 1: segments too short in GW\r\n"},
+        MessageCase{"GW 1 1000 1e10 0 0 10000000000.000001 0 0 0.001\n",
+                    "Line 1: segments too short in GW\r\n"},
+        MessageCase{"GW 0 5 0 0 0 0 0 1 0\n", "Line 1: wire tag must be greater than zero in GW\r\n"},
+        MessageCase{"GW 0 5 0 0 0 0 x 0 0\n", "Line 1: field 7 of GW is 'x', not a number\r\n"},
+        MessageCase{"GW 1 5 0 0 0 0 0 1 0.001 m\n", ""},
+        MessageCase{"GW 1 5 0 0 0 0 0 1 0.001m\n", "Line 1: field 9 of GW is '0.001m', not a number\r\n"},
+        MessageCase{"GW 1 5 0 0 0 0 0 0 0.001\n", "Line 1: equal wire ends in GW\r\n"},
+        MessageCase{"GW 1 5 0 0 0 0 0 1 0\n", "Line 1: invalid wire radius in GW\r\n"},
+        MessageCase{"GW 1 5 0 0 0 0 0 1 -0.001\n", "Line 1: invalid wire radius in GW\r\n"},
+        MessageCase{"GW 1 0.5 0 0 0 0 0 1 0.001\n",
+                    "Line 1: number of segments must be at least one in GW\r\n"},
+        MessageCase{"GW 1 65536 0 0 0 0 0 1 0.001\n", "Line 1: too many segments in GW\r\n"},
+        MessageCase{"GW 1 0 0 0 0 0 0 1e300 0.001\n", "Line 1: too many segments in GW\r\n"},
+        MessageCase{"GW 1 0 0 0 0 1e-320 0 0 0.001\n",
+                    "Line 1: number of segments must be at least one in GW\r\n"},
+        MessageCase{"GW 1 40000 0 0 0 0 0 1 0.001\nGW 2 25535 0 0 1 0 0 2 0.001\n"
+                    "GW 3 1 0 0 2 0 0 3 0.001\n",
+                    "Line 3: too many unknowns in GW\r\n"}),
     DeckName);
 
 // Entries stand by pass, then by line: EX errors before LD errors.
@@ -121,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"CM x\nLD 6 1 1 0 1 1 1\nGW 0 5 0 0 0 0 0 1 0\n\n\n\n\n\nEX 0 1 1 0\n",
                     "Line 9: incomplete EX command\r\nLine 2: load type must be 0, 4 or 5 in LD\r\n"
                     "Line 3: wire tag must be greater than zero in GW\r\n"},
-        MessageCase{"EN\nEX 0 1 1 0\n", "Line 2: incomplete EX command\r\n"},
+        // nothing after the end card is read
+        MessageCase{"EN\nEX 0 1 1 0\n", ""},
+        MessageCase{"EX 0 1 1 0\nEN\nEX 0 1 1 0\n", "Line 1: incomplete EX command\r\n"},
         MessageCase{"\r\n\r\n\r\r\n\n\nEX 0 1 1 0\r\n", "Line 7: incomplete EX command\r\n"}),
     DeckName);
 
@@ -184,8 +184,7 @@ TEST(ErrorReport, AppendsTheReportAfterTheComments) {
     it::Import imp("CM demo\nGW 1 5 0 0 0 0 0 1 0.001\nEX 0 1 1 0\n");
     EXPECT_EQ(imp.m.CMlines,
               " demo\r\n\r\nNEC ERROR REPORT\r\n----------------------------\r\n"
-              "Line 3: incomplete EX command\r\n\r\n"
-              "If 'TL' lines are present, they will not be imported until the errors are corrected.");
+              "Line 3: incomplete EX command\r\n");
 }
 
 TEST(ErrorReport, DeckWithoutErrorsLeavesOnlyTheComments) {
@@ -206,6 +205,23 @@ TEST(ErrorReport, EmptyDeckAppendsNothing) {
     EXPECT_EQ(imp.m.CMlines, "");
     EXPECT_FALSE(imp.importer.HasError());
     EXPECT_FALSE(imp.m.FlagWireAdded);
+}
+
+}  // namespace
+
+namespace {
+
+// The model holds at most 32767 wires: each may put both of its ends on the
+// ground, and the ground junctions are counted in 16 bits. The wire past the
+// limit is named with its line and the limit; the wires before it stay.
+TEST(ModelLimits, WirePastTheLimitIsNamedWithTheLimit) {
+    std::string deck = "CM many one-piece wires\nCE\n";
+    for (int i = 0; i < 32768; ++i)
+        deck += "GW " + std::to_string(i + 1) + " 1 " + std::to_string(i) + " 0 0 " + std::to_string(i) +
+                " 0 0.1 0.0001\n";
+    it::Import imp(deck);
+    EXPECT_EQ(imp.Errors(), "Line 32770: too many wires in GW (at most 32767)\r\n");
+    EXPECT_EQ(imp.m.WireVector().size(), 32767u);
 }
 
 }  // namespace

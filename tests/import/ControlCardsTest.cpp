@@ -35,19 +35,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrCase{"", 0, 0, 0, 0, ""}, FrCase{"FR 0 1 0 0 14.2\n", 0, 1, 14.2, -1, ""},
         FrCase{"FR 0 1 0 0 14.2 0\n", 0, 1, 14.2, 0, ""},
-        FrCase{"FR 0 0 0 0 14.2\n", 0, 0, 14.2, -1, "Line 1: invalid number of frequency steps in FR\r\n"},
-        FrCase{"FR 0 0 0 0 14.2 0\n", 0, 0, 14.2, 0, ""},
-        FrCase{"FR 1 1 0 0 14.2\n", 1, 1, 14.2, -1,
-               "Line 1: invalid frequency multiplication factor in FR\r\n"},
-        FrCase{"FR 0 5 0 0 -3 1\n", 0, 5, -3, 1, "Line 1: invalid frequency in FR\r\n"},
-        FrCase{"FR 0 5 0 0 14 -0.5\n", 0, 5, 14, -0.5, "Line 1: invalid frequency increment in FR\r\n"},
+        // no step after the first: one frequency, with or without a step or factor
+        FrCase{"FR 0 0 0 0 14.2\n", 0, 0, 14.2, -1, ""}, FrCase{"FR 0 0 0 0 14.2 10\n", 0, 0, 14.2, 10, ""},
+        FrCase{"FR 1 0 0 0 14.2\n", 1, 0, 14.2, -1, ""}, FrCase{"FR 0 0 0 0 14.2 0\n", 0, 0, 14.2, 0, ""},
+        // a card that is reported changes no value
+        FrCase{"FR 1 1 0 0 14.2\n", 0, 0, 0, 0, "Line 1: invalid frequency multiplication factor in FR\r\n"},
+        FrCase{"FR 0 5 0 0 -3 1\n", 0, 0, 0, 0, "Line 1: invalid frequency in FR\r\n"},
+        FrCase{"FR 0 5 0 0 14 -0.5\n", 0, 0, 0, 0, "Line 1: invalid frequency increment in FR\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 5 0 0 14 -0.5\n", 0, 2, 7, 1,
+               "Line 2: invalid frequency increment in FR\r\n"},
         FrCase{"FR 0 5 0 0 14 -1\n", 0, 5, 14, -1, ""},
         FrCase{"FR 0 10 0 0 14 0.1 more text\n", 0, 10, 14, 0.1, ""},
         FrCase{"FR 1 3 0 0 10 2\n", 1, 3, 10, 2, ""},
-        FrCase{"FR 0 10 0 0 14 0.1\nFR 0 1 0 0 x\n", 0, 1, 14, 0, "Line 2: incomplete FR command\r\n"},
+        FrCase{"FR 0 10 0 0 14 0.1\nFR 0 1 0 0 x\n", 0, 10, 14, 0.1,
+               "Line 2: field 5 of FR is 'x', not a number\r\n"},
         FrCase{"FR 0 1 0 0 7\nFR 0 3 0 0 21 1\n", 0, 3, 21, 1, ""},
         FrCase{"FR 0 1 0 0 14.2 \n", 0, 1, 14.2, -1, ""},
-        FrCase{"FR 0 1 0 0 14.2,\n", 0, 1, 14.2, 0, "Line 1: incomplete FR command\r\n"},
+        FrCase{"FR 0 1 0 0 14.2,\n", 0, 0, 0, 0, "Line 1: incomplete FR command\r\n"},
         // a step count that would wrap the 16-bit frequency count changes nothing
         FrCase{"FR 0 2 0 0 7 1\nFR 0 70000 0 0 14 0.001\n", 0, 2, 7, 1,
                "Line 2: invalid number of frequency steps in FR\r\n"},
@@ -55,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                "Line 2: invalid number of frequency steps in FR\r\n"},
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14\n", 0, 2, 7, 1,
                "Line 2: invalid number of frequency steps in FR\r\n"},
-        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 x 1\n", 0, 2, 7, 1, "Line 2: incomplete FR command\r\n"},
+        FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 x 1\n", 0, 2, 7, 1,
+               "Line 2: field 5 of FR is 'x', not a number\r\n"},
         // without a step the count is never used: the card stands as read
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 0\n", 0, -4, 14, 0, ""},
         FrCase{"FR 0 70000 0 0 14\n", 0, 70000, 14, -1, ""},
@@ -96,9 +101,11 @@ TEST(IncidentWaveCard, WritesTheConfigurationOnlyWhenComplete) {
     EXPECT_DOUBLE_EQ(c.Gamma, PI / 2);
     EXPECT_DOUBLE_EQ(c.IncTheta, PI / 3);
     EXPECT_DOUBLE_EQ(c.IncPhi, PI / 6);
-    for (const char* bad : {"IW 2 0.5 45 90 x 30\n", "IW 2 0.5 45 90 60\n"}) {
+    for (const auto& [bad, error] :
+         {std::pair{"IW 2 0.5 45 90 x 30\n", "Line 2: field 5 of IW is 'x', not a number\r\n"},
+          std::pair{"IW 2 0.5 45 90 60\n", "Line 2: incomplete IW command\r\n"}}) {
         it::Import b(std::string("IW 3 0 0 0 90 0\n") + bad);
-        EXPECT_EQ(b.Errors(), "Line 2: incomplete IW command\r\n") << bad;
+        EXPECT_EQ(b.Errors(), error) << bad;
         EXPECT_EQ(EMSetup::Config.Emajor, 3) << bad;
         EXPECT_DOUBLE_EQ(EMSetup::Config.IncTheta, PI / 2) << bad;
     }
@@ -131,19 +138,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GroundCase{"", -2, -2, 0, 0, 0, 0, 0, ""}, GroundCase{"GE\n", 0, -2, 0, 0, 0, 0, 0, ""},
         GroundCase{"GE x\n", 0, -2, 0, 0, 0, 0, 0, ""}, GroundCase{"GE 1 0 0\n", 1, -2, 0, 0, 0, 0, 0, ""},
-        GroundCase{"GE 0.5\n", 0.5, -2, 0, 0, 0, 0, 0, "Line 1: type in GE must be -1, 0 or 1\r\n"},
-        GroundCase{"GE 2\n", 2, -2, 0, 0, 0, 0, 0, "Line 1: type in GE must be -1, 0 or 1\r\n"},
+        // a type that is reported leaves the ground of the cards above it
+        GroundCase{"GE 0.5\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: type in GE must be -1, 0 or 1\r\n"},
+        GroundCase{"GE 2\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: type in GE must be -1, 0 or 1\r\n"},
+        GroundCase{"GE 1\nGE 2\n", 1, -2, 0, 0, 0, 0, 0, "Line 2: type in GE must be -1, 0 or 1\r\n"},
         // the one-field GN forms override the GE cards
         GroundCase{"GE 1\nGN -1\n", 0, -1, 0, 0, 0, 0, 0, ""},
         GroundCase{"GN 1\nGE 0\n", 1, 1, 0, 0, 0, 0, 0, ""},
         GroundCase{"GE -1\nGN 1 0 0 0 0 0\n", -1, 1, 0, 0, 0, 0, 0, ""},
-        GroundCase{"GE 1\nGN 2\n", 1, 1, 0, 0, 0, 0, 0, "Line 2: incomplete GN command\r\n"},
+        // an incomplete card leaves the ground of the cards above it
+        GroundCase{"GE 1\nGN 2\n", 1, -2, 0, 0, 0, 0, 0, "Line 2: incomplete GN command\r\n"},
+        GroundCase{"GN 2 0 0 0 13 0.005\nGN 2 0 0 0 13\n", -2, 2, 0, 13, 0.005, 0, 0,
+                   "Line 2: incomplete GN command\r\n"},
         GroundCase{"GE 1\nGN 2 0 0 0 13 0.005\n", 1, 2, 0, 13, 0.005, 0, 0, ""},
         GroundCase{"GE 1\nGN 0 0 0 0 13 0.005\n", 1, 0, 0, 13, 0.005, 0, 0, ""},
         GroundCase{"GE 1\nGN 2 120 0 0 13 0.005 10 0.001\n", 1, 3, 120, 13, 0.005, 10, 0.001, ""},
         GroundCase{"GN 2 0 0 0 13 0.005 \n", -2, 2, 0, 13, 0.005, 0, 0, ""},
-        GroundCase{"GN 2 0 0 0 13 0.005,\n", -2, 1, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
-        GroundCase{"GN 2 0 0 0 13\n", -2, 1, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
+        GroundCase{"GN 2 0 0 0 13 0.005,\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
+        GroundCase{"GN 2 0 0 0 13\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: incomplete GN command\r\n"},
         // a card that fails a check leaves the ground of the card before it
         GroundCase{"GN 2 0 0 0 13 0.005\nGN 2 0 0 0 13 0\n", -2, 2, 0, 13, 0.005, 0, 0,
                    "Line 2: invalid conductivity in GN\r\n"},
@@ -177,10 +189,19 @@ TEST(PatternCard, ValuesStepsAndIncompleteCards) {
     EXPECT_EQ(two.m.values.Ntheta, 3);
     EXPECT_EQ(two.m.values.Phi0, 20);
     EXPECT_EQ(two.m.values.PhiInc, 40);
-    for (const char* bad : {"RP 0 19 37 0 0 0 10 10\n", "RP 0 19 37\n", "RP 0 19 37 0 0 0 10 10 y\n"}) {
+    for (const auto& [bad, error] :
+         {std::pair{"RP 0 19 37 0 0 0 10 10\n", "Line 2: incomplete RP command\r\n"},
+          std::pair{"RP 0 19 37\n", "Line 2: incomplete RP command\r\n"},
+          std::pair{"RP 0 19 37 0 0 0 10 10 y\n", "Line 2: field 9 of RP is 'y', not a number\r\n"}}) {
+        // a card that is reported leaves the grid of the card above it
         it::Import b(std::string("RP 0 19 37 0 0 0 10 10 0\n") + bad);
-        EXPECT_EQ(b.Errors(), "Line 2: incomplete RP command\r\n") << bad;
-        EXPECT_EQ(b.m.values.RP, -1) << bad;
+        EXPECT_EQ(b.Errors(), error) << bad;
+        EXPECT_EQ(b.m.values.RP, 0) << bad;
+        EXPECT_EQ(b.m.values.Ntheta, 19) << bad;
+        EXPECT_EQ(b.m.values.PhiInc, 10) << bad;
+        // and without one the default grid
+        it::Import alone(std::string("CM\n") + bad);
+        EXPECT_EQ(alone.m.values.RP, -1) << bad;
     }
 }
 
@@ -265,7 +286,7 @@ TEST(NearFieldCard, BadGridsChangeNothing) {
     EXPECT_EQ(EMSetup::Config.Xf, 7);
 }
 
-TEST(PatternCard, CountsBelowOneAndGridsTooLargeLeaveTheDefaultGrid) {
+TEST(PatternCard, CountsBelowOneAndGridsTooLargeLeaveTheGridAbove) {
     struct Case {
         const char* card;
         const char* error;  // "" when the card stands
@@ -283,7 +304,13 @@ TEST(PatternCard, CountsBelowOneAndGridsTooLargeLeaveTheDefaultGrid) {
           Case{"RP 0 1 1 0 0 0 5 5 1", ""}}) {
         it::Import imp(std::string("RP 0 19 37 0 0 0 10 10 1\n") + c.card + "\n");
         EXPECT_EQ(imp.Errors(), c.error) << c.card;
-        EXPECT_EQ(imp.m.values.RP, *c.error ? -1 : 0) << c.card;
+        EXPECT_EQ(imp.m.values.RP, 0) << c.card;
+        if (*c.error) {
+            EXPECT_EQ(imp.m.values.Ntheta, 19) << c.card;
+        }
+        // without a card above it, the default grid
+        it::Import alone(std::string(c.card) + "\n");
+        EXPECT_EQ(alone.m.values.RP, *c.error ? -1 : 0) << c.card;
     }
 }
 
@@ -311,11 +338,12 @@ TEST(NearFieldCard, RefusedGridIsNotComputedOnAnotherGrid) {
     const char* bad = "NF 0 0 0 0 0 0 0 0 1 1 5 1 1\n";  // a zero step that never arrives
     const char* huge = "NF 0 0 0 0 0 0 0 1 1 1 65534 65534 65534\n";
     const char* good = "NF 0 0 0 0 0 0 0 1 1 1 2 2 2\n";
-    // Incomplete (the ten-field layout of another engine): it names no grid,
-    // so it withdraws the near field like a refused grid.
+    // Incomplete (the ten-field layout of another engine): it names no grid.
+    // A reported card leaves the grid of a card above it; without one the
+    // near field is not computed, unless a later card gives a grid.
     const char* twelve = "NF 0 1 1 1 0.1 0.2 0.3 0 0 0\n";
-    for (const Case& c : {Case{"", 2}, Case{"@b", 0}, Case{"@h", 0}, Case{"@g@b", 0}, Case{"@b@g", 2},
-                          Case{"@b@t", 0}, Case{"@g@t", 0}, Case{"@t", 0}, Case{"@t@g", 2}}) {
+    for (const Case& c : {Case{"", 2}, Case{"@b", 0}, Case{"@h", 0}, Case{"@g@b", 2}, Case{"@b@g", 2},
+                          Case{"@b@t", 0}, Case{"@g@t", 2}, Case{"@t", 0}, Case{"@t@g", 2}}) {
         std::string deck;
         for (const char* k = c.deck; *k; k += 2)
             deck += k[1] == 'b' ? bad : k[1] == 'h' ? huge : k[1] == 'g' ? good : twelve;

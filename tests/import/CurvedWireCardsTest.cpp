@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cards, BadCurvedCards,
     ::testing::Values(
         Bad{"GH 0 0 0.1 1 -0.05 0 0 0 0.001\n", "Line 1: helix tag must be greater than zero in GH\r\n"},
-        Bad{"GH 1 0 0.1 1 x 0 0 0 0.001\n", "Line 1: incomplete GH command\r\n"},
+        Bad{"GH 1 0 0.1 1 x 0 0 0 0.001\n", "Line 1: field 5 of GH is 'x', not a number\r\n"},
         Bad{"GH 1 0 -0.1 1 0.05 0 0 0 0.001\n", "Line 1: invalid spacing between turns in GH\r\n"},
         Bad{"GH 1 0 0.1 1 0 0 0 0 0.001\n", "Line 1: invalid helix radius in GH\r\n"},
         Bad{"GH 1 0 0.1 1 0.05 0 0 0 0\n", "Line 1: invalid wire radius in GH\r\n"},
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"GB 1 0 0 0 0 0 1 1 1 2 2 2 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
         Bad{"GB 1 0 1 1 0 0 0 0 0 -1 0 0 0.001\n", "Line 1: points are on a straight line in GB\r\n"},
         Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0\n", "Line 1: invalid wire radius in GB\r\n"},
-        Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0.001x\n", "Line 1: incomplete GB command\r\n"}),
+        Bad{"GB 1 0 1 1 0 0 0 0 0 0 0 1 0.001x\n", "Line 1: field 13 of GB is '0.001x', not a number\r\n"}),
     [](const ::testing::TestParamInfo<Bad>& info) { return zt::CaseName(info.param.card); });
 
 TEST(ArcCard, QuarterCircleInEitherDirection) {

@@ -179,9 +179,12 @@ TEST(MoveCard, CopyThatWouldOverflowTheModelIsRefused) {
 }
 
 TEST(MoveCard, IncompleteCardChangesNothing) {
-    for (const char* gm : {"GM 0 0 0 0 90 0 0", "GM 0 0 0 0 90 0 x 0", "GM"}) {
+    for (const auto& [gm, error] :
+         {std::pair{"GM 0 0 0 0 90 0 0", "Line 2: incomplete GM command\r\n"},
+          std::pair{"GM 0 0 0 0 90 0 x 0", "Line 2: field 7 of GM is 'x', not a number\r\n"},
+          std::pair{"GM", "Line 2: incomplete GM command\r\n"}}) {
         it::Import imp(std::string("GW 1 5 1 0 0 2 0 0 0.001\n") + gm + "\n");
-        EXPECT_EQ(imp.Errors(), "Line 2: incomplete GM command\r\n") << gm;
+        EXPECT_EQ(imp.Errors(), error) << gm;
         ExpectNear(imp.m.WireVector().at(0)->p1, {1, 0, 0}, gm);
     }
 }
@@ -228,9 +231,17 @@ TEST(ScaleCard, BadFactors) {
         const char* errors;
         double z2;
     };
-    for (const Case& c : {Case{"GS 0 0 2more", "Line 2: incomplete GS command\r\n", 2},
-                          Case{"GS 0 0", "Line 2: incomplete GS command\r\n", 2}, Case{"GS 0 0 0", "", 2},
-                          Case{"GS 0 0 -1", "Line 2: scale factor must be greater than zero in GS\r\n", 2}}) {
+    for (const Case& c : {Case{"GS 0 0 2more", "Line 2: field 3 of GS is '2more', not a number\r\n", 2},
+                          Case{"GS 0 0", "Line 2: incomplete GS command\r\n", 2},
+                          Case{"GS 0 0 0", "Line 2: scale factor 0 must be greater than zero in GS\r\n", 2},
+                          Case{"GS 0 0 -1", "Line 2: scale factor -1 must be greater than zero in GS\r\n", 2},
+                          // a decimal comma splits the factor into a 0 and a further field
+                          Case{"GS 0 0 0,0254",
+                               "Line 2: scale factor 0 must be greater than zero in GS (decimals are written "
+                               "with '.', not ',')\r\n",
+                               2},
+                          // the square of the scaled model's extent overflows
+                          Case{"GS 0 0 1e308", "Line 2: coordinates out of range in GS\r\n", 2}}) {
         it::Import imp(std::string("GW 1 3 0 0 1 0 0 2 0.001\n") + c.gs + "\n");
         EXPECT_EQ(imp.Errors(), c.errors) << c.gs;
         EXPECT_EQ(imp.m.WireVector().at(0)->p2.z, c.z2) << c.gs;

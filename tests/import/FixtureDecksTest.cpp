@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Decks, FixtureDecks,
                                            Deck{"helix.nec", 5, 16 + 35, 0, 0},
                                            Deck{"arcs.nec", 5, 8 + 8 + 8 + 8 + 3, 1, 0},
                                            Deck{"array.nec", 2, 22, 1, 0}, Deck{"planewave.nec", 1, 11, 0, 0},
-                                           Deck{"errors.nec", 1, 5, 0, 19},
+                                           Deck{"errors.nec", 1, 5, 0, 20},
                                            Deck{"hostile.nec", 2, 21 + 8, 0, 8}),
                          [](const ::testing::TestParamInfo<Deck>& info) {
                              const std::string file = info.param.name;

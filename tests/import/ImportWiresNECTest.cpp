@@ -84,7 +84,8 @@ TEST(ImportFile, NulBytesMakeAFieldThatIsNoNumber) {
     const std::string deck(text, sizeof text - 1);
     const FileImport f(deck);
     EXPECT_NE(f.m.CMlines.find(std::string("a\0b\r\n", 5)), std::string::npos);
-    EXPECT_NE(f.m.CMlines.find("Line 2: incomplete EX command\r\nLine 3: incomplete EX command\r\n"),
+    EXPECT_NE(f.m.CMlines.find("Line 2: field 5 of EX is '"
+                               "1\\x00', not a number\r\nLine 3: field 1 of EX is '\\x00', not a number\r\n"),
               std::string::npos);
     ASSERT_EQ(f.m.WireVector().size(), 1u);
     EXPECT_EQ(f.m.WireVector()[0]->Source1, nullptr);

@@ -64,17 +64,37 @@ TEST(TransmissionLine, AdmittancesAndSignOfTheImpedanceAreKept) {
     EXPECT_EQ(l->Y2.i, -0.02);
 }
 
-TEST(TransmissionLine, AnyErrorKeepsEveryLineButThePortsStay) {
-    for (const char* bad :
-         {"GW 3 5 0 0 0 0 0 1 0\n", "TL 1 5 2 5 0 0\n", "TL 1 5 2 5 50 0 1 2\n", "EX 0 1 1 0\n"}) {
-        it::Import imp(std::string("TL 1 5 2 5 50 0\n") + TwoWires + bad);
-        EXPECT_TRUE(imp.importer.HasError()) << bad;
-        EXPECT_TRUE(imp.m.LineVector().empty()) << bad;
-        EXPECT_EQ(imp.m.lines.AllTransLines, 0);
+// A line is left out only when its own card is in error: an error anywhere
+// else keeps the valid line, and the report names each line left out, with
+// its reason, only when there is one.
+TEST(TransmissionLine, OnlyALineInErrorIsLeftOut) {
+    struct Case {
+        const char* bad;      // line 4 of the deck
+        const char* leftOut;  // the closing sentence of the report, "" for none
+    };
+    for (const Case& c :
+         {Case{"GW 3 5 0 0 0 0 0 1 0\n", ""}, Case{"EX 0 1 1 0\n", ""}, Case{"RP 0 1 1 1000 90 0 0 0\n", ""},
+          Case{"FR 0 1 0 0 x\n", ""},
+          Case{"TL 1 5 2 5 0 0\n", "TL lines not built: Line 4 (null characteristic impedance in TL)."},
+          Case{"TL 1 5 2 5 50 0 1 2\n", "TL lines not built: Line 4 (incomplete TL command)."},
+          Case{"TL 1 5 9 5 50 0\n", "TL lines not built: Line 4 (no wire has tag 9 in TL)."}}) {
+        it::Import imp(std::string("TL 1 5 2 5 50 0\n") + TwoWires + c.bad);
+        EXPECT_TRUE(imp.importer.HasError()) << c.bad;
+        ASSERT_EQ(imp.m.LineVector().size(), 1u) << c.bad;
+        EXPECT_EQ(imp.m.LineVector()[0]->Z0, 50.0) << c.bad;
+        EXPECT_TRUE(imp.m.LineVector()[0]->Connected1 && imp.m.LineVector()[0]->Connected2) << c.bad;
         for (const Wire* w : imp.m.WireVector()) {
-            ASSERT_NE(LoadAt(w, 4), nullptr) << bad;
-            EXPECT_EQ(LoadAt(w, 4)->tload, PORT) << bad;
+            ASSERT_NE(LoadAt(w, 4), nullptr) << c.bad;
+            EXPECT_EQ(LoadAt(w, 4)->tload, PORT) << c.bad;
         }
+        const std::string& report = imp.m.CMlines;
+        if (*c.leftOut == '\0') {
+            EXPECT_EQ(report.find("TL lines not built"), std::string::npos) << c.bad;
+            EXPECT_EQ(report.substr(report.size() - 2), "\r\n") << c.bad;
+        } else {
+            EXPECT_EQ(report.substr(report.size() - std::string(c.leftOut).size()), c.leftOut) << c.bad;
+        }
+        EXPECT_EQ(report.find("If 'TL' lines are present"), std::string::npos) << c.bad;
     }
 }
 
@@ -96,7 +116,7 @@ TEST(TransmissionLine, EndOnTheLastSegmentLiesOneStepBeforeTheWireEnd) {
     EXPECT_NEAR(l->Length, 0.6, 1e-15);
 }
 
-TEST(TransmissionLine, SameTagOnTwoWiresTakesTheLastValidEndPoint) {
+TEST(TransmissionLine, SameTagOnTwoWiresTakesTheFirstWireWithTheSegment) {
     const std::string wires =
         "GW 1 10 0 0 0 0 0 1 0.001\n"
         "GW 1 5 2 0 0 2 0 1 0.001\n"
@@ -109,13 +129,13 @@ TEST(TransmissionLine, SameTagOnTwoWiresTakesTheLastValidEndPoint) {
     EXPECT_EQ(w[1]->Load1, nullptr);
     EXPECT_NEAR(a.m.LineVector().at(0)->P1.x, 0.0, 1e-15);
     EXPECT_NEAR(a.m.LineVector().at(0)->P1.z, 8.0 / 11.0, 1e-15);
-    // segment 4 exists on both: both carry the port, the point is the second's
+    // segment 4 exists on both: the end goes on the first in deck order alone
     it::Import b("TL 1 4 2 3 50 0\n" + wires);
     w = b.m.WireVector();
     EXPECT_NE(LoadAt(w[0], 3), nullptr);
-    EXPECT_NE(LoadAt(w[1], 3), nullptr);
-    EXPECT_NEAR(b.m.LineVector().at(0)->P1.x, 2.0, 1e-15);
-    EXPECT_NEAR(b.m.LineVector().at(0)->P1.z, 4.0 / 6.0, 1e-15);
+    EXPECT_EQ(w[1]->Load1, nullptr);
+    EXPECT_NEAR(b.m.LineVector().at(0)->P1.x, 0.0, 1e-15);
+    EXPECT_NEAR(b.m.LineVector().at(0)->P1.z, 4.0 / 11.0, 1e-15);
 }
 
 TEST(TransmissionLine, EndOnATagWithoutWiresIsReported) {
@@ -145,7 +165,9 @@ TEST(TransmissionLine, HundredCardsAreBuiltAndOneMoreIsAnError) {
     EXPECT_EQ(full.m.lines.AllTransLines, 100);
     it::Import over(deck + "TL 1 2 2 2 50 0\n");
     EXPECT_EQ(over.Errors(), "Line 103: too many TL commands\r\n");
-    EXPECT_TRUE(over.m.LineVector().empty());
+    // the hundred valid lines stay; the one beyond capacity is named
+    EXPECT_EQ(over.m.lines.AllTransLines, 100);
+    EXPECT_NE(over.m.CMlines.find("TL lines not built: Line 103 (too many TL commands)."), std::string::npos);
     // the card beyond capacity fixed no end on a wire
     EXPECT_EQ(LoadAt(over.m.WireVector()[0], 1), nullptr);
 }

@@ -169,11 +169,11 @@ TEST(StraightWire, RefusedConductivityGivesNoResistivity) {
     EXPECT_EQ(imp.m.WireVector()[0]->Resistivity, 0.0);
     it::Import both("LD 5 3 0 0 -1 0\nLD 5 0 0 0 5.8e7\nGW 3 5 0 0 0 0 0 1 0.001\n");
     EXPECT_EQ(both.m.WireVector()[0]->Resistivity, 1.72414e-08);
-    // the first conductivity of the wire's own tag decides: a refused one is
-    // not replaced by a later entry of that tag, the wire takes every wire's
+    // a refused conductivity builds nothing: the first valid one of the
+    // wire's own tag decides
     it::Import later("LD 5 3 0 0 0 0\nLD 5 3 0 0 1e6 0\nLD 5 0 0 0 5.8e7\nGW 3 5 0 0 0 0 0 1 0.001\n");
     EXPECT_EQ(later.Errors(), "Line 1: invalid conductivity in LD\r\n");
-    EXPECT_EQ(later.m.WireVector()[0]->Resistivity, 1.72414e-08);
+    EXPECT_EQ(later.m.WireVector()[0]->Resistivity, 1e-6);
     // and with two valid ones the first stands
     it::Import two("LD 5 3 0 0 1e6 0\nLD 5 3 0 0 2e6 0\nGW 3 5 0 0 0 0 0 1 0.001\n");
     EXPECT_EQ(two.m.WireVector()[0]->Resistivity, 1e-6);
@@ -184,15 +184,28 @@ TEST(StraightWire, CoatingOfItsOwnOrOfEveryWire) {
         const char* cards;
         double eps;
         double ths;
+        const char* errors;
     };
-    for (const Case& c : {Case{"", 1.0, 0.0}, Case{"IS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
-                          Case{"IS 0 0 0 0 3 0 0.004\nIS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002},
-                          // its own radius is below the wire's: the coating of every wire wins
-                          Case{"IS 0 1 0 0 2.5 0 0.0005\nIS 0 0 0 0 3 0 0.004\n", 3.0, 0.003},
-                          // without one for every wire it keeps its own permittivity, bare
-                          Case{"IS 0 1 0 0 2.5 0 0.0005\n", 2.5, 0.0}}) {
+    const char* const inside =
+        "Line 1: insulation radius 5e-04 is not above the radius 0.001 of the wire of line 3 in IS\r\n";
+    for (const Case& c :
+         {Case{"", 1.0, 0.0, ""}, Case{"IS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002, ""},
+          Case{"IS 0 0 0 0 3 0 0.004\nIS 0 1 0 0 2.5 0 0.003\n", 2.5, 0.002, ""},
+          // its own radius is below the wire's: reported, and the coating of every wire is taken
+          Case{"IS 0 1 0 0 2.5 0 0.0005\nIS 0 0 0 0 3 0 0.004\n", 3.0, 0.003, inside},
+          // without one for every wire the wire stays bare, its permittivity untouched
+          Case{"IS 0 1 0 0 2.5 0 0.0005\nCM\n", 1.0, 0.0, inside},
+          // a coating of every wire that does not clear it coats nothing either
+          Case{"IS 0 0 0 0 2.5 0 0.001\nCM\n", 1.0, 0.0,
+               "Line 1: insulation radius 0.001 is not above the radius 0.001 of the wire of line 3 in "
+               "IS\r\n"},
+          // a refused permittivity builds nothing
+          Case{"IS 0 1 0 0 -3 0 0.002\nCM\n", 1.0, 0.0,
+               "Line 1: permittivity must be greater than zero in IS\r\n"},
+          Case{"IS 0 1 0 0 0 0 0.002\nCM\n", 1.0, 0.0,
+               "Line 1: permittivity must be greater than zero in IS\r\n"}}) {
         it::Import imp(std::string(c.cards) + "GW 1 5 0 0 0 0 0 1 0.001\n");
-        ASSERT_EQ(imp.Errors(), "") << c.cards;
+        ASSERT_EQ(imp.Errors(), c.errors) << c.cards;
         const Wire* w = imp.m.WireVector().at(0);
         EXPECT_EQ(w->Permittivity, c.eps) << c.cards;
         EXPECT_DOUBLE_EQ(w->CoatingThickness, c.ths) << c.cards;
@@ -214,10 +227,11 @@ TEST(StraightWire, LoadKindsFollowTheLoadType) {
         {"LD 0 1 2 0 10 0 1e-12", true, CAPACITIVE, 10, 1e-12, 0},
         {"LD 0 1 2 0 10 1e-6 1e-12", true, RLC_SERIES, 10, 1e-6, 1e-12},
         {"LD 0 1 2 0 0 0 0", true, INDUCTIVE, 0, 0, 0},  // a pure resistance of 0
-        {"LD 1 1 2 0 1000 1e-6 1e-12", true, RLC_PARALLEL, 1000, 1e-6, 1e-12},
+        // types 1 and 6 are reported, and a reported card builds nothing
+        {"LD 1 1 2 0 1000 1e-6 1e-12", false, INDUCTIVE, 0, 0, 0},
         {"LD 1 1 2 0 0 1e-6 1e-12", false, INDUCTIVE, 0, 0, 0},
         {"LD 4 1 2 0 50 -25", true, IMPEDANCE, 50, -25, 0},
-        {"LD 6 1 2 0 2 1e-6 1e-12", true, RLC_TRAP, 2, 1e-6, 1e-12},
+        {"LD 6 1 2 0 2 1e-6 1e-12", false, INDUCTIVE, 0, 0, 0},
         {"LD 6 1 2 0 0 0 1e-12", false, INDUCTIVE, 0, 0, 0},
         {"LD 7 1 2 0 1 1 1", false, INDUCTIVE, 0, 0, 0},
         {"LD 0 1 6 0 10 1e-6", false, INDUCTIVE, 0, 0, 0},  // segment beyond the wire: no load
@@ -280,15 +294,47 @@ TEST(StraightWire, SourcePositionsAndReplacement) {
     EXPECT_TRUE(Sources(w[3]).empty());
 }
 
-TEST(StraightWire, ReportedSourceAndLoadTypesStillAct) {
-    it::Import imp("EX 1 1 2 0 1\nLD 6 1 3 0 2 1e-6 1e-12\nGW 1 5 0 0 0 0 0 1 0.001\n");
-    EXPECT_EQ(imp.Errors(),
-              "Line 1: source type must be 0, 5 or 6 in EX\r\nLine 2: load type must be 0, 4 or 5 in LD\r\n");
-    const Wire* w = imp.m.WireVector().at(0);
-    ASSERT_NE(w->Source1, nullptr);
-    EXPECT_EQ(w->Source1->tsource, VOLTAGE);
-    ASSERT_NE(w->Load1, nullptr);
-    EXPECT_EQ(w->Load1->tload, RLC_TRAP);
+// What the error report names has no effect on the model: a card reported
+// for its type, value or fields adds no source, load, conductivity or
+// coating, and what an incomplete card converted does not pass to the card
+// that takes its entry next.
+TEST(StraightWire, ReportedCardsBuildNothing) {
+    struct Case {
+        const char* cards;  // put before a 1 m wire of tag 1, five unknowns
+        std::size_t sources;
+        std::size_t loads;
+        double resistivity;
+        bool reported;
+    };
+    for (const Case& c : {
+             Case{"EX 1 1 2 0 1\n", 0, 0, 0.0, true},                  // a type of no source
+             Case{"EX 7 1 2 0 1\n", 0, 0, 0.0, true},                  //
+             Case{"EX 0 1 2 0 1e308 1e308\n", 0, 0, 0.0, true},        // beyond the solvable range
+             Case{"EX 0 1 2 0 1 x\n", 0, 0, 0.0, true},                // incomplete
+             Case{"EX 0 1 3 0 2 x\nEX 0 1 1 0 1\n", 1, 0, 0.0, true},  // the second card is built alone
+             Case{"LD 0 1 3 0 100\n", 0, 0, 0.0, true},                // incomplete
+             Case{"LD 1 1 3 0 100 1e-6 1e-12\n", 0, 0, 0.0, true},     // a type of no load
+             Case{"LD 6 1 3 0 2 1e-6 1e-12\n", 0, 0, 0.0, true},       //
+             Case{"LD 4 1 3 0 50 x\nLD 4 1 3 0 50\n", 0, 0, 0.0, true},
+             Case{"LD 5 1 0 0 -1\n", 0, 0, 0.0, true},  // no conductivity
+             Case{"LD 0 1 3 0 100 0\n", 0, 1, 0.0, false},
+             // a conductivity needs no L or C, whatever its tag
+             Case{"LD 5 1 0 0 1e5\n", 0, 0, 1e-5, false},
+             Case{"LD 5 0 0 0 1e5\n", 0, 0, 1e-5, false},
+         }) {
+        it::Import imp(std::string(c.cards) + "GW 1 5 0 0 0 0 0 1 0.001\n");
+        const Wire* w = imp.m.WireVector().at(0);
+        EXPECT_EQ(Sources(w).size(), c.sources) << c.cards;
+        EXPECT_EQ(Loads(w).size(), c.loads) << c.cards;
+        EXPECT_EQ(w->Resistivity, c.resistivity) << c.cards;
+        // a card that builds nothing is reported, one that builds is not
+        EXPECT_EQ(imp.importer.HasError(), c.reported) << c.cards;
+    }
+    // the source that is built after an incomplete card has its own value alone
+    it::Import after("EX 0 1 3 0 2 x\nEX 0 1 1 0 1\nGW 1 5 0 0 0 0 0 1 0.001\n");
+    const Source* s = after.m.WireVector().at(0)->Source1;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Phase, 0.0);
 }
 
 TEST(StraightWire, NullSourcesExciteNothing) {
@@ -301,18 +347,6 @@ TEST(StraightWire, NullSourcesExciteNothing) {
     EXPECT_EQ(w->Source1->Next, nullptr);
 }
 
-TEST(StraightWire, IncompleteSourceCardLeavesAnEntryThatTheWireTakes) {
-    // The second card's sixth field is no number: its entry is not taken but
-    // keeps what converted, and the wire takes it like any other.
-    it::Import imp("EX 0 1 1 0 1\nEX 0 1 3 0 2 x\nGW 1 5 0 0 0 0 0 1 0.001\n");
-    EXPECT_EQ(imp.Errors(), "Line 2: incomplete EX command\r\n");
-    EXPECT_EQ(imp.importer.ExTable()[1].Uvector.r, 1.41421);
-    EXPECT_EQ(Sources(imp.m.WireVector()[0]).size(), 2u);
-    // with the fifth field failing the value stays 0 and no source is made
-    it::Import none("EX 0 1 1 0 1\nEX 0 1 3 0 x 2\nGW 1 5 0 0 0 0 0 1 0.001\n");
-    EXPECT_EQ(Sources(none.m.WireVector()[0]).size(), 1u);
-}
-
 TEST(StraightWire, OptionalFieldsOfTheLoadCard) {
     it::Import imp(
         "LD 5 0 0 0 5.8e7\n"
@@ -322,9 +356,10 @@ TEST(StraightWire, OptionalFieldsOfTheLoadCard) {
     EXPECT_EQ(ld[1].Lvector, 1e-6);
     EXPECT_EQ(ld[1].Cvector, 0.0);
     EXPECT_EQ(imp.Errors(), "Line 3: incomplete LD command\r\n");
-    // the incomplete card's values sit in the entry after the taken ones
-    EXPECT_EQ(ld[2].LoadWireTag, 3.0);
-    EXPECT_EQ(ld[2].Rvector, 10.0);
+    // the incomplete card leaves nothing in the entry after the taken ones
+    EXPECT_EQ(ld[2].LoadWireTag, 0.0);
+    EXPECT_EQ(ld[2].Rvector, 0.0);
+    EXPECT_EQ(ld[2].CardLine, 0);
 }
 
 }  // namespace
