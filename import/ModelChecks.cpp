@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "import/NecImporter.h"
 #include "model/Wire.h"
@@ -29,11 +31,17 @@ constexpr double GROUND_MARGIN_RADII = 0.05;
 // its sines and cosines.
 constexpr double ROUNDING_MARGIN = 1e-12;
 
-// Whether some point of the wire lies below the plane z = 0 by more than the
-// margins above.
-bool WireBelowGround(const Wire& w) {
+// The lowest height of the wire's points and the largest of their
+// coordinates' magnitudes: its nodes and, on a curve, points between them.
+struct WireReach {
     double lowest = HUGE_VAL;
     double extent = 0.0;
+};
+
+WireReach Reach(const Wire& w) {
+    WireReach reach;
+    double& lowest = reach.lowest;
+    double& extent = reach.extent;
     auto take = [&](double s) {
         double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
         w.CurveXYZ(s, x, y, z, dx, dy, dz);
@@ -46,7 +54,14 @@ bool WireBelowGround(const Wire& w) {
     const double step = (w.Smax - w.Smin) / (pieces * samples);
     for (int i = 0; i < pieces * samples; ++i) take(w.Smin + i * step);
     take(w.Smax);
-    return lowest < -(GROUND_MARGIN_RADII * w.radius + ROUNDING_MARGIN * extent);
+    return reach;
+}
+
+// Whether some point of the wire lies below the plane z = 0 by more than the
+// margins above.
+bool WireBelowGround(const Wire& w) {
+    const WireReach reach = Reach(w);
+    return reach.lowest < -(GROUND_MARGIN_RADII * w.radius + ROUNDING_MARGIN * reach.extent);
 }
 
 // Whether an end of the wire lies on the plane z = 0 as a ground junction's
@@ -125,13 +140,24 @@ void NecImporter::PassSegmentNumbers() {
     }
 }
 
-void NecImporter::PassWiresAboveGround() {
-    // The ground is the plane z = 0: a perfect one from GE 1 or -1, a lossy
-    // one from GN 0 or 2 or a radial screen, whatever GE says.
+bool NecImporter::GroundPlane() const {
+    // A perfect ground from GE 1 or -1, a lossy one from GN 0 or 2 or a
+    // radial screen, whatever GE says.
     const double GE = *values_.GE;
     const double GNtype = *values_.GNtype;
-    const bool ground = GE == 1.0 || GE == -1.0 || GNtype == 0.0 || GNtype == 2.0 || GNtype == 3.0;
-    if (!ground) return;
+    return GE == 1.0 || GE == -1.0 || GNtype == 0.0 || GNtype == 2.0 || GNtype == 3.0;
+}
+
+std::string NecImporter::WireName(const Wire* w) const {
+    const auto origin = wireOrigins_.find(w);
+    if (origin == wireOrigins_.end()) return "A wire";
+    const WireOrigin& o = origin->second;
+    return "Line " + std::to_string(o.line) + ": the wire " +
+           (o.tag > 0.0 ? "of tag " + ValueText(o.tag) + " in " : std::string("copied by ")) + o.card;
+}
+
+void NecImporter::PassWiresAboveGround() {
+    if (!GroundPlane()) return;
     // The currents of a wire under the plane would be solved as if the
     // ground were not there, and its image would radiate above it: such a
     // wire is taken out of the model, as a wire card in error makes none.
@@ -166,18 +192,42 @@ void NecImporter::PassWiresOnReflectionGround() {
     if (*values_.GNtype != 0.0) return;
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         if (!WireEndOnGround(*w)) continue;
-        const auto origin = wireOrigins_.find(w);
-        const std::string wire =
-            origin == wireOrigins_.end()
-                ? std::string("A wire")
-                : "Line " + std::to_string(origin->second.line) + ": the wire " +
-                      (origin->second.tag > 0.0 ? "of tag " + ValueText(origin->second.tag) + " in "
-                                                : std::string("copied by ")) +
-                      origin->second.card;
-        refusal_ = wire +
+        refusal_ = WireName(w) +
                    " is connected to the GN 0 ground, over which the currents of a wire connected to the "
                    "ground have no solution; use GN 2 for wires connected to the ground.";
         return;
+    }
+}
+
+void NecImporter::PassRaisedWires() {
+    if (!GroundPlane()) return;
+    // Wires joined end to end form one structure; a structure with an end on
+    // the ground stands on it, any other is raised above it.
+    std::vector<const Wire*> wires;
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) wires.push_back(w);
+    std::unordered_map<const Wire*, std::size_t> index;
+    for (std::size_t i = 0; i < wires.size(); ++i) index.emplace(wires[i], i);
+    std::vector<std::size_t> parent(wires.size());
+    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    const auto root = [&parent](std::size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    if (connectlist_ != nullptr)
+        for (const Connection* c = connectlist_->location; c != nullptr; c = c->Next) {
+            const auto a = index.find(c->wire1), b = index.find(c->wire2);
+            if (a != index.end() && b != index.end()) parent[root(a->second)] = root(b->second);
+        }
+    std::vector<bool> standing(wires.size(), false);
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        if (WireEndOnGround(*wires[i])) standing[root(i)] = true;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (standing[root(i)]) continue;
+        const double lowest = Reach(*wires[i]).lowest;
+        if (raisedWire_.empty() || lowest < raisedHeight_) {
+            raisedWire_ = WireName(wires[i]);
+            raisedHeight_ = lowest;
+        }
     }
 }
 

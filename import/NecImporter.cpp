@@ -44,6 +44,7 @@ void NecImporter::Run(std::string deckText) {
     PassGround();
     PassWiresAboveGround();
     PassWiresOnReflectionGround();
+    PassRaisedWires();
     PassPattern();
     PassNearField();
     PassRun();

@@ -147,6 +147,11 @@ public:
     // Why the model as the deck gives it has no solution, naming the deck
     // line of the card at fault; empty when it has one.
     const std::string& Refusal() const { return refusal_; }
+    // The lowest wire of the structures (wires joined end to end) that no
+    // end joins to the ground plane, by its deck line, and the height of its
+    // lowest point (m); empty without a ground or such a wire.
+    const std::string& RaisedWire() const { return raisedWire_; }
+    double RaisedHeight() const { return raisedHeight_; }
     const std::string& ErrorLines() const { return ErrorLines_; }
     // Entries of the error list.
     std::size_t ErrorCount() const { return errorCount_; }
@@ -188,6 +193,12 @@ private:
     void PassWiresAboveGround();
     // Wires connected to a ground given by reflection coefficients alone.
     void PassWiresOnReflectionGround();
+    // The lowest wire of the structures raised above the ground plane.
+    void PassRaisedWires();
+    // Whether the cards give a ground plane in z = 0.
+    bool GroundPlane() const;
+    // "Line n: the wire of tag T in GW" (or "copied by GM"), or "A wire".
+    std::string WireName(const Wire* w) const;
     void PassPattern();
     void PassNearField();
     void PassRun();
@@ -262,6 +273,8 @@ private:
     // The last NF card that was read whole described a grid that was refused.
     bool nearFieldRefused_ = false;
     std::string refusal_;
+    std::string raisedWire_;
+    double raisedHeight_ = 0.0;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;
