@@ -736,10 +736,13 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             if (!PowerBudgetConsistent(Win, Wloss, RadiatedPower(Win, Wloss, Wpattern, powerFromPattern)) ||
                 !RadiationMatchesBalance(Win, Wloss, Wpattern, powerFromPattern))
                 ErrorFlag = true;
-            const double ratio = Wpattern / (Win - Wloss);
-            if (excess != nullptr && powerFromPattern && PatternAboveBalance(Win, Wloss, Wpattern) &&
-                Win - Wloss > 0.0 && std::isfinite(ratio) && ratio > excess->ratio)
-                *excess = PatternExcess{C.Frequency, ratio};
+            const double balance = Win - Wloss;
+            if (excess != nullptr && powerFromPattern && balance > 0.0 &&
+                PatternAboveBalance(Win, Wloss, Wpattern)) {
+                const double ratio = Wpattern / balance;
+                if (std::isfinite(ratio) && ratio > excess->ratio)
+                    *excess = PatternExcess{C.Frequency, ratio};
+            }
         }
 
         Percentage += 100.0f / static_cast<float>(NBar);
