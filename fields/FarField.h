@@ -147,7 +147,7 @@ constexpr double RADIATION_ABSORBED_FLOOR = 1e-6;
 // How far above the input power less the losses the pattern may carry where
 // a lossy ground, a substrate or lossy lines absorb power of their own, as a
 // share of that balance. Sound models over lossy grounds come to at most
-// 0.8 % above it (low wires over sea water, which absorbs less than the
+// 0.9 % above it (low wires over sea water, which absorbs less than the
 // currents' own error adds; the same models over a perfect ground miss the
 // balance by -0.005 to +0.11 %). Further above, the pattern carries what the
 // currents cannot have delivered: over a ground whose currents see a perfect
