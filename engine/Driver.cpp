@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +249,57 @@ void ShowNotBuilt(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) text += line + "\n";
     text += "\nThe run goes on with the model as read, without these lines.";
     ConsoleLine(text);
+}
+
+// Whether the currents of wires clear of the ground are solved over a
+// perfect image of them (GN 2, and any ground under a radial screen), the
+// soil entering only through the loss of the pieces near it and through
+// the pattern's reflection coefficients.
+bool CurrentsOverPerfectImage() {
+    const Configuration& c = EMSetup::Config;
+    return c.tground == REALGND && (c.trealground == SOM_WAIT || c.trealground == RAD_SCREEN);
+}
+
+// Height (in wavelengths at the highest frequency) below which a raised wire
+// over such a ground is named before the solve. Against a peer engine whose
+// currents see the lossy soil itself, a horizontal half-wave dipole at 3.6,
+// 14.1 and 50.1 MHz shows more efficiency below it: over average soil 20 to
+// 26 points at 0.15 wavelength, 4 to 10 at 0.2 and up to 0.6 at 0.25, over
+// sea water 1 to 2.6 points at 0.15 to 0.2; from 0.3 wavelength up never
+// more than the peer (a three-element Yagi at 14.1 MHz: 21.5 points more at
+// 0.2 wavelength over average soil, 2.6 at 0.3).
+constexpr double kLowRaisedWireWavelengths = 0.3;
+
+// The caution for a raised wire whose efficiency and gain the perfect image
+// overstates; the run goes on.
+void ShowLowRaisedWire(const DeckReport& report) {
+    const Configuration& c = EMSetup::Config;
+    if (!CurrentsOverPerfectImage() || report.raisedWire.empty() || c.NFreq == 0) return;
+    const double fmax = *std::max_element(c.FreqList, c.FreqList + c.NFreq);
+    const double wavelength = 1.0 / (fmax * std::sqrt(c.FieldDielr * EPS0 * c.FieldMagr * MU0));
+    const double height = report.raisedHeight / wavelength;
+    if (!(height < kLowRaisedWireWavelengths)) return;
+    ConsoleLine("\nCAUTION\n----------------------------\n" + report.raisedWire +
+                FormatText(" is %.3g wavelength above the GN 2 ground at %g MHz, where its currents see a "
+                           "perfect image of it: its efficiency and gain are optimistic over this ground "
+                           "below %g wavelength. GN 0 takes the soil into its currents.",
+                           height, fmax * 1e-6, kLowRaisedWireWavelengths));
+}
+
+// The model error of a far field whose power does not add up, with the
+// pattern's excess over the input power less the losses when that was the
+// cause, and what causes it over a ground of perfect image.
+std::string PowerRefusal(const PatternExcess& excess) {
+    std::string message = kMsgPowerInconsistent;
+    if (excess.ratio <= 0.0) return message;
+    message += FormatText(" At %g MHz the pattern carries %.3g %% more power than the input less the losses.",
+                          excess.frequency * 1e-6, 100.0 * (excess.ratio - 1.0));
+    if (CurrentsOverPerfectImage())
+        message +=
+            " Over GN 2 the currents of wires clear of the ground are solved over a perfect image, which "
+            "gives a low wire back more power than the soil does; for raised wires use GN 0, whose currents "
+            "take the soil's reflection.";
+    return message;
 }
 
 // What the closing line adds when the deck had lines reported above: the
@@ -523,8 +575,9 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
                 return;
             }
             ConsoleLine("Processing: Calculating the far-field...");
+            PatternExcess excess;
             RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist,
-                        gndconnectlist, translinelist);
+                        gndconnectlist, translinelist, &excess);
             if (!WorkFilesWritten(tmp, {"Ephi.tmp", "Etheta.tmp", "Poynting.tmp"})) return;
             // So does a far-field figure that is not a finite number, which
             // also fails the power check: it is named rather than the check.
@@ -539,7 +592,7 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
                 ConsoleLine("Completed: The far-field has been successfully calculated." +
                             AsReadNote(reportedLines));
             } else {
-                FailAndWait(std::string(kMsgPowerInconsistent) + kPressEnter);
+                FailAndWait(PowerRefusal(excess) + kPressEnter);
             }
         } else if (XQ == 2) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
@@ -632,6 +685,7 @@ void Run(const std::string& workDir, const DeckPathLine& pathLine) {
     ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
                v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,
                v.PhiInc, v.Rdist);
+    ShowLowRaisedWire(deckReport);
 
     bool groundJunctionsBuilt = true;
     if (EMSetup::Config.tground != NONEGND) {

@@ -608,9 +608,11 @@ bool FarFieldPattern(WireList* wirelist, ConnectList* connectlist, GNDConnectLis
 }
 
 void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
-                 ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+                 ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist,
+                 PatternExcess* excess) {
     Configuration& C = EMSetup::Config;
     bool ErrorFlag = false;
+    if (excess != nullptr) *excess = PatternExcess{};
     float Percentage = 0.0f;
 
     const WORD sourcePorts = translinelist ? translinelist->SourcePorts : 0;
@@ -734,6 +736,13 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             if (!PowerBudgetConsistent(Win, Wloss, RadiatedPower(Win, Wloss, Wpattern, powerFromPattern)) ||
                 !RadiationMatchesBalance(Win, Wloss, Wpattern, powerFromPattern))
                 ErrorFlag = true;
+            const double balance = Win - Wloss;
+            if (excess != nullptr && powerFromPattern && balance > 0.0 &&
+                PatternAboveBalance(Win, Wloss, Wpattern)) {
+                const double ratio = Wpattern / balance;
+                if (std::isfinite(ratio) && ratio > excess->ratio)
+                    *excess = PatternExcess{C.Frequency, ratio};
+            }
         }
 
         Percentage += 100.0f / static_cast<float>(NBar);
@@ -825,12 +834,17 @@ bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double&
     return Win > 0.0 && Wrad <= 1.01 * Win && Wloss <= 1.01 * Win;
 }
 
+bool PatternAboveBalance(const double& Win, const double& Wloss, const double& Wpattern) {
+    return Wpattern > (1.0 + RADIATION_ABSORBED_EXCESS) * (Win - Wloss);
+}
+
 bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing) {
     // Relative to the input power, so that a model that loses nearly all of
     // its input in loads is not judged by the rounding of a small difference.
     const double excess = (Wpattern - (Win - Wloss)) / Win;
     if (!std::isfinite(excess)) return false;
     if (absorbing)
-        return excess <= RADIATION_BALANCE_TOLERANCE && Wpattern >= RADIATION_ABSORBED_FLOOR * (Win - Wloss);
+        return !PatternAboveBalance(Win, Wloss, Wpattern) &&
+               Wpattern >= RADIATION_ABSORBED_FLOOR * (Win - Wloss);
     return std::fabs(excess) <= RADIATION_BALANCE_TOLERANCE;
 }

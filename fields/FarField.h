@@ -9,13 +9,26 @@ class ConnectList;
 class GNDConnectList;
 class TransLineList;
 
+// Of the frequencies whose pattern carries more than the input power less the
+// losses allows where an absorber takes power of its own
+// (PatternAboveBalance), the one with the largest excess: its frequency (Hz)
+// and the ratio of the pattern's power to the input less the losses. A ratio
+// of 0 means that no frequency failed so.
+struct PatternExcess {
+    double frequency = 0.0;
+    double ratio = 0.0;
+};
+
 // For every frequency of the configuration: reads currents record k from
 // iFileCurrent, appends the E_phi and E_theta pattern matrices (azimuth index
 // outer) to iFileEphi and iFileEtheta and one power record to iFilePoynting,
 // and checks the power budget. Closes all four handles and sets
 // Config.FarFieldComputed (false when any frequency failed the power check).
+// When excess is given it receives the largest pattern excess above the
+// input less the losses among the frequencies that failed by it.
 void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
-                 ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist);
+                 ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist,
+                 PatternExcess* excess = nullptr);
 
 // E_phi and E_theta (V/m, RMS) at the observation distance in the direction
 // (phi, theta), radians, from the currents Iv in the numbering of the solver's
@@ -104,10 +117,9 @@ WORD PatternGridCount(const double& start, const double& stop, const double& ste
 // surfaces and the pattern integral Wpattern. Without an absorber it is the
 // balance |Win - Wloss|. Where a lossy ground, a substrate or lossy lines
 // absorb power of their own (absorbing), it is the pattern integral, but
-// never more than that balance: a pattern that carries more than the input
-// less the losses does so by the currents' own discretisation error (the
-// same error shows as the gap between pattern and balance in free space),
-// and no ground gives power back.
+// never more than that balance: no ground gives power back, and a pattern
+// that the power check lets pass above the balance (PatternAboveBalance)
+// does so by less than the currents' own error.
 double RadiatedPower(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);
 
 // The power check of one frequency: the input power must be positive and
@@ -132,11 +144,27 @@ constexpr double RADIATION_BALANCE_TOLERANCE = 0.25;
 // a line radiates only rounding noise, some 1e-16.
 constexpr double RADIATION_ABSORBED_FLOOR = 1e-6;
 
+// How far above the input power less the losses the pattern may carry where
+// a lossy ground, a substrate or lossy lines absorb power of their own, as a
+// share of that balance. Sound models over lossy grounds come to at most
+// 0.9 % above it (low wires over sea water, which absorbs less than the
+// currents' own error adds; the same models over a perfect ground miss the
+// balance by -0.005 to +0.11 %). Further above, the pattern carries what the
+// currents cannot have delivered: over a ground whose currents see a perfect
+// image while the pattern sees the reflection coefficients, a wire low over
+// absorbing soil reaches 1.23 times the balance at 0.07 wavelength.
+constexpr double RADIATION_ABSORBED_EXCESS = 0.01;
+
+// Whether the pattern (Wpattern) carries more than RADIATION_ABSORBED_EXCESS
+// above the input power less the losses; an absorber cannot explain that.
+// Without a positive balance any positive pattern is above it.
+bool PatternAboveBalance(const double& Win, const double& Wloss, const double& Wpattern);
+
 // Whether the power radiated through the pattern sphere (Wpattern, the
 // pattern integral) agrees with the input power less the losses within
 // RADIATION_BALANCE_TOLERANCE of Win. With absorbing set (a lossy ground, a
 // substrate or lossy lines take power that Wloss does not count) the pattern
 // may carry less, down to RADIATION_ABSORBED_FLOOR of the input less the
-// losses, and more only within the same tolerance: the currents' own error
-// is the same whatever absorbs. A non-finite figure or Win = 0 fails.
+// losses, and more only up to PatternAboveBalance. A non-finite figure or
+// Win = 0 fails.
 bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);

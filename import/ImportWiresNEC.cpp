@@ -50,6 +50,8 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->errorLines = importer.ErrorCount();
         report->notBuilt = importer.NotBuilt();
         report->refusal = importer.Refusal();
+        report->raisedWire = importer.RaisedWire();
+        report->raisedHeight = importer.RaisedHeight();
     }
     return importer.HasError();
 }

@@ -22,6 +22,12 @@ struct DeckReport {
     // Why the model as the deck gives it has no solution, naming the deck
     // line at fault; empty when it has one.
     std::string refusal;
+    // Over a ground: the lowest wire of the structures (wires joined end to
+    // end) that no wire end joins to the ground, named by its deck line
+    // ("Line n: the wire of tag T in GW"), and the height of its lowest point
+    // in metres; empty without a ground or such a wire.
+    std::string raisedWire;
+    double raisedHeight = 0.0;
 };
 
 // Reads the whole deck behind the open handle iFileHandle (its position is

@@ -33,11 +33,17 @@ constexpr double GROUND_MARGIN_RADII = 0.05;
 // its sines and cosines.
 constexpr double ROUNDING_MARGIN = 1e-12;
 
-// Whether some point of the wire lies below the plane z = 0 by more than the
-// margins above.
-bool WireBelowGround(const Wire& w) {
+// The lowest height of the wire's points and the largest of their
+// coordinates' magnitudes: its nodes and, on a curve, points between them.
+struct WireReach {
     double lowest = HUGE_VAL;
     double extent = 0.0;
+};
+
+WireReach Reach(const Wire& w) {
+    WireReach reach;
+    double& lowest = reach.lowest;
+    double& extent = reach.extent;
     auto take = [&](double s) {
         double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
         w.CurveXYZ(s, x, y, z, dx, dy, dz);
@@ -50,7 +56,14 @@ bool WireBelowGround(const Wire& w) {
     const double step = (w.Smax - w.Smin) / (pieces * samples);
     for (int i = 0; i < pieces * samples; ++i) take(w.Smin + i * step);
     take(w.Smax);
-    return lowest < -(GROUND_MARGIN_RADII * w.radius + ROUNDING_MARGIN * extent);
+    return reach;
+}
+
+// Whether some point of the wire lies below the plane z = 0 by more than the
+// margins above.
+bool WireBelowGround(const Wire& w) {
+    const WireReach reach = Reach(w);
+    return reach.lowest < -(GROUND_MARGIN_RADII * w.radius + ROUNDING_MARGIN * reach.extent);
 }
 
 // Whether an end of the wire lies on the plane z = 0 as a ground junction's
@@ -238,13 +251,21 @@ void NecImporter::PassSegmentNumbers() {
     }
 }
 
-void NecImporter::PassWiresAboveGround() {
-    // The ground is the plane z = 0: a perfect one from GE 1 or -1, a lossy
-    // one from GN 0 or 2 or a radial screen, whatever GE says.
+bool NecImporter::GroundPlane() const {
+    // A perfect ground from GE 1 or -1, a lossy one from GN 0 or 2 or a
+    // radial screen, whatever GE says.
     const double GE = *values_.GE;
     const double GNtype = *values_.GNtype;
-    const bool ground = GE == 1.0 || GE == -1.0 || GNtype == 0.0 || GNtype == 2.0 || GNtype == 3.0;
-    if (!ground) return;
+    return GE == 1.0 || GE == -1.0 || GNtype == 0.0 || GNtype == 2.0 || GNtype == 3.0;
+}
+
+std::string NecImporter::WireLineName(const Wire* w) const {
+    const long long line = WireLine(w);
+    return line > 0 ? "Line " + std::to_string(line) + ": " + WireName(w) : "A wire";
+}
+
+void NecImporter::PassWiresAboveGround() {
+    if (!GroundPlane()) return;
     // The currents of a wire under the plane would be solved as if the
     // ground were not there, and its image would radiate above it: such a
     // wire is taken out of the model, as a wire card in error makes none.
@@ -279,9 +300,7 @@ void NecImporter::PassWiresOnReflectionGround() {
     if (*values_.GNtype != 0.0) return;
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         if (!WireEndOnGround(*w)) continue;
-        const long long line = WireLine(w);
-        const std::string wire = line > 0 ? "Line " + std::to_string(line) + ": " + WireName(w) : "A wire";
-        refusal_ = wire +
+        refusal_ = WireLineName(w) +
                    " is connected to the GN 0 ground, over which the currents of a wire connected to the "
                    "ground have no solution; use GN 2 for wires connected to the ground.";
         return;
@@ -369,6 +388,38 @@ std::string NecImporter::CoincidenceText(const Wire* a, const Wire* b) const {
     return lines + WireName(a) + " and " + WireName(b) +
            " lie on each other along their whole length (within the larger wire radius); two wires in one "
            "place leave the currents without a solution: remove one of them.";
+}
+
+void NecImporter::PassRaisedWires() {
+    if (!GroundPlane()) return;
+    // Wires joined end to end form one structure; a structure with an end on
+    // the ground stands on it, any other is raised above it.
+    std::vector<const Wire*> wires;
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) wires.push_back(w);
+    std::unordered_map<const Wire*, std::size_t> index;
+    for (std::size_t i = 0; i < wires.size(); ++i) index.emplace(wires[i], i);
+    std::vector<std::size_t> parent(wires.size());
+    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    const auto root = [&parent](std::size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    if (connectlist_ != nullptr)
+        for (const Connection* c = connectlist_->location; c != nullptr; c = c->Next) {
+            const auto a = index.find(c->wire1), b = index.find(c->wire2);
+            if (a != index.end() && b != index.end()) parent[root(a->second)] = root(b->second);
+        }
+    std::vector<bool> standing(wires.size(), false);
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        if (WireEndOnGround(*wires[i])) standing[root(i)] = true;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (standing[root(i)]) continue;
+        const double lowest = Reach(*wires[i]).lowest;
+        if (raisedWire_.empty() || lowest < raisedHeight_) {
+            raisedWire_ = WireLineName(wires[i]);
+            raisedHeight_ = lowest;
+        }
+    }
 }
 
 }  // namespace nec

@@ -47,6 +47,7 @@ void NecImporter::Run(std::string deckText) {
     PassWiresAboveGround();
     PassWiresOnReflectionGround();
     PassCoincidentWires();
+    PassRaisedWires();
     PassPattern();
     PassNearField();
     PassRun();

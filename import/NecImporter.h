@@ -176,6 +176,11 @@ public:
     // Why the model as the deck gives it has no solution, naming the deck
     // line of the card at fault; empty when it has one.
     const std::string& Refusal() const { return refusal_; }
+    // The lowest wire of the structures (wires joined end to end) that no
+    // end joins to the ground plane, by its deck line, and the height of its
+    // lowest point (m); empty without a ground or such a wire.
+    const std::string& RaisedWire() const { return raisedWire_; }
+    double RaisedHeight() const { return raisedHeight_; }
     const std::string& ErrorLines() const { return ErrorLines_; }
     // Entries of the error list.
     std::size_t ErrorCount() const { return errorCount_; }
@@ -236,6 +241,12 @@ private:
     // "the wire of tag t in GW" or "the wire copied by GM" for a wire of the
     // deck, "a wire" for another.
     std::string WireName(const Wire* w) const;
+    // "Line n: " and the wire's name for a wire of the deck, "A wire" for another.
+    std::string WireLineName(const Wire* w) const;
+    // The lowest wire of the structures raised above the ground plane.
+    void PassRaisedWires();
+    // Whether the cards give a ground plane in z = 0.
+    bool GroundPlane() const;
     void PassPattern();
     void PassNearField();
     void PassRun();
@@ -343,6 +354,8 @@ private:
     // Some NF card gave a grid.
     bool nearFieldGiven_ = false;
     std::string refusal_;
+    std::string raisedWire_;
+    double raisedHeight_ = 0.0;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;

@@ -92,16 +92,18 @@ inline int WriteCurrents(const std::filesystem::path& path,
 
 // Writes one currents record per frequency to a scratch folder and runs the
 // far field of m on them; `read` is handed the folder, with its Ephi.tmp,
-// Etheta.tmp and Poynting.tmp, before it goes. Returns the console text.
+// Etheta.tmp and Poynting.tmp, before it goes. Returns the console text;
+// excess, when given, receives the run's pattern excess.
 template <typename Read>
-std::string RunFarFieldRecords(Model& m, const std::vector<std::vector<dComplex>>& currents, Read read) {
+std::string RunFarFieldRecords(Model& m, const std::vector<std::vector<dComplex>>& currents, Read read,
+                               PatternExcess* excess = nullptr) {
     zt::TempDir dir;
     int iCur = WriteCurrents(dir / "current.tmp", currents);
     int iPhi = FileCreate((dir / "Ephi.tmp").string());
     int iThe = FileCreate((dir / "Etheta.tmp").string());
     int iPwr = FileCreate((dir / "Poynting.tmp").string());
     testing::internal::CaptureStdout();
-    RunFarField(iCur, iPhi, iThe, iPwr, &m.wires, &m.connects, &m.grounds, &m.lines);
+    RunFarField(iCur, iPhi, iThe, iPwr, &m.wires, &m.connects, &m.grounds, &m.lines, excess);
     const std::string console = testing::internal::GetCapturedStdout();
     read(dir.path());
     return console;

@@ -38,13 +38,14 @@ struct RunOutput {
     std::vector<std::pair<int, int>> dims;              // pattern record sizes (Nphi, Ntheta)
     std::vector<std::vector<dComplex>> ephi0, etheta0;  // the first frequency's pattern
     std::string console;
+    PatternExcess excess;
 };
 
 // Writes one currents record per frequency, runs the far field on them and
 // reads every record back.
 RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents) {
     RunOutput out;
-    out.console = ft::RunFarFieldRecords(m, currents, [&](const std::filesystem::path& dir) {
+    const auto read = [&](const std::filesystem::path& dir) {
         const int iPhi = FileOpen((dir / "Ephi.tmp").string(), fmOpenRead);
         const int iThe = FileOpen((dir / "Etheta.tmp").string(), fmOpenRead);
         const int iPwr = FileOpen((dir / "Poynting.tmp").string(), fmOpenRead);
@@ -66,7 +67,8 @@ RunOutput RunOn(ft::Model& m, const std::vector<std::vector<dComplex>>& currents
         FileClose(iPhi);
         FileClose(iThe);
         FileClose(iPwr);
-    });
+    };
+    out.console = ft::RunFarFieldRecords(m, currents, read, &out.excess);
     out.computed = EMSetup::Config.FarFieldComputed;
     return out;
 }
@@ -160,28 +162,34 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PowerCheck,
-    ::testing::Values(CheckCase{"balanced", 1.0, 0.0, true, true},
-                      // A pattern above the input by the currents' own error
-                      // passes as it does without an absorber; far above, it fails.
-                      CheckCase{"lossy lines, pattern 8 % above the input", 1.0 / 1.08, 0.0, true, true},
-                      CheckCase{"lossy lines, pattern 30 % above the input", 1.0 / 1.3, 0.0, true, false},
-                      CheckCase{"no input power", 0.0, 0.0, false, false},
-                      CheckCase{"negative input power", -1.0, 0.0, false, false},
-                      CheckCase{"input power not a number", kNaN, 0.0, false, false},
-                      CheckCase{"input power not a number, pattern power", kNaN, 0.0, true, false},
-                      CheckCase{"input power infinite", std::numeric_limits<double>::infinity(), 0.0, false,
-                                false},
-                      CheckCase{"loss above the input", 1.0, 1e6, false, false},
-                      CheckCase{"lossless, no lines", 1.0, 0.0, false, true},
-                      // The pattern must carry the input power less the losses,
-                      // within the method's own error, wherever it comes from.
-                      CheckCase{"pattern carries a third of the input", 3.0, 0.0, false, false},
-                      CheckCase{"pattern carries twice the input", 0.5, 0.0, false, false},
-                      CheckCase{"pattern within the method's error", 1.05, 0.0, false, true},
-                      CheckCase{"pattern a fifth short", 1.25, 0.0, false, true},
-                      CheckCase{"pattern three tenths short", 1.0 / 0.7, 0.0, false, false},
-                      // Lossy lines take power that the losses do not count.
-                      CheckCase{"lossy lines absorb two thirds", 3.0, 0.0, true, true}),
+    ::testing::Values(
+        CheckCase{"balanced", 1.0, 0.0, true, true},
+        // Where an absorber takes power of its own, a pattern
+        // above the input passes only within the currents' own
+        // error over lossy grounds; further above, it fails.
+        CheckCase{"lossy lines, pattern half a percent above the input", 1.0 / 1.005, 0.0, true, true},
+        CheckCase{"lossy lines, pattern 2 % above the input", 1.0 / 1.02, 0.0, true, false},
+        CheckCase{"lossy lines, pattern 8 % above the input", 1.0 / 1.08, 0.0, true, false},
+        CheckCase{"lossy lines, pattern 30 % above the input", 1.0 / 1.3, 0.0, true, false},
+        // Without an absorber the pattern is only the check of
+        // the currents, whose error may reach 8 %.
+        CheckCase{"pattern 8 % above the input", 1.0 / 1.08, 0.0, false, true},
+        CheckCase{"no input power", 0.0, 0.0, false, false},
+        CheckCase{"negative input power", -1.0, 0.0, false, false},
+        CheckCase{"input power not a number", kNaN, 0.0, false, false},
+        CheckCase{"input power not a number, pattern power", kNaN, 0.0, true, false},
+        CheckCase{"input power infinite", std::numeric_limits<double>::infinity(), 0.0, false, false},
+        CheckCase{"loss above the input", 1.0, 1e6, false, false},
+        CheckCase{"lossless, no lines", 1.0, 0.0, false, true},
+        // The pattern must carry the input power less the losses,
+        // within the method's own error, wherever it comes from.
+        CheckCase{"pattern carries a third of the input", 3.0, 0.0, false, false},
+        CheckCase{"pattern carries twice the input", 0.5, 0.0, false, false},
+        CheckCase{"pattern within the method's error", 1.05, 0.0, false, true},
+        CheckCase{"pattern a fifth short", 1.25, 0.0, false, true},
+        CheckCase{"pattern three tenths short", 1.0 / 0.7, 0.0, false, false},
+        // Lossy lines take power that the losses do not count.
+        CheckCase{"lossy lines absorb two thirds", 3.0, 0.0, true, true}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
 
 // A failed frequency spoils the run for good, but every frequency keeps its records.
@@ -208,6 +216,35 @@ TEST_F(RunFarFieldTest, FailureIsStickyAndEveryFrequencyIsWritten) {
     EXPECT_EQ(out.dims.size(), 3u);
     for (int k = 1; k < 3; ++k)
         EXPECT_NEAR(4.0 * PI * out.power[k].Pav, out.power[k].Win, 0.01 * out.power[k].Win);
+}
+
+// Of the frequencies whose pattern carries more than the input allows where
+// an absorber takes power of its own, the run reports the largest excess and
+// its frequency; a frequency within the allowance or short of the input is
+// not reported.
+TEST_F(RunFarFieldTest, LargestExcessAboveTheInputIsReported) {
+    double* f = ReplaceFreqList(4);
+    const double ratio[4] = {1.05, 0.5, 1.2, 1.004};  // pattern / input at each frequency
+    for (int k = 0; k < 4; ++k) f[k] = 1e8 * (k + 1);
+    ShortDipole d;
+    d.m.lines.LossyTLs = true;
+    std::vector<std::vector<dComplex>> I;
+    for (int k = 0; k < 4; ++k)
+        I.push_back(ShortDipole::Currents(ratio[k] / ShortDipole::RadiatedPower(f[k], 1.0)));
+    // Win = V I0 with V = 1: the input is the current, the pattern ratio[k] times it.
+    d.DeliverPower(1.0, 1.0);
+    const RunOutput out = RunOn(d.m, I);
+    EXPECT_FALSE(out.computed);
+    EXPECT_EQ(out.excess.frequency, 3e8);
+    EXPECT_NEAR(out.excess.ratio, 1.2, 0.01);
+
+    // Within the allowance at every frequency: nothing to report.
+    I.clear();
+    for (int k = 0; k < 4; ++k)
+        I.push_back(ShortDipole::Currents((k == 3 ? 1.004 : 0.5) / ShortDipole::RadiatedPower(f[k], 1.0)));
+    const RunOutput within = RunOn(d.m, I);
+    EXPECT_TRUE(within.computed);
+    EXPECT_EQ(within.excess.ratio, 0.0);
 }
 
 // Over a real ground the radiated power is the pattern integral over the
@@ -242,12 +279,17 @@ TEST_F(RunFarFieldTest, RealGroundPowerComesFromTheUpperHalfSpace) {
     EXPECT_EQ(full.power[0].Pmax, upper.power[0].Pmax);
 
     // The budget holds when the input just covers the upper-half power, and
-    // when the pattern exceeds it by as much as the currents' own error may
-    // in free space; a pattern far above the input fails.
+    // when the pattern exceeds it by as much as the currents' own error does
+    // over lossy grounds; a pattern further above the input than that, which
+    // the ground cannot have given, fails.
     d.DeliverPower(1.005 * Pup, I0);
     EXPECT_TRUE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
-    d.DeliverPower(0.9 * Pup, I0);
+    d.DeliverPower(Pup / 1.005, I0);
     EXPECT_TRUE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
+    d.DeliverPower(Pup / 1.02, I0);
+    EXPECT_FALSE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
+    d.DeliverPower(0.9 * Pup, I0);
+    EXPECT_FALSE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
     d.DeliverPower(0.7 * Pup, I0);
     EXPECT_FALSE(RunOn(d.m, {ShortDipole::Currents(I0)}).computed);
 

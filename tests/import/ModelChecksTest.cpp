@@ -1,6 +1,7 @@
 // Checks that need the whole model: segment numbers that lie on no wire of
 // their tag, wires that reach below the ground plane, wires connected to a
-// ground of reflection coefficients alone, and wires that lie on each other.
+// ground of reflection coefficients alone, wires that lie on each other, and
+// the lowest wire raised above the ground.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -321,5 +322,56 @@ TEST(CoincidentWires, PairAmongManyRadialsOfOneHubIsFound) {
     EXPECT_EQ(imp.importer.Refusal().rfind("Lines 1 and " + std::to_string(n + 1) + ": ", 0), 0u)
         << imp.importer.Refusal();
 }
+
+// ---------------------------------------------------------------------------
+// The lowest wire of the structures that stand clear of the ground: a
+// structure is the wires joined end to end, and one with an end on the
+// ground is not raised, however high its other wires reach.
+
+struct RaisedCase {
+    const char* name;
+    std::string deck;
+    std::string wire;  // "" when no wire is raised
+    double height;     // of its lowest point, m
+};
+
+class RaisedWires : public ::testing::TestWithParam<RaisedCase> {};
+
+TEST_P(RaisedWires, LowestIsNamedWithItsHeight) {
+    const RaisedCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.RaisedWire(), c.wire);
+    if (!c.wire.empty()) {
+        EXPECT_NEAR(imp.importer.RaisedHeight(), c.height, 1e-9);
+    }
+}
+
+const std::string kLowDipole = "GW 4 21 0 -0.25 0.2 0 0.25 0.2 0.001\n";
+const std::string kGN2 = "GE 1\nGN 2 0 0 0 13 0.005\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, RaisedWires,
+    ::testing::Values(
+        RaisedCase{"Dipole", kHigh + kGN2, "Line 1: the wire of tag 2 in GW", 0.5},
+        RaisedCase{"LowerOfTwo", kHigh + kLowDipole + kGN2, "Line 2: the wire of tag 4 in GW", 0.2},
+        // A sloping wire is as low as its lower end.
+        RaisedCase{"Sloping", "GW 1 21 0 -0.25 0.3 0 0.25 0.1 0.001\n" + kGN2,
+                   "Line 1: the wire of tag 1 in GW", 0.1},
+        // An inverted V: two arms joined at the apex, ends lower.
+        RaisedCase{"InvertedV",
+                   "GW 1 11 0 0 0.4 0 -0.2 0.25 0.001\nGW 2 11 0 0 0.4 0 0.2 0.25 0.001\n" + kGN2,
+                   "Line 1: the wire of tag 1 in GW", 0.25},
+        // A monopole stands on the ground; the dipole beside it is raised.
+        RaisedCase{"MonopoleAndDipole", kMonopole + kHigh + kGN2, "Line 2: the wire of tag 2 in GW", 0.5},
+        // An inverted L: its top is joined to a wire standing on the ground.
+        RaisedCase{"InvertedL", kMonopole + "GW 2 21 0 0 0.25 0.5 0 0.25 0.001\n" + kGN2, "", 0},
+        // A vertical in two wires stands on the ground as a whole.
+        RaisedCase{"VerticalInTwoWires", "GW 1 9 0 0 0 0 0 0.1 0.001\nGW 2 9 0 0 0.1 0 0 0.25 0.001\n" + kGN2,
+                   "", 0},
+        RaisedCase{"Copy", kHigh + "GM 0 1 0 0 0 0 0 -0.3\n" + kGN2, "Line 2: the wire copied by GM", 0.2},
+        RaisedCase{"PerfectGround", kHigh + "GE 1\n", "Line 1: the wire of tag 2 in GW", 0.5},
+        RaisedCase{"FreeSpace", kHigh + "GE 0\n", "", 0}),
+    Named<RaisedCase>);
 
 }  // namespace

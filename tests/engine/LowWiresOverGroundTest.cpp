@@ -1,0 +1,172 @@
+// A half-wave dipole raised over lossy grounds, run through the engine. Over
+// GN 2 its currents see a perfect image: low down its pattern over the soil
+// carries more power than the currents deliver, which ends in the model
+// error when the excess passes what sound models show, and a raised wire
+// below about 0.3 wavelength is named before the solve. Over GN 0 its
+// currents take the soil's reflection and none of this applies.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/CaseNames.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kMHz = 14.1;
+constexpr double kWavelength = 299.792458 / kMHz;  // m
+
+const char* const kCautionHead = "\nCAUTION\n----------------------------\n";
+const char* const kSolveStart = "Processing: Calculating the current distribution...";
+
+// The dipole (0.48 wavelength, radius 1 mm per wavelength, 21 pieces, fed
+// at its middle) on the third line of the deck, `height` wavelengths over
+// the ground of the GN card `ground`, at 14.1 MHz or over the sweep `fr`.
+std::string DipoleDeck(double height, const std::string& ground, const std::string& fr = "") {
+    const double z = height * kWavelength, y = 0.24 * kWavelength, r = 0.001 * kWavelength;
+    char wire[160];
+    std::snprintf(wire, sizeof wire, "GW 1 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -y, z, y, z, r);
+    char sweep[64];
+    std::snprintf(sweep, sizeof sweep, "FR 0 0 0 0 %g 0\n", kMHz);
+    return std::string("CM raised dipole\nCE\n") + wire + "GE 1\n" + ground + "\nEX 0 1 11 0 1 0\n" +
+           (fr.empty() ? std::string(sweep) : fr + "\n") + "RP 0 19 73 1000 0 0 5 5 1\nEN\n";
+}
+
+struct DipoleRun {
+    zt::RunResult result;
+    std::vector<std::string> row;  // the CSV's first frequency row, split at ';'
+    bool pattern = false;          // the far-field records were kept
+};
+
+DipoleRun RunDeck(const std::string& deck) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "dip.nec", deck);
+    DipoleRun run;
+    run.result = zt::RunEngine(dir.path());
+    run.pattern = fs::exists(dir / "dip.pwr");
+    std::stringstream csv(zt::ReadFile(dir / "dip_Results.csv"));
+    std::string line;
+    while (std::getline(csv, line)) {
+        if (line.rfind("1;", 0) != 0) continue;
+        std::stringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ';')) run.row.push_back(cell);
+        break;
+    }
+    return run;
+}
+
+// Columns of the CSV row.
+constexpr std::size_t DIR = 8, GAIN = 9, EFF = 10;
+
+// The share (%) by which the Error: line says the pattern exceeds the input
+// power less the losses; negative when it says none.
+double StatedExcess(const std::string& out) {
+    const std::string lead = "the pattern carries ";
+    const auto at = out.find(lead);
+    if (at == std::string::npos) return -1.0;
+    return std::stod(out.substr(at + lead.size()));
+}
+
+// A dipole low over average soil: its pattern carries far more than the
+// input power (a fifth more at 0.07 wavelength), which no ground can give:
+// the model error, naming the excess, the perfect image and GN 0, over which
+// the same dipole runs.
+TEST(LowWiresOverGround, PatternFarAboveTheInputIsRefused) {
+    const DipoleRun r = RunDeck(DipoleDeck(0.07, "GN 2 0 0 0 13 0.005"));
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out;
+    EXPECT_FALSE(r.pattern);
+    const auto error = r.result.out.find("Error: Model error leading to inaccurate power calculations.");
+    ASSERT_NE(error, std::string::npos) << r.result.out;
+    const std::string line = r.result.out.substr(error, r.result.out.find('\n', error) - error);
+    EXPECT_NE(line.find("At 14.1 MHz the pattern carries "), std::string::npos) << line;
+    EXPECT_GT(StatedExcess(line), 1.0) << line;
+    EXPECT_NE(line.find("more power than the input less the losses."), std::string::npos) << line;
+    EXPECT_NE(line.find("solved over a perfect image"), std::string::npos) << line;
+    EXPECT_NE(line.find("for raised wires use GN 0"), std::string::npos) << line;
+
+    // The advice holds: over GN 0, whose currents take the soil's
+    // reflection, the same dipole runs, and the soil absorbs.
+    const DipoleRun g = RunDeck(DipoleDeck(0.07, "GN 0 0 0 0 13 0.005"));
+    EXPECT_EQ(g.result.exitCode, 0) << g.result.out;
+    ASSERT_GT(g.row.size(), EFF) << g.result.out;
+    EXPECT_LT(std::stod(g.row[EFF]), 60.0);
+    EXPECT_LT(std::stod(g.row[GAIN]), std::stod(g.row[DIR]));
+}
+
+// Over sea water, which absorbs little, the pattern of a dipole 0.15
+// wavelength up comes within the currents' own error of the input: the run
+// ends well, with the efficiency capped at 100 % and the gain at the
+// directivity, after the caution.
+TEST(LowWiresOverGround, PatternWithinTheCurrentsErrorShowsFullEfficiency) {
+    const DipoleRun r = RunDeck(DipoleDeck(0.15, "GN 2 0 0 0 80 5"));
+    EXPECT_EQ(r.result.exitCode, 0) << r.result.out;
+    EXPECT_TRUE(r.pattern);
+    ASSERT_GT(r.row.size(), EFF) << r.result.out;
+    EXPECT_EQ(r.row[EFF], "100");
+    EXPECT_EQ(r.row[GAIN], r.row[DIR]);
+    EXPECT_NE(
+        r.result.out.find(std::string(kCautionHead) + "Line 3: the wire of tag 1 in GW is 0.15 wavelength"),
+        std::string::npos)
+        << r.result.out;
+}
+
+// The caution before the solve: one line under its heading for a raised wire
+// over GN 2 lower than 0.3 wavelength at the highest frequency, none for a
+// high wire or over another ground.
+struct CautionCase {
+    const char* name;
+    std::string deck;
+    const char* height;  // as the caution states it; nullptr: no caution
+};
+
+class Caution : public ::testing::TestWithParam<CautionCase> {};
+
+TEST_P(Caution, NamesTheLowestRaisedWireBeforeTheSolve) {
+    const CautionCase& c = GetParam();
+    const DipoleRun r = RunDeck(c.deck);
+    // A caution is no error: the run ends well.
+    EXPECT_EQ(r.result.exitCode, 0) << r.result.out;
+    const std::string& out = r.result.out;
+    const auto head = out.find(kCautionHead);
+    if (c.height == nullptr) {
+        EXPECT_EQ(head, std::string::npos) << out;
+        return;
+    }
+    ASSERT_NE(head, std::string::npos) << out;
+    EXPECT_LT(head, out.find(kSolveStart));
+    const auto start = head + std::string(kCautionHead).size();
+    const std::string line = out.substr(start, out.find('\n', start) - start);
+    EXPECT_EQ(
+        line.rfind(std::string("Line 3: the wire of tag 1 in GW is ") + c.height + " wavelength above", 0),
+        0u)
+        << line;
+    EXPECT_NE(line.find("at 14.1 MHz"), std::string::npos) << line;
+    EXPECT_NE(line.find("efficiency and gain are optimistic over this ground"), std::string::npos) << line;
+    EXPECT_NE(line.find("GN 0 takes the soil into its currents."), std::string::npos) << line;
+    // One line: the solve follows it.
+    EXPECT_EQ(out.find(kSolveStart, start), out.find('\n', start) + 1) << out;
+}
+
+const std::string kAverage = "GN 2 0 0 0 13 0.005";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, Caution,
+    ::testing::Values(CautionCase{"LowOverAverageSoil", DipoleDeck(0.2, kAverage), "0.2"},
+                      CautionCase{"OneWavelengthUp", DipoleDeck(1.0, kAverage), nullptr},
+                      CautionCase{"JustAboveTheThreshold", DipoleDeck(0.31, kAverage), nullptr},
+                      CautionCase{"UnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 13 0.005 5 0.001"), "0.2"},
+                      // At 7.05 MHz the dipole is 0.125 wavelength up, at
+                      // the highest frequency 0.25.
+                      CautionCase{"Sweep", DipoleDeck(0.25, kAverage, "FR 0 1 0 0 7.05 7.05"), "0.25"},
+                      CautionCase{"GN0", DipoleDeck(0.2, "GN 0 0 0 0 13 0.005"), nullptr},
+                      CautionCase{"PerfectGround", DipoleDeck(0.2, "GN 1"), nullptr}),
+    [](const auto& info) { return zt::CaseName(info.param.name); });
+
+}  // namespace
