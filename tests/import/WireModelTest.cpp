@@ -134,8 +134,8 @@ TEST(AutomaticCount, TenUnknownsPerWavelengthAtTheDecksHighestFrequency) {
 }
 
 TEST(AutomaticCount, FrequencyCardsReportedAreReportedOnceAndTheFrequencyTheyLeaveCounts) {
-    // A frequency out of range leaves that of the card above it; one that is
-    // not above zero leaves the default.
+    // An FR card in error changes nothing: a frequency out of range and one
+    // that is not above zero both leave that of the card above it.
     it::Import kept("GW 1 0 0 0 0 0 0 1 0.001\nFR 0 1 0 0 1200 0\nFR 0 1 0 0 1e300 0\n");
     EXPECT_EQ(kept.Errors(), "Line 3: frequency out of range in FR\r\n");
     ASSERT_EQ(kept.m.WireVector().size(), 1u);
@@ -143,7 +143,7 @@ TEST(AutomaticCount, FrequencyCardsReportedAreReportedOnceAndTheFrequencyTheyLea
     it::Import fallen("GW 1 0 0 0 0 0 0 1 0.001\nFR 0 1 0 0 1200 0\nFR 0 1 0 0 -1200 0\n");
     EXPECT_EQ(fallen.Errors(), "Line 3: invalid frequency in FR\r\n");
     ASSERT_EQ(fallen.m.WireVector().size(), 1u);
-    EXPECT_EQ(fallen.m.WireVector()[0]->Segments, TenPerWavelength(1.0));
+    EXPECT_EQ(fallen.m.WireVector()[0]->Segments, TenPerWavelengthAt(1.0, 1.2e9));
 }
 
 TEST(StraightWire, ResistivityFromItsOwnConductivityOrFromEveryWire) {
