@@ -316,12 +316,12 @@ unsigned FrequencyLanes(const RunModel& m) {
 
 // The frequencies side by side, one thread for first and one for each of
 // own's arrays: each thread takes the next frequency not yet taken and
-// solves it with its arrays; the records are written in the order of FreqList, each as soon as
-// all before it are, so the files and every outcome are those of the
-// frequencies in turn: a record that cannot be written ends the run there and
-// nothing of a later frequency is written; an exception (no memory for the
-// fill) ends it at its frequency, after the records before it, and is thrown
-// on from here.
+// solves it with its arrays. The records are written in the order of
+// FreqList, each as soon as all before it are, so the files and every outcome
+// are those of the frequencies in turn: a record that cannot be written ends
+// the run there and nothing of a later frequency is written; an exception (no
+// memory for the fill) ends it at its frequency, after the records before it,
+// and is thrown on from here.
 SweepOutcome SolveSideBySide(const RunModel& m, FrequencyArrays& first, std::vector<FrequencyArrays>& own,
                              PortNetwork& network, Progress& progress, int iFileCurrent, int iFileNGF) {
     const WORD nfreq = EMSetup::Config.NFreq;
