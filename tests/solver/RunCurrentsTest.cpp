@@ -118,6 +118,61 @@ TEST_F(SideBySide, RecordsAreTheSameBytesInSweepOrder) {
     }
 }
 
+// The same over the grounds, with a lumped load on the driven wire and a
+// vertical standing on the ground (a ground junction): the image terms, the
+// diagonal loading and the ground losses of every frequency are those of the
+// frequencies in turn.
+struct GroundCase {
+    const char* name;
+    TGround kind;
+    TRealGround method;
+};
+
+class SideBySideOverGround : public SideBySide, public testing::WithParamInterface<GroundCase> {};
+
+TEST_P(SideBySideOverGround, RecordsAreTheSameBytes) {
+    const GroundCase& g = GetParam();
+    st::Model m;
+    Linear* driven = m.AddLine({0, 0, 0.3}, {0, 0, 0.8}, 9, 1e-3);
+    m.AddLine({0, 0, 0.8}, {0.2, 0, 0.95}, 5, 1e-3);
+    m.AddLine({0.3, 0, 0}, {0.3, 0, 0.4}, 7, 1e-3);
+    st::AddSource(driven, 4, VOLTAGE);
+    st::AddLoad(driven, 6, IMPEDANCE, 25.0, 40.0);
+    const std::vector<double> freqs = Sweep(10, 200e6, 15e6);
+    const auto setRun = [&]() {
+        st::SetRun(freqs);
+        Configuration& c = EMSetup::Config;
+        c.tground = g.kind;
+        c.trealground = g.method;
+        c.GDielr = 13.0;
+        c.GConduct = 0.005;
+        c.Zheight = 0.0;
+    };
+    setRun();
+    if (g.kind != NONEGND) {
+        m.grounds.Clear();
+        ASSERT_TRUE(m.wires.AddAllGNDConnect(&m.grounds));
+        ASSERT_EQ(m.grounds.AllGND, 1);
+    }
+    TCurrentsOutcome outcome;
+    const std::string inTurn = CurrentsFile(m, 1, outcome);
+    ASSERT_EQ(outcome, CURRENTS_SOLVED);
+    for (unsigned threads : {2u, 5u, 8u}) {
+        setRun();
+        EXPECT_TRUE(CurrentsFile(m, threads, outcome) == inTurn) << threads << " threads";
+        EXPECT_EQ(outcome, CURRENTS_SOLVED) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, SideBySideOverGround,
+                         testing::Values(GroundCase{"FreeSpace", NONEGND, SOM_WAIT},
+                                         GroundCase{"Perfect", PECGND, SOM_WAIT},
+                                         GroundCase{"LossySommerfeldWait", REALGND, SOM_WAIT},
+                                         GroundCase{"ReflectionCoefficient", REALGND, REF_COEFF}),
+                         [](const testing::TestParamInfo<GroundCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A singular frequency in the middle of the sweep: its record holds zeros,
 // the later frequencies are solved and written all the same, and the run
 // reports that not every frequency was solved; on any number of threads.
