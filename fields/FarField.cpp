@@ -21,6 +21,7 @@
 #include "records/Configuration.h"
 #include "records/PatternGrid.h"
 #include "records/RecordFiles.h"
+#include "solver/KernelPhase.h"
 
 namespace {
 
@@ -264,6 +265,9 @@ struct PointSources {
     double cx = 0.0, cy = 0.0, cz = 0.0;  // the centre, subtracted from the positions, m
     double radius = 0.0;                  // of the sphere, m
     double axisRadius = 0.0;              // largest distance from the sphere's vertical axis, m
+    // Phase factors a direction takes (without the mirrored ones): two for a
+    // straight wire (its step and its first point), one per point otherwise.
+    std::size_t phases = 0;
 };
 
 PointSources GatherPointSources(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
@@ -294,6 +298,7 @@ PointSources GatherPointSources(WireList* wirelist, ConnectList* connectlist, GN
     P.radius = std::sqrt(r2);
     P.axisRadius = std::sqrt(rho2);
 
+    for (const PointGroup& G : P.groups) P.phases += G.straight ? 2u : G.count;
     P.step.assign(3u * P.groups.size(), 0.0);
     P.tangent.assign(3u * P.groups.size(), 0.0);
     P.amplitude.assign(P.pts.size(), dComplex{0.0, 0.0});
@@ -327,53 +332,91 @@ struct RadiationVectors {
     dComplex Dx{0.0, 0.0}, Dy{0.0, 0.0}, Dz{0.0, 0.0};
 };
 
+// The phase factors e^(j a) of one direction, all formed in one batch
+// (phase::Batch, a loop that the compiler vectorises) rather than by a sine
+// and a cosine call per point, which would take most of the pattern's time.
+struct DirectionPhases {
+    std::vector<double> arg, re, im;
+    double* Arguments(std::size_t n) {
+        if (arg.size() < n) {
+            arg.resize(n);
+            re.resize(n);
+            im.resize(n);
+        }
+        return arg.data();
+    }
+    void Form(std::size_t n) { phase::Batch(n, arg.data(), re.data(), im.data()); }
+    dComplex operator[](std::size_t i) const { return dComplex{re[i], im[i]}; }
+};
+
 // With Mirrored false only U is summed (D stays zero): the field of free
 // space in the direction itself.
 template <bool Mirrored>
 RadiationVectors SumPointSources(const PointSources& P, double sx, double sy, double sz) {
-    RadiationVectors R;
+    // The phase arguments first, in the order in which the sums below take
+    // their factors: per straight wire its step and its first point (each
+    // then mirrored), per other point its own (then mirrored).
+    thread_local DirectionPhases e;
+    double* a = e.Arguments(Mirrored ? 2u * P.phases : P.phases);
+    std::size_t n = 0;
     for (std::size_t g = 0; g < P.groups.size(); ++g) {
         const PointGroup& G = P.groups[g];
         const RadiatingPoint* p = &P.pts[G.first];
         if (G.straight) {
-            const double* e = &P.step[3u * g];
-            const double* t = &P.tangent[3u * g];
+            const double* step = &P.step[3u * g];
             const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
-            const double hs = e[0] * sx + e[1] * sy, vs = e[2] * sz;
-            const dComplex* a = &P.amplitude[G.first];
+            const double hs = step[0] * sx + step[1] * sy, vs = step[2] * sz;
+            a[n++] = hs + vs;
+            a[n++] = hz + vz;
             if constexpr (Mirrored) {
-                const dComplex qUp = Cexpj(hs + vs), qDown = Cexpj(hs - vs);
-                dComplex sUp = a[G.count - 1u], sDown = sUp;
-                for (std::size_t k = G.count - 1u; k-- > 0;) {
-                    sUp = sUp * qUp + a[k];
-                    sDown = sDown * qDown + a[k];
-                }
-                sUp = sUp * Cexpj(hz + vz);
-                sDown = sDown * Cexpj(hz - vz);
-                R.Ux += sUp * t[0];
-                R.Uy += sUp * t[1];
-                R.Uz += sUp * t[2];
-                R.Dx += sDown * t[0];
-                R.Dy += sDown * t[1];
-                R.Dz += sDown * t[2];
-            } else {
-                const dComplex qUp = Cexpj(hs + vs);
-                dComplex sUp = a[G.count - 1u];
-                for (std::size_t k = G.count - 1u; k-- > 0;) sUp = sUp * qUp + a[k];
-                sUp = sUp * Cexpj(hz + vz);
-                R.Ux += sUp * t[0];
-                R.Uy += sUp * t[1];
-                R.Uz += sUp * t[2];
+                a[n++] = hs - vs;
+                a[n++] = hz - vz;
             }
         } else {
             for (std::size_t k = 0; k < G.count; ++k, ++p) {
                 const double hz = p->x * sx + p->y * sy, vz = p->z * sz;
-                const dComplex up = Cexpj(hz + vz);
+                a[n++] = hz + vz;
+                if constexpr (Mirrored) a[n++] = hz - vz;
+            }
+        }
+    }
+    e.Form(n);
+
+    RadiationVectors R;
+    std::size_t f = 0;
+    for (std::size_t g = 0; g < P.groups.size(); ++g) {
+        const PointGroup& G = P.groups[g];
+        const RadiatingPoint* p = &P.pts[G.first];
+        if (G.straight) {
+            const double* t = &P.tangent[3u * g];
+            const dComplex* c = &P.amplitude[G.first];
+            const dComplex qUp = e[f], baseUp = e[f + 1];
+            dComplex sUp = c[G.count - 1u];
+            for (std::size_t k = G.count - 1u; k-- > 0;) sUp = sUp * qUp + c[k];
+            sUp = sUp * baseUp;
+            R.Ux += sUp * t[0];
+            R.Uy += sUp * t[1];
+            R.Uz += sUp * t[2];
+            if constexpr (Mirrored) {
+                const dComplex qDown = e[f + 2], baseDown = e[f + 3];
+                dComplex sDown = c[G.count - 1u];
+                for (std::size_t k = G.count - 1u; k-- > 0;) sDown = sDown * qDown + c[k];
+                sDown = sDown * baseDown;
+                R.Dx += sDown * t[0];
+                R.Dy += sDown * t[1];
+                R.Dz += sDown * t[2];
+                f += 4;
+            } else {
+                f += 2;
+            }
+        } else {
+            for (std::size_t k = 0; k < G.count; ++k, ++p) {
+                const dComplex up = e[f++];
                 R.Ux += up * p->Jx;
                 R.Uy += up * p->Jy;
                 R.Uz += up * p->Jz;
                 if constexpr (Mirrored) {
-                    const dComplex down = Cexpj(hz - vz);
+                    const dComplex down = e[f++];
                     R.Dx += down * p->Jx;
                     R.Dy += down * p->Jy;
                     R.Dz += down * p->Jz;
@@ -596,7 +639,7 @@ bool FarFieldPattern(WireList* wirelist, ConnectList* connectlist, GNDConnectLis
                 }
             }
             // The points' positions were taken from the centre: its phase.
-            const dComplex K = ctx.ConstantE * Cexpj(sx * P.cx + sy * P.cy + sz * P.cz);
+            const dComplex K = ctx.ConstantE * phase::Of(sx * P.cx + sy * P.cy + sz * P.cz);
             Ephi = K * Ephi;
             Etheta = K * Etheta;
             if (charge) Etheta += ctx.ConstantEtheta * SubstrateChargeSum(wirelist, connectlist, Iv);

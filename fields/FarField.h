@@ -45,8 +45,10 @@ bool FarFieldValue(WireList* wirelist, ConnectList* connectlist, GNDConnectList*
 // EphiM and EthetaM) by Ntheta polar angles ThetaStart + j ThetaStep
 // (columns), as FarFieldValue gives each direction, to rounding: the currents
 // are gathered once into the point sources at which FarFieldValue samples
-// them, and the phases of a straight wire's equally spaced points are stepped
-// by recurrence. The directions run on `threads` threads
+// them, the phases of a straight wire's equally spaced points are stepped by
+// recurrence, and the phase factors of a direction are formed in one batch
+// by the fill's complex exponential (equal to the library's sine and cosine
+// to about one unit in the last place). The directions run on `threads` threads
 // (ThreadsForIdleProcessors() when 0); the values do not depend on them.
 // Returns false, with a zero pattern, where FarFieldValue returns false.
 bool FarFieldPattern(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,

@@ -29,6 +29,14 @@ std::atomic<unsigned> chosenThreads{0};
 // True on a thread that is running a loop body: a nested loop runs serially.
 thread_local bool insideLoop = false;
 
+// The state shared with the workers (ShareThreadState).
+struct SharedState {
+    std::size_t bytes = 0;
+    void (*save)(void*) = nullptr;
+    void (*load)(const void*) = nullptr;
+};
+std::atomic<SharedState*> sharedState{nullptr};
+
 // Sleeping workers woken for each loop; they block between loops, so an idle
 // pool costs no processor time.
 class Pool {
@@ -61,6 +69,13 @@ public:
                 }
             }
             used = std::min(threads, static_cast<unsigned>(workers_.size()) + 1);
+            // The caller's state as it is now: the caller's own share may
+            // change it while the workers load it.
+            state_ = sharedState.load();
+            if (state_ != nullptr) {
+                stateBuffer_.resize(state_->bytes);
+                state_->save(stateBuffer_.data());
+            }
             job_ = &job;
             active_ = used;
             pending_ = used - 1;
@@ -118,7 +133,9 @@ private:
             if (index >= active_) continue;
             const std::function<void(unsigned, unsigned)>* job = job_;
             const unsigned used = active_;
+            const SharedState* state = state_;
             lock.unlock();
+            if (state != nullptr) state->load(stateBuffer_.data());
             std::exception_ptr error;
             Call(*job, index, used, error);
             lock.lock();
@@ -136,6 +153,8 @@ private:
     unsigned active_ = 0;
     unsigned pending_ = 0;
     std::uint64_t generation_ = 0;
+    const SharedState* state_ = nullptr;
+    std::vector<unsigned char> stateBuffer_;
     bool stop_ = false;
     std::exception_ptr error_;
 };
@@ -228,7 +247,15 @@ unsigned IdleProcessors() {
     return fewest;
 }
 
+void ShareThreadState(std::size_t bytes, void (*save)(void*), void (*load)(const void*)) {
+    // Kept to the end of the process: a worker may be loading the one before.
+    sharedState.store(new SharedState{bytes, save, load});
+}
+
+bool InsideParallelLoop() { return insideLoop; }
+
 unsigned ThreadsForIdleProcessors() {
+    if (insideLoop) return 1;
     const unsigned chosen = chosenThreads.load();
     if (chosen != 0) return chosen;
     return std::max(1u, std::min(AvailableThreads(), IdleProcessors()));

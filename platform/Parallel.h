@@ -38,8 +38,19 @@ unsigned IdleProcessorsFromStat(std::string_view stat, unsigned setProcessors);
 // with SetParallelThreads when there is one; otherwise AvailableThreads(), but
 // no more than the idle processors (at least one). Threads beyond the idle
 // processors only queue behind other work, and the loop waits for its
-// slowest thread.
+// slowest thread. Inside a loop body 1: a loop there runs on its thread.
 unsigned ThreadsForIdleProcessors();
+
+// State of the calling thread that a loop body reads as its own: before each
+// loop the caller's state is saved once (save(buffer), `bytes` bytes) and
+// every worker loads it (load(buffer)) before it runs its share, so a body
+// sees what the caller saw when it started the loop, whichever thread runs
+// it. One state can be shared; a later call replaces the earlier one.
+void ShareThreadState(std::size_t bytes, void (*save)(void*), void (*load)(const void*));
+
+// True on a thread that is running a loop body, where a further loop runs
+// on that thread alone.
+bool InsideParallelLoop();
 
 // Calls body(i) for i = 0 .. count - 1 on at most threads threads
 // (ParallelThreads() when threads is 0; fewer when no more can be started),

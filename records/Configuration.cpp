@@ -1,8 +1,25 @@
 #include "records/Configuration.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
-Configuration EMSetup::Config;
+#include "platform/Parallel.h"
+
+constinit thread_local Configuration EMSetup::Config{};
+
+static_assert(std::is_trivially_copyable_v<Configuration>, "the record is copied to the loop threads");
+
+namespace {
+
+// Loop bodies read the settings of the thread that started the loop.
+void StoreThreadConfig(void* to) { std::memcpy(to, &EMSetup::Config, sizeof(Configuration)); }
+void LoadThreadConfig(const void* from) { std::memcpy(&EMSetup::Config, from, sizeof(Configuration)); }
+
+const bool configShared =
+    (ShareThreadState(sizeof(Configuration), StoreThreadConfig, LoadThreadConfig), true);
+
+}  // namespace
 
 double* ReplaceFreqList(WORD n) {
     Configuration& c = EMSetup::Config;

@@ -197,9 +197,15 @@ struct Configuration {
     int FixedTheta2;
 };
 
+// The record is kept per thread: the threads that a loop of the computations
+// starts take a copy of the record of the thread that started it (so they
+// read the run's settings as it left them), and work run side by side, one
+// frequency on each thread, sets its own frequency's working values
+// (Frequency, Beta, ConstantZ, Z_R) without touching another's. The record of
+// the thread that runs the engine is the run's.
 class EMSetup {
 public:
-    static Configuration Config;
+    static thread_local constinit Configuration Config;
 };
 
 // Stores the defaults of every field that the driver sets at start, including

@@ -35,9 +35,9 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
 
 # Only the programs whose tests start threads are built.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON -DZELNOR_TSAN=ON -DZELNOR_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target zelnor test_platform test_solver test_fields test_engine
+cmake --build build-tsan -j"$jobs" --target zelnor test_platform test_records test_solver test_fields test_engine
 threaded='^(Loops/)?ParallelFor|^AvailableThreads\.|^ThreadsForIdleProcessors\.|^NumPack\.|^ImpedanceLU\.'
-threaded+='|^(Scenes/)?ParallelFill|^ParallelRun\.|^Grounds/ThreadCount\.|^Decks/ThreadCountTest\.|^GatheredPatternRun\.'
+threaded+='|^(Scenes/)?ParallelFill|^ParallelRun\.|^Grounds/ThreadCount\.|^Decks/ThreadCountTest\.|^GatheredPatternRun\.|^Sweeps/SweepThreadCountTest\.|^(Grounds/)?SideBySide|^Configuration\.LoopThreads'
 TSAN_OPTIONS="halt_on_error=1:log_path=$reports/tsan" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$threaded" || status=$?
 

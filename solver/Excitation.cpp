@@ -67,10 +67,29 @@ void FillIncidentWave(WireList* wirelist, ConnectList* connectlist, GNDConnectLi
     }
 }
 
+// The voltage that a source drives and its internal impedance (a series
+// INDUCTIVE one for every source) at the configuration's Frequency. A current
+// source is its Norton equivalent turned into a Thevenin source behind the
+// same internal impedance.
+void SourceDrive(const Source* s, dComplex& VS, dComplex& Zs) {
+    Zs = RLCimpedance(static_cast<BYTE>(s->tload), EMSetup::Config.Frequency, s->R, s->Lx, 0.0);
+    const dComplex drive = dComplex{std::cos(s->Phase), std::sin(s->Phase)} * s->Amplitude;
+    VS = s->tsource == VOLTAGE ? drive : Zs * drive;
+}
+
 }  // namespace
 
+void RecordSourceVoltages(WireList* wirelist) {
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next)
+        for (Source* s = w->Source1; s != nullptr; s = s->Next) {
+            dComplex VS, Zs;
+            SourceDrive(s, VS, Zs);
+            s->VS = dctocd(VS);
+        }
+}
+
 void FillUVector(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, const WORD& n,
-                 dComplex** Z, dComplex* U, const bool& AddZs) {
+                 dComplex** Z, dComplex* U, const bool& AddZs, bool recordVS) {
     const Configuration& cfg = EMSetup::Config;
     const std::size_t size = n;
     VCD_equ0(U, size);
@@ -83,13 +102,9 @@ void FillUVector(WireList* wirelist, ConnectList* connectlist, GNDConnectList* g
     std::size_t first = 0;
     for (Wire* w = wirelist->location; w != nullptr; w = w->Next) {
         for (Source* s = w->Source1; s != nullptr; s = s->Next) {
-            // Every source of the model has a series internal impedance (INDUCTIVE kind).
-            const dComplex Zs = RLCimpedance(static_cast<BYTE>(s->tload), cfg.Frequency, s->R, s->Lx, 0.0);
-            const dComplex drive = dComplex{std::cos(s->Phase), std::sin(s->Phase)} * s->Amplitude;
-            // A current source is its Norton equivalent turned into a Thevenin
-            // source behind the same internal impedance.
-            const dComplex VS = s->tsource == VOLTAGE ? drive : Zs * drive;
-            s->VS = dctocd(VS);
+            dComplex VS, Zs;
+            SourceDrive(s, VS, Zs);
+            if (recordVS) s->VS = dctocd(VS);
             if (s->Pos >= w->Segments) continue;
             const std::size_t kk = first + s->Pos;
             if (kk >= size) continue;

@@ -25,5 +25,13 @@ class GNDConnectList;
 // The integrand is IntegrandIncWave::FuncPtr, which the solver chooses by the
 // ground. Sources are not read and Z is not touched. Over a finite ground slab
 // (not modelled) or with no integrand chosen U stays cleared.
+//
+// With recordVS false the sources' VS are left as they are: frequencies
+// solved side by side must not write the same model fields; the run records
+// the last frequency's voltages afterwards (RecordSourceVoltages).
 void FillUVector(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist, const WORD& n,
-                 dComplex** Z, dComplex* U, const bool& AddZs);
+                 dComplex** Z, dComplex* U, const bool& AddZs, bool recordVS = true);
+
+// Writes into VS of every source of the wires the voltage that FillUVector
+// gives it at the configuration's Frequency.
+void RecordSourceVoltages(WireList* wirelist);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -16,7 +20,9 @@
 #include "platform/AnsiString.h"
 #include "platform/Console.h"
 #include "platform/FileIO.h"
+#include "platform/Memory.h"
 #include "platform/NumPack.h"
+#include "platform/Parallel.h"
 #include "records/Configuration.h"
 #include "records/RecordFiles.h"
 #include "solver/Calculation.h"
@@ -36,33 +42,48 @@ constexpr double kLossTangentFactor = -17975103574.73714;
 
 // The progress line: a percentage in single precision that grows by fixed
 // shares of 1/NFreq at fixed points of every frequency (99 shares in all).
+// Frequencies solved side by side add their shares in turn, so the line only
+// grows.
 class Progress {
 public:
     explicit Progress(WORD nfreq) : nfreq_(static_cast<float>(nfreq)) {}
     void Add(int share, bool show) {
+        std::lock_guard<std::mutex> lock(mutex_);
         percentage_ += static_cast<float>(share) / nfreq_;
-        if (show) Show();
+        if (show) ConsoleProgress(static_cast<double>(percentage_));
     }
-    void Show() const { ConsoleProgress(static_cast<double>(percentage_)); }
     static void Finish() { ConsoleProgressDone(); }
 
 private:
+    std::mutex mutex_;
     float nfreq_;
     float percentage_ = 0.0f;
 };
 
-// The arrays of one run, allocated once for all frequencies and released on
-// every way out.
-struct RunArrays {
+// The arrays of one frequency's solve: the matrix (its LU factors after the
+// solve), the excitation (then the currents), the solver's work buffer and
+// the pivots. Allocated once for all the frequencies that they serve and
+// released on every way out.
+struct FrequencyArrays {
     dComplex** Z = nullptr;
     dComplex* U = nullptr;
     dComplex* Buf = nullptr;
     UINT64* Ind = nullptr;
-    ~RunArrays() {
+    FrequencyArrays() = default;
+    FrequencyArrays(const FrequencyArrays&) = delete;
+    FrequencyArrays& operator=(const FrequencyArrays&) = delete;
+    ~FrequencyArrays() {
         Mfree(Z);
         V_free(U);
         V_free(Buf);
         V_free(Ind);
+    }
+    // Throws std::bad_alloc when the memory is not there.
+    void Allocate(std::size_t size, bool factorising) {
+        Z = MCD_matrix(size, size);
+        U = VCD_vector(size);
+        Buf = VCD_vector(MCDb_solve_sizeBuf(size));
+        if (factorising) Ind = VUQ_vector(size);
     }
 };
 
@@ -113,6 +134,255 @@ Unknowns CountUnknowns(WireList* wirelist, ConnectList* connectlist, GNDConnectL
 }
 
 constexpr const char* kTooManyUnknowns = "Error: The model has more than 65535 current unknowns.";
+
+// The working values of frequency k of FreqList in the configuration:
+// Frequency, the wave number of the wire medium, ConstantZ and Z_R.
+void SetFrequencyConstants(WORD k) {
+    Configuration& cfg = EMSetup::Config;
+    cfg.Frequency = cfg.FreqList[k];
+    cfg.Beta = (cfg.Frequency * TWO_PI) * std::sqrt(cfg.Diel_eff * EPS0 * cfg.Magr * MU0);
+    cfg.ConstantZ = dComplex{0.0, kConstantZ / (cfg.Frequency * cfg.Diel_eff)};
+    if (cfg.tground == REALGND && cfg.trealground == REF_COEFF) {
+        const dComplex epsGround{cfg.GDielr / cfg.Diel_eff,
+                                 (cfg.GConduct * kLossTangentFactor) / (cfg.Frequency * cfg.Diel_eff)};
+        cfg.Z_R = 1.0 / csqrt(epsGround);
+    } else {
+        cfg.Z_R = dComplex{0.0, 0.0};
+    }
+}
+
+// What every frequency of a run solves: the model, its unknowns and how the
+// currents are recorded.
+struct RunModel {
+    WireList* wirelist;
+    ConnectList* connectlist;
+    GNDConnectList* gndconnectlist;
+    Unknowns count;    // the unknowns, auxiliary port wires included
+    std::size_t size;  // count.total
+    WORD Nc;           // auxiliary port wires, the last wires of the list
+    bool factorising;  // the LU factors are kept (for the ports or the NGF file)
+    bool ports;        // a transmission-line network to fold in
+    std::size_t SourcePorts;
+};
+
+// One frequency, its constants already set: the impedance matrix with its
+// diagonal loading, the excitation, the port network and the solve. Leaves
+// the currents in a.U, or zeros (and no port currents) when the frequency
+// could not be solved, and says which. With recordVS false the sources' VS
+// are not written (FillUVector).
+bool SolveFrequency(const RunModel& m, FrequencyArrays& a, PortNetwork& network, Progress& progress,
+                    bool recordVS) {
+    const std::size_t size = m.size;
+    const WORD n = static_cast<WORD>(size);
+    dComplex** Z = a.Z;
+    dComplex* U = a.U;
+    progress.Add(1, true);
+
+    FillImpedanceMatrix(m.wirelist, m.connectlist, m.gndconnectlist, Z, n,
+                        [&progress](int share, bool show) { progress.Add(share, show); });
+
+    AddLumpedLoads(m.wirelist, Z, n);
+    progress.Add(2, false);
+    AddWireSurfaceImpedance(m.wirelist, Z, n);
+    AddCoatingJunctionInductance(m.wirelist, m.connectlist, m.gndconnectlist, Z, n);
+    AddCoatingElastance(m.wirelist, m.connectlist, m.gndconnectlist, Z, n);
+    AddGroundLossImpedance(m.wirelist, m.connectlist, m.gndconnectlist, Z, n);
+    progress.Add(2, false);
+
+    FillUVector(m.wirelist, m.connectlist, m.gndconnectlist, n, Z, U, true, recordVS);
+    progress.Add(10, false);
+    progress.Add(5, true);
+
+    if (m.ports) network.BeforeSolve(U);
+
+    // A non-finite entry (a NaN or infinite material value, an overflow)
+    // would pass through the factorisation unnoticed.
+    bool solved = AllFinite(Z[0], size * size) && AllFinite(U, size);
+    if (solved) {
+        int Result;
+        if (m.factorising) {
+            Result = MCDbLUdecompose(Z[0], a.Ind, Z[0], size, a.Buf);
+            // Failed factors are never used for a back-substitution.
+            if (Result == 0) MCDLUsolve(U, Z[0], U, a.Ind, size);
+        } else {
+            Result = MCDbsolve(U, Z[0], U, size, a.Buf);
+        }
+        // With Z's factors at hand, the passive-port voltages and their currents.
+        if (Result == 0 && m.ports) Result = network.AfterSolve(Z[0], a.Ind, U, size);
+        solved = Result == 0 && AllFinite(U, size) && AllFinite(network.PortCurrents(), m.SourcePorts);
+    }
+    if (!solved) {
+        VCD_equ0(U, size);
+        if (m.ports) network.ClearPortCurrents();
+    }
+    progress.Add(25, true);
+    return solved;
+}
+
+// Appends the currents record of the frequency whose constants are set (and
+// with bNGF its LU factors); false when the record could not be written.
+bool SaveFrequency(const RunModel& m, FrequencyArrays& a, PortNetwork& network, int iFileCurrent,
+                   int iFileNGF) {
+    const Configuration& cfg = EMSetup::Config;
+    const std::size_t size = m.size;
+    // The record leaves out the auxiliary wires' currents.
+    const dComplex* currents = a.U;
+    std::vector<dComplex> record;
+    if (m.Nc != 0) {
+        const std::size_t auxFirst = m.count.nodes - m.Nc;
+        record.resize(size - m.Nc);
+        std::copy(a.U, a.U + auxFirst, record.begin());
+        std::copy(a.U + m.count.nodes, a.U + size, record.begin() + static_cast<std::ptrdiff_t>(auxFirst));
+        currents = record.data();
+    }
+    if (!SaveCvector(iFileCurrent, static_cast<WORD>(size - m.Nc), cfg.Frequency, currents,
+                     static_cast<WORD>(m.SourcePorts), m.SourcePorts != 0 ? network.PortCurrents() : nullptr))
+        return false;
+    if (cfg.bNGF) SaveNGF(iFileNGF, static_cast<WORD>(size), cfg.Frequency, a.Z, a.Ind);
+    return true;
+}
+
+// How the frequencies of a run went.
+struct SweepOutcome {
+    bool allSolved = true;
+    bool written = true;
+    WORD last = 0;  // the last frequency whose record was attempted
+};
+
+// The frequencies one after another, each one's fill and LU spread over the
+// threads.
+SweepOutcome SolveInTurn(const RunModel& m, FrequencyArrays& a, PortNetwork& network, Progress& progress,
+                         int iFileCurrent, int iFileNGF) {
+    const Configuration& cfg = EMSetup::Config;
+    SweepOutcome out;
+    for (WORD k = 0; k < cfg.NFreq; ++k) {
+        out.last = k;
+        SetFrequencyConstants(k);
+        if (!SolveFrequency(m, a, network, progress, true)) out.allSolved = false;
+        if (!SaveFrequency(m, a, network, iFileCurrent, iFileNGF)) {
+            // The later frequencies could not be read back in order: stop here.
+            out.written = false;
+            break;
+        }
+        progress.Add(1, false);
+    }
+    return out;
+}
+
+// Bytes a further frequency solved side by side holds: its matrix, vectors
+// and work buffer, and in a model with junctions the point table that the
+// fill keeps on each thread (at most 4 observation points of each of the n
+// rows against the 2 n source halves, and never more than 256 MiB).
+std::uint64_t LaneBytes(const RunModel& m) {
+    const std::uint64_t n = m.size;
+    const std::uint64_t complexBytes = sizeof(dComplex);
+    std::uint64_t bytes = complexBytes * (n * n + n + MCDb_solve_sizeBuf(m.size)) + sizeof(dComplex*) * n;
+    if (m.count.junctions != 0) bytes += std::min<std::uint64_t>(4 * n * 2 * n * complexBytes, 256u << 20);
+    return bytes;
+}
+
+// Address space that a further thread maps besides: the LAPACK library's
+// work block, its stack and the heap arena of its first allocation.
+std::uint64_t LaneAddressBytes() {
+    return LapackWorkBytes() + ThreadStackBytes() + (std::uint64_t{64} << 20);
+}
+
+// How many frequencies are solved side by side, each on one thread with the
+// whole of its own work (fill, LU), rather than one frequency after another
+// on all threads: as many as there are idle threads to take one each, when
+// the sweep has a frequency for every such thread and the further matrices
+// fit in an eighth of the memory the process may still hold (as the fill's
+// point table does), both in the machine's memory and in the address space
+// that a limit leaves. One matrix on many threads loses time at every step
+// of its LU, many matrices on one thread each do not. 1 when the
+// frequencies run in turn: a run excited by an incident wave (its integrand
+// state is the run's), with a transmission-line network (it writes into the
+// lines and loads at every frequency) or one that keeps the LU factors.
+unsigned FrequencyLanes(const RunModel& m) {
+    const Configuration& cfg = EMSetup::Config;
+    if (cfg.NFreq < 2 || cfg.IncWave || m.ports || m.Nc != 0 || cfg.bNGF) return 1;
+    const unsigned threads = ThreadsForIdleProcessors();
+    if (threads < 2 || cfg.NFreq < threads) return 1;
+    const std::uint64_t lane = LaneBytes(m);
+    const std::uint64_t physical = UsableMemoryBytes();
+    const std::uint64_t mappable = MappableBytesLeft();
+    std::uint64_t further = threads - 1u;
+    if (physical != 0) further = std::min(further, physical / 8 / lane);
+    if (mappable != UINT64_MAX) further = std::min(further, mappable / 8 / (lane + LaneAddressBytes()));
+    // Fewer than the idle threads would leave processors without work that
+    // the run in turn gives them.
+    return further + 1u == threads ? threads : 1u;
+}
+
+// The frequencies side by side, one thread for first and one for each of
+// own's arrays: each thread takes the next frequency not yet taken and
+// solves it with its arrays. The records are written in the order of
+// FreqList, each as soon as all before it are, so the files and every outcome
+// are those of the frequencies in turn: a record that cannot be written ends
+// the run there and nothing of a later frequency is written; an exception (no
+// memory for the fill) ends it at its frequency, after the records before it,
+// and is thrown on from here.
+SweepOutcome SolveSideBySide(const RunModel& m, FrequencyArrays& first, std::vector<FrequencyArrays>& own,
+                             PortNetwork& network, Progress& progress, int iFileCurrent, int iFileNGF) {
+    const WORD nfreq = EMSetup::Config.NFreq;
+    const unsigned lanes = static_cast<unsigned>(own.size()) + 1u;
+
+    std::mutex mutex;
+    std::condition_variable turn;
+    WORD nextFree = 0;         // the next frequency to take
+    WORD nextRecord = 0;       // the frequency whose record is written next
+    bool stopped = false;      // a frequency ended the run: no later one is written
+    std::exception_ptr error;  // what ended it, to be thrown on
+    SweepOutcome out;
+
+    ParallelFor(
+        lanes,
+        [&](std::size_t lane) {
+            FrequencyArrays& a = lane == 0 ? first : own[lane - 1];
+            for (;;) {
+                WORD k;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (stopped || nextFree >= nfreq) return;
+                    k = nextFree++;
+                }
+                bool solved = false;
+                std::exception_ptr failure;
+                try {
+                    SetFrequencyConstants(k);
+                    solved = SolveFrequency(m, a, network, progress, false);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                std::unique_lock<std::mutex> lock(mutex);
+                turn.wait(lock, [&] { return stopped || nextRecord == k; });
+                if (stopped) return;
+                out.last = k;
+                if (failure != nullptr) {
+                    error = failure;
+                    stopped = true;
+                } else {
+                    if (!solved) out.allSolved = false;
+                    if (SaveFrequency(m, a, network, iFileCurrent, iFileNGF)) {
+                        progress.Add(1, false);
+                        ++nextRecord;
+                    } else {
+                        out.written = false;
+                        stopped = true;
+                    }
+                }
+                turn.notify_all();
+                if (stopped) return;
+            }
+        },
+        lanes);
+    if (error != nullptr) std::rethrow_exception(error);
+    // The run's record ends as the frequencies in turn leave it: the working
+    // values and the source voltages of the last frequency reached.
+    SetFrequencyConstants(out.last);
+    RecordSourceVoltages(m.wirelist);
+    return out;
+}
 
 }  // namespace
 
@@ -180,99 +450,31 @@ TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelis
         cfg.IVComputed = false;
         return CURRENTS_REFUSED;
     }
-    const WORD n = static_cast<WORD>(size);
-    // The auxiliary wires are the last wires: their nodes lie just before the junctions.
-    const std::size_t auxFirst = count.nodes - Nc;
-    const bool factorising = cfg.bNGF || network.PassivePorts() != 0;
+    const RunModel model{
+        wirelist, connectlist, gndconnectlist, count, size, Nc, cfg.bNGF || network.PassivePorts() != 0,
+        ports,    SourcePorts};
 
-    RunArrays arrays;
-    std::vector<dComplex> record;
+    FrequencyArrays arrays;
     try {
-        arrays.Z = MCD_matrix(size, size);
-        arrays.U = VCD_vector(size);
-        arrays.Buf = VCD_vector(MCDb_solve_sizeBuf(size));
-        if (factorising) arrays.Ind = VUQ_vector(size);
-        if (Nc != 0) record.resize(size - Nc);
+        arrays.Allocate(size, model.factorising);
     } catch (const std::bad_alloc&) {
         ErrorMsg("Allocation failure in the impedance matrix");
     }
-    dComplex** Z = arrays.Z;
-    dComplex* U = arrays.U;
 
     ReleaseLapackThreads();
     Progress progress(cfg.NFreq);
-    bool allSolved = cfg.NFreq > 0;
-    bool written = true;
-    for (WORD IndexFreq = 0; IndexFreq < cfg.NFreq; ++IndexFreq) {
-        cfg.Frequency = cfg.FreqList[IndexFreq];
-        cfg.Beta = (cfg.Frequency * TWO_PI) * std::sqrt(cfg.Diel_eff * EPS0 * cfg.Magr * MU0);
-        cfg.ConstantZ = dComplex{0.0, kConstantZ / (cfg.Frequency * cfg.Diel_eff)};
-        if (cfg.tground == REALGND && cfg.trealground == REF_COEFF) {
-            const dComplex epsGround{cfg.GDielr / cfg.Diel_eff,
-                                     (cfg.GConduct * kLossTangentFactor) / (cfg.Frequency * cfg.Diel_eff)};
-            cfg.Z_R = 1.0 / csqrt(epsGround);
-        } else {
-            cfg.Z_R = dComplex{0.0, 0.0};
-        }
-        progress.Add(1, true);
-
-        FillImpedanceMatrix(wirelist, connectlist, gndconnectlist, Z, n,
-                            [&progress](int share, bool show) { progress.Add(share, show); });
-
-        AddLumpedLoads(wirelist, Z, n);
-        progress.Add(2, false);
-        AddWireSurfaceImpedance(wirelist, Z, n);
-        AddCoatingJunctionInductance(wirelist, connectlist, gndconnectlist, Z, n);
-        AddCoatingElastance(wirelist, connectlist, gndconnectlist, Z, n);
-        AddGroundLossImpedance(wirelist, connectlist, gndconnectlist, Z, n);
-        progress.Add(2, false);
-
-        FillUVector(wirelist, connectlist, gndconnectlist, n, Z, U, true);
-        progress.Add(10, false);
-        progress.Add(5, true);
-
-        if (ports) network.BeforeSolve(U);
-
-        // A non-finite entry (a NaN or infinite material value, an overflow)
-        // would pass through the factorisation unnoticed.
-        bool solved = AllFinite(Z[0], size * size) && AllFinite(U, size);
-        if (solved) {
-            int Result;
-            if (factorising) {
-                Result = MCDbLUdecompose(Z[0], arrays.Ind, Z[0], size, arrays.Buf);
-                // Failed factors are never used for a back-substitution.
-                if (Result == 0) MCDLUsolve(U, Z[0], U, arrays.Ind, size);
-            } else {
-                Result = MCDbsolve(U, Z[0], U, size, arrays.Buf);
-            }
-            // With Z's factors at hand, the passive-port voltages and their currents.
-            if (Result == 0 && ports) Result = network.AfterSolve(Z[0], arrays.Ind, U, size);
-            solved = Result == 0 && AllFinite(U, size) && AllFinite(network.PortCurrents(), SourcePorts);
-        }
-        if (!solved) {
-            VCD_equ0(U, size);
-            network.ClearPortCurrents();
-            allSolved = false;
-        }
-        progress.Add(25, true);
-
-        // The record leaves out the auxiliary wires' currents.
-        const dComplex* currents = U;
-        if (Nc != 0) {
-            std::copy(U, U + auxFirst, record.begin());
-            std::copy(U + count.nodes, U + size, record.begin() + static_cast<std::ptrdiff_t>(auxFirst));
-            currents = record.data();
-        }
-        if (!SaveCvector(iFileCurrent, static_cast<WORD>(size - Nc), cfg.Frequency, currents,
-                         static_cast<WORD>(SourcePorts),
-                         SourcePorts != 0 ? network.PortCurrents() : nullptr)) {
-            // The later frequencies could not be read back in order: stop here.
-            written = false;
-            break;
-        }
-        if (cfg.bNGF) SaveNGF(iFileNGF, n, cfg.Frequency, Z, arrays.Ind);
-        progress.Add(1, false);
+    // The arrays of the frequencies side by side; where the memory is not
+    // there after all, the frequencies run in turn.
+    std::vector<FrequencyArrays> lanes(FrequencyLanes(model) - 1u);
+    try {
+        for (FrequencyArrays& a : lanes) a.Allocate(size, model.factorising);
+    } catch (const std::bad_alloc&) {
+        lanes.clear();
     }
+    const SweepOutcome sweep =
+        !lanes.empty() ? SolveSideBySide(model, arrays, lanes, network, progress, iFileCurrent, iFileNGF)
+                       : SolveInTurn(model, arrays, network, progress, iFileCurrent, iFileNGF);
+    bool written = sweep.written;
 
     Progress::Finish();
     restoreModel();
@@ -281,7 +483,7 @@ TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelis
     if (!FileClose(iFileCurrent)) written = false;
     if (cfg.bNGF) FileClose(iFileNGF);
 
-    cfg.IVComputed = allSolved && written;
+    cfg.IVComputed = cfg.NFreq > 0 && sweep.allSolved && written;
     if (cfg.bNGF) cfg.NGFComputed = cfg.IVComputed;
     if (!written) return CURRENTS_WRITE_FAILED;
     return cfg.IVComputed ? CURRENTS_SOLVED : CURRENTS_UNSOLVED;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
+#include "platform/Parallel.h"
 #include "records/Configuration.h"
 
 namespace {
@@ -226,6 +229,40 @@ TEST(Configuration, EnumerationsAre32Bit) {
     EXPECT_EQ(static_cast<int>(SUBSTRATE), 3);
     EXPECT_EQ(static_cast<int>(SOM_NORTON), 3);
     EXPECT_EQ(static_cast<int>(LENGTH_FT), 5);
+}
+
+// The threads of a loop read the settings of the thread that started it, as
+// it left them before each loop, and the working values that one of them sets
+// for its own frequency reach neither the caller nor the other threads.
+TEST(Configuration, LoopThreadsReadTheCallersSettingsAndKeepTheirOwn) {
+    SetConfigDefaults();
+    SetParallelThreads(4);
+    Configuration& c = EMSetup::Config;
+    for (double frequency : {7e6, 9e6}) {
+        c.Frequency = frequency;
+        c.Beta = 1.5;
+        std::vector<double> seen(64, 0.0), own(64, 0.0);
+        std::vector<char> onCaller(64, 0);
+        const std::thread::id caller = std::this_thread::get_id();
+        ParallelFor(seen.size(), [&](std::size_t i) {
+            Configuration& mine = EMSetup::Config;
+            seen[i] = mine.Frequency;
+            // A thread's own frequency, as the frequencies of a sweep side by side set it.
+            mine.Beta = static_cast<double>(i);
+            own[i] = mine.Beta;
+            onCaller[i] = std::this_thread::get_id() == caller;
+        });
+        double callersLast = 1.5;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i], frequency) << i;
+            EXPECT_EQ(own[i], static_cast<double>(i)) << i;
+            if (onCaller[i]) callersLast = static_cast<double>(i);
+        }
+        // The calling thread ran its share with its own settings; what the
+        // other threads set stays with them.
+        EXPECT_EQ(c.Beta, callersLast);
+    }
+    SetParallelThreads(0);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The solver run: records per frequency, the progress line, the run-time
 // changes to the model, and every failure ending with IVComputed false.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/NumPack.h"
+#include "platform/Parallel.h"
 #include "solver/Calculation.h"
 #include "solver/Loads.h"
 #include "solver/SolverModel.h"
@@ -67,6 +70,185 @@ TEST(RunCurrents, ProgressLineShowsPercentSign) {
           "\rProgress: 43%   ", "\rProgress: 73%   ", "\rProgress: 98%   "})
         EXPECT_NE(out.find(shown), std::string::npos) << shown;
     EXPECT_EQ(out.substr(out.size() - 19), "\rProgress: 100%   \n");
+}
+
+// The frequencies of a sweep solved side by side on several threads (as many
+// as the idle processors, when the sweep has a frequency for each) give the
+// records of the frequencies in turn, byte for byte, in the order of the
+// sweep; the working values left in the settings are the last frequency's.
+class SideBySide : public testing::Test {
+protected:
+    void TearDown() override { SetParallelThreads(0); }
+
+    // The currents file of a run on `threads` threads, whole.
+    static std::string CurrentsFile(st::Model& m, unsigned threads, TCurrentsOutcome& outcome) {
+        SetParallelThreads(threads);
+        zt::TempDir dir;
+        int iFileCurrent = FileCreate((dir / "current.tmp").string());
+        int iFileNGF = -1;
+        outcome = RunCurrents(iFileCurrent, iFileNGF, &m.wires, &m.connects, &m.grounds, &m.lines);
+        SetParallelThreads(0);
+        return zt::ReadFile(dir / "current.tmp");
+    }
+};
+
+std::vector<double> Sweep(std::size_t count, double first, double step) {
+    std::vector<double> f;
+    for (std::size_t k = 0; k < count; ++k) f.push_back(first + step * static_cast<double>(k));
+    return f;
+}
+
+TEST_F(SideBySide, RecordsAreTheSameBytesInSweepOrder) {
+    HalfWave m;
+    m.AddLine({0, 0, 0.25}, {0.2, 0, 0.4}, 3, 1e-3);
+    ASSERT_EQ(m.connects.AllConnects, 1);
+    const std::vector<double> freqs = Sweep(9, 200e6, 25e6);
+    st::SetRun(freqs);
+    TCurrentsOutcome outcome;
+    const std::string inTurn = CurrentsFile(m, 1, outcome);
+    ASSERT_EQ(outcome, CURRENTS_SOLVED);
+    for (unsigned threads : {2u, 3u, 8u}) {
+        st::SetRun(freqs);
+        EMSetup::Config.Frequency = 0.0;
+        EXPECT_TRUE(CurrentsFile(m, threads, outcome) == inTurn) << threads << " threads";
+        EXPECT_EQ(outcome, CURRENTS_SOLVED) << threads << " threads";
+        EXPECT_EQ(EMSetup::Config.Frequency, freqs.back()) << threads << " threads";
+        EXPECT_EQ(EMSetup::Config.Beta, freqs.back() * TWO_PI * std::sqrt(EPS0 * MU0)) << threads;
+        EXPECT_EQ(m.wire->Source1->VS.r, 1.0);
+    }
+}
+
+// The same over the grounds, with a lumped load on the driven wire and a
+// vertical standing on the ground (a ground junction): the image terms, the
+// diagonal loading and the ground losses of every frequency are those of the
+// frequencies in turn.
+struct GroundCase {
+    const char* name;
+    TGround kind;
+    TRealGround method;
+};
+
+class SideBySideOverGround : public SideBySide, public testing::WithParamInterface<GroundCase> {};
+
+TEST_P(SideBySideOverGround, RecordsAreTheSameBytes) {
+    const GroundCase& g = GetParam();
+    st::Model m;
+    Linear* driven = m.AddLine({0, 0, 0.3}, {0, 0, 0.8}, 9, 1e-3);
+    m.AddLine({0, 0, 0.8}, {0.2, 0, 0.95}, 5, 1e-3);
+    m.AddLine({0.3, 0, 0}, {0.3, 0, 0.4}, 7, 1e-3);
+    st::AddSource(driven, 4, VOLTAGE);
+    st::AddLoad(driven, 6, IMPEDANCE, 25.0, 40.0);
+    const std::vector<double> freqs = Sweep(10, 200e6, 15e6);
+    const auto setRun = [&]() {
+        st::SetRun(freqs);
+        Configuration& c = EMSetup::Config;
+        c.tground = g.kind;
+        c.trealground = g.method;
+        c.GDielr = 13.0;
+        c.GConduct = 0.005;
+        c.Zheight = 0.0;
+    };
+    setRun();
+    if (g.kind != NONEGND) {
+        m.grounds.Clear();
+        ASSERT_TRUE(m.wires.AddAllGNDConnect(&m.grounds));
+        ASSERT_EQ(m.grounds.AllGND, 1);
+    }
+    TCurrentsOutcome outcome;
+    const std::string inTurn = CurrentsFile(m, 1, outcome);
+    ASSERT_EQ(outcome, CURRENTS_SOLVED);
+    for (unsigned threads : {2u, 5u, 8u}) {
+        setRun();
+        EXPECT_TRUE(CurrentsFile(m, threads, outcome) == inTurn) << threads << " threads";
+        EXPECT_EQ(outcome, CURRENTS_SOLVED) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, SideBySideOverGround,
+                         testing::Values(GroundCase{"FreeSpace", NONEGND, SOM_WAIT},
+                                         GroundCase{"Perfect", PECGND, SOM_WAIT},
+                                         GroundCase{"LossySommerfeldWait", REALGND, SOM_WAIT},
+                                         GroundCase{"ReflectionCoefficient", REALGND, REF_COEFF}),
+                         [](const testing::TestParamInfo<GroundCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A singular frequency in the middle of the sweep: its record holds zeros,
+// the later frequencies are solved and written all the same, and the run
+// reports that not every frequency was solved; on any number of threads.
+TEST_F(SideBySide, SingularMiddleFrequencyAsInTurn) {
+    st::Model m;
+    Linear* w = m.AddLine({0, 0, -0.05}, {0, 0, 0.05}, 1, 1e-3);
+    st::AddSource(w, 0, VOLTAGE);
+    st::SetRun({kF});
+    st::Run(m);
+    dComplex** Z = MCD_matrix(1, 1);
+    MSelf(w, Z, 1, 0, 0);
+    const dComplex z11 = Z[0][0];
+    Mfree(Z);
+    // A fixed reactance cancels the entry at kF only.
+    st::AddLoad(w, 0, IMPEDANCE, -z11.Re, -z11.Im);
+
+    const std::vector<double> freqs = Sweep(8, kF - 4e6, 1e6);
+    ASSERT_EQ(freqs[4], kF);
+    std::string inTurn;
+    for (unsigned threads : {1u, 2u, 4u, 8u}) {
+        st::SetRun(freqs);
+        TCurrentsOutcome outcome;
+        const std::string file = CurrentsFile(m, threads, outcome);
+        EXPECT_EQ(outcome, CURRENTS_UNSOLVED) << threads << " threads";
+        EXPECT_FALSE(EMSetup::Config.IVComputed);
+        if (threads == 1) {
+            inTurn = file;
+            continue;
+        }
+        EXPECT_TRUE(file == inTurn) << threads << " threads";
+    }
+    st::SetRun(freqs);
+    SetParallelThreads(4);
+    const st::RunOutput out = st::Run(m);
+    ASSERT_EQ(out.records.size(), freqs.size());
+    for (std::size_t k = 0; k < freqs.size(); ++k) EXPECT_EQ(AllZero(out.records[k]), k == 4) << k;
+}
+
+// A record that cannot be written ends the run at its frequency: the file
+// holds the records before it and the part of it that fitted, and nothing of
+// a later frequency, however many frequencies were being solved beside it.
+TEST_F(SideBySide, LostRecordEndsTheSweepThere) {
+    HalfWave m;
+    m.AddLine({0, 0, 0.25}, {0.2, 0, 0.4}, 3, 1e-3);
+    const std::vector<double> freqs = Sweep(12, 200e6, 20e6);
+    st::SetRun(freqs);
+    TCurrentsOutcome outcome;
+    const std::string whole = CurrentsFile(m, 1, outcome);
+    ASSERT_EQ(outcome, CURRENTS_SOLVED);
+    ASSERT_EQ(whole.size() % freqs.size(), 0u);
+    const std::size_t record = whole.size() / freqs.size();
+    // Three records and half of the fourth.
+    const rlim_t limit = 3 * record + record / 2;
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    std::vector<std::string> files;
+    std::vector<TCurrentsOutcome> outcomes;
+    for (unsigned threads : {1u, 2u, 4u, 8u}) {
+        st::SetRun(freqs);
+        const rlimit cut{limit, saved.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+        const std::string file = CurrentsFile(m, threads, outcome);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        files.push_back(file);
+        outcomes.push_back(outcome);
+    }
+    signal(SIGXFSZ, previous);
+    for (std::size_t t = 0; t < files.size(); ++t) {
+        EXPECT_EQ(outcomes[t], CURRENTS_WRITE_FAILED) << t;
+        EXPECT_EQ(files[t], whole.substr(0, limit)) << t;
+    }
+    EXPECT_FALSE(EMSetup::Config.IVComputed);
+    // The settings hold the frequency where the run ended.
+    EXPECT_EQ(EMSetup::Config.Frequency, freqs[3]);
 }
 
 TEST(RunCurrents, CoatingWidensRadiiOnlyDuringTheRun) {
