@@ -36,12 +36,13 @@ struct SourceGeometry {
     std::vector<double> x, y, z;         // points at the abscissae
     std::vector<double> tx, ty, tz;      // tangents there
     std::vector<double> xc, yc, zc;      // centres of the pieces
+    std::vector<double> half2;           // squared half lengths of the pieces
     std::vector<double> C2end, C2start;  // C2 of the two ramps of the sample's piece
 };
 
 void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGeometry& g) {
     const std::size_t n = std::size_t{w->Segments} + 1;
-    for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc}) v->resize(n);
+    for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc, &g.half2}) v->resize(n);
     for (std::vector<double>* v : {&g.s, &g.x, &g.y, &g.z, &g.tx, &g.ty, &g.tz, &g.C2end, &g.C2start})
         v->resize(2 * n);
     const double Smin = w->Smin, Ds = w->Ds;
@@ -66,6 +67,7 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
             g.xc[i] = Ox + sc * Kx;
             g.yc[i] = Oy + sc * Ky;
             g.zc[i] = Oz + sc * Kz;
+            g.half2[i] = piece::HalfLength2(Ds, Kx, Ky, Kz);
         }
         for (std::size_t j = 0; j < 2 * n; j++) {
             const double t = g.s[j];
@@ -78,8 +80,10 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
         }
     } else {
         double tx, ty, tz;
-        for (std::size_t i = 0; i < n; i++)
+        for (std::size_t i = 0; i < n; i++) {
             w->CurveXYZ(Smin + (static_cast<double>(i) + 0.5) * Ds, g.xc[i], g.yc[i], g.zc[i], tx, ty, tz);
+            g.half2[i] = piece::HalfLength2(Ds, tx, ty, tz);
+        }
         for (std::size_t j = 0; j < 2 * n; j++)
             w->CurveXYZ(g.s[j], g.x[j], g.y[j], g.z[j], g.tx[j], g.ty[j], g.tz[j]);
     }
@@ -200,8 +204,8 @@ void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const
 // forms) at observation a, and at b (the same point with the other charge)
 // when b is given: E[q] of the half on piece q ending at node q, S[q] of the half on
 // piece q starting at node q - 1. Far pieces from the batched samples; near
-// pieces and the test half's own piece by the rules of Direct, Image and
-// their pair forms.
+// pieces, far pieces of a rule of more points and the test half's own piece
+// by the rules of Direct, Image and their pair forms.
 void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b,
                     Wire* w, const SourceGeometry& g, bool image, ComplexIntegrand func,
                     const piece::SharedKernel& shared, dComplex* aE, dComplex* aS, dComplex* bE,
@@ -214,7 +218,7 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     if (b != nullptr) SourceRowValues(rule, *b, w, image, g, m, bE, bS);
     for (std::size_t q = 0; q <= N; q++) {
         const bool own = !image && w == a.wire && q == a.piece;
-        if (!own && !(m.centre2[q] <= rule.Dist)) continue;
+        if (!own && PieceOrder(rule, m.centre2[q], g.half2[q]) == 2) continue;
         const WORD p = static_cast<WORD>(q);
         if (q == 0 || q == N) {
             const SourceHalf h = q == 0 ? FirstHalf(w, END, 0) : SecondHalf(w, START, p);
@@ -466,7 +470,7 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
     // rules take them.
     const std::size_t np = set.pieces.size();
     const std::size_t K = SourceSet::kSamples;
-    for (std::vector<double>* v : {&set.cx, &set.cy, &set.cz}) v->resize(np);
+    for (std::vector<double>* v : {&set.cx, &set.cy, &set.cz, &set.half2}) v->resize(np);
     for (std::vector<double>* v : {&set.s, &set.x, &set.y, &set.z, &set.tx, &set.ty, &set.tz})
         v->resize(K * np);
     for (std::size_t i = 0; i < np; i++) {
@@ -474,14 +478,13 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
         const WORD q = set.pieces[i].piece;
         double dx, dy, dz;
         w->CurveXYZ(w->Smin + (q + 0.5) * w->Ds, set.cx[i], set.cy[i], set.cz[i], dx, dy, dz);
+        set.half2[i] = HalfLength2(w->Ds, dx, dy, dz);
         const double s0 = w->Smin + q * w->Ds;
         const double s1 = s0 + w->Ds;
-        double* a = set.s.data() + K * i;
-        EMQuadAbscissae(s0, s1, a);
-        Gauss2Abscissae(s0, s1, a + 9);
+        Gauss2Abscissae(s0, s1, set.s.data() + K * i);
         for (std::size_t j = 0; j < K; j++)
-            w->CurveXYZ(a[j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j], set.tx[K * i + j],
-                        set.ty[K * i + j], set.tz[K * i + j]);
+            w->CurveXYZ(set.s[K * i + j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j],
+                        set.tx[K * i + j], set.ty[K * i + j], set.tz[K * i + j]);
     }
     return set;
 }
@@ -528,37 +531,34 @@ struct Place {
 // Integrals of every half of the set at the observations obs[0 .. n - 1],
 // which share one position and test radius (their test vectors and charges
 // may differ), written to V[k][place of the half]. Per source piece the
-// kernel samples of the rule's first level (or of the two Gauss points) are
-// taken once, and each observation and ramp forms its values from them with
-// its own test vector (the rule samples afresh only where it refines a
-// panel); on the piece of an observation the same-piece rule applies to that
-// observation alone.
+// kernel samples of a two-point far rule are taken once, many pieces at a
+// time, and the moments of a straight near piece once; each observation and
+// ramp forms its values from them with its own test vector. Other pieces
+// (far ones of a rule of more points, curved near ones) take the rules of
+// Direct; on the piece of an observation the same-piece rule applies to
+// that observation alone.
 void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs, std::size_t n,
                          const piece::SourceSet& set, dComplex* const* V) {
     using namespace piece;
     const std::size_t np = set.pieces.size();
     const std::size_t K = SourceSet::kSamples;
-    // The kernel samples of every piece at this position: the nine of the
-    // adaptive rule's first level for a near piece, the two Gauss points for
-    // a far one; distances as the kernel forms them, phase factors many at
-    // once.
-    thread_local std::vector<char> near;
+    thread_local std::vector<int> order;
     thread_local std::vector<std::size_t> from;
     thread_local std::vector<double> Ra, arg, re, im;
-    near.resize(np);
+    order.resize(np);
     from.resize(np);
-    Ra.resize(9 * np);
-    arg.resize(9 * np);
-    re.resize(9 * np);
-    im.resize(9 * np);
+    Ra.resize(K * np);
+    arg.resize(K * np);
+    re.resize(K * np);
+    im.resize(K * np);
     const KernelPoint& P = obs[0].point;
     std::size_t m = 0;
     for (std::size_t i = 0; i < np; i++) {
         const double centre2 = SQR(P.X - set.cx[i]) + SQR(P.Y - set.cy[i]) + SQR(P.Z - set.cz[i]);
-        near[i] = centre2 <= rule.Dist;
+        order[i] = PieceOrder(rule, centre2, set.half2[i]);
         from[i] = m;
-        const std::size_t j0 = K * i + (near[i] ? 0 : 9), j1 = K * i + (near[i] ? 9 : 11);
-        for (std::size_t j = j0; j < j1; j++, m++)
+        if (order[i] != 2) continue;
+        for (std::size_t j = K * i; j < K * i + K; j++, m++)
             Ra[m] = std::sqrt(SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2);
     }
     for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
@@ -580,9 +580,11 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         const std::ptrdiff_t places[2] = {p.end, p.start};
         const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
         const double s1 = s0 + p.wire->Ds;
-        const std::size_t j = K * i + (near[i] ? 0 : 9);
-        const int count = near[i] ? 9 : 2;
+        const std::size_t j = K * i;
         const std::size_t f = from[i];
+        LineMoments moments;
+        const LineMoments* shared =
+            SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, order[i], moments);
         for (std::size_t k = 0; k < n; k++) {
             const Observation& o = obs[k];
             for (int e = 0; e < 2; e++) {
@@ -599,11 +601,15 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                     }
                 }
                 LoadIntegrand(rule, o, halves[e], 1.0);
-                dComplex y[9];
-                MutualValuesFrom(count, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
-                                 set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
-                V[k][places[e]] = near[i] ? EMQuadFrom(Integrand::FuncMutual, s0, s1, rule.tol, y)
-                                          : GaussQuad2From(s0, s1, y);
+                if (order[i] == 2) {
+                    dComplex y[2];
+                    MutualValuesFrom(2, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
+                                     set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
+                    V[k][places[e]] = GaussQuad2From(s0, s1, y);
+                } else {
+                    V[k][places[e]] = PieceValue(rule, o, halves[e], Kernel::DIRECT, order[i], shared,
+                                                 Integrand::FuncMutual);
+                }
             }
         }
     }
