@@ -23,6 +23,13 @@ constexpr int kMaxOrder = kMaxPanelOrder + 3;
 // over sub-pieces short enough that beta R stays below this, so that its terms
 // never grow much beyond the sum.
 constexpr double kSeriesReach = 4.0;
+// Terms of the series at most, and the reciprocals 1/n it divides by.
+constexpr int kMaxTerms = 64;
+constexpr auto kInverse = [] {
+    std::array<double, kMaxTerms + 2> inverse{};
+    for (int n = 1; n < kMaxTerms + 2; n++) inverse[n] = 1.0 / n;
+    return inverse;
+}();
 // Bisection depth of the graded rule: enough to reach a panel of 1e-12 of
 // the piece.
 constexpr int kMaxDepth = 40;
@@ -115,32 +122,48 @@ void SeriesMoments(double A, double rho2, double u0, double u1, double beta, int
     // n = 0: J_-1 and the integral of u / R.
     const double Jlog = AsinhDifference(sA * u0, sA * u1, R0, R1, rho2) / sA;
     const double E1 = (u1 - u0) * (u1 + u0) / (R1 + R0);  // (R1 - R0) / A
-    Q0 = dComplex{Jlog, 0.0};
-    Q1 = dComplex{E1, 0.0};
     // Running values for k = n - 1 from 0: J_(k-1), J_(k-2), u_i R_i^k,
-    // R0^(k+1) and E_(k+1) = (R1^(k+1) - R0^(k+1)) / A.
+    // R0^(k+1) and E_(k+1) = (R1^(k+1) - R0^(k+1)) / A. The coefficient
+    // (j beta)^n / n! is j^n t with t real: the terms go by turns to the
+    // real and the imaginary parts, with the sign of j^n.
     double Jprev = Jlog, Jprev2 = 0.0;
     double U1 = u1, U0 = u0;
     double P0 = R0;
     double E = E1;
-    dComplex c{1.0, 0.0};
-    double size = 1.0;  // (b Rmax)^n / n!
+    double t = 1.0;
+    double size = 1.0;  // (b Rmax)^n / n!, which bounds the rest against the sum
+    double re0 = Jlog, im0 = 0.0, re1 = E1, im1 = 0.0;
     const double bR = b * Rmax;
-    for (int n = 1; n < 200; n++) {
+    for (int n = 1; n < kMaxTerms; n++) {
         const int k = n - 1;
-        c = c * dComplex{0.0, beta / n};
-        size *= bR / n;
-        const double J = (U1 - U0) / (k + 1) + (k * rho2 / (k + 1)) * Jprev2;
+        t *= beta * kInverse[n];
+        size *= bR * kInverse[n];
+        const double J = (U1 - U0) * kInverse[k + 1] + (k * rho2 * kInverse[k + 1]) * Jprev2;
         E = R1 * E + P0 * E1;  // E_(k+2)
         P0 *= R0;
-        Q0 += c * J;
-        Q1 += c * (E / (k + 2));
+        const double F = E * kInverse[k + 2];
+        switch (n & 3) {
+            case 0:
+                re0 += t * J, re1 += t * F;
+                break;
+            case 1:
+                im0 += t * J, im1 += t * F;
+                break;
+            case 2:
+                re0 -= t * J, re1 -= t * F;
+                break;
+            default:
+                im0 -= t * J, im1 -= t * F;
+                break;
+        }
         Jprev2 = Jprev;
         Jprev = J;
         U1 *= R1;
         U0 *= R0;
-        if (size < 1e-17 && n > 1) break;
+        if (n > 1 && size < 1e-17) break;
     }
+    Q0 = dComplex{re0, im0};
+    Q1 = dComplex{re1, im1};
 }
 
 }  // namespace
@@ -189,6 +212,14 @@ dComplex piece::GaussRule(ComplexIntegrand func, double a, double b, int n) {
     const double xr = 0.5 * (b - a);
     dComplex s{0.0, 0.0};
     for (int i = 0; i < n; i++) s += func(xm + xr * t.x[n][i]) * t.w[n][i];
+    return s * xr;
+}
+
+dComplex piece::GaussRuleFrom(double a, double b, int n, const dComplex* y) {
+    const GaussTables& t = Tables();
+    const double xr = 0.5 * (b - a);
+    dComplex s{0.0, 0.0};
+    for (int i = 0; i < n; i++) s += y[i] * t.w[n][i];
     return s * xr;
 }
 

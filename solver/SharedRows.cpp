@@ -582,6 +582,24 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         const double s1 = s0 + p.wire->Ds;
         const std::size_t j = K * i;
         const std::size_t f = from[i];
+        // A far piece of a rule of more points: its kernel samples once for
+        // all observations here, as the rule would take them one by one.
+        const int nf = order[i] > 2 ? order[i] : 0;
+        double fs[kMaxFarOrder], fRa[kMaxFarOrder], fre[kMaxFarOrder], fim[kMaxFarOrder];
+        double ftx[kMaxFarOrder], fty[kMaxFarOrder], ftz[kMaxFarOrder];
+        if (nf != 0) {
+            const double xm = 0.5 * (s1 + s0);
+            const double xr = 0.5 * (s1 - s0);
+            for (int q = 0; q < nf; q++) {
+                fs[q] = xm + xr * GaussNode(nf, q);
+                double x, y, z;
+                p.wire->CurveXYZ(fs[q], x, y, z, ftx[q], fty[q], ftz[q]);
+                fRa[q] = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z - z) + P.Radius2);
+                const dComplex e = phase::Of(rule.medium.beta * fRa[q]);
+                fre[q] = e.Re;
+                fim[q] = e.Im;
+            }
+        }
         LineMoments moments;
         const LineMoments* shared =
             SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, order[i], moments);
@@ -606,6 +624,10 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                     MutualValuesFrom(2, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
                                      set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
                     V[k][places[e]] = GaussQuad2From(s0, s1, y);
+                } else if (nf != 0) {
+                    dComplex y[kMaxFarOrder];
+                    MutualValuesFrom(nf, fs, fRa, fre, fim, ftx, fty, ftz, y);
+                    V[k][places[e]] = GaussRuleFrom(s0, s1, nf, y);
                 } else {
                     V[k][places[e]] = PieceValue(rule, o, halves[e], Kernel::DIRECT, order[i], shared,
                                                  Integrand::FuncMutual);
