@@ -215,6 +215,14 @@ inline int PieceOrder(const Rule& rule, double centre2, double half2) {
 // perfect plane, or its image in a lossy ground by reflection coefficients.
 enum class Kernel { DIRECT, IMAGE, LOSSY_IMAGE };
 
+// PieceOrder for the kernel: the reflection coefficients of a lossy image
+// vary along the piece on top of the distance and the phase, so its far rule
+// takes one point more.
+inline int KernelOrder(const Rule& rule, double centre2, double half2, Kernel k) {
+    const int order = PieceOrder(rule, centre2, half2);
+    return k == Kernel::LOSSY_IMAGE && order >= 2 && order < kMaxFarOrder ? order + 1 : order;
+}
+
 inline Kernel KernelOf(ComplexIntegrand func) {
     if (func == Integrand::FuncRealGNDMutual) return Kernel::LOSSY_IMAGE;
     if (func == Integrand::FuncGNDMutual) return Kernel::IMAGE;
@@ -363,7 +371,7 @@ inline void PiecePairs(const Rule& rule, const Observation& a, const Observation
     const double chargeSign = image ? -1.0 : 1.0;
     double half2 = 0.0;
     const double centre2 = CentreDistance2(rule, a, e, image, &half2);
-    const int order = PieceOrder(rule, centre2, half2);
+    const int order = KernelOrder(rule, centre2, half2, k);
     LineMoments moments;
     const LineMoments* m = SharedMoments(rule, a, w, q, k, order, moments);
     LoadIntegrand(rule, a, e, chargeSign);
@@ -416,8 +424,8 @@ inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& 
     LoadIntegrand(rule, o, src, -1.0);
     double half2 = 0.0;
     const double centre2 = CentreDistance2(rule, o, src, true, &half2);
-    const dComplex I =
-        PieceValue(rule, o, src, KernelOf(func), PieceOrder(rule, centre2, half2), nullptr, func);
+    const dComplex I = PieceValue(rule, o, src, KernelOf(func),
+                                  KernelOrder(rule, centre2, half2, KernelOf(func)), nullptr, func);
     return src.sign < 0.0 ? -I : I;
 }
 
@@ -502,7 +510,7 @@ inline void ChargePair(const Rule& rule, const Observation& plus, const Observat
     const double imageSign = image ? -1.0 : 1.0;
     double half2 = 0.0;
     const double centre2 = CentreDistance2(rule, plus, src, image, &half2);
-    const int order = PieceOrder(rule, centre2, half2);
+    const int order = KernelOrder(rule, centre2, half2, k);
     LineMoments moments;
     const LineMoments* m = SharedMoments(rule, plus, src.wire, src.piece, k, order, moments);
     LoadIntegrand(rule, plus, src, imageSign);

@@ -14,7 +14,7 @@ namespace {
 // Relative error the sized rules aim at: a far piece's rule, and each panel
 // of the graded rule (whose check against a rule of higher order makes it
 // safe to aim close to the rounding level).
-constexpr double kFarTolerance = 1e-11;
+constexpr double kFarTolerance = 1e-9;
 constexpr double kPanelTolerance = 1e-13;
 // Highest order of a graded panel's rule (its check takes three more points).
 constexpr int kMaxPanelOrder = 16;

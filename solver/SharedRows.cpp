@@ -199,6 +199,52 @@ void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const
     }
 }
 
+// Far piece q of wire w by its Gauss rule of n > 2 points, directly or as
+// its image in a perfect plane, at observation a and at b (the same point)
+// when given: the kernel samples once, the values of each observation and
+// ramp from them, as the rule takes them one by one.
+void FarPieceRow(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b, Wire* w,
+                 std::size_t q, bool image, int n, dComplex* aE, dComplex* aS, dComplex* bE, dComplex* bS) {
+    using namespace piece;
+    const std::size_t N = w->Segments;
+    const WORD p = static_cast<WORD>(q);
+    const double s0 = w->Smin + p * w->Ds;
+    const double s1 = s0 + w->Ds;
+    const double xm = 0.5 * (s1 + s0);
+    const double xr = 0.5 * (s1 - s0);
+    const KernelPoint& P = a.point;
+    double s[kMaxFarOrder], Ra[kMaxFarOrder], re[kMaxFarOrder], im[kMaxFarOrder];
+    double tx[kMaxFarOrder], ty[kMaxFarOrder], tz[kMaxFarOrder];
+    for (int i = 0; i < n; i++) {
+        s[i] = xm + xr * GaussNode(n, i);
+        double x, y, z;
+        w->CurveXYZ(s[i], x, y, z, tx[i], ty[i], tz[i]);
+        const double dz = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
+        Ra[i] = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(dz) + P.Radius2);
+        const dComplex e = phase::Of(rule.medium.beta * Ra[i]);
+        re[i] = e.Re;
+        im[i] = e.Im;
+    }
+    const double chargeSign = image ? -1.0 : 1.0;
+    const auto value = [&](const Observation& o, const SourceHalf& h) {
+        LoadIntegrand(rule, o, h, chargeSign);
+        dComplex y[kMaxFarOrder];
+        if (image)
+            ImageValuesFrom(n, s, Ra, re, im, tx, ty, tz, y);
+        else
+            MutualValuesFrom(n, s, Ra, re, im, tx, ty, tz, y);
+        return GaussRuleFrom(s0, s1, n, y);
+    };
+    if (q < N) {
+        aE[q] = value(a, FirstHalf(w, END, p));
+        if (b != nullptr) bE[q] = value(*b, FirstHalf(w, END, p));
+    }
+    if (q > 0) {
+        aS[q] = value(a, SecondHalf(w, START, p));
+        if (b != nullptr) bS[q] = value(*b, SecondHalf(w, START, p));
+    }
+}
+
 // Piece integrals of every half on source wire w with samples g (directly,
 // or its image in a perfect ground by the image kernel func with its sharing
 // forms) at observation a, and at b (the same point with the other charge)
@@ -218,7 +264,12 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     if (b != nullptr) SourceRowValues(rule, *b, w, image, g, m, bE, bS);
     for (std::size_t q = 0; q <= N; q++) {
         const bool own = !image && w == a.wire && q == a.piece;
-        if (!own && PieceOrder(rule, m.centre2[q], g.half2[q]) == 2) continue;
+        const int order = own ? 0 : PieceOrder(rule, m.centre2[q], g.half2[q]);
+        if (order == 2) continue;
+        if (order > 2) {
+            FarPieceRow(rule, a, b, w, q, image, order, aE, aS, bE, bS);
+            continue;
+        }
         const WORD p = static_cast<WORD>(q);
         if (q == 0 || q == N) {
             const SourceHalf h = q == 0 ? FirstHalf(w, END, 0) : SecondHalf(w, START, p);

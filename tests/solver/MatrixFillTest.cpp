@@ -423,7 +423,8 @@ TEST_F(MatrixFillTest, ReversedSourceUnknownNegatesEntry) {
 // closed form, beyond it by a Gauss rule sized to the piece. Two short pieces
 // 0.05 wavelength apart (every point-to-centre distance between 0.05 and
 // 0.051): with InteractDist on either side of that the entry is the adaptive
-// rule's converged value (where a two-point rule would leave about 1e-4).
+// rule's converged value (where a two-point rule would leave about 1e-4): to
+// the rounding level in closed form, to the far rule's aim beyond.
 TEST_F(MatrixFillTest, NearAndFarRulesAgreeAcrossTheNearDistance) {
     filltest::SetFrequency(299792458.0);  // wavelength 1 m
     struct Case {
@@ -455,7 +456,9 @@ TEST_F(MatrixFillTest, NearAndFarRulesAgreeAcrossTheNearDistance) {
         const dComplex farRule = entry(0.049, false);
         const double scale = cabs(converged);
         EXPECT_LT(cabs(nearRule - converged), 1e-10 * scale) << c.name;
-        EXPECT_LT(cabs(farRule - converged), 1e-10 * scale) << c.name;
+        // The far rule aims at 1e-9 of each piece integral; the entry sums
+        // eight of them, which partly cancel.
+        EXPECT_LT(cabs(farRule - converged), 1e-7 * scale) << c.name;
     }
     EMSetup::Config.tground = NONEGND;
     EMSetup::Config.bAdaptiveQuad = false;

@@ -30,6 +30,9 @@ struct PieceCase {
     WORD sourcePiece;
     bool sourceEnd;  // the half whose node is the piece's end, else its start
     Seen seen;
+    // Relative agreement: the near rules aim at the rounding level, the far
+    // Gauss rule at 1e-9 of the integral.
+    double tolerance = 1e-10;
 };
 
 std::ostream& operator<<(std::ostream& os, const PieceCase& c) { return os << c.name; }
@@ -95,8 +98,8 @@ TEST_P(PieceRules, AgreeWithTheAdaptiveRuleToItsTolerance) {
     const dComplex converged = Integral(c, m, false);
     const dComplex reference = Integral(c, m, true);
     const double error = cabs(converged - reference) / cabs(reference);
-    EXPECT_LT(error, 1e-10) << "converged " << converged.Re << " " << converged.Im << ", reference "
-                            << reference.Re << " " << reference.Im;
+    EXPECT_LT(error, c.tolerance) << "converged " << converged.Re << " " << converged.Im << ", reference "
+                                  << reference.Re << " " << reference.Im;
 }
 
 using piece::Point;
@@ -124,7 +127,7 @@ const PieceCase kCases[] = {
          Line(m, {0.01, 0.05, 0}, {0.093, 0.05, 0}, 1, 0.01);
          Line(m, {-2, 0, 0}, {0, 0, 0}, 1, 0.01);
      },
-     Point::CENTRE_FIRST, 0, 0, true, Seen::DIRECT},
+     Point::CENTRE_FIRST, 0, 0, true, Seen::DIRECT, 1e-8},
     {"LongNearPieceBesideShort", 3e7,
      [](Model& m) {
          Line(m, {0.01, 0.05, 0}, {0.093, 0.05, 0}, 1, 0.01);
@@ -136,13 +139,13 @@ const PieceCase kCases[] = {
          Line(m, {-1, 1.2, 0}, {-1, 1.283, 0}, 1, 0.01);
          Line(m, {-2, 0, 0}, {0, 0, 0}, 1, 0.01);
      },
-     Point::CENTRE_FIRST, 0, 0, true, Seen::DIRECT},
+     Point::CENTRE_FIRST, 0, 0, true, Seen::DIRECT, 1e-8},
     {"FarPieceSizedRule", 3e8,
      [](Model& m) {
          Line(m, {0, 0.15, 0}, {0, 0.4, 0}, 10, 0.001);
          Line(m, {-0.25, 0, 0}, {0.25, 0, 0}, 20, 0.001);
      },
-     Point::CENTRE_FIRST, 0, 10, false, Seen::DIRECT},
+     Point::CENTRE_FIRST, 0, 10, false, Seen::DIRECT, 1e-8},
     {"ArcSamePiece", 3e8, [](Model& m) { Arc(m, 12); }, Point::CENTRE_FIRST, 6, 6, true, Seen::DIRECT},
     {"ArcAdjacentPiece", 3e8, [](Model& m) { Arc(m, 12); }, Point::NODE_FIRST, 6, 7, true, Seen::DIRECT},
     {"HelixNeighbourTurn", 3e8, [](Model& m) { HelixWire(m, 60); }, Point::CENTRE_FIRST, 10, 30, true,
@@ -165,7 +168,7 @@ const PieceCase kCases[] = {
          Line(m, {0, 0, 0.02}, {0, 0, 0.5}, 20, 0.001);
          Line(m, {0, 0.01, 0.01}, {0.3, 0.01, 0.2}, 12, 0.001);
      },
-     Point::NODE_FIRST, 2, 0, true, Seen::LOSSY_IMAGE},
+     Point::NODE_FIRST, 2, 0, true, Seen::LOSSY_IMAGE, 1e-8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pieces, PieceRules, ::testing::ValuesIn(kCases),
