@@ -540,9 +540,14 @@ struct SourceSet {
     std::vector<char> firstNegative, secondNegative;  // per unknown: its halves' direction signs are -1
     // Per piece i, as the source wire's curve gives them: the centre (cx,
     // cy, cz)[i] and the squared half length half2[i] as CentreDistance2
-    // takes them, and at the abscissae s[kSamples i + j] of the two-point
-    // Gauss rule the points and tangents.
-    static constexpr std::size_t kSamples = 2;
+    // takes them, and at the abscissae s[kSamples i + j] of the far Gauss
+    // rules the points and tangents: from j = SampleOffset(n) those of the
+    // n-point rule, n = 2 .. kMaxFarOrder.
+    static constexpr std::size_t SampleOffset(int n) {
+        return n == 2 ? 0 : static_cast<std::size_t>((n * n - n) / 2 - 1);
+    }
+    static constexpr std::size_t kSamples =
+        static_cast<std::size_t>(((kMaxFarOrder + 1) * (kMaxFarOrder + 1) - (kMaxFarOrder + 1)) / 2 - 1);
     std::vector<double> cx, cy, cz, half2;
     std::vector<double> s, x, y, z, tx, ty, tz;
 };

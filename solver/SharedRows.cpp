@@ -532,7 +532,13 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
         set.half2[i] = HalfLength2(w->Ds, dx, dy, dz);
         const double s0 = w->Smin + q * w->Ds;
         const double s1 = s0 + w->Ds;
-        Gauss2Abscissae(s0, s1, set.s.data() + K * i);
+        double* a = set.s.data() + K * i;
+        Gauss2Abscissae(s0, s1, a);
+        // As GaussRule takes them.
+        const double xm = 0.5 * (s1 + s0);
+        const double xr = 0.5 * (s1 - s0);
+        for (int n = 3; n <= kMaxFarOrder; n++)
+            for (int k = 0; k < n; k++) a[SourceSet::SampleOffset(n) + k] = xm + xr * GaussNode(n, k);
         for (std::size_t j = 0; j < K; j++)
             w->CurveXYZ(set.s[K * i + j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j],
                         set.tx[K * i + j], set.ty[K * i + j], set.tz[K * i + j]);
@@ -608,10 +614,12 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         const double centre2 = SQR(P.X - set.cx[i]) + SQR(P.Y - set.cy[i]) + SQR(P.Z - set.cz[i]);
         order[i] = PieceOrder(rule, centre2, set.half2[i]);
         from[i] = m;
-        if (order[i] != 2) continue;
-        for (std::size_t j = K * i; j < K * i + K; j++, m++)
-            Ra[m] = std::sqrt(SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2);
+        if (order[i] < 2) continue;
+        const std::size_t j0 = K * i + SourceSet::SampleOffset(order[i]);
+        for (std::size_t j = j0; j < j0 + static_cast<std::size_t>(order[i]); j++, m++)
+            arg[m] = SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2;
     }
+    phase::SquareRoots(m, arg.data(), Ra.data());
     for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
     phase::Batch(m, arg.data(), re.data(), im.data());
     // An observation with the test vector and charge of an earlier one here
@@ -631,26 +639,8 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         const std::ptrdiff_t places[2] = {p.end, p.start};
         const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
         const double s1 = s0 + p.wire->Ds;
-        const std::size_t j = K * i;
+        const std::size_t j = K * i + (order[i] >= 2 ? SourceSet::SampleOffset(order[i]) : 0);
         const std::size_t f = from[i];
-        // A far piece of a rule of more points: its kernel samples once for
-        // all observations here, as the rule would take them one by one.
-        const int nf = order[i] > 2 ? order[i] : 0;
-        double fs[kMaxFarOrder], fRa[kMaxFarOrder], fre[kMaxFarOrder], fim[kMaxFarOrder];
-        double ftx[kMaxFarOrder], fty[kMaxFarOrder], ftz[kMaxFarOrder];
-        if (nf != 0) {
-            const double xm = 0.5 * (s1 + s0);
-            const double xr = 0.5 * (s1 - s0);
-            for (int q = 0; q < nf; q++) {
-                fs[q] = xm + xr * GaussNode(nf, q);
-                double x, y, z;
-                p.wire->CurveXYZ(fs[q], x, y, z, ftx[q], fty[q], ftz[q]);
-                fRa[q] = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(P.Z - z) + P.Radius2);
-                const dComplex e = phase::Of(rule.medium.beta * fRa[q]);
-                fre[q] = e.Re;
-                fim[q] = e.Im;
-            }
-        }
         LineMoments moments;
         const LineMoments* shared =
             SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, order[i], moments);
@@ -675,10 +665,11 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                     MutualValuesFrom(2, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
                                      set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
                     V[k][places[e]] = GaussQuad2From(s0, s1, y);
-                } else if (nf != 0) {
+                } else if (order[i] > 2) {
                     dComplex y[kMaxFarOrder];
-                    MutualValuesFrom(nf, fs, fRa, fre, fim, ftx, fty, ftz, y);
-                    V[k][places[e]] = GaussRuleFrom(s0, s1, nf, y);
+                    MutualValuesFrom(order[i], set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
+                                     set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
+                    V[k][places[e]] = GaussRuleFrom(s0, s1, order[i], y);
                 } else {
                     V[k][places[e]] = PieceValue(rule, o, halves[e], Kernel::DIRECT, order[i], shared,
                                                  Integrand::FuncMutual);
