@@ -277,8 +277,10 @@ inline dComplex NearIntegral(const Rule& rule, const Observation& o, const Sourc
     if (rule.adaptive) return EMQuad(FuncOf(k), s0, s1, rule.tol);
     if (const Linear* l = StraightSource(w, k)) {
         const LineMoments own = m != nullptr ? LineMoments{} : MomentsAt(rule, o.point, l, src.piece, k);
-        return RampFromMoments(m != nullptr ? *m : own, Integrand::C1, Integrand::C2, Integrand::C3,
-                               LineDot(o.point, l, k));
+        const LineMoments& moments = m != nullptr ? *m : own;
+        if (moments.valid)
+            return RampFromMoments(moments, Integrand::C1, Integrand::C2, Integrand::C3,
+                                   LineDot(o.point, l, k));
     }
     const Mirror mirror =
         k == Kernel::DIRECT ? Mirror::NONE : (k == Kernel::IMAGE ? Mirror::PERFECT : Mirror::LOSSY);
@@ -302,7 +304,7 @@ inline const LineMoments* SharedMoments(const Rule& rule, const Observation& o, 
     const Linear* l = StraightSource(w, k);
     if (l == nullptr) return nullptr;
     m = MomentsAt(rule, o.point, l, q, k);
-    return &m;
+    return m.valid ? &m : nullptr;
 }
 
 // The test half's own piece, integrand and static term (C4, T2, S) loaded:
@@ -314,10 +316,13 @@ inline dComplex SamePiece(const Rule& rule, const Observation& o, const SourceHa
     const double s1 = s0 + w->Ds;
     if (rule.adaptive) return EMQuad(Integrand::FuncMutualSing, s0, s1, rule.tol);
     if (const Linear* l = StraightSource(w, Kernel::DIRECT)) {
-        dComplex I = NearIntegral(rule, o, src, Kernel::DIRECT, nullptr);
-        I.Re -= Integrand::C4 * StaticLineIntegral(o.T2, o.point.Radius2, s0 - o.S, s1 - o.S);
-        (void)l;
-        return I;
+        const LineMoments m = MomentsAt(rule, o.point, l, src.piece, Kernel::DIRECT);
+        if (m.valid) {
+            dComplex I = RampFromMoments(m, Integrand::C1, Integrand::C2, Integrand::C3,
+                                         LineDot(o.point, l, Kernel::DIRECT));
+            I.Re -= Integrand::C4 * StaticLineIntegral(o.T2, o.point.Radius2, s0 - o.S, s1 - o.S);
+            return I;
+        }
     }
     return GradedIntegral(Integrand::FuncMutualSing, w, s0, s1, o.point, Mirror::NONE, rule.medium.Zhx2,
                           rule.Beta);

@@ -23,6 +23,9 @@ constexpr int kMaxOrder = kMaxPanelOrder + 3;
 // over sub-pieces short enough that beta R stays below this, so that its terms
 // never grow much beyond the sum.
 constexpr double kSeriesReach = 4.0;
+// Longest piece, in radians of phase, that the series takes (cut into at most
+// 32 sub-pieces).
+constexpr double kSeriesTurn = 64.0;
 // Terms of the series at most, and the reciprocals 1/n it divides by.
 constexpr int kMaxTerms = 64;
 constexpr auto kInverse = [] {
@@ -34,7 +37,7 @@ constexpr auto kInverse = [] {
 // the piece.
 constexpr int kMaxDepth = 40;
 // Panels of one graded integral beyond which the rest are taken as they come.
-constexpr int kMaxPanels = 2000;
+constexpr int kMaxPanels = 500;
 // Splits of a panel that the sized rule trusts but its check does not.
 constexpr int kMaxChecks = 3;
 
@@ -183,6 +186,12 @@ piece::LineMoments piece::StraightMoments(const KernelPoint& P, double Ox, doubl
     const double sf = (dx * Kx + dy * Ky + dz * Kz) / A;
     const double ex = dx - sf * Kx, ey = dy - sf * Ky, ez = dz - sf * Kz;
     const double rho2 = ex * ex + ey * ey + ez * ez + P.Radius2;
+    const double b = std::fabs(beta);
+    if (!(b * std::sqrt(rho2) <= kSeriesReach && b * std::sqrt(A) * std::fabs(s1 - s0) <= kSeriesTurn)) {
+        m.M0 = m.M1 = dComplex{0.0, 0.0};
+        m.valid = false;
+        return m;
+    }
     dComplex Q0, Q1;
     SeriesMoments(A, rho2, s0 - sf, s1 - sf, beta, 0, Q0, Q1);
     m.M0 = Q0;

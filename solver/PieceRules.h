@@ -31,6 +31,10 @@ struct LineMoments {
     dComplex M0;
     dComplex M1;
     double sc;
+    // False when the series does not serve: the piece lies many wavelengths
+    // from the point's line or is many wavelengths long (the near rules of a
+    // curved piece take it then).
+    bool valid = true;
 };
 
 LineMoments StraightMoments(const KernelPoint& P, double Ox, double Oy, double Oz, double Kx, double Ky,
