@@ -145,6 +145,7 @@ void ApplySetup(double& FreqType, double& FreqSteps, double& Freq, double& FreqI
     c.bExactKernel = true;
     c.bNGF = false;
     c.QuadTol = 0.01;
+    c.bAdaptiveQuad = false;
     c.InteractDist = 0.1;
     c.SizeThreshold = 4000;
     c.RefImpedance = 50;

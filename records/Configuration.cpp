@@ -121,6 +121,7 @@ void SetConfigDefaults() {
     c.bExactKernel = true;
     c.RefImpedance = 50;
     c.QuadTol = 0.01;
+    c.bAdaptiveQuad = false;
     c.InteractDist = 0.1;
     c.SizeThreshold = 4000;
     c.CableType = 0;

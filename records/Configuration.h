@@ -130,7 +130,11 @@ struct Configuration {
     bool bNGF;
     bool bExactKernel;
     double RefImpedance;
+    // With bAdaptiveQuad every piece integral is taken by the adaptive rule at
+    // QuadTol (the slow reference that the converged rules are checked
+    // against); without it QuadTol is not used.
     double QuadTol;
+    bool bAdaptiveQuad;
     double InteractDist;
     WORD SizeThreshold;
     int CableType;

@@ -199,6 +199,18 @@ void piece::MutualValuesFrom(int n, const double* s, const double* Ra, const dou
     }
 }
 
+void piece::ImageValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
+                            const double* tx, const double* ty, const double* tz, dComplex* y) {
+    const KernelPoint& P = *Integrand::point;
+    for (int i = 0; i < n; i++) {
+        KernelSample m;
+        m.Ra = Ra[i];
+        m.phase = dComplex{re[i], im[i]};
+        m.dot = P.DZ * tz[i] - P.DX * tx[i] - P.DY * ty[i];
+        y[i] = MutualValue(s[i], m);
+    }
+}
+
 namespace {
 
 // Nodes of the 5-point Gauss-Legendre rule over the circumference angle and

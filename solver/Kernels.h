@@ -35,4 +35,9 @@ void StartReplay();
 void MutualValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
                       const double* tx, const double* ty, const double* tz, dComplex* y);
 
+// MutualValuesFrom for the image in a perfect plane (FuncGNDMutual): the
+// tangents are the source's own, their image product formed here.
+void ImageValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
+                     const double* tx, const double* ty, const double* tz, dComplex* y);
+
 }  // namespace piece

@@ -24,6 +24,7 @@
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
 #include "solver/Kernels.h"
+#include "solver/PieceRules.h"
 
 namespace piece {
 
@@ -34,6 +35,8 @@ struct Rule {
     double beta2;         // 0.25 Beta^2 (1/m^2)
     double Dist;          // squared near-interaction distance, (InteractDist lambda)^2 (m^2)
     double tol;           // relative tolerance of the adaptive rule
+    bool adaptive;        // every piece by the adaptive rule at tol (the reference)
+    double Beta;          // wavenumber in the wire medium (1/m)
     KernelMedium medium;  // -Beta, twice the ground height, Z_R
     dComplex ConstantZ;   // j/(4 pi omega epsilon) of the wire medium (ohm m): entries' factor
 };
@@ -44,6 +47,8 @@ inline Rule CurrentRule() {
     rule.beta2 = 0.25 * (config.Beta * config.Beta);
     rule.Dist = SQR(config.InteractDist * PI) / rule.beta2;
     rule.tol = config.QuadTol;
+    rule.adaptive = config.bAdaptiveQuad;
+    rule.Beta = config.Beta;
     rule.medium.beta = -config.Beta;
     rule.medium.Zhx2 = config.Zheight + config.Zheight;
     rule.medium.Z_R = config.Z_R;
@@ -164,156 +169,6 @@ inline void LoadIntegrand(const Rule& rule, const Observation& o, const SourceHa
     }
 }
 
-// Squared distance from the observation point to the centre of the source
-// piece, or to its mirror image in the ground plane.
-inline double CentreDistance2(const Rule& rule, const Observation& o, const SourceHalf& src, bool image) {
-    const Wire* w = src.wire;
-    double x, y, z, dx, dy, dz;
-    w->CurveXYZ(w->Smin + (src.piece + 0.5) * w->Ds, x, y, z, dx, dy, dz);
-    const KernelPoint& P = o.point;
-    const double dz2 = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
-    return SQR(P.X - x) + SQR(P.Y - y) + SQR(dz2);
-}
-
-// Direct piece integral of the source half at the observation point. On the
-// test half's own piece the static part of the kernel is taken off the
-// quadrature and added back in closed form (ThinWireSing), on either side of
-// the observation point; elsewhere a near piece takes the adaptive rule and a
-// far one (or a NaN distance) the two-point Gauss rule.
-inline dComplex Direct(const Rule& rule, const Observation& o, const SourceHalf& src) {
-    LoadIntegrand(rule, o, src, 1.0);
-    Wire* w = src.wire;
-    const double s0 = w->Smin + src.piece * w->Ds;
-    const double s1 = s0 + w->Ds;
-    dComplex I;
-    if (w == o.wire && src.piece == o.piece) {
-        const double DsT = o.wire->Ds;
-        const double aux = std::sqrt(o.T2);
-        const double a = o.wire->radius;
-        Integrand::T2 = o.T2;
-        Integrand::S = o.S;
-        if (o.centre) {
-            Integrand::C4 = o.sigma * 0.5 * rule.beta2 * DsT * o.T2 + Integrand::C3;
-            I = EMQuad(Integrand::FuncMutualSing, s0, s1, rule.tol);
-            I.Re += 2.0 * Integrand::C4 * ThinWireSing(0.5 * aux * DsT / a) / aux;
-        } else {
-            Integrand::C4 = o.sigma * rule.beta2 * DsT * o.T2;
-            I = EMQuad(Integrand::FuncMutualSing, s0, s1, rule.tol);
-            I.Re += Integrand::C4 * ThinWireSing(aux * DsT / a) / aux;
-        }
-    } else if (CentreDistance2(rule, o, src, false) <= rule.Dist) {
-        I = EMQuad(Integrand::FuncMutual, s0, s1, rule.tol);
-    } else {
-        I = GaussQuad2(Integrand::FuncMutual, s0, s1);
-    }
-    return src.sign < 0.0 ? -I : I;
-}
-
-// Direct piece integrals of both halves on piece q of the source wire: the one
-// whose node is the piece's end (as the first half of node q) and the one
-// whose node is its start (as the second half of node q - 1). The kernel
-// samples of the first quadrature are replayed for the second ramp, where the
-// rule asks for the same abscissae in the same order.
-inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, dComplex& Iend,
-                       dComplex& Istart) {
-    const SourceHalf e = FirstHalf(w, END, q);
-    const SourceHalf st = SecondHalf(w, START, q);
-    if (w == o.wire && q == o.piece) {
-        Iend = Direct(rule, o, e);
-        Istart = Direct(rule, o, st);
-        return;
-    }
-    const double s0 = w->Smin + q * w->Ds;
-    const double s1 = s0 + w->Ds;
-    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
-    const bool near = CentreDistance2(rule, o, e, false) <= rule.Dist;
-    LoadIntegrand(rule, o, e, 1.0);
-    StartRecord();
-    Iend = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
-    LoadIntegrand(rule, o, st, 1.0);
-    StartReplay();
-    Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-}
-
-// DirectPair at one point seen by two observations that differ only in their
-// charge (the centre of a test piece as the second centre of one wire node
-// and as the first centre of the next): a the recording one, b replaying its
-// kernel samples for both ramps.
-inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
-                            dComplex& aEnd, dComplex& aStart, dComplex& bEnd, dComplex& bStart) {
-    DirectPair(rule, a, w, q, aEnd, aStart);
-    const SourceHalf e = FirstHalf(w, END, q);
-    const SourceHalf st = SecondHalf(w, START, q);
-    if (w == a.wire && q == a.piece) {
-        bEnd = Direct(rule, b, e);
-        bStart = Direct(rule, b, st);
-        return;
-    }
-    const double s0 = w->Smin + q * w->Ds;
-    const double s1 = s0 + w->Ds;
-    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
-    const bool near = CentreDistance2(rule, b, e, false) <= rule.Dist;
-    LoadIntegrand(rule, b, e, 1.0);
-    StartReplay();
-    bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-    LoadIntegrand(rule, b, st, 1.0);
-    StartReplay();
-    bStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-}
-
-// Image piece integral: the source half mirrored in the ground plane, with the
-// opposite charge, by the given image kernel; no same-piece rule.
-inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& src, ComplexIntegrand func) {
-    LoadIntegrand(rule, o, src, -1.0);
-    Wire* w = src.wire;
-    const double s0 = w->Smin + src.piece * w->Ds;
-    const double s1 = s0 + w->Ds;
-    const dComplex I = CentreDistance2(rule, o, src, true) <= rule.Dist ? EMQuad(func, s0, s1, rule.tol)
-                                                                        : GaussQuad2(func, s0, s1);
-    return src.sign < 0.0 ? -I : I;
-}
-
-// Image piece integrals of both halves on piece q of the source wire, as
-// DirectPair, with the sharing forms of the image kernel.
-inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, const SharedKernel& shared,
-                      dComplex& Iend, dComplex& Istart) {
-    const SourceHalf e = FirstHalf(w, END, q);
-    const SourceHalf st = SecondHalf(w, START, q);
-    const double s0 = w->Smin + q * w->Ds;
-    const double s1 = s0 + w->Ds;
-    const bool near = CentreDistance2(rule, o, e, true) <= rule.Dist;
-    LoadIntegrand(rule, o, e, -1.0);
-    StartRecord();
-    Iend = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
-    LoadIntegrand(rule, o, st, -1.0);
-    StartReplay();
-    Istart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-}
-
-// ImagePair for two observations that differ only in their charge, as
-// DirectPairTwice.
-inline void ImagePairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
-                           const SharedKernel& shared, dComplex& aEnd, dComplex& aStart, dComplex& bEnd,
-                           dComplex& bStart) {
-    const SourceHalf e = FirstHalf(w, END, q);
-    const SourceHalf st = SecondHalf(w, START, q);
-    const double s0 = w->Smin + q * w->Ds;
-    const double s1 = s0 + w->Ds;
-    const bool near = CentreDistance2(rule, a, e, true) <= rule.Dist;
-    LoadIntegrand(rule, a, e, -1.0);
-    StartRecord();
-    aEnd = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
-    LoadIntegrand(rule, a, st, -1.0);
-    StartReplay();
-    aStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-    LoadIntegrand(rule, b, e, -1.0);
-    StartReplay();
-    bEnd = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-    LoadIntegrand(rule, b, st, -1.0);
-    StartReplay();
-    bStart = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
-}
-
 // The image kernel of the ground in force: the reflection-coefficient image
 // for that method of a real ground, the perfect image for every other ground
 // (whose losses, if any, go on the diagonal separately).
@@ -324,6 +179,274 @@ inline bool ReflectionCoefficientGround() {
 
 inline ComplexIntegrand ImageKernel() {
     return ReflectionCoefficientGround() ? Integrand::FuncRealGNDMutual : Integrand::FuncGNDMutual;
+}
+
+// Squared distance from the observation point to the centre of the source
+// piece, or to its mirror image in the ground plane; with half2, the squared
+// half length of the piece there (its tangent times half its parameter
+// length).
+inline double HalfLength2(double Ds, double dx, double dy, double dz) {
+    return SQR(0.5 * Ds) * (dx * dx + dy * dy + dz * dz);
+}
+inline double CentreDistance2(const Rule& rule, const Observation& o, const SourceHalf& src, bool image,
+                              double* half2 = nullptr) {
+    const Wire* w = src.wire;
+    double x, y, z, dx, dy, dz;
+    w->CurveXYZ(w->Smin + (src.piece + 0.5) * w->Ds, x, y, z, dx, dy, dz);
+    const KernelPoint& P = o.point;
+    const double dz2 = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
+    if (half2 != nullptr) *half2 = HalfLength2(w->Ds, dx, dy, dz);
+    return SQR(P.X - x) + SQR(P.Y - y) + SQR(dz2);
+}
+
+// How a piece is integrated from a point at squared distance centre2 from its
+// centre: 0 for the near rules (closed form on a straight piece, graded
+// panels on a curved one), else the points of the far Gauss rule, sized to
+// the piece's length against its distance and the wavelength. A NaN distance
+// takes the two-point rule, as a far piece. With the adaptive reference every
+// piece is near.
+inline int PieceOrder(const Rule& rule, double centre2, double half2) {
+    if (std::isnan(centre2)) return 2;
+    if (rule.adaptive || centre2 <= rule.Dist) return 0;
+    return FarOrder(centre2, half2, rule.Beta);
+}
+
+// The kernel a piece integral takes: the source itself, its image in a
+// perfect plane, or its image in a lossy ground by reflection coefficients.
+enum class Kernel { DIRECT, IMAGE, LOSSY_IMAGE };
+
+// PieceOrder for the kernel: the reflection coefficients of a lossy image
+// vary along the piece on top of the distance and the phase, so its far rule
+// takes one point more.
+inline int KernelOrder(const Rule& rule, double centre2, double half2, Kernel k) {
+    const int order = PieceOrder(rule, centre2, half2);
+    return k == Kernel::LOSSY_IMAGE && order >= 2 && order < kMaxFarOrder ? order + 1 : order;
+}
+
+inline Kernel KernelOf(ComplexIntegrand func) {
+    if (func == Integrand::FuncRealGNDMutual) return Kernel::LOSSY_IMAGE;
+    if (func == Integrand::FuncGNDMutual) return Kernel::IMAGE;
+    return Kernel::DIRECT;
+}
+
+inline ComplexIntegrand FuncOf(Kernel k) {
+    switch (k) {
+        case Kernel::IMAGE:
+            return Integrand::FuncGNDMutual;
+        case Kernel::LOSSY_IMAGE:
+            return Integrand::FuncRealGNDMutual;
+        case Kernel::DIRECT:
+        default:
+            return Integrand::FuncMutual;
+    }
+}
+
+// The straight wire a piece lies on, or null (curved kinds, and the lossy
+// image whose reflection coefficients vary along the piece).
+inline const Linear* StraightSource(const Wire* w, Kernel k) {
+    if (k == Kernel::LOSSY_IMAGE || w->twire != LINE) return nullptr;
+    return dynamic_cast<const Linear*>(w);
+}
+
+// Moments of the straight piece q of line l (or of its mirror image in the
+// perfect plane) at the observation point.
+inline LineMoments MomentsAt(const Rule& rule, const KernelPoint& P, const Linear* l, WORD q, Kernel k) {
+    const double s0 = l->Smin + q * l->Ds;
+    const double s1 = s0 + l->Ds;
+    if (k == Kernel::IMAGE)
+        return StraightMoments(P, l->Ox, l->Oy, rule.medium.Zhx2 - l->Oz, l->Kx, l->Ky, -l->Kz, s0, s1,
+                               rule.medium.beta);
+    return StraightMoments(P, l->Ox, l->Oy, l->Oz, l->Kx, l->Ky, l->Kz, s0, s1, rule.medium.beta);
+}
+
+// The test vector's product with the source tangent as the kernel forms it
+// (the image current keeps its vertical component, reverses the others).
+inline double LineDot(const KernelPoint& P, const Linear* l, Kernel k) {
+    if (k == Kernel::IMAGE) return P.DZ * l->Kz - P.DX * l->Kx - P.DY * l->Ky;
+    return P.DX * l->Kx + P.DY * l->Ky + P.DZ * l->Kz;
+}
+
+// A near piece integral with the integrand loaded: by the moments on a
+// straight piece (m when the caller has them for this position), by graded
+// panels elsewhere, by the adaptive rule for the reference.
+inline dComplex NearIntegral(const Rule& rule, const Observation& o, const SourceHalf& src, Kernel k,
+                             const LineMoments* m) {
+    Wire* w = src.wire;
+    const double s0 = w->Smin + src.piece * w->Ds;
+    const double s1 = s0 + w->Ds;
+    if (rule.adaptive) return EMQuad(FuncOf(k), s0, s1, rule.tol);
+    if (const Linear* l = StraightSource(w, k)) {
+        const LineMoments own = m != nullptr ? LineMoments{} : MomentsAt(rule, o.point, l, src.piece, k);
+        const LineMoments& moments = m != nullptr ? *m : own;
+        if (moments.valid)
+            return RampFromMoments(moments, Integrand::C1, Integrand::C2, Integrand::C3,
+                                   LineDot(o.point, l, k));
+    }
+    const Mirror mirror =
+        k == Kernel::DIRECT ? Mirror::NONE : (k == Kernel::IMAGE ? Mirror::PERFECT : Mirror::LOSSY);
+    return GradedIntegral(FuncOf(k), w, s0, s1, o.point, mirror, rule.medium.Zhx2, rule.Beta);
+}
+
+// One piece integral with the integrand loaded, by the rule of its order
+// (far pieces by func, the kernel or a sharing form of it).
+inline dComplex PieceValue(const Rule& rule, const Observation& o, const SourceHalf& src, Kernel k, int order,
+                           const LineMoments* m, ComplexIntegrand func) {
+    if (order == 0) return NearIntegral(rule, o, src, k, m);
+    const double s0 = src.wire->Smin + src.piece * src.wire->Ds;
+    return GaussRule(func, s0, s0 + src.wire->Ds, order);
+}
+
+// Moments shared by several integrals of one straight near piece at one
+// position, or null where the piece takes another rule.
+inline const LineMoments* SharedMoments(const Rule& rule, const Observation& o, Wire* w, WORD q, Kernel k,
+                                        int order, LineMoments& m) {
+    if (order != 0 || rule.adaptive) return nullptr;
+    const Linear* l = StraightSource(w, k);
+    if (l == nullptr) return nullptr;
+    m = MomentsAt(rule, o.point, l, q, k);
+    return m.valid ? &m : nullptr;
+}
+
+// The test half's own piece, integrand and static term (C4, T2, S) loaded:
+// the kernel with its static part taken off, the static part's closed form
+// added back by ThinWireSing in Direct.
+inline dComplex SamePiece(const Rule& rule, const Observation& o, const SourceHalf& src) {
+    Wire* w = src.wire;
+    const double s0 = w->Smin + src.piece * w->Ds;
+    const double s1 = s0 + w->Ds;
+    if (rule.adaptive) return EMQuad(Integrand::FuncMutualSing, s0, s1, rule.tol);
+    if (const Linear* l = StraightSource(w, Kernel::DIRECT)) {
+        const LineMoments m = MomentsAt(rule, o.point, l, src.piece, Kernel::DIRECT);
+        if (m.valid) {
+            dComplex I = RampFromMoments(m, Integrand::C1, Integrand::C2, Integrand::C3,
+                                         LineDot(o.point, l, Kernel::DIRECT));
+            I.Re -= Integrand::C4 * StaticLineIntegral(o.T2, o.point.Radius2, s0 - o.S, s1 - o.S);
+            return I;
+        }
+    }
+    return GradedIntegral(Integrand::FuncMutualSing, w, s0, s1, o.point, Mirror::NONE, rule.medium.Zhx2,
+                          rule.Beta);
+}
+
+// Direct piece integral of the source half at the observation point. On the
+// test half's own piece the static part of the kernel is taken off the
+// rule and added back in closed form (ThinWireSing), on either side of the
+// observation point; elsewhere a near piece takes the near rules and a far
+// one the Gauss rule of its order.
+inline dComplex Direct(const Rule& rule, const Observation& o, const SourceHalf& src) {
+    LoadIntegrand(rule, o, src, 1.0);
+    Wire* w = src.wire;
+    dComplex I;
+    if (w == o.wire && src.piece == o.piece) {
+        const double DsT = o.wire->Ds;
+        const double aux = std::sqrt(o.T2);
+        const double a = o.wire->radius;
+        Integrand::T2 = o.T2;
+        Integrand::S = o.S;
+        if (o.centre) {
+            Integrand::C4 = o.sigma * 0.5 * rule.beta2 * DsT * o.T2 + Integrand::C3;
+            I = SamePiece(rule, o, src);
+            I.Re += 2.0 * Integrand::C4 * ThinWireSing(0.5 * aux * DsT / a) / aux;
+        } else {
+            Integrand::C4 = o.sigma * rule.beta2 * DsT * o.T2;
+            I = SamePiece(rule, o, src);
+            I.Re += Integrand::C4 * ThinWireSing(aux * DsT / a) / aux;
+        }
+    } else {
+        double half2 = 0.0;
+        const double centre2 = CentreDistance2(rule, o, src, false, &half2);
+        I = PieceValue(rule, o, src, Kernel::DIRECT, PieceOrder(rule, centre2, half2), nullptr,
+                       Integrand::FuncMutual);
+    }
+    return src.sign < 0.0 ? -I : I;
+}
+
+// Integrals of both ramps on piece q of the source wire (the half ending at
+// its node, as the first half of node q, and the half starting at it, as the
+// second half of node q - 1) at observation a, and at b (the same point with
+// another charge) when b is given, directly or by the image kernel func with
+// its sharing forms: one order, one set of moments (near) or of kernel
+// samples (far, recorded once and replayed) for all of them.
+inline void PiecePairs(const Rule& rule, const Observation& a, const Observation* b, Wire* w, WORD q,
+                       bool image, ComplexIntegrand func, const SharedKernel& shared, dComplex& aEnd,
+                       dComplex& aStart, dComplex* bEnd, dComplex* bStart) {
+    const SourceHalf e = FirstHalf(w, END, q);
+    const SourceHalf st = SecondHalf(w, START, q);
+    const Kernel k = image ? KernelOf(func) : Kernel::DIRECT;
+    const double chargeSign = image ? -1.0 : 1.0;
+    double half2 = 0.0;
+    const double centre2 = CentreDistance2(rule, a, e, image, &half2);
+    const int order = KernelOrder(rule, centre2, half2, k);
+    LineMoments moments;
+    const LineMoments* m = SharedMoments(rule, a, w, q, k, order, moments);
+    LoadIntegrand(rule, a, e, chargeSign);
+    StartRecord();
+    aEnd = PieceValue(rule, a, e, k, order, m, shared.record);
+    LoadIntegrand(rule, a, st, chargeSign);
+    StartReplay();
+    aStart = PieceValue(rule, a, st, k, order, m, shared.replay);
+    if (b == nullptr) return;
+    LoadIntegrand(rule, *b, e, chargeSign);
+    StartReplay();
+    *bEnd = PieceValue(rule, *b, e, k, order, m, shared.replay);
+    LoadIntegrand(rule, *b, st, chargeSign);
+    StartReplay();
+    *bStart = PieceValue(rule, *b, st, k, order, m, shared.replay);
+}
+
+// Direct piece integrals of both halves on piece q of the source wire: the one
+// whose node is the piece's end (as the first half of node q) and the one
+// whose node is its start (as the second half of node q - 1).
+inline void DirectPair(const Rule& rule, const Observation& o, Wire* w, WORD q, dComplex& Iend,
+                       dComplex& Istart) {
+    if (w == o.wire && q == o.piece) {
+        Iend = Direct(rule, o, FirstHalf(w, END, q));
+        Istart = Direct(rule, o, SecondHalf(w, START, q));
+        return;
+    }
+    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
+    PiecePairs(rule, o, nullptr, w, q, false, Integrand::FuncMutual, shared, Iend, Istart, nullptr, nullptr);
+}
+
+// DirectPair at one point seen by two observations that differ only in their
+// charge (the centre of a test piece as the second centre of one wire node
+// and as the first centre of the next).
+inline void DirectPairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
+                            dComplex& aEnd, dComplex& aStart, dComplex& bEnd, dComplex& bStart) {
+    if (w == a.wire && q == a.piece) {
+        DirectPair(rule, a, w, q, aEnd, aStart);
+        bEnd = Direct(rule, b, FirstHalf(w, END, q));
+        bStart = Direct(rule, b, SecondHalf(w, START, q));
+        return;
+    }
+    static const SharedKernel shared = SharingOf(Integrand::FuncMutual);
+    PiecePairs(rule, a, &b, w, q, false, Integrand::FuncMutual, shared, aEnd, aStart, &bEnd, &bStart);
+}
+
+// Image piece integral: the source half mirrored in the ground plane, with the
+// opposite charge, by the given image kernel; no same-piece rule.
+inline dComplex Image(const Rule& rule, const Observation& o, const SourceHalf& src, ComplexIntegrand func) {
+    LoadIntegrand(rule, o, src, -1.0);
+    double half2 = 0.0;
+    const double centre2 = CentreDistance2(rule, o, src, true, &half2);
+    const dComplex I = PieceValue(rule, o, src, KernelOf(func),
+                                  KernelOrder(rule, centre2, half2, KernelOf(func)), nullptr, func);
+    return src.sign < 0.0 ? -I : I;
+}
+
+// Image piece integrals of both halves on piece q of the source wire, as
+// DirectPair, with the sharing forms of the image kernel.
+inline void ImagePair(const Rule& rule, const Observation& o, Wire* w, WORD q, const SharedKernel& shared,
+                      dComplex& Iend, dComplex& Istart) {
+    PiecePairs(rule, o, nullptr, w, q, true, ImageKernel(), shared, Iend, Istart, nullptr, nullptr);
+}
+
+// ImagePair for two observations that differ only in their charge, as
+// DirectPairTwice.
+inline void ImagePairTwice(const Rule& rule, const Observation& a, const Observation& b, Wire* w, WORD q,
+                           const SharedKernel& shared, dComplex& aEnd, dComplex& aStart, dComplex& bEnd,
+                           dComplex& bStart) {
+    PiecePairs(rule, a, &b, w, q, true, ImageKernel(), shared, aEnd, aStart, &bEnd, &bStart);
 }
 
 // A test unknown with two halves (wire node or junction).
@@ -388,18 +511,20 @@ inline void ChargePair(const Rule& rule, const Observation& plus, const Observat
         Iminus = Direct(rule, minus, src);
         return;
     }
-    Wire* w = src.wire;
-    const double s0 = w->Smin + src.piece * w->Ds;
-    const double s1 = s0 + w->Ds;
+    const Kernel k = image ? KernelOf(ImageKernel()) : Kernel::DIRECT;
     const double imageSign = image ? -1.0 : 1.0;
-    const bool near = CentreDistance2(rule, plus, src, image) <= rule.Dist;
+    double half2 = 0.0;
+    const double centre2 = CentreDistance2(rule, plus, src, image, &half2);
+    const int order = KernelOrder(rule, centre2, half2, k);
+    LineMoments moments;
+    const LineMoments* m = SharedMoments(rule, plus, src.wire, src.piece, k, order, moments);
     LoadIntegrand(rule, plus, src, imageSign);
     StartRecord();
-    dComplex I = near ? EMQuad(shared.record, s0, s1, rule.tol) : GaussQuad2(shared.record, s0, s1);
+    dComplex I = PieceValue(rule, plus, src, k, order, m, shared.record);
     Iplus = src.sign < 0.0 ? -I : I;
     LoadIntegrand(rule, minus, src, imageSign);
     StartReplay();
-    I = near ? EMQuad(shared.replay, s0, s1, rule.tol) : GaussQuad2(shared.replay, s0, s1);
+    I = PieceValue(rule, minus, src, k, order, m, shared.replay);
     Iminus = src.sign < 0.0 ? -I : I;
 }
 
@@ -419,11 +544,16 @@ struct SourceSet {
     std::vector<std::size_t> first, second;           // per unknown: places of its halves
     std::vector<char> firstNegative, secondNegative;  // per unknown: its halves' direction signs are -1
     // Per piece i, as the source wire's curve gives them: the centre (cx,
-    // cy, cz)[i], and at the abscissae s[kSamples i + j] the points and
-    // tangents, j = 0 .. 8 those of the adaptive rule's first level, j = 9,
-    // 10 the two Gauss points.
-    static constexpr std::size_t kSamples = 11;
-    std::vector<double> cx, cy, cz;
+    // cy, cz)[i] and the squared half length half2[i] as CentreDistance2
+    // takes them, and at the abscissae s[kSamples i + j] of the far Gauss
+    // rules the points and tangents: from j = SampleOffset(n) those of the
+    // n-point rule, n = 2 .. kMaxFarOrder.
+    static constexpr std::size_t SampleOffset(int n) {
+        return n == 2 ? 0 : static_cast<std::size_t>((n * n - n) / 2 - 1);
+    }
+    static constexpr std::size_t kSamples =
+        static_cast<std::size_t>(((kMaxFarOrder + 1) * (kMaxFarOrder + 1) - (kMaxFarOrder + 1)) / 2 - 1);
+    std::vector<double> cx, cy, cz, half2;
     std::vector<double> s, x, y, z, tx, ty, tz;
 };
 SourceSet SourcesOf(const std::vector<SourceUnknown>& unknowns);

@@ -36,12 +36,13 @@ struct SourceGeometry {
     std::vector<double> x, y, z;         // points at the abscissae
     std::vector<double> tx, ty, tz;      // tangents there
     std::vector<double> xc, yc, zc;      // centres of the pieces
+    std::vector<double> half2;           // squared half lengths of the pieces
     std::vector<double> C2end, C2start;  // C2 of the two ramps of the sample's piece
 };
 
 void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGeometry& g) {
     const std::size_t n = std::size_t{w->Segments} + 1;
-    for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc}) v->resize(n);
+    for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc, &g.half2}) v->resize(n);
     for (std::vector<double>* v : {&g.s, &g.x, &g.y, &g.z, &g.tx, &g.ty, &g.tz, &g.C2end, &g.C2start})
         v->resize(2 * n);
     const double Smin = w->Smin, Ds = w->Ds;
@@ -66,6 +67,7 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
             g.xc[i] = Ox + sc * Kx;
             g.yc[i] = Oy + sc * Ky;
             g.zc[i] = Oz + sc * Kz;
+            g.half2[i] = piece::HalfLength2(Ds, Kx, Ky, Kz);
         }
         for (std::size_t j = 0; j < 2 * n; j++) {
             const double t = g.s[j];
@@ -78,8 +80,10 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
         }
     } else {
         double tx, ty, tz;
-        for (std::size_t i = 0; i < n; i++)
+        for (std::size_t i = 0; i < n; i++) {
             w->CurveXYZ(Smin + (static_cast<double>(i) + 0.5) * Ds, g.xc[i], g.yc[i], g.zc[i], tx, ty, tz);
+            g.half2[i] = piece::HalfLength2(Ds, tx, ty, tz);
+        }
         for (std::size_t j = 0; j < 2 * n; j++)
             w->CurveXYZ(g.s[j], g.x[j], g.y[j], g.z[j], g.tx[j], g.ty[j], g.tz[j]);
     }
@@ -195,13 +199,59 @@ void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const
     }
 }
 
+// Far piece q of wire w by its Gauss rule of n > 2 points, directly or as
+// its image in a perfect plane, at observation a and at b (the same point)
+// when given: the kernel samples once, the values of each observation and
+// ramp from them, as the rule takes them one by one.
+void FarPieceRow(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b, Wire* w,
+                 std::size_t q, bool image, int n, dComplex* aE, dComplex* aS, dComplex* bE, dComplex* bS) {
+    using namespace piece;
+    const std::size_t N = w->Segments;
+    const WORD p = static_cast<WORD>(q);
+    const double s0 = w->Smin + p * w->Ds;
+    const double s1 = s0 + w->Ds;
+    const double xm = 0.5 * (s1 + s0);
+    const double xr = 0.5 * (s1 - s0);
+    const KernelPoint& P = a.point;
+    double s[kMaxFarOrder], Ra[kMaxFarOrder], re[kMaxFarOrder], im[kMaxFarOrder];
+    double tx[kMaxFarOrder], ty[kMaxFarOrder], tz[kMaxFarOrder];
+    for (int i = 0; i < n; i++) {
+        s[i] = xm + xr * GaussNode(n, i);
+        double x, y, z;
+        w->CurveXYZ(s[i], x, y, z, tx[i], ty[i], tz[i]);
+        const double dz = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
+        Ra[i] = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(dz) + P.Radius2);
+        const dComplex e = phase::Of(rule.medium.beta * Ra[i]);
+        re[i] = e.Re;
+        im[i] = e.Im;
+    }
+    const double chargeSign = image ? -1.0 : 1.0;
+    const auto value = [&](const Observation& o, const SourceHalf& h) {
+        LoadIntegrand(rule, o, h, chargeSign);
+        dComplex y[kMaxFarOrder];
+        if (image)
+            ImageValuesFrom(n, s, Ra, re, im, tx, ty, tz, y);
+        else
+            MutualValuesFrom(n, s, Ra, re, im, tx, ty, tz, y);
+        return GaussRuleFrom(s0, s1, n, y);
+    };
+    if (q < N) {
+        aE[q] = value(a, FirstHalf(w, END, p));
+        if (b != nullptr) bE[q] = value(*b, FirstHalf(w, END, p));
+    }
+    if (q > 0) {
+        aS[q] = value(a, SecondHalf(w, START, p));
+        if (b != nullptr) bS[q] = value(*b, SecondHalf(w, START, p));
+    }
+}
+
 // Piece integrals of every half on source wire w with samples g (directly,
 // or its image in a perfect ground by the image kernel func with its sharing
 // forms) at observation a, and at b (the same point with the other charge)
 // when b is given: E[q] of the half on piece q ending at node q, S[q] of the half on
 // piece q starting at node q - 1. Far pieces from the batched samples; near
-// pieces and the test half's own piece by the rules of Direct, Image and
-// their pair forms.
+// pieces, far pieces of a rule of more points and the test half's own piece
+// by the rules of Direct, Image and their pair forms.
 void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b,
                     Wire* w, const SourceGeometry& g, bool image, ComplexIntegrand func,
                     const piece::SharedKernel& shared, dComplex* aE, dComplex* aS, dComplex* bE,
@@ -214,7 +264,12 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     if (b != nullptr) SourceRowValues(rule, *b, w, image, g, m, bE, bS);
     for (std::size_t q = 0; q <= N; q++) {
         const bool own = !image && w == a.wire && q == a.piece;
-        if (!own && !(m.centre2[q] <= rule.Dist)) continue;
+        const int order = own ? 0 : PieceOrder(rule, m.centre2[q], g.half2[q]);
+        if (order == 2) continue;
+        if (order > 2) {
+            FarPieceRow(rule, a, b, w, q, image, order, aE, aS, bE, bS);
+            continue;
+        }
         const WORD p = static_cast<WORD>(q);
         if (q == 0 || q == N) {
             const SourceHalf h = q == 0 ? FirstHalf(w, END, 0) : SecondHalf(w, START, p);
@@ -466,7 +521,7 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
     // rules take them.
     const std::size_t np = set.pieces.size();
     const std::size_t K = SourceSet::kSamples;
-    for (std::vector<double>* v : {&set.cx, &set.cy, &set.cz}) v->resize(np);
+    for (std::vector<double>* v : {&set.cx, &set.cy, &set.cz, &set.half2}) v->resize(np);
     for (std::vector<double>* v : {&set.s, &set.x, &set.y, &set.z, &set.tx, &set.ty, &set.tz})
         v->resize(K * np);
     for (std::size_t i = 0; i < np; i++) {
@@ -474,14 +529,19 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
         const WORD q = set.pieces[i].piece;
         double dx, dy, dz;
         w->CurveXYZ(w->Smin + (q + 0.5) * w->Ds, set.cx[i], set.cy[i], set.cz[i], dx, dy, dz);
+        set.half2[i] = HalfLength2(w->Ds, dx, dy, dz);
         const double s0 = w->Smin + q * w->Ds;
         const double s1 = s0 + w->Ds;
         double* a = set.s.data() + K * i;
-        EMQuadAbscissae(s0, s1, a);
-        Gauss2Abscissae(s0, s1, a + 9);
+        Gauss2Abscissae(s0, s1, a);
+        // As GaussRule takes them.
+        const double xm = 0.5 * (s1 + s0);
+        const double xr = 0.5 * (s1 - s0);
+        for (int n = 3; n <= kMaxFarOrder; n++)
+            for (int k = 0; k < n; k++) a[SourceSet::SampleOffset(n) + k] = xm + xr * GaussNode(n, k);
         for (std::size_t j = 0; j < K; j++)
-            w->CurveXYZ(a[j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j], set.tx[K * i + j],
-                        set.ty[K * i + j], set.tz[K * i + j]);
+            w->CurveXYZ(set.s[K * i + j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j],
+                        set.tx[K * i + j], set.ty[K * i + j], set.tz[K * i + j]);
     }
     return set;
 }
@@ -528,39 +588,38 @@ struct Place {
 // Integrals of every half of the set at the observations obs[0 .. n - 1],
 // which share one position and test radius (their test vectors and charges
 // may differ), written to V[k][place of the half]. Per source piece the
-// kernel samples of the rule's first level (or of the two Gauss points) are
-// taken once, and each observation and ramp forms its values from them with
-// its own test vector (the rule samples afresh only where it refines a
-// panel); on the piece of an observation the same-piece rule applies to that
-// observation alone.
+// kernel samples of a two-point far rule are taken once, many pieces at a
+// time, and the moments of a straight near piece once; each observation and
+// ramp forms its values from them with its own test vector. Other pieces
+// (far ones of a rule of more points, curved near ones) take the rules of
+// Direct; on the piece of an observation the same-piece rule applies to
+// that observation alone.
 void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs, std::size_t n,
                          const piece::SourceSet& set, dComplex* const* V) {
     using namespace piece;
     const std::size_t np = set.pieces.size();
     const std::size_t K = SourceSet::kSamples;
-    // The kernel samples of every piece at this position: the nine of the
-    // adaptive rule's first level for a near piece, the two Gauss points for
-    // a far one; distances as the kernel forms them, phase factors many at
-    // once.
-    thread_local std::vector<char> near;
+    thread_local std::vector<int> order;
     thread_local std::vector<std::size_t> from;
     thread_local std::vector<double> Ra, arg, re, im;
-    near.resize(np);
+    order.resize(np);
     from.resize(np);
-    Ra.resize(9 * np);
-    arg.resize(9 * np);
-    re.resize(9 * np);
-    im.resize(9 * np);
+    Ra.resize(K * np);
+    arg.resize(K * np);
+    re.resize(K * np);
+    im.resize(K * np);
     const KernelPoint& P = obs[0].point;
     std::size_t m = 0;
     for (std::size_t i = 0; i < np; i++) {
         const double centre2 = SQR(P.X - set.cx[i]) + SQR(P.Y - set.cy[i]) + SQR(P.Z - set.cz[i]);
-        near[i] = centre2 <= rule.Dist;
+        order[i] = PieceOrder(rule, centre2, set.half2[i]);
         from[i] = m;
-        const std::size_t j0 = K * i + (near[i] ? 0 : 9), j1 = K * i + (near[i] ? 9 : 11);
-        for (std::size_t j = j0; j < j1; j++, m++)
-            Ra[m] = std::sqrt(SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2);
+        if (order[i] < 2) continue;
+        const std::size_t j0 = K * i + SourceSet::SampleOffset(order[i]);
+        for (std::size_t j = j0; j < j0 + static_cast<std::size_t>(order[i]); j++, m++)
+            arg[m] = SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2;
     }
+    phase::SquareRoots(m, arg.data(), Ra.data());
     for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
     phase::Batch(m, arg.data(), re.data(), im.data());
     // An observation with the test vector and charge of an earlier one here
@@ -580,9 +639,11 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         const std::ptrdiff_t places[2] = {p.end, p.start};
         const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
         const double s1 = s0 + p.wire->Ds;
-        const std::size_t j = K * i + (near[i] ? 0 : 9);
-        const int count = near[i] ? 9 : 2;
+        const std::size_t j = K * i + (order[i] >= 2 ? SourceSet::SampleOffset(order[i]) : 0);
         const std::size_t f = from[i];
+        LineMoments moments;
+        const LineMoments* shared =
+            SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, order[i], moments);
         for (std::size_t k = 0; k < n; k++) {
             const Observation& o = obs[k];
             for (int e = 0; e < 2; e++) {
@@ -599,11 +660,20 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                     }
                 }
                 LoadIntegrand(rule, o, halves[e], 1.0);
-                dComplex y[9];
-                MutualValuesFrom(count, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
-                                 set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
-                V[k][places[e]] = near[i] ? EMQuadFrom(Integrand::FuncMutual, s0, s1, rule.tol, y)
-                                          : GaussQuad2From(s0, s1, y);
+                if (order[i] == 2) {
+                    dComplex y[2];
+                    MutualValuesFrom(2, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
+                                     set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
+                    V[k][places[e]] = GaussQuad2From(s0, s1, y);
+                } else if (order[i] > 2) {
+                    dComplex y[kMaxFarOrder];
+                    MutualValuesFrom(order[i], set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
+                                     set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
+                    V[k][places[e]] = GaussRuleFrom(s0, s1, order[i], y);
+                } else {
+                    V[k][places[e]] = PieceValue(rule, o, halves[e], Kernel::DIRECT, order[i], shared,
+                                                 Integrand::FuncMutual);
+                }
             }
         }
     }

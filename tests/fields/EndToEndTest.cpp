@@ -538,8 +538,10 @@ TEST(EndToEndTest, PlaneWaveRunKeepsItsScatteringPattern) {
 }
 
 // A wire lying in a perfect ground plane is shorted by it: its input
-// resistance is zero to rounding (and may come out a hair negative), the
-// reflection total, and the standing-wave ratio has no finite value.
+// resistance is zero to rounding (a hair either side of it), the reflection
+// total, and the standing-wave ratio has no finite value: INF where the
+// rounding leaves the resistance negative, else a figure of the size of one
+// over the rounding.
 TEST(EndToEndTest, ShortedFeedHasNoFiniteVswr) {
     const DeckRun r = RunDeck(
         "GW 1 21 -0.25 0 0 0.25 0 0 0.001\n"
@@ -552,7 +554,10 @@ TEST(EndToEndTest, ShortedFeedHasNoFiniteVswr) {
     ASSERT_EQ(r.csv.size(), 1u);
     ASSERT_GE(r.csv[0].size(), size_t(S11 + 1));
     EXPECT_LT(std::fabs(Cell(r.csv[0], RIN)), 1e-6);
-    EXPECT_EQ(r.csv[0].at(VSWR), "INF");
+    const std::string vswr = r.csv[0].at(VSWR);
+    if (vswr != "INF") {
+        EXPECT_GT(std::stod(vswr), 1e12) << vswr;
+    }
 }
 
 }  // namespace

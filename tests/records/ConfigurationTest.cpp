@@ -188,6 +188,7 @@ TEST(Configuration, EveryDefault) {
         {"TakeCoating", &Configuration::TakeCoating, true},
         {"bNGF", &Configuration::bNGF, false},
         {"bExactKernel", &Configuration::bExactKernel, true},
+        {"bAdaptiveQuad", &Configuration::bAdaptiveQuad, false},
         {"IVComputed", &Configuration::IVComputed, false},
         {"NGFComputed", &Configuration::NGFComputed, false},
         {"FarFieldComputed", &Configuration::FarFieldComputed, false},

@@ -419,11 +419,13 @@ TEST_F(MatrixFillTest, ReversedSourceUnknownNegatesEntry) {
 
 // The near-interaction distance is InteractDist wavelengths, measured from the
 // observation point to the centre of the source piece (for the image, to the
-// centre of its mirror image). Two short pieces 0.05 wavelength apart (every
-// point-to-centre distance between 0.05 and 0.051): with InteractDist just
-// above that the adaptive rule integrates the smooth kernel to the converged
-// value; just below it, the two-point rule leaves its own error of about 1e-4.
-TEST_F(MatrixFillTest, NearInteractionDistanceIsInWavelengths) {
+// centre of its mirror image): inside it a straight piece is integrated in
+// closed form, beyond it by a Gauss rule sized to the piece. Two short pieces
+// 0.05 wavelength apart (every point-to-centre distance between 0.05 and
+// 0.051): with InteractDist on either side of that the entry is the adaptive
+// rule's converged value (where a two-point rule would leave about 1e-4): to
+// the rounding level in closed form, to the far rule's aim beyond.
+TEST_F(MatrixFillTest, NearAndFarRulesAgreeAcrossTheNearDistance) {
     filltest::SetFrequency(299792458.0);  // wavelength 1 m
     struct Case {
         const char* name;
@@ -442,21 +444,24 @@ TEST_F(MatrixFillTest, NearInteractionDistanceIsInWavelengths) {
         Wire* a = m.AddLine(c.a0, c.a1, 1, 1e-4);
         Wire* b = c.image ? a : m.AddLine(c.b0, c.b1, 1, 1e-4);
         ASSERT_NE(b, nullptr);
-        auto entry = [&](double interactDist, double tol) {
+        auto entry = [&](double interactDist, bool adaptive) {
             EMSetup::Config.InteractDist = interactDist;
-            EMSetup::Config.QuadTol = tol;
+            EMSetup::Config.bAdaptiveQuad = adaptive;
+            EMSetup::Config.QuadTol = 1e-12;
             return c.image ? Zcnt_cnti(a, END, 0, a, START, 1, b, END, 0, b, START, 1)
                            : Zcnt_cnt(a, END, 0, a, START, 1, b, END, 0, b, START, 1);
         };
-        const dComplex converged = entry(10.0, 1e-12);
-        const dComplex nearRule = entry(0.052, 0.01);
-        const dComplex farRule = entry(0.049, 0.01);
+        const dComplex converged = entry(0.1, true);
+        const dComplex nearRule = entry(0.052, false);
+        const dComplex farRule = entry(0.049, false);
         const double scale = cabs(converged);
-        EXPECT_LT(cabs(nearRule - converged), 1e-9 * scale) << c.name;
-        EXPECT_GT(cabs(farRule - converged), 1e-5 * scale) << c.name;
-        EXPECT_LT(cabs(farRule - converged), 1e-3 * scale) << c.name;
+        EXPECT_LT(cabs(nearRule - converged), 1e-10 * scale) << c.name;
+        // The far rule aims at 1e-9 of each piece integral; the entry sums
+        // eight of them, which partly cancel.
+        EXPECT_LT(cabs(farRule - converged), 1e-7 * scale) << c.name;
     }
     EMSetup::Config.tground = NONEGND;
+    EMSetup::Config.bAdaptiveQuad = false;
 }
 
 // Reduced thin-wire kernel: the source current flows on its wire's axis and
