@@ -187,28 +187,35 @@ void piece::StartRecord() {
 
 void piece::StartReplay() { record.next = 0; }
 
-void piece::MutualValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
-                             const double* tx, const double* ty, const double* tz, dComplex* y) {
+namespace {
+
+// The kernel at n abscissae from samples taken elsewhere: the test vector's
+// product with the source tangent, or with the tangent of the source's image
+// in a perfect plane (its horizontal part reversed).
+template <bool Image>
+void ValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
+                const double* tx, const double* ty, const double* tz, dComplex* y) {
     const KernelPoint& P = *Integrand::point;
     for (int i = 0; i < n; i++) {
         KernelSample m;
         m.Ra = Ra[i];
         m.phase = dComplex{re[i], im[i]};
-        m.dot = P.DX * tx[i] + P.DY * ty[i] + P.DZ * tz[i];
+        m.dot =
+            Image ? P.DZ * tz[i] - P.DX * tx[i] - P.DY * ty[i] : P.DX * tx[i] + P.DY * ty[i] + P.DZ * tz[i];
         y[i] = MutualValue(s[i], m);
     }
 }
 
+}  // namespace
+
+void piece::MutualValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
+                             const double* tx, const double* ty, const double* tz, dComplex* y) {
+    ValuesFrom<false>(n, s, Ra, re, im, tx, ty, tz, y);
+}
+
 void piece::ImageValuesFrom(int n, const double* s, const double* Ra, const double* re, const double* im,
                             const double* tx, const double* ty, const double* tz, dComplex* y) {
-    const KernelPoint& P = *Integrand::point;
-    for (int i = 0; i < n; i++) {
-        KernelSample m;
-        m.Ra = Ra[i];
-        m.phase = dComplex{re[i], im[i]};
-        m.dot = P.DZ * tz[i] - P.DX * tx[i] - P.DY * ty[i];
-        y[i] = MutualValue(s[i], m);
-    }
+    ValuesFrom<true>(n, s, Ra, re, im, tx, ty, tz, y);
 }
 
 namespace {

@@ -199,40 +199,73 @@ void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const
     }
 }
 
-// Far piece q of wire w by its Gauss rule of n > 2 points, directly or as
-// its image in a perfect plane, at observation a and at b (the same point)
-// when given: the kernel samples once, the values of each observation and
-// ramp from them, as the rule takes them one by one.
+// The samples of a source row's far pieces whose rule takes more than two
+// points, gathered over all its pieces so that their square roots and phase
+// factors are formed in one batch: per piece q its rule's order (0 for a
+// near piece or the test half's own one) and the place of its first sample.
+struct FarRowSamples {
+    std::vector<int> order;
+    std::vector<std::size_t> from;
+    std::vector<double> s, Ra, arg, re, im, tx, ty, tz;
+};
+
+void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire* w, const SourceRow& m,
+                     const SourceGeometry& g, bool image, FarRowSamples& f) {
+    using namespace piece;
+    const std::size_t N = w->Segments;
+    f.order.resize(N + 1);
+    f.from.resize(N + 1);
+    std::size_t total = 0;
+    for (std::size_t q = 0; q <= N; q++) {
+        const bool own = !image && w == a.wire && q == a.piece;
+        f.order[q] = own ? 0 : PieceOrder(rule, m.centre2[q], g.half2[q]);
+        f.from[q] = total;
+        if (f.order[q] > 2) total += static_cast<std::size_t>(f.order[q]);
+    }
+    if (total == 0) return;
+    for (std::vector<double>* v : {&f.s, &f.Ra, &f.arg, &f.re, &f.im, &f.tx, &f.ty, &f.tz}) v->resize(total);
+    const KernelPoint& P = a.point;
+    for (std::size_t q = 0; q <= N; q++) {
+        const int n = f.order[q];
+        if (n <= 2) continue;
+        const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
+        const double s1 = s0 + w->Ds;
+        const double xm = 0.5 * (s1 + s0);
+        const double xr = 0.5 * (s1 - s0);
+        for (int i = 0; i < n; i++) {
+            const std::size_t j = f.from[q] + static_cast<std::size_t>(i);
+            f.s[j] = xm + xr * GaussNode(n, i);
+            double x, y, z;
+            w->CurveXYZ(f.s[j], x, y, z, f.tx[j], f.ty[j], f.tz[j]);
+            const double dz = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
+            f.arg[j] = SQR(P.X - x) + SQR(P.Y - y) + SQR(dz) + P.Radius2;
+        }
+    }
+    phase::SquareRoots(total, f.arg.data(), f.Ra.data());
+    for (std::size_t j = 0; j < total; j++) f.arg[j] = rule.medium.beta * f.Ra[j];
+    phase::Batch(total, f.arg.data(), f.re.data(), f.im.data());
+}
+
+// The integrals of the halves on far piece q of a rule of more than two
+// points, at observation a and at b when given, from the row's samples f.
 void FarPieceRow(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b, Wire* w,
-                 std::size_t q, bool image, int n, dComplex* aE, dComplex* aS, dComplex* bE, dComplex* bS) {
+                 std::size_t q, bool image, const FarRowSamples& f, dComplex* aE, dComplex* aS, dComplex* bE,
+                 dComplex* bS) {
     using namespace piece;
     const std::size_t N = w->Segments;
     const WORD p = static_cast<WORD>(q);
+    const int n = f.order[q];
+    const std::size_t j = f.from[q];
     const double s0 = w->Smin + p * w->Ds;
     const double s1 = s0 + w->Ds;
-    const double xm = 0.5 * (s1 + s0);
-    const double xr = 0.5 * (s1 - s0);
-    const KernelPoint& P = a.point;
-    double s[kMaxFarOrder], Ra[kMaxFarOrder], re[kMaxFarOrder], im[kMaxFarOrder];
-    double tx[kMaxFarOrder], ty[kMaxFarOrder], tz[kMaxFarOrder];
-    for (int i = 0; i < n; i++) {
-        s[i] = xm + xr * GaussNode(n, i);
-        double x, y, z;
-        w->CurveXYZ(s[i], x, y, z, tx[i], ty[i], tz[i]);
-        const double dz = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
-        Ra[i] = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(dz) + P.Radius2);
-        const dComplex e = phase::Of(rule.medium.beta * Ra[i]);
-        re[i] = e.Re;
-        im[i] = e.Im;
-    }
     const double chargeSign = image ? -1.0 : 1.0;
     const auto value = [&](const Observation& o, const SourceHalf& h) {
         LoadIntegrand(rule, o, h, chargeSign);
         dComplex y[kMaxFarOrder];
         if (image)
-            ImageValuesFrom(n, s, Ra, re, im, tx, ty, tz, y);
+            ImageValuesFrom(n, &f.s[j], &f.Ra[j], &f.re[j], &f.im[j], &f.tx[j], &f.ty[j], &f.tz[j], y);
         else
-            MutualValuesFrom(n, s, Ra, re, im, tx, ty, tz, y);
+            MutualValuesFrom(n, &f.s[j], &f.Ra[j], &f.re[j], &f.im[j], &f.tx[j], &f.ty[j], &f.tz[j], y);
         return GaussRuleFrom(s0, s1, n, y);
     };
     if (q < N) {
@@ -262,12 +295,13 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     SampleSourceRow(rule, a, g, image, m);
     SourceRowValues(rule, a, w, image, g, m, aE, aS);
     if (b != nullptr) SourceRowValues(rule, *b, w, image, g, m, bE, bS);
+    thread_local FarRowSamples far;
+    SampleFarPieces(rule, a, w, m, g, image, far);
     for (std::size_t q = 0; q <= N; q++) {
-        const bool own = !image && w == a.wire && q == a.piece;
-        const int order = own ? 0 : PieceOrder(rule, m.centre2[q], g.half2[q]);
+        const int order = far.order[q];
         if (order == 2) continue;
         if (order > 2) {
-            FarPieceRow(rule, a, b, w, q, image, order, aE, aS, bE, bS);
+            FarPieceRow(rule, a, b, w, q, image, far, aE, aS, bE, bS);
             continue;
         }
         const WORD p = static_cast<WORD>(q);

@@ -59,6 +59,15 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
     return files;
 }
 
+// Every result file of a run on `threads` threads is the one-thread run's,
+// byte for byte.
+void ExpectSameFiles(const std::map<std::string, std::string>& first,
+                     const std::map<std::string, std::string>& files, unsigned threads) {
+    ASSERT_EQ(files.size(), first.size()) << threads << " threads";
+    for (const auto& [name, bytes] : first)
+        EXPECT_TRUE(files.at(name) == bytes) << name << " differs on " << threads << " threads";
+}
+
 class ThreadCountTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ThreadCountTest, ResultFilesAreTheSameBytesOnAnyThreadCount) {
@@ -74,13 +83,10 @@ TEST_P(ThreadCountTest, ResultFilesAreTheSameBytesOnAnyThreadCount) {
         ASSERT_TRUE(files.count("curtain.cur") && files.count("curtain_Results.csv"));
         ASSERT_TRUE(files.count(std::string(c.field).find("XQ 2") != std::string::npos ? "curtain.nef"
                                                                                        : "curtain.pwr"));
-        if (threads == 1) {
+        if (threads == 1)
             first = files;
-            continue;
-        }
-        ASSERT_EQ(files.size(), first.size()) << threads << " threads";
-        for (const auto& [name, bytes] : first)
-            EXPECT_TRUE(files.at(name) == bytes) << name << " differs on " << threads << " threads";
+        else
+            ExpectSameFiles(first, files, threads);
     }
 }
 
@@ -146,13 +152,10 @@ TEST_P(SweepThreadCountTest, ResultFilesAreTheSameBytesAndProgressGrows) {
             EXPECT_GE(progress[k], progress[k - 1]) << threads << " threads, value " << k << "\n" << r.out;
         const std::map<std::string, std::string> files = Files(dir.path());
         ASSERT_TRUE(files.count("sweep.cur") && files.count("sweep_Results.csv"));
-        if (threads == 1) {
+        if (threads == 1)
             first = files;
-            continue;
-        }
-        ASSERT_EQ(files.size(), first.size()) << threads << " threads";
-        for (const auto& [name, bytes] : first)
-            EXPECT_TRUE(files.at(name) == bytes) << name << " differs on " << threads << " threads";
+        else
+            ExpectSameFiles(first, files, threads);
     }
 }
 
