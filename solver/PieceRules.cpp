@@ -211,8 +211,7 @@ int piece::FarOrder(double centre2, double half2, double Beta) {
     return FarTable().Order(centre2 / half2, Beta * std::sqrt(half2), 2, kMaxFarOrder);
 }
 
-double piece::GaussNode(int n, int i) { return Tables().x[n][i]; }
-double piece::GaussWeight(int n, int i) { return Tables().w[n][i]; }
+const double* piece::GaussNodes(int n) { return Tables().x[n].data(); }
 
 dComplex piece::GaussRule(ComplexIntegrand func, double a, double b, int n) {
     if (n == 2) return GaussQuad2(func, a, b);

@@ -61,11 +61,10 @@ int FarOrder(double centre2, double half2, double Beta);
 // The n-point Gauss-Legendre rule over [a, b] (n = 2: GaussQuad2, bit for bit).
 dComplex GaussRule(ComplexIntegrand func, double a, double b, int n);
 // The same rule from its samples y[i] at the nodes taken by the caller, xm +
-// xr GaussNode(n, i) (bit for bit GaussRule when they are func's values).
+// xr GaussNodes(n)[i] (bit for bit GaussRule when they are func's values).
 dComplex GaussRuleFrom(double a, double b, int n, const dComplex* y);
-// Node i of the n-point rule on [-1, 1] (ascending) and its weight.
-double GaussNode(int n, int i);
-double GaussWeight(int n, int i);
+// The n nodes of the n-point rule on [-1, 1], ascending.
+const double* GaussNodes(int n);
 
 // Where the source curve is seen from: directly, mirrored in a perfect plane
 // at height Zhx2 / 2, or mirrored in the plane z = 0 of a lossy ground.

@@ -232,9 +232,10 @@ void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire*
         const double s1 = s0 + w->Ds;
         const double xm = 0.5 * (s1 + s0);
         const double xr = 0.5 * (s1 - s0);
+        const double* node = GaussNodes(n);
         for (int i = 0; i < n; i++) {
             const std::size_t j = f.from[q] + static_cast<std::size_t>(i);
-            f.s[j] = xm + xr * GaussNode(n, i);
+            f.s[j] = xm + xr * node[i];
             double x, y, z;
             w->CurveXYZ(f.s[j], x, y, z, f.tx[j], f.ty[j], f.tz[j]);
             const double dz = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
@@ -571,8 +572,10 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
         // As GaussRule takes them.
         const double xm = 0.5 * (s1 + s0);
         const double xr = 0.5 * (s1 - s0);
-        for (int n = 3; n <= kMaxFarOrder; n++)
-            for (int k = 0; k < n; k++) a[SourceSet::SampleOffset(n) + k] = xm + xr * GaussNode(n, k);
+        for (int n = 3; n <= kMaxFarOrder; n++) {
+            const double* node = GaussNodes(n);
+            for (int k = 0; k < n; k++) a[SourceSet::SampleOffset(n) + k] = xm + xr * node[k];
+        }
         for (std::size_t j = 0; j < K; j++)
             w->CurveXYZ(set.s[K * i + j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j],
                         set.tx[K * i + j], set.ty[K * i + j], set.tz[K * i + j]);

@@ -42,14 +42,6 @@ struct Deck {
 
 void PrintTo(const Deck& d, std::ostream* os) { *os << d.name; }
 
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::size_t from = 0;
-    for (std::size_t at; (at = line.find(';', from)) != std::string::npos; from = at + 1)
-        cells.push_back(line.substr(from, at - from));
-    return cells;
-}
-
 bool NotFinite(std::string cell) {
     for (char& c : cell) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return cell.find("INF") != std::string::npos || cell.find("NAN") != std::string::npos;
@@ -106,12 +98,12 @@ TEST_P(HostileDeck, EndsInAClearErrorOrARightRun) {
     for (std::size_t from = 0, at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
         lines.push_back(text.substr(from, at - from));
     ASSERT_GE(lines.size(), 4u) << text;
-    const std::vector<std::string> first = Cells(lines[3]);
+    const std::vector<std::string> first = zt::CsvCells(lines[3]);
     ASSERT_GE(first.size(), 8u) << lines[3];
     EXPECT_EQ(first.size(), d.field == FAR ? 17u : 8u) << lines[3];
     EXPECT_DOUBLE_EQ(std::stod(first[1]), d.firstMHz) << lines[3];
     for (std::size_t k = 3; k < lines.size(); ++k)
-        EXPECT_FALSE(AnyFigureNotFinite(Cells(lines[k]))) << lines[k];
+        EXPECT_FALSE(AnyFigureNotFinite(zt::CsvCells(lines[k]))) << lines[k];
 }
 
 // The property alone, for decks whose outcome the method decides: a run may
@@ -140,7 +132,7 @@ TEST_P(EdgeDeck, NoSuccessLineOverFiguresThatAreNotFinite) {
     for (std::size_t from = 0, at, row = 0; (at = text.find("\r\n", from)) != std::string::npos;
          from = at + 2, ++row) {
         if (row < 3) continue;
-        const std::vector<std::string> cells = Cells(text.substr(from, at - from));
+        const std::vector<std::string> cells = zt::CsvCells(text.substr(from, at - from));
         EXPECT_EQ(cells.size() == 17u, farDone) << text;
         EXPECT_FALSE(AnyFigureNotFinite(cells)) << text;
     }

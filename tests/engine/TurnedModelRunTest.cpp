@@ -59,14 +59,6 @@ struct Summary {
     double Rin = 0, Xin = 0, gain = 0;
 };
 
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::size_t from = 0;
-    for (std::size_t at; (at = line.find(';', from)) != std::string::npos; from = at + 1)
-        cells.push_back(line.substr(from, at - from));
-    return cells;
-}
-
 // Runs the deck at 1300 MHz over the whole sphere in 5-degree steps and reads
 // Zin and the largest gain from the summary.
 Summary RunDeck(const std::string& cards) {
@@ -86,7 +78,7 @@ Summary RunDeck(const std::string& cards) {
         ADD_FAILURE() << "no summary row:\n" << r.out;
         return s;
     }
-    const std::vector<std::string> cells = Cells(lines[3]);
+    const std::vector<std::string> cells = zt::CsvCells(lines[3]);
     if (cells.size() < 10) {
         ADD_FAILURE() << "short summary row: " << lines[3];
         return s;

@@ -35,10 +35,7 @@ TEST_P(ConvergedDeck, InputImpedanceIsTheConvergedOne) {
     bool found = false;
     while (std::getline(csv, line)) {
         if (line.rfind("1;", 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        std::string cell;
-        while (std::getline(in, cell, ';')) cells.push_back(cell);
+        const std::vector<std::string> cells = zt::CsvCells(line);
         ASSERT_GE(cells.size(), 4u) << line;
         EXPECT_NEAR(std::stod(cells[2]), c.R, c.accuracy) << line;
         EXPECT_NEAR(std::stod(cells[3]), c.X, c.accuracy) << line;

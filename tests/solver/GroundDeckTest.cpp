@@ -47,10 +47,7 @@ DeckRun RunMonopole(const std::string& groundCards) {
     std::string line;
     while (std::getline(csv, line)) {
         if (line.rfind("1;", 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        std::string cell;
-        while (std::getline(in, cell, ';')) cells.push_back(cell);
+        const std::vector<std::string> cells = zt::CsvCells(line);
         if (cells.size() < 4) break;
         out.R = std::stod(cells[2]);
         out.X = std::stod(cells[3]);
@@ -111,16 +108,12 @@ std::vector<std::string> SummaryCells(const std::string& deck) {
     EXPECT_EQ(r.out.find("Error"), std::string::npos) << deck << r.out;
     std::stringstream csv(zt::ReadFile(dir / "ant_Results.csv"));
     std::string line;
-    std::vector<std::string> cells;
     while (std::getline(csv, line)) {
         if (line.rfind("1;", 0) != 0) continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::stringstream in(line);
-        std::string cell;
-        while (std::getline(in, cell, ';')) cells.push_back(cell);
-        break;
+        return zt::CsvCells(line);
     }
-    return cells;
+    return {};
 }
 
 // The impedance and efficiency cells of that row, as numbers.

@@ -33,10 +33,7 @@ DeckRun RunDeck(const std::string& body) {
     std::string line;
     while (std::getline(csv, line)) {
         if (line.empty() || line[0] < '1' || line[0] > '9') continue;
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        std::string cell;
-        while (std::getline(in, cell, ';')) cells.push_back(cell);
+        const std::vector<std::string> cells = zt::CsvCells(line);
         r.rows.push_back(cells);
     }
     return r;

@@ -92,6 +92,21 @@ protected:
     }
 };
 
+// A one-unknown dipole with a source, loaded by a fixed impedance that
+// cancels its self-impedance at kF: its matrix is singular at kF only.
+void SingularAtkF(st::Model& m) {
+    Linear* w = m.AddLine({0, 0, -0.05}, {0, 0, 0.05}, 1, 1e-3);
+    st::AddSource(w, 0, VOLTAGE);
+    // The run sets the per-frequency constants that the fill reads.
+    st::SetRun({kF});
+    st::Run(m);
+    dComplex** Z = MCD_matrix(1, 1);
+    MSelf(w, Z, 1, 0, 0);
+    const dComplex z11 = Z[0][0];
+    Mfree(Z);
+    st::AddLoad(w, 0, IMPEDANCE, -z11.Re, -z11.Im);
+}
+
 std::vector<double> Sweep(std::size_t count, double first, double step) {
     std::vector<double> f;
     for (std::size_t k = 0; k < count; ++k) f.push_back(first + step * static_cast<double>(k));
@@ -178,16 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Grounds, SideBySideOverGround,
 // reports that not every frequency was solved; on any number of threads.
 TEST_F(SideBySide, SingularMiddleFrequencyAsInTurn) {
     st::Model m;
-    Linear* w = m.AddLine({0, 0, -0.05}, {0, 0, 0.05}, 1, 1e-3);
-    st::AddSource(w, 0, VOLTAGE);
-    st::SetRun({kF});
-    st::Run(m);
-    dComplex** Z = MCD_matrix(1, 1);
-    MSelf(w, Z, 1, 0, 0);
-    const dComplex z11 = Z[0][0];
-    Mfree(Z);
-    // A fixed reactance cancels the entry at kF only.
-    st::AddLoad(w, 0, IMPEDANCE, -z11.Re, -z11.Im);
+    SingularAtkF(m);
 
     const std::vector<double> freqs = Sweep(8, kF - 4e6, 1e6);
     ASSERT_EQ(freqs[4], kF);
@@ -303,16 +309,7 @@ class SingularRun : public testing::TestWithParam<bool> {};
 TEST_P(SingularRun, FailureAtAnyFrequencyIsReported) {
     const bool ngf = GetParam();
     st::Model m;
-    Linear* w = m.AddLine({0, 0, -0.05}, {0, 0, 0.05}, 1, 1e-3);
-    st::AddSource(w, 0, VOLTAGE);
-    // The run sets the per-frequency constants that the fill reads.
-    st::SetRun({kF});
-    st::Run(m);
-    dComplex** Z = MCD_matrix(1, 1);
-    MSelf(w, Z, 1, 0, 0);
-    const dComplex z11 = Z[0][0];
-    Mfree(Z);
-    st::AddLoad(w, 0, IMPEDANCE, -z11.Re, -z11.Im);
+    SingularAtkF(m);
 
     st::SetRun({kF, 1.3 * kF});
     EMSetup::Config.bNGF = ngf;

@@ -164,6 +164,14 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+std::vector<std::string> CsvCells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    std::string cell;
+    while (std::getline(in, cell, ';')) cells.push_back(cell);
+    return cells;
+}
+
 void SetupDeck(const std::filesystem::path& dir, const std::filesystem::path& deck, const std::string& text) {
     WriteFile(deck, text);
     WriteFile(dir / "input_file_path.txt", deck.string() + "\n");

@@ -88,6 +88,10 @@ double LuResidual(const std::vector<dComplex>& a, const std::vector<dComplex>& l
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 std::string ReadFile(const std::filesystem::path& path);
 
+// The cells of one line of the CSV summary, split at ";" (the line's own
+// closing ";" leaves no empty cell).
+std::vector<std::string> CsvCells(const std::string& line);
+
 // Writes input_file_path.txt in dir naming deck, and the deck text itself.
 void SetupDeck(const std::filesystem::path& dir, const std::filesystem::path& deck, const std::string& text);
 
