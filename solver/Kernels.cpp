@@ -95,9 +95,6 @@ struct KernelSample {
     if (r != 0.0) {
         px = px / r;
         py = py / r;
-    } else {
-        px = 1.0;
-        py = 0.0;
     }
     // Vertical polarisation Rv, and the horizontal one minus Rv as Rhv. With a
     // finite ground (Z_R not 0) a denominator is exactly zero only at grazing
@@ -113,7 +110,10 @@ struct KernelSample {
     const dComplex Rh = finiteGround && Ceq(dh, zero) ? zero : (aux - Z_R * c) / dh;
     m.Rhv = Rh - m.Rv;
     m.dot = P.DZ * Dz - P.DX * Dx - P.DY * Dy;
-    m.normal = (P.DX * px + P.DY * py) * (Dx * px + Dy * py);
+    // Straight below the point the plane of incidence is the limit of those
+    // along the source, which holds its tangent: no part of the current lies
+    // normal to it.
+    m.normal = r != 0.0 ? (P.DX * px + P.DY * py) * (Dx * px + Dy * py) : 0.0;
     m.phase = phase::Of(M.beta * m.Ra) / m.Ra;
     return m;
 }

@@ -23,6 +23,7 @@
 #include "EMMath64/Quadrature.h"
 #include "records/Configuration.h"
 #include "solver/Calculation.h"
+#include "solver/KernelPhase.h"
 #include "solver/Kernels.h"
 #include "solver/PieceRules.h"
 
@@ -202,12 +203,13 @@ inline double CentreDistance2(const Rule& rule, const Observation& o, const Sour
 // How a piece is integrated from a point at squared distance centre2 from its
 // centre: 0 for the near rules (closed form on a straight piece, graded
 // panels on a curved one), else the points of the far Gauss rule, sized to
-// the piece's length against its distance and the wavelength. A NaN distance
-// takes the two-point rule, as a far piece. With the adaptive reference every
-// piece is near.
+// the piece's length against its distance and the wavelength; a piece that no
+// rule of at most kMaxFarOrder points serves is near. A NaN distance takes
+// the two-point rule, as a far piece. With the adaptive reference every piece
+// is near.
 inline int PieceOrder(const Rule& rule, double centre2, double half2) {
     if (std::isnan(centre2)) return 2;
-    if (rule.adaptive || centre2 <= rule.Dist) return 0;
+    if (rule.adaptive) return 0;
     return FarOrder(centre2, half2, rule.Beta);
 }
 
@@ -215,12 +217,15 @@ inline int PieceOrder(const Rule& rule, double centre2, double half2) {
 // perfect plane, or its image in a lossy ground by reflection coefficients.
 enum class Kernel { DIRECT, IMAGE, LOSSY_IMAGE };
 
-// PieceOrder for the kernel: the reflection coefficients of a lossy image
-// vary along the piece on top of the distance and the phase, so its far rule
-// takes one point more.
+// PieceOrder for the kernel. The reflection coefficients of a lossy image
+// vary along the piece on top of the distance and the phase, which the
+// sizing does not see: within the near-interaction distance its pieces take
+// the graded panels, and beyond it the far rule takes one point more.
 inline int KernelOrder(const Rule& rule, double centre2, double half2, Kernel k) {
     const int order = PieceOrder(rule, centre2, half2);
-    return k == Kernel::LOSSY_IMAGE && order >= 2 && order < kMaxFarOrder ? order + 1 : order;
+    if (k != Kernel::LOSSY_IMAGE) return order;
+    if (centre2 <= rule.Dist) return 0;
+    return order >= 2 && order < kMaxFarOrder ? order + 1 : order;
 }
 
 inline Kernel KernelOf(ComplexIntegrand func) {
@@ -245,7 +250,9 @@ inline ComplexIntegrand FuncOf(Kernel k) {
 // image whose reflection coefficients vary along the piece).
 inline const Linear* StraightSource(const Wire* w, Kernel k) {
     if (k == Kernel::LOSSY_IMAGE || w->twire != LINE) return nullptr;
-    return dynamic_cast<const Linear*>(w);
+    // Every other kind of wire sets its own kind; this runs for every piece
+    // integral, where a dynamic cast would cost more than the integral.
+    return static_cast<const Linear*>(w);
 }
 
 // Moments of the straight piece q of line l (or of its mirror image in the
@@ -257,6 +264,34 @@ inline LineMoments MomentsAt(const Rule& rule, const KernelPoint& P, const Linea
         return StraightMoments(P, l->Ox, l->Oy, rule.medium.Zhx2 - l->Oz, l->Kx, l->Ky, -l->Kz, s0, s1,
                                rule.medium.beta);
     return StraightMoments(P, l->Ox, l->Oy, l->Oz, l->Kx, l->Ky, l->Kz, s0, s1, rule.medium.beta);
+}
+
+// Moments of the straight piece q of line l (or of its mirror image in the
+// perfect plane) far from the observation point, by the Gauss rule of the
+// given order: the samples taken as the kernels take them.
+inline LineMoments FarLineMoments(const Rule& rule, const KernelPoint& P, const Linear* l, WORD q, Kernel k,
+                                  int order) {
+    const double s0 = l->Smin + q * l->Ds;
+    const double s1 = s0 + l->Ds;
+    double s[kMaxFarOrder], Ra[kMaxFarOrder], re[kMaxFarOrder], im[kMaxFarOrder];
+    if (order == 2) {
+        Gauss2Abscissae(s0, s1, s);
+    } else {
+        const double xm = 0.5 * (s1 + s0);
+        const double xr = 0.5 * (s1 - s0);
+        const double* node = GaussNodes(order);
+        for (int i = 0; i < order; i++) s[i] = xm + xr * node[i];
+    }
+    for (int i = 0; i < order; i++) {
+        double x, y, z, dx, dy, dz;
+        l->CurveXYZ(s[i], x, y, z, dx, dy, dz);
+        const double dzP = k == Kernel::IMAGE ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
+        Ra[i] = std::sqrt(SQR(P.X - x) + SQR(P.Y - y) + SQR(dzP) + P.Radius2);
+        const dComplex e = phase::Of(rule.medium.beta * Ra[i]);
+        re[i] = e.Re;
+        im[i] = e.Im;
+    }
+    return GaussMoments(order, s0, s1, s, Ra, re, im);
 }
 
 // The test vector's product with the source tangent as the kernel forms it
@@ -287,23 +322,31 @@ inline dComplex NearIntegral(const Rule& rule, const Observation& o, const Sourc
     return GradedIntegral(FuncOf(k), w, s0, s1, o.point, mirror, rule.medium.Zhx2, rule.Beta);
 }
 
-// One piece integral with the integrand loaded, by the rule of its order
-// (far pieces by func, the kernel or a sharing form of it).
+// One piece integral with the integrand loaded, by the rule of its order:
+// a far straight piece by the moments of its Gauss rule (m when the caller
+// has them for this position), other far pieces by func, the kernel or a
+// sharing form of it.
 inline dComplex PieceValue(const Rule& rule, const Observation& o, const SourceHalf& src, Kernel k, int order,
                            const LineMoments* m, ComplexIntegrand func) {
     if (order == 0) return NearIntegral(rule, o, src, k, m);
+    if (const Linear* l = StraightSource(src.wire, k)) {
+        const LineMoments own =
+            m != nullptr ? LineMoments{} : FarLineMoments(rule, o.point, l, src.piece, k, order);
+        return RampFromMoments(m != nullptr ? *m : own, Integrand::C1, Integrand::C2, Integrand::C3,
+                               LineDot(o.point, l, k));
+    }
     const double s0 = src.wire->Smin + src.piece * src.wire->Ds;
     return GaussRule(func, s0, s0 + src.wire->Ds, order);
 }
 
-// Moments shared by several integrals of one straight near piece at one
-// position, or null where the piece takes another rule.
+// Moments shared by several integrals of one straight piece at one position,
+// near or far, or null where the piece takes another rule.
 inline const LineMoments* SharedMoments(const Rule& rule, const Observation& o, Wire* w, WORD q, Kernel k,
                                         int order, LineMoments& m) {
-    if (order != 0 || rule.adaptive) return nullptr;
+    if (rule.adaptive) return nullptr;
     const Linear* l = StraightSource(w, k);
     if (l == nullptr) return nullptr;
-    m = MomentsAt(rule, o.point, l, q, k);
+    m = order == 0 ? MomentsAt(rule, o.point, l, q, k) : FarLineMoments(rule, o.point, l, q, k, order);
     return m.valid ? &m : nullptr;
 }
 
@@ -365,8 +408,8 @@ inline dComplex Direct(const Rule& rule, const Observation& o, const SourceHalf&
 // its node, as the first half of node q, and the half starting at it, as the
 // second half of node q - 1) at observation a, and at b (the same point with
 // another charge) when b is given, directly or by the image kernel func with
-// its sharing forms: one order, one set of moments (near) or of kernel
-// samples (far, recorded once and replayed) for all of them.
+// its sharing forms: one order, one set of moments (a straight piece, near or
+// far) or of kernel samples (recorded once and replayed) for all of them.
 inline void PiecePairs(const Rule& rule, const Observation& a, const Observation* b, Wire* w, WORD q,
                        bool image, ComplexIntegrand func, const SharedKernel& shared, dComplex& aEnd,
                        dComplex& aStart, dComplex* bEnd, dComplex* bStart) {

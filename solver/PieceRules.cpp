@@ -14,7 +14,7 @@ namespace {
 // Relative error the sized rules aim at: a far piece's rule, and each panel
 // of the graded rule (whose check against a rule of higher order makes it
 // safe to aim close to the rounding level).
-constexpr double kFarTolerance = 1e-9;
+constexpr double kFarTolerance = 1e-11;
 constexpr double kPanelTolerance = 1e-13;
 // Highest order of a graded panel's rule (its check takes three more points).
 constexpr int kMaxPanelOrder = 16;
@@ -204,6 +204,27 @@ double piece::StaticLineIntegral(double A, double rho2, double u0, double u1) {
     const double R0 = std::sqrt(A * u0 * u0 + rho2);
     const double R1 = std::sqrt(A * u1 * u1 + rho2);
     return AsinhDifference(sA * u0, sA * u1, R0, R1, rho2) / sA;
+}
+
+piece::LineMoments piece::GaussMoments(int n, double s0, double s1, const double* s, const double* Ra,
+                                       const double* re, const double* im) {
+    LineMoments m;
+    m.sc = 0.5 * (s0 + s1);
+    const double xr = 0.5 * (s1 - s0);
+    // The two-point rule weighs both samples by 1.
+    const double* w = n == 2 ? nullptr : Tables().w[n].data();
+    double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
+    for (int i = 0; i < n; i++) {
+        const double g = (w != nullptr ? w[i] : 1.0) / Ra[i];
+        const double u = (s[i] - m.sc) * g;
+        a0 += g * re[i];
+        b0 += g * im[i];
+        a1 += u * re[i];
+        b1 += u * im[i];
+    }
+    m.M0 = dComplex{a0 * xr, b0 * xr};
+    m.M1 = dComplex{a1 * xr, b1 * xr};
+    return m;
 }
 
 int piece::FarOrder(double centre2, double half2, double Beta) {

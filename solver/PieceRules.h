@@ -47,6 +47,14 @@ inline dComplex RampFromMoments(const LineMoments& m, double C1, double C2, doub
     return m.M0 * ((C1 * m.sc + C2) * dot + C3) + m.M1 * (C1 * dot);
 }
 
+// The moments of a straight piece [s0, s1] far from the point by its n-point
+// Gauss rule, from the samples at the rule's abscissae s[i] (as GaussRule or
+// GaussQuad2 take them): the distances Ra[i] and the phase factors
+// re[i] + j im[i]. Every caller forms a far piece's moments here, so that a
+// piece gives the same moments, bit for bit, whichever routine samples it.
+LineMoments GaussMoments(int n, double s0, double s1, const double* s, const double* Ra, const double* re,
+                         const double* im);
+
 // Integral of 1/sqrt(A u^2 + rho2) over [u0, u1] (rho2 > 0), without
 // cancellation on either side of the foot.
 double StaticLineIntegral(double A, double rho2, double u0, double u1);

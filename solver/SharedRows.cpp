@@ -7,8 +7,9 @@
 // entries are summed in their order: the row equals Zcnt_cnt (Zcnt_cnti)
 // entry by entry, bit for bit. In free space and over a perfect ground the
 // rows of a run take the far pieces of a whole source wire at once: its
-// samples once for the run, the distances, phase factors and ramp weights in
-// loops that the compiler vectorises.
+// samples once for the run, the distances and phase factors in loops that the
+// compiler vectorises, and on a straight wire the two moments of each piece,
+// which serve every ramp and charge term at that position.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -164,22 +165,46 @@ void RampWeights(std::size_t n, double C1, const double* __restrict C2, double C
         RampBase(n, C1, C2, C3, s, dot, Ra, w);
 }
 
-// The far-piece integrals of both ramps on every piece from the samples, for
-// an observation of the given charge: what LoadIntegrand and the two-point rule
-// give for the halves (w, END, q) in E[q] and (w, START, q) in S[q] (E[N] and
-// S[0], halves of no node, are left). The image reverses the charge.
-void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const Wire* w, bool image,
-                     const SourceGeometry& g, const SourceRow& m, dComplex* E, dComplex* S) {
-    thread_local std::vector<double> wE, wS;
+// The moments of every piece of a straight source wire by the two-point rule
+// from the row's samples, as FarLineMoments forms them.
+void SourceRowMoments(const Wire* w, const SourceGeometry& g, const SourceRow& m,
+                      std::vector<piece::LineMoments>& moments) {
+    const std::size_t n = g.xr.size();
+    moments.resize(n);
+    for (std::size_t i = 0; i < n; i++) {
+        const double s0 = w->Smin + static_cast<double>(i) * w->Ds;
+        moments[i] =
+            piece::GaussMoments(2, s0, s0 + w->Ds, &g.s[2 * i], &m.Ra[2 * i], &m.re[2 * i], &m.im[2 * i]);
+    }
+}
+
+// The far-piece integrals of both ramps on every piece from the samples (on
+// a straight wire from the moments of its pieces), for an observation of the
+// given charge: what LoadIntegrand and the two-point rule give for the halves
+// (w, END, q) in E[q] and (w, START, q) in S[q] (E[N] and S[0], halves of no
+// node, are left). The image reverses the charge.
+void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const Wire* w, const Linear* line,
+                     bool image, const SourceGeometry& g, const SourceRow& m,
+                     const std::vector<piece::LineMoments>& moments, dComplex* E, dComplex* S) {
     const std::size_t N = w->Segments;
-    wE.resize(2 * N + 2);
-    wS.resize(2 * N + 2);
     const double Ds = w->Ds;
     const double chargeSign = image ? -1.0 : 1.0;
     const double C1e = rule.beta2 / Ds;
     const double C3e = -o.charge * chargeSign / Ds;
     const double C1s = -rule.beta2 / Ds;
     const double C3s = o.charge * chargeSign / Ds;
+    if (line != nullptr) {
+        const double dot =
+            piece::LineDot(o.point, line, image ? piece::Kernel::IMAGE : piece::Kernel::DIRECT);
+        for (std::size_t i = 0; i < N; i++)
+            E[i] = piece::RampFromMoments(moments[i], C1e, g.C2end[2 * i], C3e, dot);
+        for (std::size_t i = 1; i <= N; i++)
+            S[i] = piece::RampFromMoments(moments[i], C1s, g.C2start[2 * i], C3s, dot);
+        return;
+    }
+    thread_local std::vector<double> wE, wS;
+    wE.resize(2 * N + 2);
+    wS.resize(2 * N + 2);
     // Pieces 0 .. N - 1 for the halves ending at their node, 1 .. N for
     // those starting at it.
     RampWeights(2 * N, C1e, g.C2end.data(), C3e, g.s.data(), m.dot.data(), m.Ra.data(), wE.data());
@@ -260,8 +285,15 @@ void FarPieceRow(const piece::Rule& rule, const piece::Observation& a, const pie
     const double s0 = w->Smin + p * w->Ds;
     const double s1 = s0 + w->Ds;
     const double chargeSign = image ? -1.0 : 1.0;
+    const Kernel k = image ? Kernel::IMAGE : Kernel::DIRECT;
+    const Linear* line = StraightSource(w, k);
+    const LineMoments moments =
+        line != nullptr ? GaussMoments(n, s0, s1, &f.s[j], &f.Ra[j], &f.re[j], &f.im[j]) : LineMoments{};
     const auto value = [&](const Observation& o, const SourceHalf& h) {
         LoadIntegrand(rule, o, h, chargeSign);
+        if (line != nullptr)
+            return RampFromMoments(moments, Integrand::C1, Integrand::C2, Integrand::C3,
+                                   LineDot(o.point, line, k));
         dComplex y[kMaxFarOrder];
         if (image)
             ImageValuesFrom(n, &f.s[j], &f.Ra[j], &f.re[j], &f.im[j], &f.tx[j], &f.ty[j], &f.tz[j], y);
@@ -292,10 +324,13 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
                     dComplex* bS) {
     using namespace piece;
     thread_local SourceRow m;
+    thread_local std::vector<LineMoments> moments;
     const std::size_t N = w->Segments;
+    const Linear* line = StraightSource(w, image ? Kernel::IMAGE : Kernel::DIRECT);
     SampleSourceRow(rule, a, g, image, m);
-    SourceRowValues(rule, a, w, image, g, m, aE, aS);
-    if (b != nullptr) SourceRowValues(rule, *b, w, image, g, m, bE, bS);
+    if (line != nullptr) SourceRowMoments(w, g, m, moments);
+    SourceRowValues(rule, a, w, line, image, g, m, moments, aE, aS);
+    if (b != nullptr) SourceRowValues(rule, *b, w, line, image, g, m, moments, bE, bS);
     thread_local FarRowSamples far;
     SampleFarPieces(rule, a, w, m, g, image, far);
     for (std::size_t q = 0; q <= N; q++) {
@@ -625,12 +660,11 @@ struct Place {
 // Integrals of every half of the set at the observations obs[0 .. n - 1],
 // which share one position and test radius (their test vectors and charges
 // may differ), written to V[k][place of the half]. Per source piece the
-// kernel samples of a two-point far rule are taken once, many pieces at a
-// time, and the moments of a straight near piece once; each observation and
-// ramp forms its values from them with its own test vector. Other pieces
-// (far ones of a rule of more points, curved near ones) take the rules of
-// Direct; on the piece of an observation the same-piece rule applies to
-// that observation alone.
+// kernel samples of its far rule are taken once, many pieces at a time, and
+// on a straight piece the two moments once, near or far; each observation
+// and ramp forms its values from them with its own test vector. Curved near
+// pieces take the rules of Direct; on the piece of an observation the
+// same-piece rule applies to that observation alone.
 void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs, std::size_t n,
                          const piece::SourceSet& set, dComplex* const* V) {
     using namespace piece;
@@ -678,9 +712,16 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         const double s1 = s0 + p.wire->Ds;
         const std::size_t j = K * i + (order[i] >= 2 ? SourceSet::SampleOffset(order[i]) : 0);
         const std::size_t f = from[i];
+        // A straight piece's moments, far ones from the batched samples.
         LineMoments moments;
-        const LineMoments* shared =
-            SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, order[i], moments);
+        const LineMoments* shared = nullptr;
+        if (order[i] >= 2 && StraightSource(p.wire, Kernel::DIRECT) != nullptr) {
+            moments =
+                GaussMoments(order[i], s0, s1, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f);
+            shared = &moments;
+        } else if (order[i] == 0) {
+            shared = SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, order[i], moments);
+        }
         for (std::size_t k = 0; k < n; k++) {
             const Observation& o = obs[k];
             for (int e = 0; e < 2; e++) {
@@ -697,19 +738,19 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                     }
                 }
                 LoadIntegrand(rule, o, halves[e], 1.0);
-                if (order[i] == 2) {
+                if (order[i] == 0 || shared != nullptr) {
+                    V[k][places[e]] = PieceValue(rule, o, halves[e], Kernel::DIRECT, order[i], shared,
+                                                 Integrand::FuncMutual);
+                } else if (order[i] == 2) {
                     dComplex y[2];
                     MutualValuesFrom(2, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
                                      set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
                     V[k][places[e]] = GaussQuad2From(s0, s1, y);
-                } else if (order[i] > 2) {
+                } else {
                     dComplex y[kMaxFarOrder];
                     MutualValuesFrom(order[i], set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
                                      set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
                     V[k][places[e]] = GaussRuleFrom(s0, s1, order[i], y);
-                } else {
-                    V[k][places[e]] = PieceValue(rule, o, halves[e], Kernel::DIRECT, order[i], shared,
-                                                 Integrand::FuncMutual);
                 }
             }
         }

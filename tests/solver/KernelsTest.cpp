@@ -438,4 +438,35 @@ TEST(LossyGroundKernel, MatchedGroundAtGrazingIncidenceIsZero) {
     }
 }
 
+// Straight below the observation point the lossy image is the limit of its
+// values along the source: a horizontal wire passing under the point, tested
+// along itself, sees its image current in the plane of incidence on either
+// side, and the same at the sample exactly below. (The test radius tilts the
+// ray off the vertical there, so that the two polarisations differ.)
+TEST(LossyGroundKernel, ContinuousStraightBelowThePoint) {
+    filltest::ResetConfig();
+    filltest::SetFrequency(30e6);
+    Model m;
+    Linear* src = m.AddLine({-0.5, 0.0, 0.4}, {0.5, 0.0, 0.4}, 5, 0.002);
+    EMSetup::Config.Z_R = dComplex{0.21, 0.05};
+    UseConfiguredMedium();
+    Integrand::wire = src;
+    kernelPoint.X = 0.0;
+    kernelPoint.Y = 0.0;
+    kernelPoint.Z = 0.4;
+    kernelPoint.DX = 0.2;
+    kernelPoint.DY = 0.0;
+    kernelPoint.DZ = 0.0;
+    kernelPoint.Radius2 = 2.5e-3;
+    Integrand::C1 = 1.5;
+    Integrand::C2 = 0.25;
+    Integrand::C3 = -4.0;
+    // s = 0.5 lies straight below the point.
+    const dComplex below = Integrand::FuncRealGNDMutual(0.5);
+    for (double ds : {1e-7, -1e-7}) {
+        const dComplex beside = Integrand::FuncRealGNDMutual(0.5 + ds);
+        EXPECT_LT(cabs(below - beside), 1e-5 * cabs(below)) << "ds = " << ds;
+    }
+}
+
 }  // namespace

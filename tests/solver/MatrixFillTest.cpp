@@ -417,14 +417,13 @@ TEST_F(MatrixFillTest, ReversedSourceUnknownNegatesEntry) {
         }
 }
 
-// The near-interaction distance is InteractDist wavelengths, measured from the
-// observation point to the centre of the source piece (for the image, to the
-// centre of its mirror image): inside it a straight piece is integrated in
-// closed form, beyond it by a Gauss rule sized to the piece. Two short pieces
-// 0.05 wavelength apart (every point-to-centre distance between 0.05 and
-// 0.051): with InteractDist on either side of that the entry is the adaptive
-// rule's converged value (where a two-point rule would leave about 1e-4): to
-// the rounding level in closed form, to the far rule's aim beyond.
+// Two short pieces 0.05 wavelength apart (every point-to-centre distance
+// between 0.05 and 0.051), directly and as a wire's image in the ground: the
+// entry is the adaptive rule's converged value (where a two-point rule would
+// leave about 1e-4), whatever the near-interaction distance. A far piece's
+// Gauss rule is sized to its length and distance; over a lossy ground, whose
+// reflection coefficients the sizing does not see, the image pieces within
+// that distance take the graded panels instead.
 TEST_F(MatrixFillTest, NearAndFarRulesAgreeAcrossTheNearDistance) {
     filltest::SetFrequency(299792458.0);  // wavelength 1 m
     struct Case {
@@ -437,7 +436,10 @@ TEST_F(MatrixFillTest, NearAndFarRulesAgreeAcrossTheNearDistance) {
         {"direct", NONEGND, {0, 0, 0}, {0, 0, 0.02}, {0.05, 0, 0}, {0.05, 0, 0.02}, false},
         // A horizontal wire 0.025 above a perfect ground: its image lies 0.05 below it.
         {"image", PECGND, {0, 0, 0.025}, {0.02, 0, 0.025}, {0, 0, 0.025}, {0.02, 0, 0.025}, true},
+        {"lossy image", REALGND, {0, 0, 0.025}, {0.02, 0, 0.025}, {0, 0, 0.025}, {0.02, 0, 0.025}, true},
     };
+    EMSetup::Config.trealground = REF_COEFF;
+    EMSetup::Config.Z_R = dComplex{0.21, 0.05};
     for (const Case& c : cases) {
         EMSetup::Config.tground = c.ground;
         Model m;
@@ -452,13 +454,10 @@ TEST_F(MatrixFillTest, NearAndFarRulesAgreeAcrossTheNearDistance) {
                            : Zcnt_cnt(a, END, 0, a, START, 1, b, END, 0, b, START, 1);
         };
         const dComplex converged = entry(0.1, true);
-        const dComplex nearRule = entry(0.052, false);
-        const dComplex farRule = entry(0.049, false);
         const double scale = cabs(converged);
-        EXPECT_LT(cabs(nearRule - converged), 1e-10 * scale) << c.name;
-        // The far rule aims at 1e-9 of each piece integral; the entry sums
-        // eight of them, which partly cancel.
-        EXPECT_LT(cabs(farRule - converged), 1e-7 * scale) << c.name;
+        for (double interactDist : {0.052, 0.049})
+            EXPECT_LT(cabs(entry(interactDist, false) - converged), 1e-10 * scale)
+                << c.name << " at " << interactDist;
     }
     EMSetup::Config.tground = NONEGND;
     EMSetup::Config.bAdaptiveQuad = false;
