@@ -145,29 +145,32 @@ inline SourceHalf SecondHalf(Wire* w, TConnection end, WORD p) {
     return SourceHalf{w, end, p, SecondSign(end)};
 }
 
+// The current ramp C1 s + C2 of a source half (times 0.25 Beta^2; 1 at the
+// node end of the piece, 0 at the other) and the charge term C3 = -dI/ds at
+// a centre point of the given charge, reversed for the image (chargeSign -1).
+struct HalfRamp {
+    double C1, C2, C3;
+};
+inline HalfRamp RampOf(const Rule& rule, double charge, const SourceHalf& src, double chargeSign) {
+    const double Ds = src.wire->Ds;
+    const double n = src.piece;
+    if (src.end == END) return HalfRamp{rule.beta2 / Ds, -rule.beta2 * n, -charge * chargeSign / Ds};
+    return HalfRamp{-rule.beta2 / Ds, rule.beta2 * (n + 1.0), charge * chargeSign / Ds};
+}
+
 // Sets every static that the kernels read for one quadrature, from the
 // values handed in: the medium terms of the rule and the point of the
 // observation (the kernels read both where they are, so rule and o must
-// outlive the quadrature), and of the source the wire, the current ramp
-// C1 s + C2 (times 0.25 Beta^2; 1 at the node end of the piece, 0 at the
-// other) and the charge term C3 = -dI/ds at a centre point, taken with the
-// sign of that centre and reversed for the image. (The same-piece rule of
-// Direct sets its static term after this.)
+// outlive the quadrature), and of the source the wire and its ramp (RampOf).
+// (The same-piece rule of Direct sets its static term after this.)
 inline void LoadIntegrand(const Rule& rule, const Observation& o, const SourceHalf& src, double chargeSign) {
     Integrand::medium = &rule.medium;
     Integrand::point = &o.point;
-    const double Ds = src.wire->Ds;
-    const double n = src.piece;
     Integrand::wire = src.wire;
-    if (src.end == END) {
-        Integrand::C1 = rule.beta2 / Ds;
-        Integrand::C2 = -rule.beta2 * n;
-        Integrand::C3 = -o.charge * chargeSign / Ds;
-    } else {
-        Integrand::C1 = -rule.beta2 / Ds;
-        Integrand::C2 = rule.beta2 * (n + 1.0);
-        Integrand::C3 = o.charge * chargeSign / Ds;
-    }
+    const HalfRamp r = RampOf(rule, o.charge, src, chargeSign);
+    Integrand::C1 = r.C1;
+    Integrand::C2 = r.C2;
+    Integrand::C3 = r.C3;
 }
 
 // The image kernel of the ground in force: the reflection-coefficient image

@@ -14,11 +14,11 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "EMMath64/Quadrature.h"
+#include "platform/NumPack.h"
 #include "platform/Parallel.h"
 #include "solver/Calculation.h"
 #include "solver/KernelPhase.h"
@@ -722,6 +722,27 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         } else if (order[i] == 0) {
             shared = SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, order[i], moments);
         }
+        if (shared != nullptr) {
+            // Every value from the moments, as PieceValue forms it, with no
+            // kernel statics to load: the test vector's product with the
+            // line once per observation.
+            const Linear* line = StraightSource(p.wire, Kernel::DIRECT);
+            for (std::size_t k = 0; k < n; k++) {
+                const Observation& o = obs[k];
+                const bool own = o.wire == p.wire && o.piece == p.piece;
+                const double dot = LineDot(o.point, line, Kernel::DIRECT);
+                for (int e = 0; e < 2; e++) {
+                    if (places[e] < 0) continue;
+                    if (own) {
+                        V[k][places[e]] = Direct(rule, o, halves[e]);
+                        continue;
+                    }
+                    const HalfRamp r = RampOf(rule, o.charge, halves[e], 1.0);
+                    V[k][places[e]] = RampFromMoments(*shared, r.C1, r.C2, r.C3, dot);
+                }
+            }
+            continue;
+        }
         for (std::size_t k = 0; k < n; k++) {
             const Observation& o = obs[k];
             for (int e = 0; e < 2; e++) {
@@ -738,9 +759,9 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                     }
                 }
                 LoadIntegrand(rule, o, halves[e], 1.0);
-                if (order[i] == 0 || shared != nullptr) {
-                    V[k][places[e]] = PieceValue(rule, o, halves[e], Kernel::DIRECT, order[i], shared,
-                                                 Integrand::FuncMutual);
+                if (order[i] == 0) {
+                    V[k][places[e]] =
+                        PieceValue(rule, o, halves[e], Kernel::DIRECT, 0, nullptr, Integrand::FuncMutual);
                 } else if (order[i] == 2) {
                     dComplex y[2];
                     MutualValuesFrom(2, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
@@ -799,15 +820,22 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
 
     // Kept from one call to the next on the calling thread: a table of tens
     // of megabytes, fresh pages each time, costs more to map than to fill.
-    // Every element read is written first.
-    thread_local std::unique_ptr<dComplex[]> table;
-    thread_local std::size_t tableSize = 0;
-    if (tableSize < points.size() * set.halves) {
-        table.reset();
-        tableSize = points.size() * set.halves;
-        table.reset(new dComplex[tableSize]);
+    // It is one block of the matrices' kind, on huge pages where the system
+    // gives them. Every element read is written first.
+    struct Table {
+        dComplex** block = nullptr;
+        std::size_t size = 0;
+        ~Table() { Mfree(block); }
+    };
+    thread_local Table table;
+    if (table.size < points.size() * set.halves) {
+        Mfree(table.block);
+        table.block = nullptr;
+        table.size = 0;
+        table.block = MCD_matrix(1, points.size() * set.halves);
+        table.size = points.size() * set.halves;
     }
-    dComplex* const values = table.get();
+    dComplex* const values = table.block[0];
     // The places differ in cost (a junction node holds many points, a near
     // piece refines): each thread takes the next place not yet taken, so that
     // none waits long for the slowest. Every place writes only its own
