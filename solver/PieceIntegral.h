@@ -601,6 +601,13 @@ struct SourceSet {
         static_cast<std::size_t>(((kMaxFarOrder + 1) * (kMaxFarOrder + 1) - (kMaxFarOrder + 1)) / 2 - 1);
     std::vector<double> cx, cy, cz, half2;
     std::vector<double> s, x, y, z, tx, ty, tz;
+    // Per piece i on a straight wire (straight[i] != 0): its tangent (kx,
+    // ky, kz)[i] and the middle sc[i] and half length xr[i] of its parameter
+    // interval, and per sample j the rule's weight wt[j] and the abscissa's
+    // offset u[j] from the middle, as GaussMoments takes them.
+    std::vector<char> straight;
+    std::vector<double> kx, ky, kz, sc, xr;
+    std::vector<double> wt, u;
 };
 SourceSet SourcesOf(const std::vector<SourceUnknown>& unknowns);
 

@@ -212,7 +212,7 @@ piece::LineMoments piece::GaussMoments(int n, double s0, double s1, const double
     m.sc = 0.5 * (s0 + s1);
     const double xr = 0.5 * (s1 - s0);
     // The two-point rule weighs both samples by 1.
-    const double* w = n == 2 ? nullptr : Tables().w[n].data();
+    const double* w = n == 2 ? nullptr : GaussWeights(n);
     double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
     for (int i = 0; i < n; i++) {
         const double g = (w != nullptr ? w[i] : 1.0) / Ra[i];
@@ -233,6 +233,8 @@ int piece::FarOrder(double centre2, double half2, double Beta) {
 }
 
 const double* piece::GaussNodes(int n) { return Tables().x[n].data(); }
+
+const double* piece::GaussWeights(int n) { return Tables().w[n].data(); }
 
 dComplex piece::GaussRule(ComplexIntegrand func, double a, double b, int n) {
     if (n == 2) return GaussQuad2(func, a, b);

@@ -71,8 +71,9 @@ dComplex GaussRule(ComplexIntegrand func, double a, double b, int n);
 // The same rule from its samples y[i] at the nodes taken by the caller, xm +
 // xr GaussNodes(n)[i] (bit for bit GaussRule when they are func's values).
 dComplex GaussRuleFrom(double a, double b, int n, const dComplex* y);
-// The n nodes of the n-point rule on [-1, 1], ascending.
+// The n nodes of the n-point rule on [-1, 1], ascending, and their weights.
 const double* GaussNodes(int n);
+const double* GaussWeights(int n);
 
 // Where the source curve is seen from: directly, mirrored in a perfect plane
 // at height Zhx2 / 2, or mirrored in the plane z = 0 of a lossy ground.

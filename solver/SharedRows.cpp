@@ -615,6 +615,28 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
             w->CurveXYZ(set.s[K * i + j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j],
                         set.tx[K * i + j], set.ty[K * i + j], set.tz[K * i + j]);
     }
+    set.straight.assign(np, 0);
+    for (std::vector<double>* v : {&set.kx, &set.ky, &set.kz, &set.sc, &set.xr}) v->assign(np, 0.0);
+    for (std::vector<double>* v : {&set.wt, &set.u}) v->assign(K * np, 0.0);
+    for (std::size_t i = 0; i < np; i++) {
+        const Linear* l = StraightSource(set.pieces[i].wire, Kernel::DIRECT);
+        if (l == nullptr) continue;
+        set.straight[i] = 1;
+        set.kx[i] = l->Kx;
+        set.ky[i] = l->Ky;
+        set.kz[i] = l->Kz;
+        const double s0 = l->Smin + set.pieces[i].piece * l->Ds;
+        const double s1 = s0 + l->Ds;
+        set.sc[i] = 0.5 * (s0 + s1);
+        set.xr[i] = 0.5 * (s1 - s0);
+        for (int n = 2; n <= kMaxFarOrder; n++) {
+            const std::size_t j0 = K * i + SourceSet::SampleOffset(n);
+            for (int k = 0; k < n; k++) {
+                set.wt[j0 + k] = n == 2 ? 1.0 : GaussWeights(n)[k];
+                set.u[j0 + k] = set.s[j0 + k] - set.sc[i];
+            }
+        }
+    }
     return set;
 }
 
@@ -657,28 +679,173 @@ struct Place {
     }
 };
 
+// The ramps of every piece's two halves (RampOf) for the frequency of a
+// fill: C1 and C2 per piece, C3 per piece and charge of the observation (+1,
+// -1 and 0, in that order).
+struct SetRamps {
+    std::vector<double> C1e, C2e, C1s, C2s;
+    std::vector<double> C3e[3], C3s[3];
+};
+
+constexpr double kCharges[3] = {1.0, -1.0, 0.0};
+
+int ChargeIndex(double charge) { return charge > 0.0 ? 0 : (charge < 0.0 ? 1 : 2); }
+
+SetRamps RampsOf(const piece::Rule& rule, const piece::SourceSet& set) {
+    using namespace piece;
+    SetRamps r;
+    const std::size_t np = set.pieces.size();
+    for (std::vector<double>* v : {&r.C1e, &r.C2e, &r.C1s, &r.C2s}) v->resize(np);
+    for (int c = 0; c < 3; c++) {
+        r.C3e[c].resize(np);
+        r.C3s[c].resize(np);
+    }
+    for (std::size_t i = 0; i < np; i++) {
+        const SourceSet::Piece& p = set.pieces[i];
+        const SourceHalf e = FirstHalf(p.wire, END, p.piece), st = SecondHalf(p.wire, START, p.piece);
+        for (int c = 0; c < 3; c++) {
+            const HalfRamp re = RampOf(rule, kCharges[c], e, 1.0);
+            const HalfRamp rs = RampOf(rule, kCharges[c], st, 1.0);
+            r.C1e[i] = re.C1;
+            r.C2e[i] = re.C2;
+            r.C3e[c][i] = re.C3;
+            r.C1s[i] = rs.C1;
+            r.C2s[i] = rs.C2;
+            r.C3s[c][i] = rs.C3;
+        }
+    }
+    return r;
+}
+
+// The products that GaussMoments sums, at n samples: the weight wt over the
+// distance Ra times the phase factor (re, im) in (g0r, g0i), and times the
+// abscissa's offset u as well in (g1r, g1i). Built for wider vectors as well
+// (WideLoop.h).
+[[gnu::always_inline]] inline void MomentLoop(std::size_t n, const double* __restrict wt,
+                                              const double* __restrict u, const double* __restrict Ra,
+                                              const double* __restrict re, const double* __restrict im,
+                                              double* __restrict g0r, double* __restrict g0i,
+                                              double* __restrict g1r, double* __restrict g1i) {
+    // Whole vectors first, so that the vectorised loop needs no scalar remainder.
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t j = 0; j < whole; j++) {
+        const double g = wt[j] / Ra[j];
+        const double gu = u[j] * g;
+        g0r[j] = g * re[j];
+        g0i[j] = g * im[j];
+        g1r[j] = gu * re[j];
+        g1i[j] = gu * im[j];
+    }
+    for (std::size_t j = whole; j < n; j++) {
+        const double g = wt[j] / Ra[j];
+        const double gu = u[j] * g;
+        g0r[j] = g * re[j];
+        g0i[j] = g * im[j];
+        g1r[j] = gu * re[j];
+        g1i[j] = gu * im[j];
+    }
+}
+
+WIDE_TARGET void MomentWide(std::size_t n, const double* __restrict wt, const double* __restrict u,
+                            const double* __restrict Ra, const double* __restrict re,
+                            const double* __restrict im, double* __restrict g0r, double* __restrict g0i,
+                            double* __restrict g1r, double* __restrict g1i) {
+    MomentLoop(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
+}
+
+void MomentBase(std::size_t n, const double* __restrict wt, const double* __restrict u,
+                const double* __restrict Ra, const double* __restrict re, const double* __restrict im,
+                double* __restrict g0r, double* __restrict g0i, double* __restrict g1r,
+                double* __restrict g1i) {
+    MomentLoop(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
+}
+
+// The values of both ramps of n straight pieces from their moments (M0r,
+// M0i, M1r, M1i) for one test vector D and the charge terms C3e and C3s of
+// its charge, as RampFromMoments forms them: (vEr, vEi) of the half ending
+// at the node, (vSr, vSi) of the half starting at it. Built for wider vectors
+// as well (WideLoop.h).
+[[gnu::always_inline]] inline void ValueLoop(
+    std::size_t n, double DX, double DY, double DZ, const double* __restrict kx, const double* __restrict ky,
+    const double* __restrict kz, const double* __restrict sc, const double* __restrict C1e,
+    const double* __restrict C2e, const double* __restrict C1s, const double* __restrict C2s,
+    const double* __restrict C3e, const double* __restrict C3s, const double* __restrict M0r,
+    const double* __restrict M0i, const double* __restrict M1r, const double* __restrict M1i,
+    double* __restrict vEr, double* __restrict vEi, double* __restrict vSr, double* __restrict vSi) {
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t i = 0; i < whole; i++) {
+        const double dot = DX * kx[i] + DY * ky[i] + DZ * kz[i];
+        const double Ae = (C1e[i] * sc[i] + C2e[i]) * dot + C3e[i];
+        const double Be = C1e[i] * dot;
+        const double As = (C1s[i] * sc[i] + C2s[i]) * dot + C3s[i];
+        const double Bs = C1s[i] * dot;
+        vEr[i] = M0r[i] * Ae + M1r[i] * Be;
+        vEi[i] = M0i[i] * Ae + M1i[i] * Be;
+        vSr[i] = M0r[i] * As + M1r[i] * Bs;
+        vSi[i] = M0i[i] * As + M1i[i] * Bs;
+    }
+    for (std::size_t i = whole; i < n; i++) {
+        const double dot = DX * kx[i] + DY * ky[i] + DZ * kz[i];
+        const double Ae = (C1e[i] * sc[i] + C2e[i]) * dot + C3e[i];
+        const double Be = C1e[i] * dot;
+        const double As = (C1s[i] * sc[i] + C2s[i]) * dot + C3s[i];
+        const double Bs = C1s[i] * dot;
+        vEr[i] = M0r[i] * Ae + M1r[i] * Be;
+        vEi[i] = M0i[i] * Ae + M1i[i] * Be;
+        vSr[i] = M0r[i] * As + M1r[i] * Bs;
+        vSi[i] = M0i[i] * As + M1i[i] * Bs;
+    }
+}
+
+WIDE_TARGET void ValueWide(std::size_t n, double DX, double DY, double DZ, const double* __restrict kx,
+                           const double* __restrict ky, const double* __restrict kz,
+                           const double* __restrict sc, const double* __restrict C1e,
+                           const double* __restrict C2e, const double* __restrict C1s,
+                           const double* __restrict C2s, const double* __restrict C3e,
+                           const double* __restrict C3s, const double* __restrict M0r,
+                           const double* __restrict M0i, const double* __restrict M1r,
+                           const double* __restrict M1i, double* __restrict vEr, double* __restrict vEi,
+                           double* __restrict vSr, double* __restrict vSi) {
+    ValueLoop(n, DX, DY, DZ, kx, ky, kz, sc, C1e, C2e, C1s, C2s, C3e, C3s, M0r, M0i, M1r, M1i, vEr, vEi, vSr,
+              vSi);
+}
+
+void ValueBase(std::size_t n, double DX, double DY, double DZ, const double* __restrict kx,
+               const double* __restrict ky, const double* __restrict kz, const double* __restrict sc,
+               const double* __restrict C1e, const double* __restrict C2e, const double* __restrict C1s,
+               const double* __restrict C2s, const double* __restrict C3e, const double* __restrict C3s,
+               const double* __restrict M0r, const double* __restrict M0i, const double* __restrict M1r,
+               const double* __restrict M1i, double* __restrict vEr, double* __restrict vEi,
+               double* __restrict vSr, double* __restrict vSi) {
+    ValueLoop(n, DX, DY, DZ, kx, ky, kz, sc, C1e, C2e, C1s, C2s, C3e, C3s, M0r, M0i, M1r, M1i, vEr, vEi, vSr,
+              vSi);
+}
+
 // Integrals of every half of the set at the observations obs[0 .. n - 1],
 // which share one position and test radius (their test vectors and charges
 // may differ), written to V[k][place of the half]. Per source piece the
 // kernel samples of its far rule are taken once, many pieces at a time, and
-// on a straight piece the two moments once, near or far; each observation
-// and ramp forms its values from them with its own test vector. Curved near
-// pieces take the rules of Direct; on the piece of an observation the
+// on a straight piece the two moments once, near or far (as GaussMoments and
+// SharedMoments form them); each observation forms the values of both ramps
+// of every straight piece from them with its own test vector, in loops over
+// the pieces, as RampFromMoments does. Curved pieces take the rules of
+// Direct from the same samples; on the piece of an observation the
 // same-piece rule applies to that observation alone.
 void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs, std::size_t n,
-                         const piece::SourceSet& set, dComplex* const* V) {
+                         const piece::SourceSet& set, const SetRamps& ramps, dComplex* const* V) {
     using namespace piece;
     const std::size_t np = set.pieces.size();
     const std::size_t K = SourceSet::kSamples;
     thread_local std::vector<int> order;
     thread_local std::vector<std::size_t> from;
-    thread_local std::vector<double> Ra, arg, re, im;
+    thread_local std::vector<double> Ra, arg, re, im, wm, um, p1r, p1i;
+    thread_local std::vector<char> moment;
+    thread_local std::vector<double> M0r, M0i, M1r, M1i, vEr, vEi, vSr, vSi;
     order.resize(np);
     from.resize(np);
-    Ra.resize(K * np);
-    arg.resize(K * np);
-    re.resize(K * np);
-    im.resize(K * np);
+    moment.resize(np);
+    for (std::vector<double>* v : {&Ra, &arg, &re, &im, &wm, &um, &p1r, &p1i}) v->resize(K * np);
+    for (std::vector<double>* v : {&M0r, &M0i, &M1r, &M1i, &vEr, &vEi, &vSr, &vSi}) v->resize(np);
     const KernelPoint& P = obs[0].point;
     std::size_t m = 0;
     for (std::size_t i = 0; i < np; i++) {
@@ -687,15 +854,56 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         from[i] = m;
         if (order[i] < 2) continue;
         const std::size_t j0 = K * i + SourceSet::SampleOffset(order[i]);
-        for (std::size_t j = j0; j < j0 + static_cast<std::size_t>(order[i]); j++, m++)
+        for (std::size_t j = j0; j < j0 + static_cast<std::size_t>(order[i]); j++, m++) {
             arg[m] = SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2;
+            wm[m] = set.wt[j];
+            um[m] = set.u[j];
+        }
     }
     phase::SquareRoots(m, arg.data(), Ra.data());
     for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
     phase::Batch(m, arg.data(), re.data(), im.data());
+    // The products that GaussMoments sums, sample by sample.
+    thread_local std::vector<double> p0r, p0i;
+    p0r.resize(K * np);
+    p0i.resize(K * np);
+    (WideVectors() ? MomentWide : MomentBase)(m, wm.data(), um.data(), Ra.data(), re.data(), im.data(),
+                                              p0r.data(), p0i.data(), p1r.data(), p1i.data());
+    // The moments of every straight piece; zero where there are none.
+    for (std::size_t i = 0; i < np; i++) {
+        moment[i] = 0;
+        M0r[i] = M0i[i] = M1r[i] = M1i[i] = 0.0;
+        if (!set.straight[i]) continue;
+        if (order[i] >= 2) {
+            double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
+            for (std::size_t j = from[i]; j < from[i] + static_cast<std::size_t>(order[i]); j++) {
+                a0 += p0r[j];
+                b0 += p0i[j];
+                a1 += p1r[j];
+                b1 += p1i[j];
+            }
+            const double xr = set.xr[i];
+            M0r[i] = a0 * xr;
+            M0i[i] = b0 * xr;
+            M1r[i] = a1 * xr;
+            M1i[i] = b1 * xr;
+            moment[i] = 1;
+        } else if (order[i] == 0) {
+            LineMoments mm;
+            const SourceSet::Piece& p = set.pieces[i];
+            if (SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, 0, mm) != nullptr) {
+                M0r[i] = mm.M0.Re;
+                M0i[i] = mm.M0.Im;
+                M1r[i] = mm.M1.Re;
+                M1i[i] = mm.M1.Im;
+                moment[i] = 1;
+            }
+        }
+    }
     // An observation with the test vector and charge of an earlier one here
-    // (the node of a wire seen from its two pieces) has its integrals, except
-    // on the pieces where the same-piece rule tells the two apart.
+    // (the node of a wire seen from its two pieces) has the integrals of the
+    // curved pieces, except on the pieces where the same-piece rule tells the
+    // two apart.
     std::vector<std::ptrdiff_t> same(n, -1);
     for (std::size_t k = 1; k < n; k++)
         for (std::size_t j = 0; j < k && same[k] < 0; j++)
@@ -704,74 +912,57 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
                 obs[j].centre == obs[k].centre)
                 same[k] = static_cast<std::ptrdiff_t>(j);
 
-    for (std::size_t i = 0; i < np; i++) {
-        const SourceSet::Piece& p = set.pieces[i];
-        const SourceHalf halves[2] = {FirstHalf(p.wire, END, p.piece), SecondHalf(p.wire, START, p.piece)};
-        const std::ptrdiff_t places[2] = {p.end, p.start};
-        const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
-        const double s1 = s0 + p.wire->Ds;
-        const std::size_t j = K * i + (order[i] >= 2 ? SourceSet::SampleOffset(order[i]) : 0);
-        const std::size_t f = from[i];
-        // A straight piece's moments, far ones from the batched samples.
-        LineMoments moments;
-        const LineMoments* shared = nullptr;
-        if (order[i] >= 2 && StraightSource(p.wire, Kernel::DIRECT) != nullptr) {
-            moments =
-                GaussMoments(order[i], s0, s1, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f);
-            shared = &moments;
-        } else if (order[i] == 0) {
-            shared = SharedMoments(rule, obs[0], p.wire, p.piece, Kernel::DIRECT, order[i], moments);
-        }
-        if (shared != nullptr) {
-            // Every value from the moments, as PieceValue forms it, with no
-            // kernel statics to load: the test vector's product with the
-            // line once per observation.
-            const Linear* line = StraightSource(p.wire, Kernel::DIRECT);
-            for (std::size_t k = 0; k < n; k++) {
-                const Observation& o = obs[k];
-                const bool own = o.wire == p.wire && o.piece == p.piece;
-                const double dot = LineDot(o.point, line, Kernel::DIRECT);
-                for (int e = 0; e < 2; e++) {
-                    if (places[e] < 0) continue;
-                    if (own) {
-                        V[k][places[e]] = Direct(rule, o, halves[e]);
-                        continue;
-                    }
-                    const HalfRamp r = RampOf(rule, o.charge, halves[e], 1.0);
-                    V[k][places[e]] = RampFromMoments(*shared, r.C1, r.C2, r.C3, dot);
-                }
+    for (std::size_t k = 0; k < n; k++) {
+        const Observation& o = obs[k];
+        const int c = ChargeIndex(o.charge);
+        (WideVectors() ? ValueWide : ValueBase)(
+            np, o.point.DX, o.point.DY, o.point.DZ, set.kx.data(), set.ky.data(), set.kz.data(),
+            set.sc.data(), ramps.C1e.data(), ramps.C2e.data(), ramps.C1s.data(), ramps.C2s.data(),
+            ramps.C3e[c].data(), ramps.C3s[c].data(), M0r.data(), M0i.data(), M1r.data(), M1i.data(),
+            vEr.data(), vEi.data(), vSr.data(), vSi.data());
+        dComplex* const row = V[k];
+        for (std::size_t i = 0; i < np; i++) {
+            const SourceSet::Piece& p = set.pieces[i];
+            const bool own = o.wire == p.wire && o.piece == p.piece;
+            if (moment[i] && !own) {
+                if (p.end >= 0) row[p.end] = dComplex{vEr[i], vEi[i]};
+                if (p.start >= 0) row[p.start] = dComplex{vSr[i], vSi[i]};
+                continue;
             }
-            continue;
-        }
-        for (std::size_t k = 0; k < n; k++) {
-            const Observation& o = obs[k];
+            const SourceHalf halves[2] = {FirstHalf(p.wire, END, p.piece),
+                                          SecondHalf(p.wire, START, p.piece)};
+            const std::ptrdiff_t places[2] = {p.end, p.start};
+            const double s0 = p.wire->Smin + p.piece * p.wire->Ds;
+            const double s1 = s0 + p.wire->Ds;
+            const std::size_t j = K * i + (order[i] >= 2 ? SourceSet::SampleOffset(order[i]) : 0);
+            const std::size_t f = from[i];
             for (int e = 0; e < 2; e++) {
                 if (places[e] < 0) continue;
-                if (o.wire == p.wire && o.piece == p.piece) {
-                    V[k][places[e]] = Direct(rule, o, halves[e]);
+                if (own) {
+                    row[places[e]] = Direct(rule, o, halves[e]);
                     continue;
                 }
                 if (same[k] >= 0) {
                     const Observation& t = obs[same[k]];
                     if (t.wire != p.wire || t.piece != p.piece) {
-                        V[k][places[e]] = V[same[k]][places[e]];
+                        row[places[e]] = V[same[k]][places[e]];
                         continue;
                     }
                 }
                 LoadIntegrand(rule, o, halves[e], 1.0);
                 if (order[i] == 0) {
-                    V[k][places[e]] =
+                    row[places[e]] =
                         PieceValue(rule, o, halves[e], Kernel::DIRECT, 0, nullptr, Integrand::FuncMutual);
                 } else if (order[i] == 2) {
                     dComplex y[2];
                     MutualValuesFrom(2, set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
                                      set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
-                    V[k][places[e]] = GaussQuad2From(s0, s1, y);
+                    row[places[e]] = GaussQuad2From(s0, s1, y);
                 } else {
                     dComplex y[kMaxFarOrder];
                     MutualValuesFrom(order[i], set.s.data() + j, Ra.data() + f, re.data() + f, im.data() + f,
                                      set.tx.data() + j, set.ty.data() + j, set.tz.data() + j, y);
-                    V[k][places[e]] = GaussRuleFrom(s0, s1, order[i], y);
+                    row[places[e]] = GaussRuleFrom(s0, s1, order[i], y);
                 }
             }
         }
@@ -840,6 +1031,7 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
     // piece refines): each thread takes the next place not yet taken, so that
     // none waits long for the slowest. Every place writes only its own
     // points' values and computes them alike on any thread.
+    const SetRamps ramps = RampsOf(rule, set);
     std::atomic<std::size_t> nextPlace{0};
     const unsigned placeThreads = static_cast<unsigned>(
         std::min<std::size_t>(threads != 0 ? threads : ParallelThreads(), places.size()));
@@ -855,7 +1047,7 @@ void piece::RowsAgainstSources(const TestUnknown* tests, std::size_t count, cons
                     obs.push_back(observations[k]);
                     V.push_back(values + k * set.halves);
                 }
-                PlaceAgainstSources(rule, obs.data(), obs.size(), set, V.data());
+                PlaceAgainstSources(rule, obs.data(), obs.size(), set, ramps, V.data());
             }
         },
         placeThreads);
