@@ -838,35 +838,38 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
     const std::size_t K = SourceSet::kSamples;
     thread_local std::vector<int> order;
     thread_local std::vector<std::size_t> from;
-    thread_local std::vector<double> Ra, arg, re, im, wm, um, p1r, p1i;
+    thread_local std::vector<double> Ra, arg, re, im, wm, um, p0r, p0i, p1r, p1i;
     thread_local std::vector<char> moment;
     thread_local std::vector<double> M0r, M0i, M1r, M1i, vEr, vEi, vSr, vSi;
     order.resize(np);
     from.resize(np);
     moment.resize(np);
-    for (std::vector<double>* v : {&Ra, &arg, &re, &im, &wm, &um, &p1r, &p1i}) v->resize(K * np);
     for (std::vector<double>* v : {&M0r, &M0i, &M1r, &M1i, &vEr, &vEi, &vSr, &vSi}) v->resize(np);
     const KernelPoint& P = obs[0].point;
+    // The rule of every piece, then its samples: the arrays hold as many as
+    // this position takes.
     std::size_t m = 0;
     for (std::size_t i = 0; i < np; i++) {
         const double centre2 = SQR(P.X - set.cx[i]) + SQR(P.Y - set.cy[i]) + SQR(P.Z - set.cz[i]);
         order[i] = PieceOrder(rule, centre2, set.half2[i]);
         from[i] = m;
+        if (order[i] >= 2) m += static_cast<std::size_t>(order[i]);
+    }
+    if (Ra.size() < m)
+        for (std::vector<double>* v : {&Ra, &arg, &re, &im, &wm, &um, &p0r, &p0i, &p1r, &p1i}) v->resize(m);
+    for (std::size_t i = 0; i < np; i++) {
         if (order[i] < 2) continue;
         const std::size_t j0 = K * i + SourceSet::SampleOffset(order[i]);
-        for (std::size_t j = j0; j < j0 + static_cast<std::size_t>(order[i]); j++, m++) {
-            arg[m] = SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2;
-            wm[m] = set.wt[j];
-            um[m] = set.u[j];
+        for (std::size_t j = j0, k = from[i]; j < j0 + static_cast<std::size_t>(order[i]); j++, k++) {
+            arg[k] = SQR(P.X - set.x[j]) + SQR(P.Y - set.y[j]) + SQR(P.Z - set.z[j]) + P.Radius2;
+            wm[k] = set.wt[j];
+            um[k] = set.u[j];
         }
     }
     phase::SquareRoots(m, arg.data(), Ra.data());
     for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
     phase::Batch(m, arg.data(), re.data(), im.data());
     // The products that GaussMoments sums, sample by sample.
-    thread_local std::vector<double> p0r, p0i;
-    p0r.resize(K * np);
-    p0i.resize(K * np);
     (WideVectors() ? MomentWide : MomentBase)(m, wm.data(), um.data(), Ra.data(), re.data(), im.data(),
                                               p0r.data(), p0i.data(), p1r.data(), p1i.data());
     // The moments of every straight piece; zero where there are none.
