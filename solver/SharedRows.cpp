@@ -717,33 +717,35 @@ SetRamps RampsOf(const piece::Rule& rule, const piece::SourceSet& set) {
     return r;
 }
 
-// The products that GaussMoments sums, at n samples: the weight wt over the
-// distance Ra times the phase factor (re, im) in (g0r, g0i), and times the
-// abscissa's offset u as well in (g1r, g1i). Built for wider vectors as well
+// The products that GaussMoments sums, at samples j0 .. j1 - 1: the weight
+// wt over the distance Ra times the phase factor (re, im) in (g0r, g0i), and
+// times the abscissa's offset u as well in (g1r, g1i).
+[[gnu::always_inline]] inline void MomentRange(std::size_t j0, std::size_t j1, const double* __restrict wt,
+                                               const double* __restrict u, const double* __restrict Ra,
+                                               const double* __restrict re, const double* __restrict im,
+                                               double* __restrict g0r, double* __restrict g0i,
+                                               double* __restrict g1r, double* __restrict g1i) {
+    for (std::size_t j = j0; j < j1; j++) {
+        const double g = wt[j] / Ra[j];
+        const double gu = u[j] * g;
+        g0r[j] = g * re[j];
+        g0i[j] = g * im[j];
+        g1r[j] = gu * re[j];
+        g1i[j] = gu * im[j];
+    }
+}
+
+// MomentRange over n samples, whole vectors first so that the vectorised
+// loop needs no scalar remainder. Built for wider vectors as well
 // (WideLoop.h).
 [[gnu::always_inline]] inline void MomentLoop(std::size_t n, const double* __restrict wt,
                                               const double* __restrict u, const double* __restrict Ra,
                                               const double* __restrict re, const double* __restrict im,
                                               double* __restrict g0r, double* __restrict g0i,
                                               double* __restrict g1r, double* __restrict g1i) {
-    // Whole vectors first, so that the vectorised loop needs no scalar remainder.
     const std::size_t whole = n & ~std::size_t{3};
-    for (std::size_t j = 0; j < whole; j++) {
-        const double g = wt[j] / Ra[j];
-        const double gu = u[j] * g;
-        g0r[j] = g * re[j];
-        g0i[j] = g * im[j];
-        g1r[j] = gu * re[j];
-        g1i[j] = gu * im[j];
-    }
-    for (std::size_t j = whole; j < n; j++) {
-        const double g = wt[j] / Ra[j];
-        const double gu = u[j] * g;
-        g0r[j] = g * re[j];
-        g0i[j] = g * im[j];
-        g1r[j] = gu * re[j];
-        g1i[j] = gu * im[j];
-    }
+    MomentRange(0, whole, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
+    MomentRange(whole, n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
 }
 
 WIDE_TARGET void MomentWide(std::size_t n, const double* __restrict wt, const double* __restrict u,
@@ -760,11 +762,35 @@ void MomentBase(std::size_t n, const double* __restrict wt, const double* __rest
     MomentLoop(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
 }
 
-// The values of both ramps of n straight pieces from their moments (M0r,
-// M0i, M1r, M1i) for one test vector D and the charge terms C3e and C3s of
-// its charge, as RampFromMoments forms them: (vEr, vEi) of the half ending
-// at the node, (vSr, vSi) of the half starting at it. Built for wider vectors
-// as well (WideLoop.h).
+// The values of both ramps of the straight pieces i0 .. i1 - 1 from their
+// moments (M0r, M0i, M1r, M1i) for one test vector D and the charge terms C3e
+// and C3s of its charge, as RampFromMoments forms them: (vEr, vEi) of the
+// half ending at the node, (vSr, vSi) of the half starting at it.
+[[gnu::always_inline]] inline void ValueRange(std::size_t i0, std::size_t i1, double DX, double DY, double DZ,
+                                              const double* __restrict kx, const double* __restrict ky,
+                                              const double* __restrict kz, const double* __restrict sc,
+                                              const double* __restrict C1e, const double* __restrict C2e,
+                                              const double* __restrict C1s, const double* __restrict C2s,
+                                              const double* __restrict C3e, const double* __restrict C3s,
+                                              const double* __restrict M0r, const double* __restrict M0i,
+                                              const double* __restrict M1r, const double* __restrict M1i,
+                                              double* __restrict vEr, double* __restrict vEi,
+                                              double* __restrict vSr, double* __restrict vSi) {
+    for (std::size_t i = i0; i < i1; i++) {
+        const double dot = DX * kx[i] + DY * ky[i] + DZ * kz[i];
+        const double Ae = (C1e[i] * sc[i] + C2e[i]) * dot + C3e[i];
+        const double Be = C1e[i] * dot;
+        const double As = (C1s[i] * sc[i] + C2s[i]) * dot + C3s[i];
+        const double Bs = C1s[i] * dot;
+        vEr[i] = M0r[i] * Ae + M1r[i] * Be;
+        vEi[i] = M0i[i] * Ae + M1i[i] * Be;
+        vSr[i] = M0r[i] * As + M1r[i] * Bs;
+        vSi[i] = M0i[i] * As + M1i[i] * Bs;
+    }
+}
+
+// ValueRange over n pieces, whole vectors first. Built for wider vectors as
+// well (WideLoop.h).
 [[gnu::always_inline]] inline void ValueLoop(
     std::size_t n, double DX, double DY, double DZ, const double* __restrict kx, const double* __restrict ky,
     const double* __restrict kz, const double* __restrict sc, const double* __restrict C1e,
@@ -773,28 +799,10 @@ void MomentBase(std::size_t n, const double* __restrict wt, const double* __rest
     const double* __restrict M0i, const double* __restrict M1r, const double* __restrict M1i,
     double* __restrict vEr, double* __restrict vEi, double* __restrict vSr, double* __restrict vSi) {
     const std::size_t whole = n & ~std::size_t{3};
-    for (std::size_t i = 0; i < whole; i++) {
-        const double dot = DX * kx[i] + DY * ky[i] + DZ * kz[i];
-        const double Ae = (C1e[i] * sc[i] + C2e[i]) * dot + C3e[i];
-        const double Be = C1e[i] * dot;
-        const double As = (C1s[i] * sc[i] + C2s[i]) * dot + C3s[i];
-        const double Bs = C1s[i] * dot;
-        vEr[i] = M0r[i] * Ae + M1r[i] * Be;
-        vEi[i] = M0i[i] * Ae + M1i[i] * Be;
-        vSr[i] = M0r[i] * As + M1r[i] * Bs;
-        vSi[i] = M0i[i] * As + M1i[i] * Bs;
-    }
-    for (std::size_t i = whole; i < n; i++) {
-        const double dot = DX * kx[i] + DY * ky[i] + DZ * kz[i];
-        const double Ae = (C1e[i] * sc[i] + C2e[i]) * dot + C3e[i];
-        const double Be = C1e[i] * dot;
-        const double As = (C1s[i] * sc[i] + C2s[i]) * dot + C3s[i];
-        const double Bs = C1s[i] * dot;
-        vEr[i] = M0r[i] * Ae + M1r[i] * Be;
-        vEi[i] = M0i[i] * Ae + M1i[i] * Be;
-        vSr[i] = M0r[i] * As + M1r[i] * Bs;
-        vSi[i] = M0i[i] * As + M1i[i] * Bs;
-    }
+    ValueRange(0, whole, DX, DY, DZ, kx, ky, kz, sc, C1e, C2e, C1s, C2s, C3e, C3s, M0r, M0i, M1r, M1i, vEr,
+               vEi, vSr, vSi);
+    ValueRange(whole, n, DX, DY, DZ, kx, ky, kz, sc, C1e, C2e, C1s, C2s, C3e, C3s, M0r, M0i, M1r, M1i, vEr,
+               vEi, vSr, vSi);
 }
 
 WIDE_TARGET void ValueWide(std::size_t n, double DX, double DY, double DZ, const double* __restrict kx,

@@ -25,6 +25,17 @@ constexpr double kPi = 3.141592653589793;
 KernelPoint kernelPoint;
 KernelMedium kernelMedium;
 
+// The observation point P with test vector D and test radius squared.
+void PlaceKernelPoint(const Point3Dd& P, const Point3Dd& D, double radius2) {
+    kernelPoint.X = P.x;
+    kernelPoint.Y = P.y;
+    kernelPoint.Z = P.z;
+    kernelPoint.DX = D.x;
+    kernelPoint.DY = D.y;
+    kernelPoint.DZ = D.z;
+    kernelPoint.Radius2 = radius2;
+}
+
 // The kernels read kernelPoint and the medium of the configuration now set.
 void UseConfiguredMedium() {
     kernelMedium = piece::CurrentRule().medium;
@@ -274,13 +285,7 @@ TEST_P(ImageKernelTest, PerfectGroundImageIsTheMirroredSource) {
     Model mm;
     Linear* img = mm.AddLine(mirror(tc.a), mirror(tc.b), 5, 0.002);
     UseConfiguredMedium();
-    kernelPoint.X = tc.P.x;
-    kernelPoint.Y = tc.P.y;
-    kernelPoint.Z = tc.P.z;
-    kernelPoint.DX = tc.D.x;
-    kernelPoint.DY = tc.D.y;
-    kernelPoint.DZ = tc.D.z;
-    kernelPoint.Radius2 = 4e-6;
+    PlaceKernelPoint(tc.P, tc.D, 4e-6);
     Integrand::C1 = 3.0;
     Integrand::C2 = -0.5;
     for (double s : {0.0, 0.17, 0.5, 0.93}) {
@@ -314,13 +319,7 @@ TEST(LossyGroundKernel, PerfectAndMatchedGroundLimits) {
     Model m;
     Linear* src = m.AddLine({-0.5, 0.2, 0.4}, {0.7, -0.1, 1.6}, 5, 0.002);
     Integrand::wire = src;
-    kernelPoint.X = 0.1;
-    kernelPoint.Y = 0.6;
-    kernelPoint.Z = 1.1;
-    kernelPoint.DX = 0.02;
-    kernelPoint.DY = -0.05;
-    kernelPoint.DZ = 0.07;
-    kernelPoint.Radius2 = 4e-6;
+    PlaceKernelPoint({0.1, 0.6, 1.1}, {0.02, -0.05, 0.07}, 4e-6);
     Integrand::C1 = 1.5;
     Integrand::C2 = 0.25;
     Integrand::C3 = -4.0;
@@ -374,13 +373,7 @@ TEST_P(LossyGroundFresnel, ImageCarriesTheReflectionCoefficientOfItsPolarisation
         EMSetup::Config.Z_R = dComplex{zr.real(), zr.imag()};
         UseConfiguredMedium();
         Integrand::wire = src;
-        kernelPoint.X = 0.0;
-        kernelPoint.Y = 0.0;
-        kernelPoint.Z = h1;
-        kernelPoint.DX = tc.along.x;
-        kernelPoint.DY = tc.along.y;
-        kernelPoint.DZ = tc.along.z;
-        kernelPoint.Radius2 = 0.0;
+        PlaceKernelPoint({0.0, 0.0, h1}, tc.along, 0.0);
         Integrand::C1 = 0.0;
         Integrand::C2 = tc.chargeOnly ? 0.0 : 1.0;
         Integrand::C3 = tc.chargeOnly ? 1.0 : 0.0;
@@ -421,13 +414,7 @@ TEST(LossyGroundKernel, MatchedGroundAtGrazingIncidenceIsZero) {
     EMSetup::Config.Z_R = dComplex{1.0, 0.0};
     UseConfiguredMedium();
     Integrand::wire = src;
-    kernelPoint.X = 0.1;
-    kernelPoint.Y = 0.6;
-    kernelPoint.Z = 0.0;
-    kernelPoint.DX = 0.02;
-    kernelPoint.DY = -0.05;
-    kernelPoint.DZ = 0.0;
-    kernelPoint.Radius2 = 4e-6;
+    PlaceKernelPoint({0.1, 0.6, 0.0}, {0.02, -0.05, 0.0}, 4e-6);
     Integrand::C1 = 1.5;
     Integrand::C2 = 0.25;
     Integrand::C3 = -4.0;
@@ -451,13 +438,7 @@ TEST(LossyGroundKernel, ContinuousStraightBelowThePoint) {
     EMSetup::Config.Z_R = dComplex{0.21, 0.05};
     UseConfiguredMedium();
     Integrand::wire = src;
-    kernelPoint.X = 0.0;
-    kernelPoint.Y = 0.0;
-    kernelPoint.Z = 0.4;
-    kernelPoint.DX = 0.2;
-    kernelPoint.DY = 0.0;
-    kernelPoint.DZ = 0.0;
-    kernelPoint.Radius2 = 2.5e-3;
+    PlaceKernelPoint({0.0, 0.0, 0.4}, {0.2, 0.0, 0.0}, 2.5e-3);
     Integrand::C1 = 1.5;
     Integrand::C2 = 0.25;
     Integrand::C3 = -4.0;
