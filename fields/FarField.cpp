@@ -349,6 +349,32 @@ struct DirectionPhases {
     dComplex operator[](std::size_t i) const { return dComplex{re[i], im[i]}; }
 };
 
+// The sum of c[k] q^k, k = 0 .. m - 1 (m >= 1): the even and the odd terms
+// by Horner's rule in q^2, two chains whose latencies overlap, rather than
+// one chain through every term.
+dComplex PowerSum(const dComplex* c, std::size_t m, const dComplex& q) {
+    if (m == 1) return c[0];
+    const dComplex q2 = q * q;
+    std::size_t ie = (m - 1) & ~std::size_t{1};  // the highest even index
+    std::size_t io = (m - 2) | std::size_t{1};   // the highest odd index
+    dComplex even = c[ie], odd = c[io];
+    while (ie >= 2 && io >= 3) {
+        ie -= 2;
+        io -= 2;
+        even = even * q2 + c[ie];
+        odd = odd * q2 + c[io];
+    }
+    while (ie >= 2) {
+        ie -= 2;
+        even = even * q2 + c[ie];
+    }
+    while (io >= 3) {
+        io -= 2;
+        odd = odd * q2 + c[io];
+    }
+    return even + odd * q;
+}
+
 // With Mirrored false only U is summed (D stays zero): the field of free
 // space in the direction itself.
 template <bool Mirrored>
@@ -390,18 +416,12 @@ RadiationVectors SumPointSources(const PointSources& P, double sx, double sy, do
         if (G.straight) {
             const double* t = &P.tangent[3u * g];
             const dComplex* c = &P.amplitude[G.first];
-            const dComplex qUp = e[f], baseUp = e[f + 1];
-            dComplex sUp = c[G.count - 1u];
-            for (std::size_t k = G.count - 1u; k-- > 0;) sUp = sUp * qUp + c[k];
-            sUp = sUp * baseUp;
+            const dComplex sUp = PowerSum(c, G.count, e[f]) * e[f + 1];
             R.Ux += sUp * t[0];
             R.Uy += sUp * t[1];
             R.Uz += sUp * t[2];
             if constexpr (Mirrored) {
-                const dComplex qDown = e[f + 2], baseDown = e[f + 3];
-                dComplex sDown = c[G.count - 1u];
-                for (std::size_t k = G.count - 1u; k-- > 0;) sDown = sDown * qDown + c[k];
-                sDown = sDown * baseDown;
+                const dComplex sDown = PowerSum(c, G.count, e[f + 2]) * e[f + 3];
                 R.Dx += sDown * t[0];
                 R.Dy += sDown * t[1];
                 R.Dz += sDown * t[2];
