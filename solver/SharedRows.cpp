@@ -431,6 +431,75 @@ void piece::RowAgainstWire(const TestUnknown& t, Wire* wn, bool image, dComplex*
     SumRow(E, S, shareNode ? 2 : 3, N, image, rule.ConstantZ, row);
 }
 
+namespace {
+
+// A far straight piece seen from a point: the piece q of line l (or its
+// mirror image in the perfect plane, k IMAGE) by the Gauss rule of the given
+// order.
+struct FarRequest {
+    const KernelPoint* P;
+    const Linear* l;
+    WORD q;
+    piece::Kernel k;
+    int order;
+};
+
+// The moments of many far straight pieces, each as FarLineMoments forms it
+// (the same samples, distances and phase factors), their square roots and
+// phase factors taken in one batch.
+void BatchFarMoments(const piece::Rule& rule, const std::vector<FarRequest>& req,
+                     std::vector<piece::LineMoments>& out) {
+    using namespace piece;
+    thread_local std::vector<double> s, arg, Ra, re, im;
+    std::size_t total = 0;
+    for (const FarRequest& r : req) total += static_cast<std::size_t>(r.order);
+    for (std::vector<double>* v : {&s, &arg, &Ra, &re, &im}) v->resize(total);
+    std::size_t j = 0;
+    for (const FarRequest& r : req) {
+        const Linear* l = r.l;
+        const double s0 = l->Smin + r.q * l->Ds;
+        const double s1 = s0 + l->Ds;
+        if (r.order == 2) {
+            Gauss2Abscissae(s0, s1, &s[j]);
+        } else {
+            const double xm = 0.5 * (s1 + s0);
+            const double xr = 0.5 * (s1 - s0);
+            const double* node = GaussNodes(r.order);
+            for (int i = 0; i < r.order; i++) s[j + i] = xm + xr * node[i];
+        }
+        const KernelPoint& P = *r.P;
+        for (int i = 0; i < r.order; i++, j++) {
+            const double x = l->Ox + s[j] * l->Kx, y = l->Oy + s[j] * l->Ky, z = l->Oz + s[j] * l->Kz;
+            const double dzP = r.k == Kernel::IMAGE ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
+            arg[j] = SQR(P.X - x) + SQR(P.Y - y) + SQR(dzP) + P.Radius2;
+        }
+    }
+    phase::SquareRoots(total, arg.data(), Ra.data());
+    for (std::size_t i = 0; i < total; i++) arg[i] = rule.medium.beta * Ra[i];
+    phase::Batch(total, arg.data(), re.data(), im.data());
+    out.resize(req.size());
+    j = 0;
+    for (std::size_t i = 0; i < req.size(); i++) {
+        const FarRequest& r = req[i];
+        const double s0 = r.l->Smin + r.q * r.l->Ds;
+        out[i] = GaussMoments(r.order, s0, s0 + r.l->Ds, &s[j], &Ra[j], &re[j], &im[j]);
+        j += static_cast<std::size_t>(r.order);
+    }
+}
+
+// A piece integral from the moments of its straight piece, as Direct, Image
+// and ChargePair form it with the integrand loaded for the given charge sign
+// (-1 for the image), the direction sign of the half applied.
+dComplex FromMoments(const piece::Rule& rule, const piece::Observation& o, const piece::SourceHalf& src,
+                     const Linear* l, piece::Kernel k, double chargeSign, const piece::LineMoments& m) {
+    using namespace piece;
+    const HalfRamp r = RampOf(rule, o.charge, src, chargeSign);
+    const dComplex I = RampFromMoments(m, r.C1, r.C2, r.C3, LineDot(o.point, l, k));
+    return src.sign < 0.0 ? -I : I;
+}
+
+}  // namespace
+
 void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComplex** Z, std::size_t r0,
                          std::size_t c) {
     // Indices in full width: with 65535 pieces the piece count itself is
@@ -441,6 +510,44 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
     const ComplexIntegrand Func = image ? ImageKernel() : Integrand::FuncMutual;
     const SharedKernel shared = SharingOf(Func);
     const SourceHalf h[2] = {FirstHalf(src.w1, src.e1, src.n1), SecondHalf(src.w2, src.e2, src.n2)};
+    const Kernel kernel = image ? KernelOf(Func) : Kernel::DIRECT;
+    const double chargeSign = image ? -1.0 : 1.0;
+    const Linear* lines[2] = {StraightSource(h[0].wire, kernel), StraightSource(h[1].wire, kernel)};
+
+    // The test points: the centre of piece q at q (seen as the first centre
+    // of node q and as the second of node q - 1), the node point of node k at
+    // N + 1 + k. Far straight source pieces take the moments of their rule,
+    // all of them in one batch (far[2 j + e] at point j for half e).
+    std::vector<Observation> plus(N + 1), minus(N + 1), nodes(N);
+    for (std::size_t q = 0; q <= N; q++) {
+        plus[q] = Observe(Point::CENTRE_FIRST, wm, END, static_cast<WORD>(q));
+        minus[q] = Observe(Point::CENTRE_SECOND, wm, START, static_cast<WORD>(q));
+    }
+    for (std::size_t k = 0; k < N; k++) nodes[k] = Observe(Point::NODE_FIRST, wm, END, static_cast<WORD>(k));
+    const auto pointAt = [&](std::size_t j) -> const Observation& {
+        return j <= N ? plus[j] : nodes[j - N - 1];
+    };
+    std::vector<FarRequest> requests;
+    std::vector<std::ptrdiff_t> far(2 * (2 * N + 1), -1);
+    for (std::size_t j = 0; j < 2 * N + 1; j++)
+        for (int e = 0; e < 2; e++) {
+            if (lines[e] == nullptr || rule.adaptive) continue;
+            double half2 = 0.0;
+            const double centre2 = CentreDistance2(rule, pointAt(j), h[e], image, &half2);
+            const int order = KernelOrder(rule, centre2, half2, kernel);
+            if (order < 2) continue;
+            far[2 * j + e] = static_cast<std::ptrdiff_t>(requests.size());
+            requests.push_back(FarRequest{&pointAt(j).point, lines[e], h[e].piece, kernel, order});
+        }
+    std::vector<LineMoments> moments;
+    BatchFarMoments(rule, requests, moments);
+    // The moments of half e at point j when it is far and not the point's own
+    // piece (whose integral takes the same-piece rule), else null.
+    const auto farMoments = [&](std::size_t j, int e, const Observation& o) -> const LineMoments* {
+        const std::ptrdiff_t i = far[2 * j + e];
+        if (i < 0 || (!image && h[e].wire == o.wire && h[e].piece == o.piece)) return nullptr;
+        return &moments[static_cast<std::size_t>(i)];
+    };
 
     // Centre integrals of test piece q: P as the first centre of node q, M as
     // the second centre of node q - 1, for each source half.
@@ -450,15 +557,18 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
     for (std::size_t q = 0; q <= N; q++) {
         const bool first = q < N;   // piece q is the first piece of node q
         const bool second = q > 0;  // and the second piece of node q - 1
-        const Observation plus = Observe(Point::CENTRE_FIRST, wm, END, static_cast<WORD>(q));
-        const Observation minus = Observe(Point::CENTRE_SECOND, wm, START, static_cast<WORD>(q));
         for (int e = 0; e < 2; e++) {
             dComplex& Ip = P[2 * q + e];
             dComplex& Im = M[2 * q + e];
+            if (const LineMoments* m = farMoments(q, e, plus[q])) {
+                if (first) Ip = FromMoments(rule, plus[q], h[e], lines[e], kernel, chargeSign, *m);
+                if (second) Im = FromMoments(rule, minus[q], h[e], lines[e], kernel, chargeSign, *m);
+                continue;
+            }
             if (first && second) {
-                ChargePair(rule, plus, minus, h[e], image, shared, Ip, Im);
+                ChargePair(rule, plus[q], minus[q], h[e], image, shared, Ip, Im);
             } else {
-                const Observation& o = first ? plus : minus;
+                const Observation& o = first ? plus[q] : minus[q];
                 dComplex& I = first ? Ip : Im;
                 I = image ? Image(rule, o, h[e], Func) : Direct(rule, o, h[e]);
             }
@@ -470,11 +580,19 @@ void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComple
     for (std::size_t k = 0; k < N; k++) {
         const std::size_t k1 = k + 1;
         dComplex node1[2], node2[2];
-        Observation o = Observe(Point::NODE_FIRST, wm, END, static_cast<WORD>(k));
-        for (int e = 0; e < 2; e++) node1[e] = image ? Image(rule, o, h[e], Func) : Direct(rule, o, h[e]);
+        const Observation& o = nodes[k];
+        for (int e = 0; e < 2; e++) {
+            const LineMoments* m = farMoments(N + 1 + k, e, o);
+            node1[e] = m != nullptr ? FromMoments(rule, o, h[e], lines[e], kernel, chargeSign, *m)
+                                    : (image ? Image(rule, o, h[e], Func) : Direct(rule, o, h[e]));
+        }
         if (onTestWire) {
-            o = Observe(Point::NODE_SECOND, wm, START, static_cast<WORD>(k1));
-            for (int e = 0; e < 2; e++) node2[e] = Direct(rule, o, h[e]);
+            const Observation o2 = Observe(Point::NODE_SECOND, wm, START, static_cast<WORD>(k1));
+            for (int e = 0; e < 2; e++) {
+                const LineMoments* m = farMoments(N + 1 + k, e, o2);
+                node2[e] = m != nullptr ? FromMoments(rule, o2, h[e], lines[e], kernel, chargeSign, *m)
+                                        : Direct(rule, o2, h[e]);
+            }
         } else {
             node2[0] = node1[0];
             node2[1] = node1[1];
