@@ -277,14 +277,7 @@ inline LineMoments FarLineMoments(const Rule& rule, const KernelPoint& P, const 
     const double s0 = l->Smin + q * l->Ds;
     const double s1 = s0 + l->Ds;
     double s[kMaxFarOrder], Ra[kMaxFarOrder], re[kMaxFarOrder], im[kMaxFarOrder];
-    if (order == 2) {
-        Gauss2Abscissae(s0, s1, s);
-    } else {
-        const double xm = 0.5 * (s1 + s0);
-        const double xr = 0.5 * (s1 - s0);
-        const double* node = GaussNodes(order);
-        for (int i = 0; i < order; i++) s[i] = xm + xr * node[i];
-    }
+    RuleAbscissae(s0, s1, order, s);
     for (int i = 0; i < order; i++) {
         double x, y, z, dx, dy, dz;
         l->CurveXYZ(s[i], x, y, z, dx, dy, dz);

@@ -232,9 +232,18 @@ int piece::FarOrder(double centre2, double half2, double Beta) {
     return FarTable().Order(centre2 / half2, Beta * std::sqrt(half2), 2, kMaxFarOrder);
 }
 
-const double* piece::GaussNodes(int n) { return Tables().x[n].data(); }
-
 const double* piece::GaussWeights(int n) { return Tables().w[n].data(); }
+
+void piece::RuleAbscissae(double s0, double s1, int n, double* s) {
+    if (n == 2) {
+        Gauss2Abscissae(s0, s1, s);
+        return;
+    }
+    const double xm = 0.5 * (s1 + s0);
+    const double xr = 0.5 * (s1 - s0);
+    const double* node = Tables().x[n].data();
+    for (int i = 0; i < n; i++) s[i] = xm + xr * node[i];
+}
 
 dComplex piece::GaussRule(ComplexIntegrand func, double a, double b, int n) {
     if (n == 2) return GaussQuad2(func, a, b);

@@ -68,11 +68,13 @@ int FarOrder(double centre2, double half2, double Beta);
 
 // The n-point Gauss-Legendre rule over [a, b] (n = 2: GaussQuad2, bit for bit).
 dComplex GaussRule(ComplexIntegrand func, double a, double b, int n);
-// The same rule from its samples y[i] at the nodes taken by the caller, xm +
-// xr GaussNodes(n)[i] (bit for bit GaussRule when they are func's values).
+// The abscissae s[0 .. n - 1] of the n-point rule over [s0, s1], as
+// GaussRule takes them (n = 2: as GaussQuad2 does).
+void RuleAbscissae(double s0, double s1, int n, double* s);
+// The same rule from its samples y[i] at the abscissae RuleAbscissae gives,
+// taken by the caller (bit for bit GaussRule when they are func's values).
 dComplex GaussRuleFrom(double a, double b, int n, const dComplex* y);
-// The n nodes of the n-point rule on [-1, 1], ascending, and their weights.
-const double* GaussNodes(int n);
+// The weights of the n-point rule, in the order of its abscissae.
 const double* GaussWeights(int n);
 
 // Where the source curve is seen from: directly, mirrored in a perfect plane

@@ -254,13 +254,9 @@ void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire*
         const int n = f.order[q];
         if (n <= 2) continue;
         const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
-        const double s1 = s0 + w->Ds;
-        const double xm = 0.5 * (s1 + s0);
-        const double xr = 0.5 * (s1 - s0);
-        const double* node = GaussNodes(n);
+        RuleAbscissae(s0, s0 + w->Ds, n, &f.s[f.from[q]]);
         for (int i = 0; i < n; i++) {
             const std::size_t j = f.from[q] + static_cast<std::size_t>(i);
-            f.s[j] = xm + xr * node[i];
             double x, y, z;
             w->CurveXYZ(f.s[j], x, y, z, f.tx[j], f.ty[j], f.tz[j]);
             const double dz = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
@@ -459,14 +455,7 @@ void BatchFarMoments(const piece::Rule& rule, const std::vector<FarRequest>& req
         const Linear* l = r.l;
         const double s0 = l->Smin + r.q * l->Ds;
         const double s1 = s0 + l->Ds;
-        if (r.order == 2) {
-            Gauss2Abscissae(s0, s1, &s[j]);
-        } else {
-            const double xm = 0.5 * (s1 + s0);
-            const double xr = 0.5 * (s1 - s0);
-            const double* node = GaussNodes(r.order);
-            for (int i = 0; i < r.order; i++) s[j + i] = xm + xr * node[i];
-        }
+        RuleAbscissae(s0, s1, r.order, &s[j]);
         const KernelPoint& P = *r.P;
         for (int i = 0; i < r.order; i++, j++) {
             const double x = l->Ox + s[j] * l->Kx, y = l->Oy + s[j] * l->Ky, z = l->Oz + s[j] * l->Kz;
@@ -721,14 +710,7 @@ piece::SourceSet piece::SourcesOf(const std::vector<SourceUnknown>& unknowns) {
         const double s0 = w->Smin + q * w->Ds;
         const double s1 = s0 + w->Ds;
         double* a = set.s.data() + K * i;
-        Gauss2Abscissae(s0, s1, a);
-        // As GaussRule takes them.
-        const double xm = 0.5 * (s1 + s0);
-        const double xr = 0.5 * (s1 - s0);
-        for (int n = 3; n <= kMaxFarOrder; n++) {
-            const double* node = GaussNodes(n);
-            for (int k = 0; k < n; k++) a[SourceSet::SampleOffset(n) + k] = xm + xr * node[k];
-        }
+        for (int n = 2; n <= kMaxFarOrder; n++) RuleAbscissae(s0, s1, n, a + SourceSet::SampleOffset(n));
         for (std::size_t j = 0; j < K; j++)
             w->CurveXYZ(set.s[K * i + j], set.x[K * i + j], set.y[K * i + j], set.z[K * i + j],
                         set.tx[K * i + j], set.ty[K * i + j], set.tz[K * i + j]);
