@@ -27,6 +27,77 @@
 
 namespace {
 
+// The products that GaussMoments sums, at samples j0 .. j1 - 1: the weight
+// wt over the distance Ra times the phase factor (re, im) in (g0r, g0i), and
+// times the abscissa's offset u as well in (g1r, g1i).
+[[gnu::always_inline]] inline void MomentRange(std::size_t j0, std::size_t j1, const double* __restrict wt,
+                                               const double* __restrict u, const double* __restrict Ra,
+                                               const double* __restrict re, const double* __restrict im,
+                                               double* __restrict g0r, double* __restrict g0i,
+                                               double* __restrict g1r, double* __restrict g1i) {
+    for (std::size_t j = j0; j < j1; j++) {
+        const double g = wt[j] / Ra[j];
+        const double gu = u[j] * g;
+        g0r[j] = g * re[j];
+        g0i[j] = g * im[j];
+        g1r[j] = gu * re[j];
+        g1i[j] = gu * im[j];
+    }
+}
+
+// MomentRange over n samples, whole vectors first so that the vectorised
+// loop needs no scalar remainder. Built for wider vectors as well
+// (WideLoop.h).
+[[gnu::always_inline]] inline void MomentLoop(std::size_t n, const double* __restrict wt,
+                                              const double* __restrict u, const double* __restrict Ra,
+                                              const double* __restrict re, const double* __restrict im,
+                                              double* __restrict g0r, double* __restrict g0i,
+                                              double* __restrict g1r, double* __restrict g1i) {
+    const std::size_t whole = n & ~std::size_t{3};
+    MomentRange(0, whole, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
+    MomentRange(whole, n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
+}
+
+WIDE_TARGET void MomentWide(std::size_t n, const double* __restrict wt, const double* __restrict u,
+                            const double* __restrict Ra, const double* __restrict re,
+                            const double* __restrict im, double* __restrict g0r, double* __restrict g0i,
+                            double* __restrict g1r, double* __restrict g1i) {
+    MomentLoop(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
+}
+
+void MomentBase(std::size_t n, const double* __restrict wt, const double* __restrict u,
+                const double* __restrict Ra, const double* __restrict re, const double* __restrict im,
+                double* __restrict g0r, double* __restrict g0i, double* __restrict g1r,
+                double* __restrict g1i) {
+    MomentLoop(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
+}
+
+// The products that GaussMoments sums at n samples (MomentLoop), on the
+// processor's widest vectors.
+void MomentProducts(std::size_t n, const double* wt, const double* u, const double* Ra, const double* re,
+                    const double* im, double* g0r, double* g0i, double* g1r, double* g1i) {
+    (WideVectors() ? MomentWide : MomentBase)(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
+}
+
+// The moments of one piece of an n-point rule from its samples' products
+// (g0r, g0i, g1r, g1i from MomentProducts), summed as GaussMoments sums them:
+// the same moments, bit for bit.
+piece::LineMoments SumMoments(int n, double sc, double xr, const double* g0r, const double* g0i,
+                              const double* g1r, const double* g1i) {
+    double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
+    for (int i = 0; i < n; i++) {
+        a0 += g0r[i];
+        b0 += g0i[i];
+        a1 += g1r[i];
+        b1 += g1i[i];
+    }
+    piece::LineMoments m;
+    m.sc = sc;
+    m.M0 = dComplex{a0 * xr, b0 * xr};
+    m.M1 = dComplex{a1 * xr, b1 * xr};
+    return m;
+}
+
 // The two-point samples of every piece (0 .. N) of a source wire: abscissae,
 // points and tangents there and the centres of the pieces, the same for
 // every observation point. A straight wire's points are computed in place, a
@@ -39,12 +110,15 @@ struct SourceGeometry {
     std::vector<double> xc, yc, zc;      // centres of the pieces
     std::vector<double> half2;           // squared half lengths of the pieces
     std::vector<double> C2end, C2start;  // C2 of the two ramps of the sample's piece
+    std::vector<double> sc;              // middles of the pieces' parameter intervals
+    std::vector<double> one, u;          // the rule's weights, the abscissae's offsets from the middle
 };
 
 void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGeometry& g) {
     const std::size_t n = std::size_t{w->Segments} + 1;
-    for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc, &g.half2}) v->resize(n);
-    for (std::vector<double>* v : {&g.s, &g.x, &g.y, &g.z, &g.tx, &g.ty, &g.tz, &g.C2end, &g.C2start})
+    for (std::vector<double>* v : {&g.xr, &g.xc, &g.yc, &g.zc, &g.half2, &g.sc}) v->resize(n);
+    for (std::vector<double>* v :
+         {&g.s, &g.x, &g.y, &g.z, &g.tx, &g.ty, &g.tz, &g.C2end, &g.C2start, &g.one, &g.u})
         v->resize(2 * n);
     const double Smin = w->Smin, Ds = w->Ds;
     for (std::size_t i = 0; i < n; i++) {
@@ -57,6 +131,11 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
         g.xr[i] = xr;
         g.s[2 * i] = xm + dx;
         g.s[2 * i + 1] = xm - dx;
+        // As GaussMoments takes them.
+        g.sc[i] = 0.5 * (s0 + s1);
+        g.one[2 * i] = g.one[2 * i + 1] = 1.0;
+        g.u[2 * i] = g.s[2 * i] - g.sc[i];
+        g.u[2 * i + 1] = g.s[2 * i + 1] - g.sc[i];
         // As LoadIntegrand sets them for the halves (w, END, i) and (w, START, i).
         g.C2end[2 * i] = g.C2end[2 * i + 1] = -beta2 * q;
         g.C2start[2 * i] = g.C2start[2 * i + 1] = beta2 * (q + 1.0);
@@ -167,15 +246,15 @@ void RampWeights(std::size_t n, double C1, const double* __restrict C2, double C
 
 // The moments of every piece of a straight source wire by the two-point rule
 // from the row's samples, as FarLineMoments forms them.
-void SourceRowMoments(const Wire* w, const SourceGeometry& g, const SourceRow& m,
-                      std::vector<piece::LineMoments>& moments) {
+void SourceRowMoments(const SourceGeometry& g, const SourceRow& m, std::vector<piece::LineMoments>& moments) {
     const std::size_t n = g.xr.size();
+    thread_local std::vector<double> g0r, g0i, g1r, g1i;
+    for (std::vector<double>* v : {&g0r, &g0i, &g1r, &g1i}) v->resize(2 * n);
+    MomentProducts(2 * n, g.one.data(), g.u.data(), m.Ra.data(), m.re.data(), m.im.data(), g0r.data(),
+                   g0i.data(), g1r.data(), g1i.data());
     moments.resize(n);
-    for (std::size_t i = 0; i < n; i++) {
-        const double s0 = w->Smin + static_cast<double>(i) * w->Ds;
-        moments[i] =
-            piece::GaussMoments(2, s0, s0 + w->Ds, &g.s[2 * i], &m.Ra[2 * i], &m.re[2 * i], &m.im[2 * i]);
-    }
+    for (std::size_t i = 0; i < n; i++)
+        moments[i] = SumMoments(2, g.sc[i], g.xr[i], &g0r[2 * i], &g0i[2 * i], &g1r[2 * i], &g1i[2 * i]);
 }
 
 // The far-piece integrals of both ramps on every piece from the samples (on
@@ -232,6 +311,10 @@ struct FarRowSamples {
     std::vector<int> order;
     std::vector<std::size_t> from;
     std::vector<double> s, Ra, arg, re, im, tx, ty, tz;
+    // On a straight wire: the rule's weights and the abscissae's offsets from
+    // the middle, their products (MomentProducts) and the moments per piece.
+    std::vector<double> wt, u, g0r, g0i, g1r, g1i;
+    std::vector<piece::LineMoments> moments;
 };
 
 void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire* w, const SourceRow& m,
@@ -249,16 +332,29 @@ void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire*
     }
     if (total == 0) return;
     for (std::vector<double>* v : {&f.s, &f.Ra, &f.arg, &f.re, &f.im, &f.tx, &f.ty, &f.tz}) v->resize(total);
+    const Linear* line = StraightSource(w, image ? Kernel::IMAGE : Kernel::DIRECT);
+    if (line != nullptr)
+        for (std::vector<double>* v : {&f.wt, &f.u, &f.g0r, &f.g0i, &f.g1r, &f.g1i}) v->resize(total);
     const KernelPoint& P = a.point;
     for (std::size_t q = 0; q <= N; q++) {
         const int n = f.order[q];
         if (n <= 2) continue;
         const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
-        RuleAbscissae(s0, s0 + w->Ds, n, &f.s[f.from[q]]);
+        const double s1 = s0 + w->Ds;
+        RuleAbscissae(s0, s1, n, &f.s[f.from[q]]);
         for (int i = 0; i < n; i++) {
             const std::size_t j = f.from[q] + static_cast<std::size_t>(i);
             double x, y, z;
-            w->CurveXYZ(f.s[j], x, y, z, f.tx[j], f.ty[j], f.tz[j]);
+            if (line != nullptr) {
+                // As the line's curve gives the point, without a call per sample.
+                x = line->Ox + f.s[j] * line->Kx;
+                y = line->Oy + f.s[j] * line->Ky;
+                z = line->Oz + f.s[j] * line->Kz;
+                f.wt[j] = GaussWeights(n)[i];
+                f.u[j] = f.s[j] - 0.5 * (s0 + s1);
+            } else {
+                w->CurveXYZ(f.s[j], x, y, z, f.tx[j], f.ty[j], f.tz[j]);
+            }
             const double dz = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
             f.arg[j] = SQR(P.X - x) + SQR(P.Y - y) + SQR(dz) + P.Radius2;
         }
@@ -266,6 +362,19 @@ void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire*
     phase::SquareRoots(total, f.arg.data(), f.Ra.data());
     for (std::size_t j = 0; j < total; j++) f.arg[j] = rule.medium.beta * f.Ra[j];
     phase::Batch(total, f.arg.data(), f.re.data(), f.im.data());
+    if (line == nullptr) return;
+    MomentProducts(total, f.wt.data(), f.u.data(), f.Ra.data(), f.re.data(), f.im.data(), f.g0r.data(),
+                   f.g0i.data(), f.g1r.data(), f.g1i.data());
+    f.moments.resize(N + 1);
+    for (std::size_t q = 0; q <= N; q++) {
+        const int n = f.order[q];
+        if (n <= 2) continue;
+        const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
+        const double s1 = s0 + w->Ds;
+        const std::size_t j = f.from[q];
+        f.moments[q] =
+            SumMoments(n, 0.5 * (s0 + s1), 0.5 * (s1 - s0), &f.g0r[j], &f.g0i[j], &f.g1r[j], &f.g1i[j]);
+    }
 }
 
 // The integrals of the halves on far piece q of a rule of more than two
@@ -283,13 +392,12 @@ void FarPieceRow(const piece::Rule& rule, const piece::Observation& a, const pie
     const double chargeSign = image ? -1.0 : 1.0;
     const Kernel k = image ? Kernel::IMAGE : Kernel::DIRECT;
     const Linear* line = StraightSource(w, k);
-    const LineMoments moments =
-        line != nullptr ? GaussMoments(n, s0, s1, &f.s[j], &f.Ra[j], &f.re[j], &f.im[j]) : LineMoments{};
     const auto value = [&](const Observation& o, const SourceHalf& h) {
+        if (line != nullptr) {
+            const HalfRamp r = RampOf(rule, o.charge, h, chargeSign);
+            return RampFromMoments(f.moments[q], r.C1, r.C2, r.C3, LineDot(o.point, line, k));
+        }
         LoadIntegrand(rule, o, h, chargeSign);
-        if (line != nullptr)
-            return RampFromMoments(moments, Integrand::C1, Integrand::C2, Integrand::C3,
-                                   LineDot(o.point, line, k));
         dComplex y[kMaxFarOrder];
         if (image)
             ImageValuesFrom(n, &f.s[j], &f.Ra[j], &f.re[j], &f.im[j], &f.tx[j], &f.ty[j], &f.tz[j], y);
@@ -324,7 +432,7 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     const std::size_t N = w->Segments;
     const Linear* line = StraightSource(w, image ? Kernel::IMAGE : Kernel::DIRECT);
     SampleSourceRow(rule, a, g, image, m);
-    if (line != nullptr) SourceRowMoments(w, g, m, moments);
+    if (line != nullptr) SourceRowMoments(g, m, moments);
     SourceRowValues(rule, a, w, line, image, g, m, moments, aE, aS);
     if (b != nullptr) SourceRowValues(rule, *b, w, line, image, g, m, moments, bE, bS);
     thread_local FarRowSamples far;
@@ -817,51 +925,6 @@ SetRamps RampsOf(const piece::Rule& rule, const piece::SourceSet& set) {
     return r;
 }
 
-// The products that GaussMoments sums, at samples j0 .. j1 - 1: the weight
-// wt over the distance Ra times the phase factor (re, im) in (g0r, g0i), and
-// times the abscissa's offset u as well in (g1r, g1i).
-[[gnu::always_inline]] inline void MomentRange(std::size_t j0, std::size_t j1, const double* __restrict wt,
-                                               const double* __restrict u, const double* __restrict Ra,
-                                               const double* __restrict re, const double* __restrict im,
-                                               double* __restrict g0r, double* __restrict g0i,
-                                               double* __restrict g1r, double* __restrict g1i) {
-    for (std::size_t j = j0; j < j1; j++) {
-        const double g = wt[j] / Ra[j];
-        const double gu = u[j] * g;
-        g0r[j] = g * re[j];
-        g0i[j] = g * im[j];
-        g1r[j] = gu * re[j];
-        g1i[j] = gu * im[j];
-    }
-}
-
-// MomentRange over n samples, whole vectors first so that the vectorised
-// loop needs no scalar remainder. Built for wider vectors as well
-// (WideLoop.h).
-[[gnu::always_inline]] inline void MomentLoop(std::size_t n, const double* __restrict wt,
-                                              const double* __restrict u, const double* __restrict Ra,
-                                              const double* __restrict re, const double* __restrict im,
-                                              double* __restrict g0r, double* __restrict g0i,
-                                              double* __restrict g1r, double* __restrict g1i) {
-    const std::size_t whole = n & ~std::size_t{3};
-    MomentRange(0, whole, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
-    MomentRange(whole, n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
-}
-
-WIDE_TARGET void MomentWide(std::size_t n, const double* __restrict wt, const double* __restrict u,
-                            const double* __restrict Ra, const double* __restrict re,
-                            const double* __restrict im, double* __restrict g0r, double* __restrict g0i,
-                            double* __restrict g1r, double* __restrict g1i) {
-    MomentLoop(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
-}
-
-void MomentBase(std::size_t n, const double* __restrict wt, const double* __restrict u,
-                const double* __restrict Ra, const double* __restrict re, const double* __restrict im,
-                double* __restrict g0r, double* __restrict g0i, double* __restrict g1r,
-                double* __restrict g1i) {
-    MomentLoop(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
-}
-
 // The values of both ramps of the straight pieces i0 .. i1 - 1 from their
 // moments (M0r, M0i, M1r, M1i) for one test vector D and the charge terms C3e
 // and C3s of its charge, as RampFromMoments forms them: (vEr, vEi) of the
@@ -978,26 +1041,21 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
     for (std::size_t j = 0; j < m; j++) arg[j] = rule.medium.beta * Ra[j];
     phase::Batch(m, arg.data(), re.data(), im.data());
     // The products that GaussMoments sums, sample by sample.
-    (WideVectors() ? MomentWide : MomentBase)(m, wm.data(), um.data(), Ra.data(), re.data(), im.data(),
-                                              p0r.data(), p0i.data(), p1r.data(), p1i.data());
+    MomentProducts(m, wm.data(), um.data(), Ra.data(), re.data(), im.data(), p0r.data(), p0i.data(),
+                   p1r.data(), p1i.data());
     // The moments of every straight piece; zero where there are none.
     for (std::size_t i = 0; i < np; i++) {
         moment[i] = 0;
         M0r[i] = M0i[i] = M1r[i] = M1i[i] = 0.0;
         if (!set.straight[i]) continue;
         if (order[i] >= 2) {
-            double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
-            for (std::size_t j = from[i]; j < from[i] + static_cast<std::size_t>(order[i]); j++) {
-                a0 += p0r[j];
-                b0 += p0i[j];
-                a1 += p1r[j];
-                b1 += p1i[j];
-            }
-            const double xr = set.xr[i];
-            M0r[i] = a0 * xr;
-            M0i[i] = b0 * xr;
-            M1r[i] = a1 * xr;
-            M1i[i] = b1 * xr;
+            const std::size_t j = from[i];
+            const LineMoments mm =
+                SumMoments(order[i], set.sc[i], set.xr[i], &p0r[j], &p0i[j], &p1r[j], &p1i[j]);
+            M0r[i] = mm.M0.Re;
+            M0i[i] = mm.M0.Im;
+            M1r[i] = mm.M1.Re;
+            M1i[i] = mm.M1.Im;
             moment[i] = 1;
         } else if (order[i] == 0) {
             LineMoments mm;
