@@ -208,20 +208,32 @@ double piece::StaticLineIntegral(double A, double rho2, double u0, double u1) {
 
 piece::LineMoments piece::GaussMoments(int n, double s0, double s1, const double* s, const double* Ra,
                                        const double* re, const double* im) {
-    LineMoments m;
-    m.sc = 0.5 * (s0 + s1);
-    const double xr = 0.5 * (s1 - s0);
+    const double sc = 0.5 * (s0 + s1);
     // The two-point rule weighs both samples by 1.
     const double* w = n == 2 ? nullptr : GaussWeights(n);
-    double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
+    double g0r[kMaxFarOrder], g0i[kMaxFarOrder], g1r[kMaxFarOrder], g1i[kMaxFarOrder];
     for (int i = 0; i < n; i++) {
         const double g = (w != nullptr ? w[i] : 1.0) / Ra[i];
-        const double u = (s[i] - m.sc) * g;
-        a0 += g * re[i];
-        b0 += g * im[i];
-        a1 += u * re[i];
-        b1 += u * im[i];
+        const double u = (s[i] - sc) * g;
+        g0r[i] = g * re[i];
+        g0i[i] = g * im[i];
+        g1r[i] = u * re[i];
+        g1i[i] = u * im[i];
     }
+    return MomentsFromProducts(n, sc, 0.5 * (s1 - s0), g0r, g0i, g1r, g1i);
+}
+
+piece::LineMoments piece::MomentsFromProducts(int n, double sc, double xr, const double* g0r,
+                                              const double* g0i, const double* g1r, const double* g1i) {
+    double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
+    for (int i = 0; i < n; i++) {
+        a0 += g0r[i];
+        b0 += g0i[i];
+        a1 += g1r[i];
+        b1 += g1i[i];
+    }
+    LineMoments m;
+    m.sc = sc;
     m.M0 = dComplex{a0 * xr, b0 * xr};
     m.M1 = dComplex{a1 * xr, b1 * xr};
     return m;

@@ -54,6 +54,14 @@ inline dComplex RampFromMoments(const LineMoments& m, double C1, double C2, doub
 // piece gives the same moments, bit for bit, whichever routine samples it.
 LineMoments GaussMoments(int n, double s0, double s1, const double* s, const double* Ra, const double* re,
                          const double* im);
+// The same moments from the samples' products, formed by the caller as
+// GaussMoments forms them: with g = w[i] / Ra[i] (w the rule's weight, 1 for
+// two points) and u = s[i] - sc, g0 = g e[i] and g1 = u g e[i] (real and
+// imaginary parts apart); sc and xr the middle and the half length of the
+// piece's parameter interval. The sums run as in GaussMoments: bit for bit
+// its moments.
+LineMoments MomentsFromProducts(int n, double sc, double xr, const double* g0r, const double* g0i,
+                                const double* g1r, const double* g1i);
 
 // Integral of 1/sqrt(A u^2 + rho2) over [u0, u1] (rho2 > 0), without
 // cancellation on either side of the foot.

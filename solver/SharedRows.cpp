@@ -79,25 +79,6 @@ void MomentProducts(std::size_t n, const double* wt, const double* u, const doub
     (WideVectors() ? MomentWide : MomentBase)(n, wt, u, Ra, re, im, g0r, g0i, g1r, g1i);
 }
 
-// The moments of one piece of an n-point rule from its samples' products
-// (g0r, g0i, g1r, g1i from MomentProducts), summed as GaussMoments sums them:
-// the same moments, bit for bit.
-piece::LineMoments SumMoments(int n, double sc, double xr, const double* g0r, const double* g0i,
-                              const double* g1r, const double* g1i) {
-    double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
-    for (int i = 0; i < n; i++) {
-        a0 += g0r[i];
-        b0 += g0i[i];
-        a1 += g1r[i];
-        b1 += g1i[i];
-    }
-    piece::LineMoments m;
-    m.sc = sc;
-    m.M0 = dComplex{a0 * xr, b0 * xr};
-    m.M1 = dComplex{a1 * xr, b1 * xr};
-    return m;
-}
-
 // The two-point samples of every piece (0 .. N) of a source wire: abscissae,
 // points and tangents there and the centres of the pieces, the same for
 // every observation point. A straight wire's points are computed in place, a
@@ -254,7 +235,8 @@ void SourceRowMoments(const SourceGeometry& g, const SourceRow& m, std::vector<p
                    g0i.data(), g1r.data(), g1i.data());
     moments.resize(n);
     for (std::size_t i = 0; i < n; i++)
-        moments[i] = SumMoments(2, g.sc[i], g.xr[i], &g0r[2 * i], &g0i[2 * i], &g1r[2 * i], &g1i[2 * i]);
+        moments[i] = piece::MomentsFromProducts(2, g.sc[i], g.xr[i], &g0r[2 * i], &g0i[2 * i], &g1r[2 * i],
+                                                &g1i[2 * i]);
 }
 
 // The far-piece integrals of both ramps on every piece from the samples (on
@@ -372,8 +354,8 @@ void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire*
         const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
         const double s1 = s0 + w->Ds;
         const std::size_t j = f.from[q];
-        f.moments[q] =
-            SumMoments(n, 0.5 * (s0 + s1), 0.5 * (s1 - s0), &f.g0r[j], &f.g0i[j], &f.g1r[j], &f.g1i[j]);
+        f.moments[q] = piece::MomentsFromProducts(n, 0.5 * (s0 + s1), 0.5 * (s1 - s0), &f.g0r[j], &f.g0i[j],
+                                                  &f.g1r[j], &f.g1i[j]);
     }
 }
 
@@ -1050,8 +1032,8 @@ void PlaceAgainstSources(const piece::Rule& rule, const piece::Observation* obs,
         if (!set.straight[i]) continue;
         if (order[i] >= 2) {
             const std::size_t j = from[i];
-            const LineMoments mm =
-                SumMoments(order[i], set.sc[i], set.xr[i], &p0r[j], &p0i[j], &p1r[j], &p1i[j]);
+            const LineMoments mm = piece::MomentsFromProducts(order[i], set.sc[i], set.xr[i], &p0r[j],
+                                                              &p0i[j], &p1r[j], &p1i[j]);
             M0r[i] = mm.M0.Re;
             M0i[i] = mm.M0.Im;
             M1r[i] = mm.M1.Re;
