@@ -184,25 +184,6 @@ struct Pivots {
     }
 };
 
-// A threaded LU pays only for larger matrices: below the order where it
-// surely does, one thread, then one thread per kRowsPerThread rows. Never
-// more than the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS, or
-// the count set with SetParallelThreads) nor than the processors that no
-// other work wants: a thread of the LU that has to wait for a processor
-// holds back all the others at every step of the factorisation, and on a
-// loaded machine a threaded LU takes many times as long as one thread.
-// A count set with SetParallelThreads stands as it is. The count changes
-// only the time the LU takes, never its values.
-unsigned LuThreads(std::size_t n) {
-    if (n < kThreadedOrder) return 1;
-    if (SetThreads() != 0) return SetThreads();
-    unsigned threads = static_cast<unsigned>(std::min<std::size_t>(n / kRowsPerThread, 1024));
-    const long user = Library().userThreads;
-    if (user > 0) threads = std::min(threads, static_cast<unsigned>(std::min(user, 1024L)));
-    if (threads <= 1) return 1;
-    return std::max(1u, std::min(threads, ThreadsForIdleProcessors()));
-}
-
 // The blocked LU of the column-major matrix a of order n (leading dimension
 // n), with LAPACK's partial pivoting and its output: a = P L U with the unit
 // lower L and U in a, and the 1-based pivot rows in ipiv, row i swapped with
@@ -349,6 +330,25 @@ void Solve(const dComplex* lu, std::size_t n, const int* ipiv, dComplex* x) {
 }
 
 }  // namespace
+
+// A threaded LU pays only for larger matrices: below the order where it
+// surely does, one thread, then one thread per kRowsPerThread rows. Never
+// more than the threads allowed (OMP_NUM_THREADS, OPENBLAS_NUM_THREADS, or
+// the count set with SetParallelThreads) nor than the processors that no
+// other work wants: a thread of the LU that has to wait for a processor
+// holds back all the others at every step of the factorisation, and on a
+// loaded machine a threaded LU takes many times as long as one thread.
+// A count set with SetParallelThreads stands as it is. The count changes
+// only the time the LU takes, never its values.
+unsigned LuThreads(std::size_t n) {
+    if (n < kThreadedOrder) return 1;
+    if (SetThreads() != 0) return SetThreads();
+    unsigned threads = static_cast<unsigned>(std::min<std::size_t>(n / kRowsPerThread, 1024));
+    const long user = Library().userThreads;
+    if (user > 0) threads = std::min(threads, static_cast<unsigned>(std::min(user, 1024L)));
+    if (threads <= 1) return 1;
+    return std::max(1u, std::min(threads, ThreadsForIdleProcessors()));
+}
 
 // Vectors come from raw operator new (C++20 creates the trivially constructible
 // elements implicitly), so one V_free serves both kinds.

@@ -35,6 +35,11 @@ std::uint64_t LapackWorkBytes();
 // factorisation itself throws std::bad_alloc when no block fits.
 void ReserveLapackWork();
 
+// Threads that the LU of an n x n matrix takes now (one below the order
+// where threads pay, then one per 128 rows, within the threads allowed and
+// the idle processors).
+unsigned LuThreads(std::size_t n);
+
 // Size, in complex elements, of the work buffer that the solves below take.
 // The factorisation works in place, so the buffer only holds the pivots.
 std::size_t MCDb_solve_sizeBuf(std::size_t n);

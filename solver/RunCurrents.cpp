@@ -294,24 +294,33 @@ std::uint64_t LaneAddressBytes() {
 // fit in an eighth of the memory the process may still hold (as the fill's
 // point table does), both in the machine's memory and in the address space
 // that a limit leaves. One matrix on many threads loses time at every step
-// of its LU, many matrices on one thread each do not. 1 when the
-// frequencies run in turn: a run excited by an incident wave (its integrand
-// state is the run's), with a transmission-line network (it writes into the
-// lines and loads at every frequency) or one that keeps the LU factors.
+// of its LU, many matrices on one thread each do not. A sweep of fewer
+// frequencies, but at least half as many as the threads, is solved side by
+// side as well (one thread per frequency) when the LU of one frequency would
+// take fewer than half the threads: in turn, most threads would wait through
+// every LU. 1 when the frequencies run in turn: a run excited by an incident
+// wave (its integrand state is the run's), with a transmission-line network
+// (it writes into the lines and loads at every frequency) or one that keeps
+// the LU factors.
 unsigned FrequencyLanes(const RunModel& m) {
     const Configuration& cfg = EMSetup::Config;
     if (cfg.NFreq < 2 || cfg.IncWave || m.ports || m.Nc != 0 || cfg.bNGF) return 1;
     const unsigned threads = ThreadsForIdleProcessors();
-    if (threads < 2 || cfg.NFreq < threads) return 1;
+    if (threads < 2) return 1;
+    unsigned lanes = threads;
+    if (cfg.NFreq < threads) {
+        if (2u * cfg.NFreq < threads || 2u * LuThreads(m.size) >= threads) return 1;
+        lanes = cfg.NFreq;
+    }
     const std::uint64_t lane = LaneBytes(m);
     const std::uint64_t physical = UsableMemoryBytes();
     const std::uint64_t mappable = MappableBytesLeft();
-    std::uint64_t further = threads - 1u;
+    std::uint64_t further = lanes - 1u;
     if (physical != 0) further = std::min(further, physical / 8 / lane);
     if (mappable != UINT64_MAX) further = std::min(further, mappable / 8 / (lane + LaneAddressBytes()));
-    // Fewer than the idle threads would leave processors without work that
-    // the run in turn gives them.
-    return further + 1u == threads ? threads : 1u;
+    // Fewer lanes would leave processors without work that the run in turn
+    // gives them.
+    return further + 1u == lanes ? lanes : 1u;
 }
 
 // The frequencies side by side, one thread for first and one for each of

@@ -122,7 +122,9 @@ TEST_F(SideBySide, RecordsAreTheSameBytesInSweepOrder) {
     TCurrentsOutcome outcome;
     const std::string inTurn = CurrentsFile(m, 1, outcome);
     ASSERT_EQ(outcome, CURRENTS_SOLVED);
-    for (unsigned threads : {2u, 3u, 8u}) {
+    // On 12 threads the 9 frequencies still run side by side, one thread each:
+    // the LU of this small model would take one thread of the twelve.
+    for (unsigned threads : {2u, 3u, 8u, 12u}) {
         st::SetRun(freqs);
         EMSetup::Config.Frequency = 0.0;
         EXPECT_TRUE(CurrentsFile(m, threads, outcome) == inTurn) << threads << " threads";
