@@ -317,6 +317,7 @@ void NecImporter::PassLoads() {
             AddError("Line %d: invalid conductivity in LD");
         e.Rejected = errorCount_ != errorsBefore;
     });
+    ldTaken_ = count;
 }
 
 void NecImporter::PassInsulation() {
@@ -348,6 +349,7 @@ void NecImporter::PassInsulation() {
             AddError("Line %d: insulation radius must be greater than zero in IS");
         e.Rejected = errorCount_ != errorsBefore;
     });
+    isTaken_ = count;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -361,6 +362,13 @@ private:
     std::vector<LoadEntry> ld_;
     std::vector<InsulationEntry> is_;
     std::vector<LineEntry> tl_;
+    // The entries of the load and insulation tables that cards took: every
+    // wire looks its loads and coating up among these, not among the whole
+    // capacity of the tables.
+    std::size_t ldTaken_ = 0;
+    std::size_t isTaken_ = 0;
+    std::span<const LoadEntry> TakenLoads() const { return {ld_.data(), ldTaken_}; }
+    std::span<const InsulationEntry> TakenCoatings() const { return {is_.data(), isTaken_}; }
 
     // The largest unknown count among the wires built for each tag.
     std::map<double, WORD> tagSegments_;

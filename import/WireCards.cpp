@@ -284,7 +284,7 @@ double NecImporter::WireResistivity(double tag) const {
     // first of tag 0 (every wire). An entry reported for its conductivity
     // builds nothing, so the next one of its tag stands in for it.
     for (const double t : {tag, 0.0}) {
-        for (const LoadEntry& e : ld_) {
+        for (const LoadEntry& e : TakenLoads()) {
             if (!Applies(e) || e.LoadWireTag != t || e.LoadType != 5.0) continue;
             const double sigma = e.Rvector;
             const double rho = sigma > 0.0 ? 1.0 / sigma : 0.0;
@@ -308,7 +308,7 @@ NecImporter::CoatingMisfit NecImporter::WireCoating(double tag, double radius, d
     // coats nothing: it is reported, and the wire looks no further than the
     // coating of every wire.
     for (const double t : {tag, 0.0}) {
-        for (const InsulationEntry& e : is_) {
+        for (const InsulationEntry& e : TakenCoatings()) {
             if (!Applies(e) || e.InsuWireTag != t) continue;
             if (e.InsuRadius > radius) {
                 eps = e.InsuEpsilon;
@@ -349,7 +349,7 @@ void NecImporter::AttachSources(Wire* w, double tag) {
 }
 
 void NecImporter::AttachLoads(Wire* w, double tag) {
-    for (const LoadEntry& e : ld_) {
+    for (const LoadEntry& e : TakenLoads()) {
         if (!Applies(e) || e.LoadWireTag != tag) continue;
         const int pos = SegmentPosition(e.SegPosL, w->Segments);
         if (pos < 0) continue;

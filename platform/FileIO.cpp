@@ -379,7 +379,10 @@ bool CopyFileBeside(const std::string& source, const std::string& target, std::s
         return false;
     }
     bool ok = true;
-    std::vector<char> buffer(1 << 20);
+    // A block that the heap keeps from one copy to the next: a run copies
+    // several files, and a fresh megabyte for each would be mapped and
+    // faulted in page by page.
+    std::vector<char> buffer(64 << 10);
     for (;;) {
         const std::int64_t r = FileRead(in, buffer.data(), buffer.size());
         if (r <= 0) {
