@@ -87,7 +87,7 @@ struct SourceGeometry {
     std::vector<double> xr;              // half the piece's parameter length
     std::vector<double> s;               // abscissae: upper sample at 2q, lower at 2q + 1
     std::vector<double> x, y, z;         // points at the abscissae
-    std::vector<double> tx, ty, tz;      // tangents there
+    std::vector<double> tx, ty, tz;      // tangents there (curved wires only)
     std::vector<double> xc, yc, zc;      // centres of the pieces
     std::vector<double> half2;           // squared half lengths of the pieces
     std::vector<double> C2end, C2start;  // C2 of the two ramps of the sample's piece
@@ -135,9 +135,6 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
             g.x[j] = Ox + t * Kx;
             g.y[j] = Oy + t * Ky;
             g.z[j] = Oz + t * Kz;
-            g.tx[j] = Kx;
-            g.ty[j] = Ky;
-            g.tz[j] = Kz;
         }
     } else {
         double tx, ty, tz;
@@ -158,19 +155,26 @@ void SampleSourceGeometry(const Wire* w, const Linear* l, double beta2, SourceGe
 // operations in the same order.
 struct SourceRow {
     std::vector<double> centre2;  // squared distance to the piece's centre
-    std::vector<double> dot;      // test vector times the tangent (or its image)
+    std::vector<double> dot;      // test vector times the tangent (or its image); curved wires only
     std::vector<double> Ra;       // distances at the abscissae
     std::vector<double> arg;      // -Beta Ra
     std::vector<double> re, im;   // phase factors
 };
 
 void SampleSourceRow(const piece::Rule& rule, const piece::Observation& o, const SourceGeometry& g,
-                     bool image, SourceRow& m) {
+                     bool image, bool curved, SourceRow& m) {
     const std::size_t n = g.xr.size();
     m.centre2.resize(n);
     for (std::vector<double>* v : {&m.dot, &m.Ra, &m.arg, &m.re, &m.im}) v->resize(2 * n);
+    // A straight wire's values come from moments, which take the test
+    // vector's product with the line once per observation.
+    if (curved) {
+        const double DX = o.point.DX, DY = o.point.DY, DZ = o.point.DZ;
+        for (std::size_t j = 0; j < 2 * n; j++)
+            m.dot[j] = image ? DZ * g.tz[j] - DX * g.tx[j] - DY * g.ty[j]
+                             : DX * g.tx[j] + DY * g.ty[j] + DZ * g.tz[j];
+    }
     const double X = o.point.X, Y = o.point.Y, Z = o.point.Z;
-    const double DX = o.point.DX, DY = o.point.DY, DZ = o.point.DZ;
     const double Radius2 = o.point.Radius2;
     const double beta = rule.medium.beta;
     const double Zhx2 = rule.medium.Zhx2;
@@ -178,17 +182,13 @@ void SampleSourceRow(const piece::Rule& rule, const piece::Observation& o, const
     if (image) {
         for (std::size_t i = 0; i < n; i++)
             m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z + g.zc[i] - Zhx2);
-        for (std::size_t j = 0; j < 2 * n; j++) {
-            m.dot[j] = DZ * g.tz[j] - DX * g.tx[j] - DY * g.ty[j];
+        for (std::size_t j = 0; j < 2 * n; j++)
             m.arg[j] = SQR(X - g.x[j]) + SQR(Y - g.y[j]) + SQR(Z + g.z[j] - Zhx2) + Radius2;
-        }
     } else {
         for (std::size_t i = 0; i < n; i++)
             m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z - g.zc[i]);
-        for (std::size_t j = 0; j < 2 * n; j++) {
-            m.dot[j] = DX * g.tx[j] + DY * g.ty[j] + DZ * g.tz[j];
+        for (std::size_t j = 0; j < 2 * n; j++)
             m.arg[j] = SQR(X - g.x[j]) + SQR(Y - g.y[j]) + SQR(Z - g.z[j]) + Radius2;
-        }
     }
     phase::SquareRoots(2 * n, m.arg.data(), m.Ra.data());
     for (std::size_t j = 0; j < 2 * n; j++) m.arg[j] = beta * m.Ra[j];
@@ -283,6 +283,17 @@ void SourceRowValues(const piece::Rule& rule, const piece::Observation& o, const
         const dComplex td = dComplex{m.re[d], m.im[d]} * wS[d];
         S[i] = (tu + td) * g.xr[i];
     }
+}
+
+// A piece integral from the moments of its straight piece, as Direct, Image
+// and ChargePair form it with the integrand loaded for the given charge sign
+// (-1 for the image), the direction sign of the half applied.
+dComplex FromMoments(const piece::Rule& rule, const piece::Observation& o, const piece::SourceHalf& src,
+                     const Linear* l, piece::Kernel k, double chargeSign, const piece::LineMoments& m) {
+    using namespace piece;
+    const HalfRamp r = RampOf(rule, o.charge, src, chargeSign);
+    const dComplex I = RampFromMoments(m, r.C1, r.C2, r.C3, LineDot(o.point, l, k));
+    return src.sign < 0.0 ? -I : I;
 }
 
 // The samples of a source row's far pieces whose rule takes more than two
@@ -413,7 +424,7 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     thread_local std::vector<LineMoments> moments;
     const std::size_t N = w->Segments;
     const Linear* line = StraightSource(w, image ? Kernel::IMAGE : Kernel::DIRECT);
-    SampleSourceRow(rule, a, g, image, m);
+    SampleSourceRow(rule, a, g, image, line == nullptr, m);
     if (line != nullptr) SourceRowMoments(g, m, moments);
     SourceRowValues(rule, a, w, line, image, g, m, moments, aE, aS);
     if (b != nullptr) SourceRowValues(rule, *b, w, line, image, g, m, moments, bE, bS);
@@ -566,17 +577,6 @@ void BatchFarMoments(const piece::Rule& rule, const std::vector<FarRequest>& req
     }
 }
 
-// A piece integral from the moments of its straight piece, as Direct, Image
-// and ChargePair form it with the integrand loaded for the given charge sign
-// (-1 for the image), the direction sign of the half applied.
-dComplex FromMoments(const piece::Rule& rule, const piece::Observation& o, const piece::SourceHalf& src,
-                     const Linear* l, piece::Kernel k, double chargeSign, const piece::LineMoments& m) {
-    using namespace piece;
-    const HalfRamp r = RampOf(rule, o.charge, src, chargeSign);
-    const dComplex I = RampFromMoments(m, r.C1, r.C2, r.C3, LineDot(o.point, l, k));
-    return src.sign < 0.0 ? -I : I;
-}
-
 }  // namespace
 
 void piece::ColumnOfWire(Wire* wm, const SourceUnknown& src, bool image, dComplex** Z, std::size_t r0,
@@ -698,7 +698,7 @@ void piece::RowsAgainstWire(Wire* wm, std::size_t k0, std::size_t k1, Wire* wn, 
     const SharedKernel shared = SharingOf(Func);
     const std::size_t N = wn->Segments;
     const WORD last = wn->Segments;
-    const Linear* line = dynamic_cast<const Linear*>(wn);
+    const Linear* line = StraightSource(wn, Kernel::DIRECT);
     // In free space or over a perfect ground: whole rows of far pieces
     // sampled at once. Otherwise (the image in a reflection-coefficient
     // ground) piece by piece.
@@ -893,16 +893,16 @@ SetRamps RampsOf(const piece::Rule& rule, const piece::SourceSet& set) {
     for (std::size_t i = 0; i < np; i++) {
         const SourceSet::Piece& p = set.pieces[i];
         const SourceHalf e = FirstHalf(p.wire, END, p.piece), st = SecondHalf(p.wire, START, p.piece);
+        // The ramp is the charge's alone to set C3.
         for (int c = 0; c < 3; c++) {
-            const HalfRamp re = RampOf(rule, kCharges[c], e, 1.0);
-            const HalfRamp rs = RampOf(rule, kCharges[c], st, 1.0);
-            r.C1e[i] = re.C1;
-            r.C2e[i] = re.C2;
-            r.C3e[c][i] = re.C3;
-            r.C1s[i] = rs.C1;
-            r.C2s[i] = rs.C2;
-            r.C3s[c][i] = rs.C3;
+            r.C3e[c][i] = RampOf(rule, kCharges[c], e, 1.0).C3;
+            r.C3s[c][i] = RampOf(rule, kCharges[c], st, 1.0).C3;
         }
+        const HalfRamp re = RampOf(rule, 0.0, e, 1.0), rs = RampOf(rule, 0.0, st, 1.0);
+        r.C1e[i] = re.C1;
+        r.C2e[i] = re.C2;
+        r.C1s[i] = rs.C1;
+        r.C2s[i] = rs.C2;
     }
     return r;
 }
