@@ -399,6 +399,18 @@ MemoryNeed PeakMemory(double XQ) {
 
 std::string Megabytes(std::uint64_t bytes) { return FormatText("%.0f MB", static_cast<double>(bytes) / 1e6); }
 
+// What the memory a run may hold is, after "the N MB".
+const char* MemoryBoundText(MemoryBound bound) {
+    switch (bound) {
+        case MemoryBound::AddressSpace:
+            return "that the process's address-space limit allows (ulimit -v)";
+        case MemoryBound::Data:
+            return "that the process's data-segment limit allows (ulimit -d)";
+        default:
+            return "of memory this machine has";
+    }
+}
+
 void DiscardStaged(const std::vector<StagedResult>& staged) {
     for (const StagedResult& r : staged)
         if (!r.staged.empty() && FileExists(r.staged)) DeleteFileW(r.staged);
@@ -704,12 +716,12 @@ void Run(const std::string& workDir, const DeckPathLine& pathLine) {
         FailAndWait("Error: " + deckReport.refusal + kPressEnter);
     } else {
         const MemoryNeed need = PeakMemory(v.XQ);
-        const std::uint64_t usable = UsableMemoryBytes();
+        const UsableMemory usable = UsableMemoryLimit();
         // A model past the records' unknown count is refused by the solver in its own words.
-        if (need.unknowns <= kMaxUnknowns && usable != 0 && need.bytes > usable) {
+        if (need.unknowns <= kMaxUnknowns && usable.bytes != 0 && need.bytes > usable.bytes) {
             FailAndWait("Error: The run needs about " + Megabytes(need.bytes) + " of memory for " +
-                        need.what + ", more than the " + Megabytes(usable) + " this machine allows." +
-                        kPressEnter);
+                        need.what + ", more than the " + Megabytes(usable.bytes) + " " +
+                        MemoryBoundText(usable.bound) + "." + kPressEnter);
         } else {
             ReserveLapackWork();
             Compute(tmp, deckPath, v.XQ, reportedLines);

@@ -9,8 +9,6 @@
 namespace {
 
 constexpr double kMHz = 1e6;
-// Frequency used when the deck gives none.
-constexpr double kDefaultFrequency = 299800000.0;
 constexpr double kFiveDegrees = 0.08726646259971647;
 
 // Frequencies of a sweep of `steps` steps after the first: the whole part of
@@ -44,7 +42,7 @@ void FrequencyList(double FreqType, double FreqSteps, double Freq, double FreqIn
         }
     } else {
         c.tfreq = FSINGLE;
-        ReplaceFreqList(1)[0] = Freq > 0 ? Freq * kMHz : kDefaultFrequency;
+        ReplaceFreqList(1)[0] = Freq > 0 ? Freq * kMHz : DEFAULT_FREQUENCY_HZ;
     }
 }
 

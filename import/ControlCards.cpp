@@ -2,7 +2,9 @@
 // pattern, near field and run selector. Each card of a kind rewrites what the
 // ones above it wrote, so the last card of a kind decides.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,20 +58,41 @@ bool FrequenciesUsable(double FreqType, double FreqSteps, double Freq, double Fr
     return true;
 }
 
-// The highest frequency (Hz) of the list that the setup step makes of these
-// values, formed the same way; 0 when the values ask for the default one.
-double HighestFrequency(double FreqType, double FreqSteps, double Freq, double FreqInc) {
-    if (!(Freq > 0.0)) return 0.0;
+// The lowest and highest frequency (Hz) of the list that the setup step
+// makes of these values, formed the same way; both 0 when the values ask for
+// the default one.
+NecImporter::FrequencySpan FrequencyBounds(double FreqType, double FreqSteps, double Freq, double FreqInc) {
+    if (!(Freq > 0.0)) return {};
     const double start = Freq * 1e6;
-    if (!(FreqInc > 0.0)) return start;
+    if (!(FreqInc > 0.0)) return {start, start};
     const double steps = FreqSteps >= 0.0 ? std::min(std::trunc(FreqSteps), MAX_FREQ_STEPS) : 0.0;
-    if (FreqType == 0.0) return start + steps * (FreqInc * 1e6);  // additive steps rise
-    double f = start, highest = start;
+    if (FreqType == 0.0) return {start, start + steps * (FreqInc * 1e6)};  // additive steps rise
+    double f = start, lowest = start, highest = start;
     for (double i = 1.0; i <= steps; ++i) {
         f *= FreqInc;
+        lowest = std::min(lowest, f);
         highest = std::max(highest, f);
     }
-    return highest;
+    return {lowest, highest};
+}
+
+// The largest amplitude (V/m) along either axis of an incident wave's
+// polarisation ellipse: the power figures square the field of the wave and
+// of the currents it drives.
+constexpr double MAX_WAVE_AMPLITUDE = 1e150;
+
+// Whether the solver can form the field of a wave of major semi-axis
+// |Emajor| and minor semi-axis |AxialRatio Emajor|. An elliptical wave is
+// found from the squares of its semi-axes and of their product, which must
+// be normal, finite doubles; a linear one (axial ratio 0) needs only the
+// bound on its amplitude.
+bool WaveUsable(double Emajor, double AxialRatio) {
+    const double b = std::fabs(Emajor);
+    const double a = std::fabs(AxialRatio) * b;
+    if (!(b <= MAX_WAVE_AMPLITUDE && a <= MAX_WAVE_AMPLITUDE)) return false;
+    if (a == 0.0) return AxialRatio == 0.0 || b == 0.0;
+    auto normal = [](double x) { return x >= DBL_MIN && x <= DBL_MAX; };
+    return normal(a * a) && normal(b * b) && normal((a * b) * (a * b));
 }
 
 // Points of one near-field axis from start to stop in steps of step: a single
@@ -155,7 +178,7 @@ void NecImporter::PassFrequency() {
     });
 }
 
-double NecImporter::DeckWaveNumber() {
+NecImporter::FrequencySpan NecImporter::DeckFrequencies() {
     // The FR cards are read ahead of the wires as the frequency pass will read
     // them, and everything that reading changes is put back: the frequency
     // pass reports them, and sets the values, in its own turn.
@@ -163,18 +186,24 @@ double NecImporter::DeckWaveNumber() {
     const std::size_t errorCount = errorCount_;
     const bool error = bError_;
     const std::size_t notes = notes_.size();
+    const std::map<long long, std::string> lineErrors = lineErrors_;
     double* const fields[4] = {values_.FreqType, values_.FreqSteps, values_.Freq, values_.FreqInc};
     double saved[4];
     for (int i = 0; i < 4; ++i) saved[i] = *fields[i];
     PassFrequency();
-    const double fmax = HighestFrequency(*fields[0], *fields[1], *fields[2], *fields[3]);
+    const FrequencySpan span = FrequencyBounds(*fields[0], *fields[1], *fields[2], *fields[3]);
     for (int i = 0; i < 4; ++i) *fields[i] = saved[i];
     ErrorLines_ = errors;
     errorCount_ = errorCount;
     bError_ = error;
     notes_.resize(notes);
+    lineErrors_ = lineErrors;
+    return span;
+}
+
+double NecImporter::DeckWaveNumber() {
     // In vacuum, as the setup step takes the wires.
-    return fmax * (2.0 * PI) * std::sqrt(EPS0 * MU0);
+    return DeckFrequencies().highest * (2.0 * PI) * std::sqrt(EPS0 * MU0);
 }
 
 void NecImporter::PassIncidentWave() {
@@ -184,6 +213,12 @@ void NecImporter::PassIncidentWave() {
         ReadToDouble(r.Next(), v[5]);
         if (!FlagOk_) {
             Incomplete("IW");
+            return;
+        }
+        // A wave whose field would overflow the solve changes nothing, as an
+        // incomplete card does.
+        if (!WaveUsable(v[0], v[1])) {
+            AddError("Line %d: wave amplitude out of range in IW");
             return;
         }
         Configuration& c = EMSetup::Config;

@@ -1,8 +1,10 @@
 #include "import/NecImporter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "model/NumberText.h"
@@ -30,6 +32,9 @@ NecImporter::NecImporter(WireList* wirelist, ConnectList* connectlist, TransLine
 }
 
 void NecImporter::Run(std::string deckText) {
+    // Editors that save UTF-8 may put a byte-order mark first; it is no part
+    // of the first card.
+    if (deckText.starts_with("\xEF\xBB\xBF")) deckText.erase(0, 3);
     deck_ = DeckText(std::move(deckText));
     EndAtEN();
     PassComments();
@@ -220,6 +225,46 @@ void NecImporter::PassComments() {
 
 bool NullSource(const complexd& U) { return !(std::hypot(U.r, U.i) >= MIN_SOURCE_VALUE); }
 
+float ToFloat(double x) {
+    if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
+    if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(x);
+}
+
+namespace {
+
+// Whether the impedance of a load stays a finite number at every frequency
+// of the run, formed as the solver forms it: w L for an inductor, -1/(w C)
+// for a capacitor, and for a series circuit of both the two together from
+// the single-precision values it keeps (a capacitance lost to them is an
+// open circuit, held finite). An infinity there leaves the impedance matrix
+// without a solution. Whatever the signs of L and C, |w L - 1/(w C)| is
+// largest over a band at one of its ends: the lowest and the highest
+// frequency of the run decide.
+bool LoadImpedanceFinite(const LoadEntry& e, NecImporter::FrequencySpan run) {
+    if (!std::isfinite(e.Rvector)) return false;
+    if (e.LoadType == 4.0) return std::isfinite(e.Lvector);  // a reactance, as given
+    if (e.LoadType != 0.0) return true;
+    if (!(run.lowest > 0.0)) run = {DEFAULT_FREQUENCY_HZ, DEFAULT_FREQUENCY_HZ};
+    const double L = e.Lvector;
+    const double C = e.Cvector;
+    const bool series = L != 0.0 && C != 0.0;
+    const double Lkept = series ? static_cast<double>(ToFloat(L)) : L;
+    const double Ckept = series ? static_cast<double>(ToFloat(C)) : C;
+    for (const double f : {run.lowest, run.highest}) {
+        const double w = TWO_PI * f;
+        double X = 0.0;
+        if (!series)
+            X = C == 0.0 ? w * L : -1.0 / (w * C);
+        else if (Ckept != 0.0)
+            X = w * Lkept - 1.0 / (w * Ckept);
+        if (!std::isfinite(X)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void NecImporter::PassSources() {
     std::size_t count = 0;
     ForEachCard(deck_, "EX", iLine_, FlagOk_, [&](FieldReader& r) {
@@ -270,6 +315,7 @@ void NecImporter::PassSources() {
 }
 
 void NecImporter::PassLoads() {
+    const FrequencySpan run = DeckFrequencies();
     std::size_t count = 0;
     ForEachCard(deck_, "LD", iLine_, FlagOk_, [&](FieldReader& r) {
         if (count >= MaxLoads) {
@@ -315,6 +361,9 @@ void NecImporter::PassLoads() {
             // A zero or negative conductivity has no resistivity, and one whose
             // reciprocal overflows would carry an infinity into the solver.
             AddError("Line %d: invalid conductivity in LD");
+        else if (!LoadImpedanceFinite(e, run))
+            // Its impedance would overflow the matrix at some frequency of the run.
+            AddError("Line %d: load value out of range in LD");
         e.Rejected = errorCount_ != errorsBefore;
     });
     ldTaken_ = count;

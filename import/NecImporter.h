@@ -122,6 +122,11 @@ std::string ValueText(double v);
 // Whether a source value is too small to excite the model.
 bool NullSource(const complexd& U);
 
+// The single-precision value of x, in which a series R-L-C load keeps its L
+// and C; beyond the float range the IEEE result (an infinity of the same
+// sign) without relying on an out-of-range cast.
+float ToFloat(double x);
+
 // Whether a table entry was taken by a complete card that was not reported:
 // only such an entry builds anything.
 template <class Entry>
@@ -164,6 +169,13 @@ void ForEachCard(const DeckText& deck, const char* name, long long& iLine, bool&
 
 class NecImporter {
 public:
+    // The lowest and highest frequency (Hz) of a run; both 0 when the deck
+    // gives none and the run takes the default one.
+    struct FrequencySpan {
+        double lowest = 0.0;
+        double highest = 0.0;
+    };
+
     NecImporter(WireList* wirelist, ConnectList* connectlist, TransLineList* translinelist,
                 AnsiString& CMlines, bool& FlagWireAdded, const ControlValues& values);
 
@@ -221,6 +233,9 @@ private:
     // The wave number (rad/m) of the deck's highest frequency, read from its
     // FR cards without reporting them; 0 when they give no frequency.
     double DeckWaveNumber();
+    // The frequencies of the run as the deck's FR cards give them, read
+    // without reporting them.
+    FrequencySpan DeckFrequencies();
     void PassIncidentWave();
     void PassGroundPlane();
     void PassGround();

@@ -22,14 +22,6 @@ constexpr double MAX_COUNT = 65535.0;
 // junctions are counted in a WORD too: at most half of it in wires.
 constexpr double MAX_WIRES = 32767.0;
 
-// The single-precision value of x; beyond the float range the IEEE result
-// (an infinity of the same sign) without relying on an out-of-range cast.
-float ToFloat(double x) {
-    if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
-    if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(x);
-}
-
 // Node index of segment number k on a wire of segNum unknowns, or -1 when k
 // lies outside the wire (valid: 0 < k <= segNum).
 int SegmentPosition(double k, WORD segNum) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -41,19 +42,23 @@ bool MappedBytes(std::uint64_t& all, std::uint64_t& data) {
 
 }  // namespace
 
-std::uint64_t UsableMemoryBytes() {
-    std::uint64_t usable = 0;
+UsableMemory UsableMemoryLimit() {
+    UsableMemory usable;
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0)
-        usable = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        usable = {static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize),
+                  MemoryBound::Machine};
+    for (const auto& [resource, bound] :
+         {std::pair{RLIMIT_AS, MemoryBound::AddressSpace}, std::pair{RLIMIT_DATA, MemoryBound::Data}}) {
         const std::uint64_t bytes = Limit(resource);
         if (bytes == std::numeric_limits<std::uint64_t>::max()) continue;
-        usable = usable == 0 ? bytes : std::min(usable, bytes);
+        if (usable.bytes == 0 || bytes < usable.bytes) usable = {bytes, bound};
     }
     return usable;
 }
+
+std::uint64_t UsableMemoryBytes() { return UsableMemoryLimit().bytes; }
 
 std::uint64_t MappableBytesLeft() {
     const std::uint64_t none = std::numeric_limits<std::uint64_t>::max();

@@ -2,8 +2,25 @@
 // How much memory the process may hold at most, and how much of it is left.
 #include <cstdint>
 
+// What bounds the memory a process may hold.
+enum class MemoryBound {
+    None,          // nothing could be found
+    Machine,       // the machine's physical memory
+    AddressSpace,  // the process's address-space limit (ulimit -v)
+    Data           // the process's data-segment limit (ulimit -d)
+};
+
+struct UsableMemory {
+    std::uint64_t bytes = 0;
+    MemoryBound bound = MemoryBound::None;
+};
+
 // The smaller of the machine's physical memory and the process's address
-// space and data limits (ulimit -v, ulimit -d); 0 when none can be found.
+// space and data limits, and which of them it is (the machine's on a tie);
+// 0 bytes when none can be found.
+UsableMemory UsableMemoryLimit();
+
+// The bytes of UsableMemoryLimit.
 std::uint64_t UsableMemoryBytes();
 
 // Bytes the process may still map before it meets its address-space or data

@@ -37,6 +37,8 @@ enum tMatchingNetwork : std::int32_t {
 // Vacuum permittivity and permeability as the engine holds them.
 constexpr double EPS0 = 8.85418781762e-12;
 constexpr double MU0 = 1.256637061435917e-06;
+// The run's frequency (Hz) when the deck gives none.
+constexpr double DEFAULT_FREQUENCY_HZ = 299800000.0;
 // Degrees to radians, as the deck's angles are converted.
 
 struct Configuration {

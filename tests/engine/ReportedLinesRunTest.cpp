@@ -185,6 +185,19 @@ TEST(ReportedLineRun, UnsolvableValuesAreNamed) {
          "Line 3: coordinates out of range in GS", 2},
         {"input power that overflows", "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nEX 0 1 11 0 1e160 0\nEN\n",
          "gives an input power at 299.8 MHz that is not a finite number.\nPress Enter to close..."},
+        // w L overflows at 299.8 MHz: the load is left out, the dipole solved
+        {"inductance whose reactance overflows",
+         "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nLD 0 1 5 5 0 1e300 0\nEX 0 1 11 0 1\nEN\n",
+         "Line 2: load value out of range in LD", 2},
+        {"capacitance whose reactance overflows",
+         "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nLD 0 1 5 5 0 0 5e-324\nEX 0 1 11 0 1\nEN\n",
+         "Line 2: load value out of range in LD", 2},
+        // the wave is the only excitation: without it there is none
+        {"wave near the overflow", "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nIW 1e308 0 0 0 90 0\nEN\n",
+         "Line 2: wave amplitude out of range in IW"},
+        {"elliptical wave whose axes cannot be squared",
+         "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nIW 1e100 0.5 0 30 90 0\nEN\n",
+         "Line 2: wave amplitude out of range in IW"},
     };
     for (const FailureCase& c : cases) {
         zt::TempDir dir;
@@ -217,6 +230,19 @@ TEST(ReportedLineRun, FieldsBuiltOtherwiseAreNamed) {
         EXPECT_NE(r.out.find(c.note, block), std::string::npos) << r.out;
         EXPECT_EQ(r.exitCode, 2) << r.out;
     }
+}
+
+// A deck saved with a UTF-8 byte-order mark runs as the same deck without it.
+TEST(ReportedLineRun, ByteOrderMarkOfTheDeckIsDropped) {
+    zt::TempDir plain, marked;
+    const std::string deck = std::string(kDipole) + "EN\n";
+    const zt::RunResult p = RunDeck(plain, deck);
+    ASSERT_EQ(p.exitCode, 0) << p.out;
+    const zt::RunResult m = RunDeck(marked, "\xEF\xBB\xBF" + deck);
+    EXPECT_EQ(m.exitCode, 0) << m.out;
+    EXPECT_EQ(m.out, p.out);
+    ASSERT_TRUE(fs::exists(marked / "ant.cur")) << m.out;
+    EXPECT_EQ(zt::ReadFile(marked / "ant.cur"), zt::ReadFile(plain / "ant.cur"));
 }
 
 // A path file saved with a UTF-8 byte-order mark names the deck after it.

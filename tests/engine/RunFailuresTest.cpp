@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -26,6 +27,7 @@ struct Limits {
     bool deleteWorkDir = false;           // the working directory is removed before the engine starts
     const char* threads = nullptr;        // OMP_NUM_THREADS, when set (and no OPENBLAS_NUM_THREADS)
     unsigned seconds = 0;                 // a time bound: SIGALRM ends the engine after it
+    rlim_t dataSegment = RLIM_INFINITY;   // bytes
 };
 
 // Runs the engine like zt::RunEngine, under the given limits. Output goes
@@ -47,6 +49,8 @@ zt::RunResult RunEngineLimited(const fs::path& dir, const Limits& limits) {
         const rlimit fsize{limits.fileSize, limits.fileSize};
         const rlimit as{limits.addressSpace, limits.addressSpace};
         if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) _exit(127);
+        const rlimit data{limits.dataSegment, limits.dataSegment};
+        if (limits.dataSegment != RLIM_INFINITY && setrlimit(RLIMIT_DATA, &data) != 0) _exit(127);
         setenv("LC_ALL", "C", 1);
         if (limits.threads != nullptr) {
             setenv("OMP_NUM_THREADS", limits.threads, 1);
@@ -285,22 +289,56 @@ TEST(RunFailures, ErrorReportOnlyForDeckErrors) {
 }
 
 // A model whose impedance matrix cannot be held is refused before anything is
-// allocated, with the memory it needs; nothing beside the deck is touched.
+// allocated, with the memory it needs and the limit it meets: the process's
+// address-space or data-segment limit, or the machine's memory; nothing
+// beside the deck is touched.
 TEST(RunFailures, ModelTooLargeForMemoryIsRefusedBeforehand) {
-    if (zt::kSanitizer) GTEST_SKIP() << "the sanitizers need an unlimited address space";
-    zt::TempDir dir;
-    zt::SetupDeck(dir.path(), dir / "m.nec", "GW 1 10000 0 0 0 0 0 100 0.001\nEX 0 1 1 0 1 0\nEN\n");
-    auto before = Contents(dir.path());
-    before["m.lock"] = "";  // the lock file of the results, which stays
-    const zt::RunResult r = RunEngineLimited(dir.path(), Limits{RLIM_INFINITY, rlim_t{1} << 30});
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    // 16 x 10000^2 bytes of matrix and the factorisation's work block of 128
-    // MiB against the 1074 MB of the limit.
-    EXPECT_EQ(
-        r.out,
-        "Error: The run needs about 1735 MB of memory for the impedance matrix of 10000 current unknowns, "
-        "more than the 1074 MB this machine allows.\nPress Enter to close...\n");
-    EXPECT_EQ(Contents(dir.path()), before);
+    constexpr rlim_t kGiB = rlim_t{1} << 30;
+    Limits addressSpace;
+    addressSpace.addressSpace = kGiB;
+    Limits data;
+    data.dataSegment = kGiB;
+    // 16 x 65000^2 bytes of matrix: more than this machine has, unless it has 68 GB.
+    const std::uint64_t machine = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+                                  static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    struct Case {
+        const char* name;
+        const char* wire;
+        Limits limits;
+        std::string text;  // the message from "more than the"
+        bool skip;
+    };
+    const Case cases[] = {
+        // 16 x 10000^2 bytes of matrix and the factorisation's work block of
+        // 128 MiB against the 1074 MB of the limit
+        {"address space", "GW 1 10000 0 0 0 0 0 100 0.001\n", addressSpace,
+         "Error: The run needs about 1735 MB of memory for the impedance matrix of 10000 current unknowns, "
+         "more than the 1074 MB that the process's address-space limit allows (ulimit -v).",
+         zt::kSanitizer},
+        {"data segment", "GW 1 10000 0 0 0 0 0 100 0.001\n", data,
+         "Error: The run needs about 1735 MB of memory for the impedance matrix of 10000 current unknowns, "
+         "more than the 1074 MB that the process's data-segment limit allows (ulimit -d).",
+         zt::kSanitizer},
+        {"machine", "GW 1 65000 0 0 0 0 0 650 0.001\n", Limits{}, " of memory this machine has.",
+         machine >= std::uint64_t{16} * 65000 * 65000},
+    };
+    for (const Case& c : cases) {
+        if (c.skip) continue;
+        zt::TempDir dir;
+        zt::SetupDeck(dir.path(), dir / "m.nec", std::string(c.wire) + "EX 0 1 1 0 1 0\nEN\n");
+        auto before = Contents(dir.path());
+        before["m.lock"] = "";  // the lock file of the results, which stays
+        const zt::RunResult r = RunEngineLimited(dir.path(), c.limits);
+        EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.err;
+        const std::string end = c.text + "\nPress Enter to close...\n";
+        if (c.text.starts_with("Error:"))
+            EXPECT_EQ(r.out, end) << c.name;
+        else
+            EXPECT_TRUE(r.out.starts_with("Error: The run needs about ") && r.out.ends_with(end))
+                << c.name << "\n"
+                << r.out;
+        EXPECT_EQ(Contents(dir.path()), before) << c.name;
+    }
 }
 
 // A wire connected to a ground of reflection coefficients alone has no

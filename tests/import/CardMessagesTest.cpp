@@ -64,6 +64,44 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"LD 5 0 0 0 4e-309\n", "Line 1: invalid conductivity in LD\r\n"}),
     DeckName);
 
+// A load whose impedance overflows at a frequency of the run (299.8 MHz
+// without an FR card) is reported, wherever the FR card stands.
+INSTANTIATE_TEST_SUITE_P(
+    LoadValues, CardMessages,
+    ::testing::Values(MessageCase{"LD 0 1 1 0 0 1e298\n", ""},
+                      MessageCase{"LD 0 1 1 0 0 1e300\n", "Line 1: load value out of range in LD\r\n"},
+                      MessageCase{"LD 0 1 1 0 0 -1e300\n", "Line 1: load value out of range in LD\r\n"},
+                      MessageCase{"LD 0 1 1 0 0 0 1e-310\n", ""},
+                      MessageCase{"LD 0 1 1 0 0 0 5e-324\n", "Line 1: load value out of range in LD\r\n"},
+                      // a series circuit keeps L and C in single precision
+                      MessageCase{"LD 0 1 1 0 0 1e38 1e-12\n", ""},
+                      MessageCase{"LD 0 1 1 0 0 1e39 1e-12\n", "Line 1: load value out of range in LD\r\n"},
+                      MessageCase{"LD 0 1 1 0 0 1e-9 1e-50\n", ""},
+                      // w L overflows at 10 GHz, the top of the sweep, but not at 1 MHz
+                      MessageCase{"LD 0 1 1 0 0 1e299\nFR 0 2 0 0 1 4999.5\n",
+                                  "Line 1: load value out of range in LD\r\n"},
+                      MessageCase{"LD 0 1 1 0 0 1e299\nFR 0 1 0 0 1\n", ""},
+                      // 1/(w C) overflows at the bottom of a falling sweep only
+                      MessageCase{"FR 1 4 0 0 1e-80 0.1\nLD 0 1 1 0 0 0 1e-232\n",
+                                  "Line 2: load value out of range in LD\r\n"},
+                      MessageCase{"FR 1 3 0 0 1e-80 0.1\nLD 0 1 1 0 0 0 1e-232\n", ""},
+                      MessageCase{"LD 4 1 1 0 1.7e308 -1.7e308\n", ""}),
+    DeckName);
+
+// An incident wave whose field the solver cannot form is reported.
+INSTANTIATE_TEST_SUITE_P(
+    WaveValues, CardMessages,
+    ::testing::Values(
+        MessageCase{"IW 1e150 0 0 0 90 0\n", ""}, MessageCase{"IW 1e-300 0 0 0 90 0\n", ""},
+        MessageCase{"IW 1e308 0 0 0 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"},
+        MessageCase{"IW -1e200 0 0 0 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"},
+        MessageCase{"IW 1 0.5 0 30 90 0\n", ""}, MessageCase{"IW 0 0.5 0 30 90 0\n", ""},
+        MessageCase{"IW 1 1e80 0 30 90 0\n", ""}, MessageCase{"IW 1 1e-150 0 30 90 0\n", ""},
+        MessageCase{"IW 1e100 0.5 0 30 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"},
+        MessageCase{"IW 1 1e-160 0 30 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"},
+        MessageCase{"IW 1e-100 0.5 0 30 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"}),
+    DeckName);
+
 INSTANTIATE_TEST_SUITE_P(
     Insulation, CardMessages,
     ::testing::Values(

@@ -103,7 +103,8 @@ TEST(IncidentWaveCard, WritesTheConfigurationOnlyWhenComplete) {
     EXPECT_DOUBLE_EQ(c.IncPhi, PI / 6);
     for (const auto& [bad, error] :
          {std::pair{"IW 2 0.5 45 90 x 30\n", "Line 2: field 5 of IW is 'x', not a number\r\n"},
-          std::pair{"IW 2 0.5 45 90 60\n", "Line 2: incomplete IW command\r\n"}}) {
+          std::pair{"IW 2 0.5 45 90 60\n", "Line 2: incomplete IW command\r\n"},
+          std::pair{"IW 1e308 0 0 0 90 0\n", "Line 2: wave amplitude out of range in IW\r\n"}}) {
         it::Import b(std::string("IW 3 0 0 0 90 0\n") + bad);
         EXPECT_EQ(b.Errors(), error) << bad;
         EXPECT_EQ(EMSetup::Config.Emajor, 3) << bad;

@@ -153,6 +153,21 @@ TEST(DeckLayout, PaddedScaleCardScalesTheModel) {
     EXPECT_DOUBLE_EQ(w->radius, 0.002);
 }
 
+// Editors that save UTF-8 may write a byte-order mark first: the deck reads
+// as if it were not there, whatever its first card is.
+TEST(DeckLayout, ByteOrderMarkBeforeTheFirstCardIsNoPartOfIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string wireFirst = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nEX 0 1 11 0 1 0\nFR 0 1 0 0 299.8\n";
+    for (const std::string& deck : {std::string(kSingleBlank), wireFirst}) {
+        it::Import plain(deck);
+        ASSERT_EQ(plain.Errors(), "");
+        it::Import marked(bom + deck);
+        EXPECT_EQ(marked.Errors(), "") << deck;
+        EXPECT_TRUE(marked.importer.NotBuilt().empty()) << deck;
+        EXPECT_EQ(Describe(marked), Describe(plain)) << deck;
+    }
+}
+
 TEST(DeckLayout, TwoCommasStillLeaveAMissingValue) {
     it::Import imp("GW 1 5 0 0 0 0 0 1 0.001\nEX 0,1,,0,1\n");
     EXPECT_EQ(imp.Errors(), "Line 2: incomplete EX command\r\n");
