@@ -233,7 +233,7 @@ void NecImporter::PassSegmentNumbers() {
     for (const LoadEntry& e : ld_) {
         // A conductivity (type 5) names no segment, and on tag 0 it is that
         // of every wire.
-        const bool valid = e.LoadType == 0.0 || e.LoadType == 4.0;
+        const bool valid = e.LoadType == 0.0 || e.LoadType == 1.0 || e.LoadType == 4.0;
         if (e.CardLine > 0 && valid && e.SegPosL > 0.0) check(e.CardLine, "LD", e.LoadWireTag, e.SegPosL);
         const bool conductivity = e.LoadType == 5.0 && e.Rvector > 0.0 && std::isfinite(1.0 / e.Rvector);
         if (e.CardLine > 0 && conductivity && e.LoadWireTag != 0.0 && tagSegments_.count(e.LoadWireTag) == 0)

@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
             "IS 0 1 0 0 3 0 0.0005\nEN\n",
             "Line 4: insulation radius 5e-04 is not above the radius 0.001 of the wire of line 1 in IS"},
         ReportedCase{"LD 0 1 11 11 100\nEN\n", "Line 4: incomplete LD command"},
-        ReportedCase{"LD 1 1 11 11 100 1e-6 1e-12\nEN\n", "Line 4: load type must be 0, 4 or 5 in LD"},
+        ReportedCase{"LD 6 1 11 11 100 1e-6 1e-12\nEN\n", "Line 4: load type must be 0, 1, 4 or 5 in LD"},
+        ReportedCase{"LD 1 1 11 11 0 0 0\nEN\n", "Line 4: a parallel load needs a non-zero R, L or C in LD"},
         ReportedCase{"LD 0 1 11 11 1e3 x\nEN\n", "Line 4: field 6 of LD is 'x', not a number"},
         ReportedCase{"EX 0 1 5 0 1 0.2x5\nEN\n", "Line 4: field 6 of EX is '0.2x5', not a number"},
         // nothing after the end card is read, and the lines are named once
