@@ -514,6 +514,123 @@ std::string NecImporter::ShortedText(const Wire* a, const Wire* b) const {
     return PairText(a, b) + ": " + shorts + ", and the figures would mean nothing: remove one of them.";
 }
 
+namespace {
+
+// A coordinate as the deck would write it: six significant digits, with "."
+// whatever the user's locale.
+std::string Coordinate(double v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return std::string(buf, res.ptr);
+}
+
+// A point with the rounding residue of its sines and cosines (a coordinate
+// below 1e-12 of the largest) shown as 0.
+std::string PointText(const Point3Dd& p) {
+    const double scale = 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    auto c = [scale](double v) { return Coordinate(std::fabs(v) < scale ? 0.0 : v); };
+    return "(" + c(p.x) + ", " + c(p.y) + ", " + c(p.z) + ")";
+}
+
+}  // namespace
+
+void NecImporter::PassMiddleJoints() {
+    // Other NEC engines join a wire end to any segment boundary of another
+    // wire that it touches; here wires are joined at their ends only, so such
+    // an end stays unjoined and the currents of a model that meant a joint
+    // there come out wrong. Each such end is named with both card lines and
+    // the boundary, by the rule of the junctions (within 0.05 of the sum of
+    // the two radii). The boundaries are those of the deck's segments: k/n of
+    // the way along a wire of n segments. A grid whose cells are as wide as
+    // the largest such distance holds them, so that each end is compared only
+    // with the boundaries next to it.
+    if (!refusal_.empty()) return;
+    std::vector<const Wire*> wires;
+    double largest = 0.0;
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
+        wires.push_back(w);
+        largest = std::max(largest, std::fabs(w->radius));
+    }
+    const double edge = 0.1 * largest;
+    if (wires.size() < 2 || !(edge > 0.0) || !std::isfinite(edge)) return;
+    struct Boundary {
+        std::size_t wire;
+        int k;  // between segments k and k + 1, counted from 1
+        Point3Dd at;
+    };
+    std::vector<Boundary> boundaries;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const Wire& w = *wires[i];
+        const int n = w.Segments;
+        for (int k = 1; k < n; ++k) {
+            const Point3Dd p = CurvePoint(w, w.Smin + (w.Smax - w.Smin) * k / n);
+            cells[CellOf(p, edge)].push_back(boundaries.size());
+            boundaries.push_back({i, k, p});
+        }
+    }
+    if (boundaries.empty()) return;
+    struct Joint {
+        long long line;
+        std::string text;
+    };
+    std::vector<Joint> joints;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const Wire& w = *wires[i];
+        const bool closed = w.twire == CIRCLE || w.twire == ELLIPSE;
+        for (int e = 0; e < (closed ? 1 : 2); ++e) {
+            const Point3Dd& end = e == 0 ? w.p1 : w.p2;
+            const Cell c = CellOf(end, edge);
+            std::vector<std::size_t> named;  // wires this end was named on
+            for (std::int64_t di = -1; di <= 1; ++di)
+                for (std::int64_t dj = -1; dj <= 1; ++dj)
+                    for (std::int64_t dk = -1; dk <= 1; ++dk) {
+                        const auto found = cells.find({c.i + di, c.j + dj, c.k + dk});
+                        if (found == cells.end()) continue;
+                        for (const std::size_t b : found->second) {
+                            const Boundary& at = boundaries[b];
+                            if (at.wire == i || std::find(named.begin(), named.end(), at.wire) != named.end())
+                                continue;
+                            const Wire& v = *wires[at.wire];
+                            const double rw = std::fabs(w.radius), rv = std::fabs(v.radius);
+                            // An end that meets an end of the other wire is joined there.
+                            if (!Peq(end, rw, at.at, rv) || Peq(end, rw, v.p1, rv) || Peq(end, rw, v.p2, rv))
+                                continue;
+                            named.push_back(at.wire);
+                            const auto origin = wireOrigins_.find(&v);
+                            const bool card = origin != wireOrigins_.end() && origin->second.tag > 0.0;
+                            const std::string split = card ? std::string("split that wire there into two ") +
+                                                                 origin->second.card + " cards"
+                                                           : std::string("split there the wire it copies");
+                            joints.push_back(
+                                {WireLine(&w),
+                                 "an end of " + WireName(&w) + " lies at " + PointText(end) +
+                                     ", on the boundary between segments " + std::to_string(at.k) + " and " +
+                                     std::to_string(at.k + 1) + " of the " + std::to_string(v.Segments) +
+                                     " segments of " + WireName(&v) + " of line " +
+                                     std::to_string(WireLine(&v)) +
+                                     ", where it is not joined (wires are joined at their ends only): " +
+                                     split + "."});
+                        }
+                    }
+        }
+    }
+    std::stable_sort(joints.begin(), joints.end(),
+                     [](const Joint& a, const Joint& b) { return a.line < b.line; });
+    for (std::size_t n = 0; n < joints.size() && n < NAMED_LINES; ++n)
+        AddNote(joints[n].line, joints[n].text);
+    if (joints.size() > NAMED_LINES) {
+        const std::size_t more = joints.size() - NAMED_LINES;
+        AddNote(joints[NAMED_LINES].line, std::to_string(more) +
+                                              (more == 1 ? " more wire end, on this line,"
+                                                         : " more wire ends, the first on this line,") +
+                                              " lie" + (more == 1 ? "s" : "") +
+                                              " on a segment boundary in the middle of another wire without "
+                                              "a joint there: split those wires there "
+                                              "likewise.");
+    }
+}
+
 void NecImporter::PassRaisedWires() {
     if (!GroundPlane()) return;
     // Wires joined end to end form one structure; a structure with an end on

@@ -47,6 +47,7 @@ void NecImporter::Run(std::string deckText) {
     PassWiresAboveGround();
     PassWiresOnReflectionGround();
     PassCoincidentWires();
+    PassMiddleJoints();
     PassRaisedWires();
     PassPattern();
     PassNearField();

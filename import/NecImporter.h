@@ -251,6 +251,9 @@ private:
     std::string WireName(const Wire* w) const;
     // "Line n: " and the wire's name for a wire of the deck, "A wire" for another.
     std::string WireLineName(const Wire* w) const;
+    // Wire ends that lie on a segment boundary in the middle of another wire,
+    // where other engines join them and this one does not.
+    void PassMiddleJoints();
     // The lowest wire of the structures raised above the ground plane.
     void PassRaisedWires();
     // Whether the cards give a ground plane in z = 0.

@@ -231,3 +231,29 @@ TEST(ReportedLineRun, ByteOrderMarkOfThePathFileIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A monopole standing on the middle node of a wire of ten segments: other
+// engines join it there, this one joins wires at their ends only. The run
+// goes on with the model as read, names the joint with both card lines
+// under NOT BUILT and ends with status 2.
+TEST(MiddleJointRun, NamedWithBothLinesAndStatusTwo) {
+    zt::TempDir dir;
+    const zt::RunResult r =
+        RunDeck(dir,
+                "CM monopole on a middle node\nCE\nGW 1 10 -0.5 0 0 0.5 0 0 0.001\n"
+                "GW 2 11 0 0 0 0 0 0.5 0.001\nGE 0\nEX 0 2 1 0 1 0\nFR 0 1 0 0 150 0\nEN\n");
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(
+        r.out.find(
+            "NOT BUILT\n----------------------------\nLine 4: an end of the wire of tag 2 in GW lies at "
+            "(0, 0, 0), on the boundary between segments 5 and 6 of the 10 segments of the wire of tag "
+            "1 in GW of line 3, where it is not joined (wires are joined at their ends only): split "
+            "that wire there into two GW cards.\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(dir / "ant_Results.csv"));
+}
+
+}  // namespace

@@ -472,6 +472,86 @@ TEST(CoincidentWires, PairsPastTheFifthAreCounted) {
 }
 
 // ---------------------------------------------------------------------------
+// A wire end on a segment boundary in the middle of another wire, where other
+// engines join it and this one does not, is named under NOT BUILT with both
+// card lines and the boundary; nothing in the model changes.
+
+struct JointCase {
+    const char* name;
+    std::string deck;
+    std::vector<std::string> notes;  // NotBuilt(), in line order
+};
+
+class MiddleJoints : public ::testing::TestWithParam<JointCase> {};
+
+TEST_P(MiddleJoints, AreNamedWithBothLines) {
+    const JointCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.Refusal(), "");
+    EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
+}
+
+// A 1 m wire of 10 segments along x, and a monopole on its middle.
+const std::string kTen = "GW 1 10 -0.5 0 0 0.5 0 0 0.001\n";
+
+std::string Joint(int line, const std::string& end, const std::string& at, int k, int n,
+                  const std::string& other, int otherLine,
+                  const std::string& split = "split that wire there into two GW cards") {
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at +
+           ", on the boundary between segments " + std::to_string(k) + " and " + std::to_string(k + 1) +
+           " of the " + std::to_string(n) + " segments of " + other + " of line " +
+           std::to_string(otherLine) +
+           ", where it is not joined (wires are joined at their ends only): " + split + ".";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, MiddleJoints,
+    ::testing::Values(
+        JointCase{"MonopoleOnTheMiddleNode",
+                  kTen + "GW 2 11 0 0 0 0 0 0.5 0.001\n",
+                  {Joint(2, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1)}},
+        // Either end, within the junctions' margin of 0.05 of the two radii.
+        JointCase{
+            "UpperEndJustWithin",
+            kTen + "GW 2 11 0 0 0.5 0.00009 0 0 0.001\n",
+            {Joint(2, "the wire of tag 2 in GW", "(9e-05, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1)}},
+        JointCase{"JustBeyondTheMargin", kTen + "GW 2 11 0 0 0.5 0.0001 0 0 0.001\n", {}},
+        // The wire written first lies on the boundary of the later one.
+        JointCase{"LaterWireCarriesTheBoundary",
+                  "GW 2 11 0 0 0 0 0 0.5 0.001\n" + kTen,
+                  {Joint(1, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 2)}},
+        JointCase{"ArcEndOnAStraightWire",
+                  "GW 1 4 0 0 -0.5 0 0 0.5 0.001\nGA 2 8 0.25 0 90 0.001\n",
+                  {Joint(2, "the wire of tag 2 in GA", "(0, 0, 0.25)", 3, 4, "the wire of tag 1 in GW", 1)}},
+        JointCase{"OnACopy",
+                  kTen + "GM 0 1 0 0 0 0 1 0\nGW 2 11 0 1 0 0 1 0.5 0.001\n",
+                  {Joint(3, "the wire of tag 2 in GW", "(0, 1, 0)", 5, 10, "the wire copied by GM", 2,
+                         "split there the wire it copies")}},
+        // The same wire cut in two at that node is joined at the ends.
+        JointCase{"CutAtTheNode",
+                  "GW 1 5 -0.5 0 0 0 0 0 0.001\nGW 3 5 0 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0 0 0.5 0.001\n",
+                  {}},
+        // Eleven segments have no boundary in the middle.
+        JointCase{"NoBoundaryThere", "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0 0 0.5 0.001\n", {}},
+        JointCase{"Crossing", kTen + "GW 2 11 0 0 -0.5 0 0 0.5 0.001\n", {}},
+        // Seven radials from one middle node: five named, the rest counted.
+        JointCase{
+            "ManyCounted",
+            kTen +
+                "GW 2 3 0 0 0 0 0 0.5 0.001\nGW 3 3 0 0 0 0 0 -0.5 0.001\nGW 4 3 0 0 0 0 0.5 0 0.001\n"
+                "GW 5 3 0 0 0 0 -0.5 0 0.001\nGW 6 3 0 0 0 0 0.5 0.5 0.001\nGW 7 3 0 0 0 0 -0.5 0.5 0.001\n"
+                "GW 8 3 0 0 0 0 0.5 -0.5 0.001\n",
+            {Joint(2, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             Joint(3, "the wire of tag 3 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             Joint(4, "the wire of tag 4 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             Joint(5, "the wire of tag 5 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             Joint(6, "the wire of tag 6 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             "Line 7: 2 more wire ends, the first on this line, lie on a segment boundary in the middle of "
+             "another wire without a joint there: split those wires there likewise."}}),
+    Named<JointCase>);
+
+// ---------------------------------------------------------------------------
 // The lowest wire of the structures that stand clear of the ground: a
 // structure is the wires joined end to end, and one with an end on the
 // ground is not raised, however high its other wires reach.
