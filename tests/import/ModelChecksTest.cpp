@@ -526,7 +526,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {Joint(2, "the wire of tag 2 in GA", "(0, 0, 0.25)", 3, 4, "the wire of tag 1 in GW", 1)}},
         JointCase{"OnACopy",
                   kTen + "GM 0 1 0 0 0 0 1 0\nGW 2 11 0 1 0 0 1 0.5 0.001\n",
-                  {Joint(3, "the wire of tag 2 in GW", "(0, 1, 0)", 5, 10, "the wire copied by GM", 2,
+                  {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
+                   Joint(3, "the wire of tag 2 in GW", "(0, 1, 0)", 5, 10, "the wire copied by GM", 2,
                          "split there the wire it copies")}},
         // The same wire cut in two at that node is joined at the ends.
         JointCase{"CutAtTheNode",
