@@ -271,19 +271,33 @@ bool CurrentsOverPerfectImage() {
 constexpr double kLowRaisedWireWavelengths = 0.3;
 
 // The caution for a raised wire whose efficiency and gain the perfect image
-// overstates; the run goes on.
-void ShowLowRaisedWire(const DeckReport& report) {
+// overstates; empty when there is none.
+std::string LowRaisedWire(const DeckReport& report) {
     const Configuration& c = EMSetup::Config;
-    if (!CurrentsOverPerfectImage() || report.raisedWire.empty() || c.NFreq == 0) return;
+    if (!CurrentsOverPerfectImage() || report.raisedWire.empty() || c.NFreq == 0) return std::string();
     const double fmax = *std::max_element(c.FreqList, c.FreqList + c.NFreq);
     const double wavelength = 1.0 / (fmax * std::sqrt(c.FieldDielr * EPS0 * c.FieldMagr * MU0));
     const double height = report.raisedHeight / wavelength;
-    if (!(height < kLowRaisedWireWavelengths)) return;
-    ConsoleLine("\nCAUTION\n----------------------------\n" + report.raisedWire +
-                FormatText(" is %.3g wavelength above the GN 2 ground at %g MHz, where its currents see a "
-                           "perfect image of it: its efficiency and gain are optimistic over this ground "
-                           "below %g wavelength. GN 0 takes the soil into its currents.",
-                           height, fmax * 1e-6, kLowRaisedWireWavelengths));
+    if (!(height < kLowRaisedWireWavelengths)) return std::string();
+    return report.raisedWire +
+           FormatText(
+               " is %.3g wavelength above the GN 2 ground at %g MHz, where its currents see a "
+               "perfect image of it: its efficiency and gain are optimistic over this ground "
+               "below %g wavelength. GN 0 takes the soil into its currents.",
+               height, fmax * 1e-6, kLowRaisedWireWavelengths);
+}
+
+// What the model as read asks the user to look at, though it is solved as
+// it stands: wires that lie on each other, a raised wire low over the
+// ground. The run goes on and its status is not changed.
+void ShowCautions(const DeckReport& report) {
+    std::vector<std::string> lines = report.cautions;
+    const std::string raised = LowRaisedWire(report);
+    if (!raised.empty()) lines.push_back(raised);
+    if (lines.empty()) return;
+    std::string text = "\nCAUTION\n----------------------------";
+    for (const std::string& line : lines) text += "\n" + line;
+    ConsoleLine(text);
 }
 
 // The model error of a far field whose power does not add up, with the
@@ -697,7 +711,7 @@ void Run(const std::string& workDir, const DeckPathLine& pathLine) {
     ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
                v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,
                v.PhiInc, v.Rdist);
-    ShowLowRaisedWire(deckReport);
+    ShowCautions(deckReport);
 
     bool groundJunctionsBuilt = true;
     if (EMSetup::Config.tground != NONEGND) {

@@ -141,8 +141,11 @@ void NecImporter::NoteMoveNotBuilt(const Field& increment, double copy, bool tur
         AddNote(iLine_, "GM card asks for " + ValueText(copy) +
                             " copies of the wires above it: one copy of each is built");
     if (copies && turn) AddNote(iLine_, "GM card turns its copies: they are shifted only, not turned");
+    // Copies carry no tag, whatever the increment, 0 included (which would
+    // give them the tags of the wires they copy); moved wires keep their tags,
+    // which only a non-zero increment would change.
     double step = 0.0;
-    if (DeckNumber(increment.text, step) && step != 0.0)
+    if (DeckNumber(increment.text, step) && (copies || step != 0.0))
         AddNote(iLine_, std::string("GM card adds ") + ValueText(step) + " to the tags of the wires it " +
                             (copies ? "copies: the copies carry no tag" : "moves: they keep their tags"));
     // Only wires of this tag and above are to be moved or copied: the card

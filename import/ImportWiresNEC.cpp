@@ -50,6 +50,7 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->errorLines = importer.ErrorCount();
         report->notBuilt = importer.NotBuilt();
         report->refusal = importer.Refusal();
+        report->cautions = importer.Cautions();
         report->raisedWire = importer.RaisedWire();
         report->raisedHeight = importer.RaisedHeight();
     }

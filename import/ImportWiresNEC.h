@@ -22,6 +22,10 @@ struct DeckReport {
     // Why the model as the deck gives it has no solution, naming the deck
     // line at fault; empty when it has one.
     std::string refusal;
+    // Lines about the model as read that are no errors: wires that lie on
+    // each other along their whole length, each group solved as one
+    // conductor, named by their card lines.
+    std::vector<std::string> cautions;
     // Over a ground: the lowest wire of the structures (wires joined end to
     // end) that no wire end joins to the ground, named by its deck line
     // ("Line n: the wire of tag T in GW"), and the height of its lowest point

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "EMMath64/Geometry.h"
@@ -232,7 +233,7 @@ void NecImporter::PassSegmentNumbers() {
     for (const LoadEntry& e : ld_) {
         // A conductivity (type 5) names no segment, and on tag 0 it is that
         // of every wire.
-        const bool valid = e.LoadType == 0.0 || e.LoadType == 4.0;
+        const bool valid = e.LoadType == 0.0 || e.LoadType == 1.0 || e.LoadType == 4.0;
         if (e.CardLine > 0 && valid && e.SegPosL > 0.0) check(e.CardLine, "LD", e.LoadWireTag, e.SegPosL);
         const bool conductivity = e.LoadType == 5.0 && e.Rvector > 0.0 && std::isfinite(1.0 / e.Rvector);
         if (e.CardLine > 0 && conductivity && e.LoadWireTag != 0.0 && tagSegments_.count(e.LoadWireTag) == 0)
@@ -307,21 +308,47 @@ void NecImporter::PassWiresOnReflectionGround() {
     }
 }
 
+namespace {
+
+// Pairs of wires named one line each under the caution, and joints named
+// one line each, before the rest are counted.
+constexpr std::size_t NAMED_LINES = 5;
+
+bool CarriesSource(const Wire& w) { return w.Source1 != nullptr; }
+
+bool CarriesLineEnd(const Wire& w) {
+    for (const Load* l = w.Load1; l != nullptr; l = l->Next)
+        if (l->tload == PORT) return true;
+    return false;
+}
+
+bool CarriesLoad(const Wire& w) {
+    for (const Load* l = w.Load1; l != nullptr; l = l->Next)
+        if (l->tload != PORT) return true;
+    return false;
+}
+
+}  // namespace
+
 void NecImporter::PassCoincidentWires() {
     // Two wires in one place, each lying along the other within the larger
-    // of their radii, carry one current between them: the matrix of their
-    // pieces is singular in theory and ill-conditioned in practice, and the
-    // figures solved from it mean nothing. Such a pair is refused by the
-    // lines of the cards that made them. Wires that lie along each other
-    // share their ends (within that radius), so a wire is compared only with
-    // the wires that have an end in the cells next to one of its own ends, in
-    // a grid whose cells are as wide as the largest radius. Of its two ends
-    // the one with fewer neighbours is taken, so that the hub of many radials
-    // costs no more than their outer ends.
+    // of their radii, are one conductor: they carry one current between them.
+    // Solved as two, the matrix of their pieces is singular in theory, and
+    // with pieces that do not match its near-null modes spoil the figures;
+    // their losses would be halved too. So each group of such wires is solved
+    // as one of them, the others left out of the model. A source or a line
+    // end on one of them is shorted by the other and the figures would mean
+    // nothing: such a pair is refused by the lines of the cards that made it.
+    //
+    // Wires that lie along each other share their ends (within that radius),
+    // so a wire is compared only with the wires that have an end in the cells
+    // next to one of its own ends, in a grid whose cells are as wide as the
+    // largest radius. Of its two ends the one with fewer neighbours is taken,
+    // so that the hub of many radials costs no more than their outer ends.
     if (!refusal_.empty()) return;
-    std::vector<const Wire*> wires;
+    std::vector<Wire*> wires;
     double edge = 0.0;
-    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
+    for (Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         wires.push_back(w);
         edge = std::max(edge, std::fabs(w->radius));
     }
@@ -355,6 +382,13 @@ void NecImporter::PassCoincidentWires() {
         if (it == shapes.end()) it = shapes.emplace(i, ShapeOf(*wires[i])).first;
         return it->second;
     };
+    std::vector<std::size_t> group(wires.size());
+    for (std::size_t i = 0; i < group.size(); ++i) group[i] = i;
+    const auto root = [&group](std::size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    bool anyPair = false;
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const Wire& a = *wires[i];
         auto lists = around(a.p1);
@@ -362,7 +396,7 @@ void NecImporter::PassCoincidentWires() {
         if (count(other) < count(lists)) lists.swap(other);
         for (const auto* list : lists)
             for (const std::size_t j : *list) {
-                if (j <= i) continue;
+                if (j <= i || root(i) == root(j)) continue;
                 const Wire& b = *wires[j];
                 const double reach = std::max(std::fabs(a.radius), std::fabs(b.radius));
                 // The ends pair up, in either direction.
@@ -371,13 +405,91 @@ void NecImporter::PassCoincidentWires() {
                     (PointDistance(a.p1, b.p2) <= reach && PointDistance(a.p2, b.p1) <= reach);
                 if (!ends || !LiesAlong(shape(i), shape(j), reach) || !LiesAlong(shape(j), shape(i), reach))
                     continue;
-                refusal_ = CoincidenceText(&a, &b);
-                return;
+                const bool aFed = CarriesSource(a) || CarriesLineEnd(a);
+                const bool bFed = CarriesSource(b) || CarriesLineEnd(b);
+                if (aFed || bFed) {
+                    refusal_ = ShortedText(&a, &b);
+                    return;
+                }
+                group[root(j)] = root(i);
+                anyPair = true;
             }
     }
+    if (!anyPair) return;
+
+    // The wire that stands for its group: one without a load, which the
+    // others bypass; then the thickest, within which the others lie; then
+    // the first in the list.
+    std::vector<std::size_t> kept(wires.size(), SIZE_MAX);
+    auto better = [&](std::size_t x, std::size_t y) {
+        const bool xLoad = CarriesLoad(*wires[x]), yLoad = CarriesLoad(*wires[y]);
+        if (xLoad != yLoad) return !xLoad;
+        const double rx = std::fabs(wires[x]->radius), ry = std::fabs(wires[y]->radius);
+        if (rx != ry) return rx > ry;
+        return x < y;
+    };
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        std::size_t& k = kept[root(i)];
+        if (k == SIZE_MAX || better(i, k)) k = i;
+    }
+    // When every wire of a group carries a load, each load is bypassed by
+    // another wire unless they sit at one point in parallel: the deck does
+    // not say which it means.
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const std::size_t k = kept[root(i)];
+        if (i != k && CarriesLoad(*wires[k])) {
+            refusal_ = PairText(wires[k], wires[i]) +
+                       ": each carries a load (LD), which the other would bypass: remove one of them, or "
+                       "its load.";
+            return;
+        }
+    }
+    // Each wire left out, with the wire that stands for it, named in the
+    // order of their card lines.
+    std::vector<std::pair<const Wire*, Wire*>> pairs;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const std::size_t k = kept[root(i)];
+        if (i != k) pairs.emplace_back(wires[k], wires[i]);
+    }
+    const auto lines = [this](const std::pair<const Wire*, Wire*>& p) {
+        const long long a = WireLine(p.first), b = WireLine(p.second);
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [&](const auto& x, const auto& y) { return lines(x) < lines(y); });
+    for (std::size_t n = 0; n < pairs.size() && n < NAMED_LINES; ++n) {
+        const Wire* one = pairs[n].first;
+        const Wire* two = pairs[n].second;
+        const bool keptFirst = WireLine(one) <= WireLine(two);
+        std::string text = PairText(one, two) +
+                           ": the two carry one current between them and are solved as one conductor, the " +
+                           (keptFirst ? "first" : "second") + " alone.";
+        if (CarriesLoad(*two))
+            text += std::string(" The load (LD) on the ") + (keptFirst ? "second" : "first") +
+                    " is bypassed by the " + (keptFirst ? "first" : "second") + ".";
+        cautions_.push_back(text);
+    }
+    if (pairs.size() > NAMED_LINES) {
+        const std::size_t more = pairs.size() - NAMED_LINES;
+        cautions_.push_back("And " + std::to_string(more) + (more == 1 ? " more pair" : " more pairs") +
+                            " of wires lie on each other, each solved as one conductor.");
+    }
+    std::vector<Wire*> dropped;
+    for (const auto& p : pairs) dropped.push_back(p.second);
+    for (Wire* w : dropped) {
+        wireOrigins_.erase(w);
+        WireList::SelectedWire = w;
+        // Fewer wires never need more junctions than the list held before;
+        // the junctions are rebuilt once for all of them.
+        wirelist_->DelWire(nullptr);
+        --wireCount_;
+    }
+    connectlist_->Clear();
+    connectlist_->AddAllConnect(wirelist_);
+    modelExtentKnown_ = false;
 }
 
-std::string NecImporter::CoincidenceText(const Wire* a, const Wire* b) const {
+std::string NecImporter::PairText(const Wire* a, const Wire* b) const {
     long long la = WireLine(a), lb = WireLine(b);
     if (lb < la) {
         std::swap(a, b);
@@ -386,8 +498,137 @@ std::string NecImporter::CoincidenceText(const Wire* a, const Wire* b) const {
     const std::string lines = la == lb ? "Line " + std::to_string(la) + ": "
                                        : "Lines " + std::to_string(la) + " and " + std::to_string(lb) + ": ";
     return lines + WireName(a) + " and " + WireName(b) +
-           " lie on each other along their whole length (within the larger wire radius); two wires in one "
-           "place leave the currents without a solution: remove one of them.";
+           " lie on each other along their whole length (within the larger wire radius)";
+}
+
+std::string NecImporter::ShortedText(const Wire* a, const Wire* b) const {
+    if (WireLine(b) < WireLine(a)) std::swap(a, b);
+    const bool aSource = CarriesSource(*a), bSource = CarriesSource(*b);
+    const bool source = aSource || bSource;
+    const bool onA = source ? aSource : CarriesLineEnd(*a);
+    const bool onB = source ? bSource : CarriesLineEnd(*b);
+    const std::string what = source ? "the source (EX)" : "the end of a transmission line (TL)";
+    const std::string shorts = onA && onB ? "each shorts " + what + " on the other"
+                               : onA      ? "the second shorts " + what + " on the first"
+                                          : "the first shorts " + what + " on the second";
+    return PairText(a, b) + ": " + shorts + ", and the figures would mean nothing: remove one of them.";
+}
+
+namespace {
+
+// A coordinate as the deck would write it: six significant digits, with "."
+// whatever the user's locale.
+std::string Coordinate(double v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return std::string(buf, res.ptr);
+}
+
+// A point with the rounding residue of its sines and cosines (a coordinate
+// below 1e-12 of the largest) shown as 0.
+std::string PointText(const Point3Dd& p) {
+    const double scale = 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    auto c = [scale](double v) { return Coordinate(std::fabs(v) < scale ? 0.0 : v); };
+    return "(" + c(p.x) + ", " + c(p.y) + ", " + c(p.z) + ")";
+}
+
+}  // namespace
+
+void NecImporter::PassMiddleJoints() {
+    // Other NEC engines join a wire end to any segment boundary of another
+    // wire that it touches; here wires are joined at their ends only, so such
+    // an end stays unjoined and the currents of a model that meant a joint
+    // there come out wrong. Each such end is named with both card lines and
+    // the boundary, by the rule of the junctions (within 0.05 of the sum of
+    // the two radii). The boundaries are those of the deck's segments: k/n of
+    // the way along a wire of n segments. A grid whose cells are as wide as
+    // the largest such distance holds them, so that each end is compared only
+    // with the boundaries next to it.
+    if (!refusal_.empty()) return;
+    std::vector<const Wire*> wires;
+    double largest = 0.0;
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
+        wires.push_back(w);
+        largest = std::max(largest, std::fabs(w->radius));
+    }
+    const double edge = 0.1 * largest;
+    if (wires.size() < 2 || !(edge > 0.0) || !std::isfinite(edge)) return;
+    struct Boundary {
+        std::size_t wire;
+        int k;  // between segments k and k + 1, counted from 1
+        Point3Dd at;
+    };
+    std::vector<Boundary> boundaries;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const Wire& w = *wires[i];
+        const int n = w.Segments;
+        for (int k = 1; k < n; ++k) {
+            const Point3Dd p = CurvePoint(w, w.Smin + (w.Smax - w.Smin) * k / n);
+            cells[CellOf(p, edge)].push_back(boundaries.size());
+            boundaries.push_back({i, k, p});
+        }
+    }
+    if (boundaries.empty()) return;
+    struct Joint {
+        long long line;
+        std::string text;
+    };
+    std::vector<Joint> joints;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const Wire& w = *wires[i];
+        const bool closed = w.twire == CIRCLE || w.twire == ELLIPSE;
+        for (int e = 0; e < (closed ? 1 : 2); ++e) {
+            const Point3Dd& end = e == 0 ? w.p1 : w.p2;
+            const Cell c = CellOf(end, edge);
+            std::vector<std::size_t> named;  // wires this end was named on
+            for (std::int64_t di = -1; di <= 1; ++di)
+                for (std::int64_t dj = -1; dj <= 1; ++dj)
+                    for (std::int64_t dk = -1; dk <= 1; ++dk) {
+                        const auto found = cells.find({c.i + di, c.j + dj, c.k + dk});
+                        if (found == cells.end()) continue;
+                        for (const std::size_t b : found->second) {
+                            const Boundary& at = boundaries[b];
+                            if (at.wire == i || std::find(named.begin(), named.end(), at.wire) != named.end())
+                                continue;
+                            const Wire& v = *wires[at.wire];
+                            const double rw = std::fabs(w.radius), rv = std::fabs(v.radius);
+                            // An end that meets an end of the other wire is joined there.
+                            if (!Peq(end, rw, at.at, rv) || Peq(end, rw, v.p1, rv) || Peq(end, rw, v.p2, rv))
+                                continue;
+                            named.push_back(at.wire);
+                            const auto origin = wireOrigins_.find(&v);
+                            const bool card = origin != wireOrigins_.end() && origin->second.tag > 0.0;
+                            const std::string split = card ? std::string("split that wire there into two ") +
+                                                                 origin->second.card + " cards"
+                                                           : std::string("split there the wire it copies");
+                            joints.push_back(
+                                {WireLine(&w),
+                                 "an end of " + WireName(&w) + " lies at " + PointText(end) +
+                                     ", on the boundary between segments " + std::to_string(at.k) + " and " +
+                                     std::to_string(at.k + 1) + " of the " + std::to_string(v.Segments) +
+                                     " segments of " + WireName(&v) + " of line " +
+                                     std::to_string(WireLine(&v)) +
+                                     ", where it is not joined (wires are joined at their ends only): " +
+                                     split + "."});
+                        }
+                    }
+        }
+    }
+    std::stable_sort(joints.begin(), joints.end(),
+                     [](const Joint& a, const Joint& b) { return a.line < b.line; });
+    for (std::size_t n = 0; n < joints.size() && n < NAMED_LINES; ++n)
+        AddNote(joints[n].line, joints[n].text);
+    if (joints.size() > NAMED_LINES) {
+        const std::size_t more = joints.size() - NAMED_LINES;
+        AddNote(joints[NAMED_LINES].line, std::to_string(more) +
+                                              (more == 1 ? " more wire end, on this line,"
+                                                         : " more wire ends, the first on this line,") +
+                                              " lie" + (more == 1 ? "s" : "") +
+                                              " on a segment boundary in the middle of another wire without "
+                                              "a joint there: split those wires there "
+                                              "likewise.");
+    }
 }
 
 void NecImporter::PassRaisedWires() {

@@ -52,6 +52,7 @@ void NecImporter::Run(std::string deckText) {
     PassWiresAboveGround();
     PassWiresOnReflectionGround();
     PassCoincidentWires();
+    PassMiddleJoints();
     PassRaisedWires();
     PassPattern();
     PassNearField();
@@ -353,10 +354,13 @@ void NecImporter::PassLoads() {
         ++count;
         e.CardLine = iLine_;
         const std::size_t errorsBefore = errorCount_;
-        if (e.LoadType != 0.0 && e.LoadType != 4.0 && e.LoadType != 5.0)
-            AddError("Line %d: load type must be 0, 4 or 5 in LD");
+        if (e.LoadType != 0.0 && e.LoadType != 1.0 && e.LoadType != 4.0 && e.LoadType != 5.0)
+            AddError("Line %d: load type must be 0, 1, 4 or 5 in LD");
         else if (e.LoadType != 5.0 && !(e.SegPosL > 0.0))
             AddError("Line %d: invalid segment position in LD");
+        else if (e.LoadType == 1.0 && e.Rvector == 0.0 && e.Lvector == 0.0 && e.Cvector == 0.0)
+            // A parallel circuit of no element would cut the wire open.
+            AddError("Line %d: a parallel load needs a non-zero R, L or C in LD");
         else if (e.LoadType == 5.0 && !(e.Rvector > 0.0 && std::isfinite(1.0 / e.Rvector)))
             // A zero or negative conductivity has no resistivity, and one whose
             // reciprocal overflows would carry an infinity into the solver.

@@ -193,6 +193,9 @@ public:
     // end joins to the ground plane, by its deck line, and the height of its
     // lowest point (m); empty without a ground or such a wire.
     const std::string& RaisedWire() const { return raisedWire_; }
+    // Lines about the model that are no errors and change no status: the
+    // wires that lie on each other, solved as one conductor.
+    const std::vector<std::string>& Cautions() const { return cautions_; }
     double RaisedHeight() const { return raisedHeight_; }
     const std::string& ErrorLines() const { return ErrorLines_; }
     // Entries of the error list.
@@ -250,8 +253,12 @@ private:
     void PassWiresOnReflectionGround();
     // Two wires that lie on each other along their whole length.
     void PassCoincidentWires();
-    // The refusal of the coincident wires a and b, naming their card lines.
-    std::string CoincidenceText(const Wire* a, const Wire* b) const;
+    // "Lines m and n: " and the names of the coincident wires a and b, the
+    // lower line first, and that they lie on each other.
+    std::string PairText(const Wire* a, const Wire* b) const;
+    // The refusal of the coincident wires a and b when one of them carries a
+    // source or a line end, which the other shorts.
+    std::string ShortedText(const Wire* a, const Wire* b) const;
     // The line of the card that made a wire of the deck; 0 for another wire.
     long long WireLine(const Wire* w) const;
     // "the wire of tag t in GW" or "the wire copied by GM" for a wire of the
@@ -259,6 +266,9 @@ private:
     std::string WireName(const Wire* w) const;
     // "Line n: " and the wire's name for a wire of the deck, "A wire" for another.
     std::string WireLineName(const Wire* w) const;
+    // Wire ends that lie on a segment boundary in the middle of another wire,
+    // where other engines join them and this one does not.
+    void PassMiddleJoints();
     // The lowest wire of the structures raised above the ground plane.
     void PassRaisedWires();
     // Whether the cards give a ground plane in z = 0.
@@ -372,6 +382,7 @@ private:
     std::string refusal_;
     std::string raisedWire_;
     double raisedHeight_ = 0.0;
+    std::vector<std::string> cautions_;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;

@@ -98,7 +98,7 @@ void NecImporter::PassFieldsNotBuilt() {
     // A load on segments m to n of its tag.
     ForEachCard(deck_, "LD", iLine_, FlagOk_, [&](FieldReader& r) {
         const std::vector<double> v = fields(r, 4);
-        if ((v[0] == 0.0 || v[0] == 4.0) && v[2] > 0.0 && v[3] > v[2])
+        if ((v[0] == 0.0 || v[0] == 1.0 || v[0] == 4.0) && v[2] > 0.0 && v[3] > v[2])
             AddNote(iLine_, "LD card loads segments " + ValueText(v[2]) + " to " + ValueText(v[3]) +
                                 ": only segment " + ValueText(v[2]) + " is loaded");
     });

@@ -361,6 +361,10 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
                 kind = RLC_SERIES;
                 Lx = packFloats(ToFloat(L), ToFloat(C));
             }
+        } else if (e.LoadType == 1.0) {
+            // R, L and C in parallel; an element given as 0 is left out.
+            kind = RLC_PARALLEL;
+            Lx = packFloats(ToFloat(L), ToFloat(C));
         } else if (e.LoadType == 4.0) {
             kind = IMPEDANCE;
             Lx = L;

@@ -41,10 +41,16 @@ dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, con
         case RLC_SERIES:
             if (C == 0.0) return {R, -kOpen};
             return {R, w * L - 1.0 / (w * C)};
-        case RLC_PARALLEL:
-            // A zero resistance or inductance shorts the parallel circuit.
-            if (R == 0.0 || L == 0.0) return {0.0, 0.0};
-            return 1.0 / dComplex{1.0 / R, w * C - 1.0 / (w * L)};
+        case RLC_PARALLEL: {
+            // An element given as 0 is left out: R = 0 leaves an LC trap, L = 0
+            // or C = 0 a circuit without that branch.
+            const dComplex Y{R != 0.0 ? 1.0 / R : 0.0,
+                             (C != 0.0 ? w * C : 0.0) - (L != 0.0 ? 1.0 / (w * L) : 0.0)};
+            // No element at all, or a lossless circuit exactly at its
+            // resonance, is an open circuit.
+            if (Y.Re == 0.0 && Y.Im == 0.0) return {0.0, kOpen};
+            return 1.0 / Y;
+        }
         case RLC_TRAP: {
             if (R == 0.0 && L == 0.0) return {0.0, 0.0};
             const dComplex Y = 1.0 / dComplex{R, w * L} + dComplex{0.0, w * C};

@@ -14,8 +14,10 @@
 // at freq. L carries the inductance (INDUCTIVE, RLC kinds), the capacitance
 // (CAPACITIVE) or the reactance in ohm (IMPEDANCE); C the capacitance of the
 // RLC kinds. An open capacitor (C, or L for CAPACITIVE, exactly 0) gives the
-// finite reactance -1e308; RLC_PARALLEL with R or L zero and RLC_TRAP with R
-// and L zero are short circuits (0). PORT and the unnamed kinds give 0.
+// finite reactance -1e308. RLC_PARALLEL leaves out each element given as 0
+// (R = 0 is a lossless LC circuit); with no element left, or lossless at its
+// resonance, it is open: the finite reactance 1e308. RLC_TRAP with R and L
+// zero is a short circuit (0). PORT and the unnamed kinds give 0.
 dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L,
                       const double& C);
 

@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
             "IS 0 1 0 0 3 0 0.0005\nEN\n",
             "Line 4: insulation radius 5e-04 is not above the radius 0.001 of the wire of line 1 in IS"},
         ReportedCase{"LD 0 1 11 11 100\nEN\n", "Line 4: incomplete LD command"},
-        ReportedCase{"LD 1 1 11 11 100 1e-6 1e-12\nEN\n", "Line 4: load type must be 0, 4 or 5 in LD"},
+        ReportedCase{"LD 6 1 11 11 100 1e-6 1e-12\nEN\n", "Line 4: load type must be 0, 1, 4 or 5 in LD"},
+        ReportedCase{"LD 1 1 11 11 0 0 0\nEN\n", "Line 4: a parallel load needs a non-zero R, L or C in LD"},
         ReportedCase{"LD 0 1 11 11 1e3 x\nEN\n", "Line 4: field 6 of LD is 'x', not a number"},
         ReportedCase{"EX 0 1 5 0 1 0.2x5\nEN\n", "Line 4: field 6 of EX is '0.2x5', not a number"},
         // nothing after the end card is read, and the lines are named once
@@ -253,6 +254,32 @@ TEST(ReportedLineRun, ByteOrderMarkOfThePathFileIsDropped) {
     const zt::RunResult r = zt::RunEngine(dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(fs::exists(dir / "ant.cur")) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A monopole standing on the middle node of a wire of ten segments: other
+// engines join it there, this one joins wires at their ends only. The run
+// goes on with the model as read, names the joint with both card lines
+// under NOT BUILT and ends with status 2.
+TEST(MiddleJointRun, NamedWithBothLinesAndStatusTwo) {
+    zt::TempDir dir;
+    const zt::RunResult r =
+        RunDeck(dir,
+                "CM monopole on a middle node\nCE\nGW 1 10 -0.5 0 0 0.5 0 0 0.001\n"
+                "GW 2 11 0 0 0 0 0 0.5 0.001\nGE 0\nEX 0 2 1 0 1 0\nFR 0 1 0 0 150 0\nEN\n");
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(
+        r.out.find(
+            "NOT BUILT\n----------------------------\nLine 4: an end of the wire of tag 2 in GW lies at "
+            "(0, 0, 0), on the boundary between segments 5 and 6 of the 10 segments of the wire of tag "
+            "1 in GW of line 3, where it is not joined (wires are joined at their ends only): split "
+            "that wire there into two GW cards.\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(dir / "ant_Results.csv"));
 }
 
 }  // namespace

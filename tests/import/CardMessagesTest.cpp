@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"LD 5 1 0 0 1e6\n", ""}, MessageCase{"LD 0 3 1 0 10 1e-6 \n", ""},
                       MessageCase{"LD 0 3 1 0 10 1e-6 ,\n", "Line 1: incomplete LD command\r\n"},
                       MessageCase{"LD 0 3 1 0 10 1e-6 1e-12\n", ""},
-                      MessageCase{"LD 6 1 1 0 1 1 1\n", "Line 1: load type must be 0, 4 or 5 in LD\r\n"},
+                      MessageCase{"LD 6 1 1 0 1 1 1\n", "Line 1: load type must be 0, 1, 4 or 5 in LD\r\n"},
                       MessageCase{"LD 4 1 0 0 50 10\n", "Line 1: invalid segment position in LD\r\n"},
                       MessageCase{"LD 5 1 0 0 1e6 0\n", ""},
                       MessageCase{"LD 5 0 0 0 0\n", "Line 1: invalid conductivity in LD\r\n"},
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     Order, CardMessages,
     ::testing::Values(
         MessageCase{"CM x\nLD 6 1 1 0 1 1 1\nGW 0 5 0 0 0 0 0 1 0\n\n\n\n\n\nEX 0 1 1 0\n",
-                    "Line 9: incomplete EX command\r\nLine 2: load type must be 0, 4 or 5 in LD\r\n"
+                    "Line 9: incomplete EX command\r\nLine 2: load type must be 0, 1, 4 or 5 in LD\r\n"
                     "Line 3: wire tag must be greater than zero in GW\r\n"},
         // nothing after the end card is read
         MessageCase{"EN\nEX 0 1 1 0\n", ""},

@@ -211,9 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Line 5: line not read: it begins with no card name\n"
                  "Line 6: line not read: it begins with no card name\n"},
         NoteCase{"MoveCopies", "GM 0 3 0 0 0 0.5 0 0 0\n",
-                 "Line 3: GM card asks for 3 copies of the wires above it: one copy of each is built\n"},
+                 "Line 3: GM card asks for 3 copies of the wires above it: one copy of each is built\n"
+                 "Line 3: GM card adds 0 to the tags of the wires it copies: the copies carry no tag\n"},
         NoteCase{"MoveCopyTurned", "GM 0 1 0 0 90 0.5 0 0\n",
-                 "Line 3: GM card turns its copies: they are shifted only, not turned\n"},
+                 "Line 3: GM card turns its copies: they are shifted only, not turned\n"
+                 "Line 3: GM card adds 0 to the tags of the wires it copies: the copies carry no tag\n"},
+        // A copy whose increment is 0 would carry the tags of the wires it copies.
+        NoteCase{"MoveCopyTagIncrementZero", "GM 0 1 0 0 0 0.5 0 0\nGM 0 0 0 0 0 0 0 1\n",
+                 "Line 3: GM card adds 0 to the tags of the wires it copies: the copies carry no tag\n"},
         NoteCase{"MoveTagIncrement", "GM 1 1 0 0 0 0.5 0 0 0\nGM 10 0 0 0 0 0 0 1\n",
                  "Line 3: GM card adds 1 to the tags of the wires it copies: the copies carry no tag\n"
                  "Line 4: GM card adds 10 to the tags of the wires it moves: they keep their tags\n"},
@@ -258,7 +263,8 @@ TEST(NotBuiltLines, LeaveTheModelAsItIs) {
     it::Import plain(deck);
     it::Import noted(deck + "GR 1 4\nNE 0 1 1 1 0 0 0 0 0 0\nGM 0 3 0 0 0 0 0 1\nLD 0 1 3 7 10 0 0\n");
     EXPECT_FALSE(noted.importer.HasError()) << noted.Errors();
-    EXPECT_EQ(noted.importer.NotBuilt().size(), 4u);
+    // GR, NE, the three copies and their tag increment, the segment range.
+    EXPECT_EQ(noted.importer.NotBuilt().size(), 5u);
     // The same wires, the line built, the load on its first segment.
     EXPECT_EQ(noted.m.LineVector().size(), 1u);
     it::Import copied(deck + "GM 0 1 0 0 0 0 0 1\nLD 0 1 3 0 10 0 0\n");

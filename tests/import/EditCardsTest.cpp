@@ -157,7 +157,8 @@ TEST(MoveCard, CopiesEveryWireOnceWithoutLoadsAndSources) {
 }
 
 TEST(MoveCard, CopyWithARotationOnlyLiesOnTheOriginalAndIsRefused) {
-    it::Import imp("GW 1 3 0 0 0 1 0 0 0.001\nGM 0 1 0 0 45 0 0 0\n");
+    // The original is fed, so the copy that lies on it shorts its source.
+    it::Import imp("GW 1 3 0 0 0 1 0 0 0.001\nGM 0 1 0 0 45 0 0 0\nEX 0 1 2 0 1\n");
     ASSERT_EQ(imp.Errors(), "");
     const auto w = imp.m.WireVector();
     ASSERT_EQ(w.size(), 2u);
@@ -165,11 +166,13 @@ TEST(MoveCard, CopyWithARotationOnlyLiesOnTheOriginalAndIsRefused) {
     ExpectNear(w[1]->p2, w[0]->p2, "unturned copy");
     // the copy's two ends touch the original's: the rebuilt list holds both junctions
     EXPECT_EQ(imp.m.connects.AllConnects, 2);
-    // a copy lying on its original leaves the model without a solution
+    // a copy lying on its fed original shorts the source
     EXPECT_EQ(
-        imp.importer.Refusal().rfind("Lines 1 and 2: the wire of tag 1 in GW and the wire copied by GM", 0),
-        0u)
-        << imp.importer.Refusal();
+        imp.importer.Refusal(),
+        "Lines 1 and 2: the wire of tag 1 in GW and the wire copied by GM lie on each other along their "
+        "whole "
+        "length (within the larger wire radius): the second shorts the source (EX) on the first, and the "
+        "figures would mean nothing: remove one of them.");
 }
 
 TEST(MoveCard, CopyThatWouldOverflowTheModelIsRefused) {

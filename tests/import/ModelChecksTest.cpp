@@ -240,29 +240,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // Wires that lie on each other along their whole length, within the larger of
-// their radii, carry one current between them: the deck is refused, naming
-// the lines of both cards.
+// their radii, carry one current between them: each group is solved as one of
+// its wires, the others left out of the model, and a caution names both card
+// lines. Where a source or a line end lies on one of them, the other shorts it
+// and the deck is refused, naming the lines of both cards.
+
+const std::string kLieOnEachOther =
+    " lie on each other along their whole length (within the larger wire radius)";
 
 struct CoincidentCase {
     const char* name;
     std::string deck;
-    std::string lines;  // the start of the refusal, "" when the deck is solved
+    std::string lines;  // the start of the caution, "" when no wire lies on another
+    int wiresLeft;      // wires of the model as solved
 };
 
 class CoincidentWires : public ::testing::TestWithParam<CoincidentCase> {};
 
-TEST_P(CoincidentWires, AreRefusedByBothLines) {
+int WireCount(const WireList& list) {
+    int n = 0;
+    for (const Wire* w = list.location; w != nullptr; w = w->Next) ++n;
+    return n;
+}
+
+TEST_P(CoincidentWires, AreSolvedAsOneConductorWithACaution) {
     const CoincidentCase& c = GetParam();
     it::Import imp(c.deck);
     EXPECT_EQ(imp.Errors(), "");
-    const std::string& refusal = imp.importer.Refusal();
+    EXPECT_EQ(imp.importer.Refusal(), "");
+    EXPECT_EQ(WireCount(imp.m.wires), c.wiresLeft);
+    const std::vector<std::string>& cautions = imp.importer.Cautions();
     if (c.lines.empty()) {
-        EXPECT_EQ(refusal, "");
+        EXPECT_TRUE(cautions.empty());
         return;
     }
-    EXPECT_EQ(refusal, c.lines +
-                           " lie on each other along their whole length (within the larger wire radius); two "
-                           "wires in one place leave the currents without a solution: remove one of them.");
+    ASSERT_EQ(cautions.size(), 1u);
+    EXPECT_EQ(
+        cautions[0].rfind(c.lines + kLieOnEachOther +
+                              ": the two carry one current between them and are solved as one conductor",
+                          0),
+        0u)
+        << cautions[0];
 }
 
 const std::string kWire = "GW 1 11 0 0 0 0 0 1 0.001\n";
@@ -272,38 +290,136 @@ INSTANTIATE_TEST_SUITE_P(
     Decks, CoincidentWires,
     ::testing::Values(
         CoincidentCase{"SameCardTwice", kWire + kWire,
-                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 1 in GW"},
+                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 1 in GW", 1},
         CoincidentCase{"ReversedWithOtherPiecesAndRadius",
                        kWire + "GW 2 4 0 0 1 0 0 0 0.0004\nGW 3 11 1 0 0 1 0 1 0.001\n",
-                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW"},
+                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW", 2},
         // Within the larger radius of each other, the thin wire inside the thick one.
         CoincidentCase{"InsideTheThickerWire",
                        "GW 1 11 0 0 0 0 0 1 0.002\nGW 2 11 0.0015 0 0 0.0015 0 1 0.0005\n",
-                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW"},
+                       "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW", 1},
         CoincidentCase{"CopyTurnedButNotShifted", kWire + "GE 0\nGM 0 1 0 0 90 0 0 0\n",
-                       "Lines 1 and 3: the wire of tag 1 in GW and the wire copied by GM"},
+                       "Lines 1 and 3: the wire of tag 1 in GW and the wire copied by GM", 1},
         CoincidentCase{"CopyShiftedLessThanTheRadius", kWire + "GM 0 1 0 0 0 0.0005 0 0\n",
-                       "Lines 1 and 2: the wire of tag 1 in GW and the wire copied by GM"},
+                       "Lines 1 and 2: the wire of tag 1 in GW and the wire copied by GM", 1},
         CoincidentCase{"HelixTwiceWithOtherCounts", kHelix + "GH 2 57 0.1 0.5 0.05 0 0 0 0.001\n",
-                       "Lines 1 and 2: the wire of tag 1 in GH and the wire of tag 2 in GH"},
+                       "Lines 1 and 2: the wire of tag 1 in GH and the wire of tag 2 in GH", 1},
         CoincidentCase{"ArcTwice", "GA 1 9 0.5 0 90 0.001\nGA 2 15 0.5 0 90 0.001\n",
-                       "Lines 1 and 2: the wire of tag 1 in GA and the wire of tag 2 in GA"},
+                       "Lines 1 and 2: the wire of tag 1 in GA and the wire of tag 2 in GA", 1},
         // An arc and a straight wire between the same ends do not lie on each other.
-        CoincidentCase{"ArcAndItsChord", "GA 1 9 0.5 0 90 0.001\nGW 2 9 0.5 0 0 0 0 0.5 0.001\n", ""},
+        CoincidentCase{"ArcAndItsChord", "GA 1 9 0.5 0 90 0.001\nGW 2 9 0.5 0 0 0 0 0.5 0.001\n", "", 2},
         // A pair further down the deck is found among many other wires.
         CoincidentCase{
             "AmongOthers",
             "GW 1 5 0 0 0 1 0 0 0.001\nGW 2 5 1 0 0 1 1 0 0.001\nGW 3 5 1 1 0 0 1 0 0.001\n"
             "GW 4 5 0 1 0 0 0 0 0.001\nGW 5 5 0.5 0.5 0 0.5 0.5 1 0.001\nGW 6 5 1 1 0 1 0 0 0.001\n",
-            "Lines 2 and 6: the wire of tag 2 in GW and the wire of tag 6 in GW"},
+            "Lines 2 and 6: the wire of tag 2 in GW and the wire of tag 6 in GW", 5},
         // Wires that only meet, cross, lie side by side or share one end are solved.
-        CoincidentCase{"SideBySide", kWire + "GW 2 11 0.0015 0 0 0.0015 0 1 0.001\n", ""},
-        CoincidentCase{"EndToEnd", kWire + "GW 2 11 0 0 1 0 0 2 0.001\n", ""},
-        CoincidentCase{"Crossing", kWire + "GW 2 11 -0.5 0 0.5 0.5 0 0.5 0.001\n", ""},
-        CoincidentCase{"SameEndsOtherPath", "GW 1 5 0 0 0 1 0 0 0.001\nGW 2 5 1 0 0 0 0 0.0015 0.001\n", ""},
-        CoincidentCase{"CopyShifted", kWire + "GM 0 1 0 0 0 0.1 0 0\n", ""},
-        CoincidentCase{"HelixAndItsMirror", kHelix + "GH 2 40 0.1 -0.5 0.05 0 0 0 0.001\n", ""}),
+        CoincidentCase{"SideBySide", kWire + "GW 2 11 0.0015 0 0 0.0015 0 1 0.001\n", "", 2},
+        CoincidentCase{"EndToEnd", kWire + "GW 2 11 0 0 1 0 0 2 0.001\n", "", 2},
+        CoincidentCase{"Crossing", kWire + "GW 2 11 -0.5 0 0.5 0.5 0 0.5 0.001\n", "", 2},
+        CoincidentCase{"SameEndsOtherPath", "GW 1 5 0 0 0 1 0 0 0.001\nGW 2 5 1 0 0 0 0 0.0015 0.001\n", "",
+                       2},
+        CoincidentCase{"CopyShifted", kWire + "GM 0 1 0 0 0 0.1 0 0\n", "", 2},
+        CoincidentCase{"HelixAndItsMirror", kHelix + "GH 2 40 0.1 -0.5 0.05 0 0 0 0.001\n", "", 2}),
     Named<CoincidentCase>);
+
+// Which wire of a pair stands for both: one without a load, which the other
+// bypasses; the thicker, within which the other lies; else the first.
+struct KeptCase {
+    const char* name;
+    std::string deck;
+    double keptRadius;
+    bool keptLoaded;
+    std::string caution;  // the caution's end after the shared part
+};
+
+class CoincidentWireKept : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(CoincidentWireKept, IsTheOneTheOtherCannotChange) {
+    const KeptCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.Refusal(), "");
+    ASSERT_EQ(WireCount(imp.m.wires), 2);
+    const Wire* kept = imp.m.wires.location;  // the stub of tag 9 comes second in the deck
+    if (kept->radius == 0.0005) kept = kept->Next;
+    EXPECT_EQ(kept->radius, c.keptRadius);
+    EXPECT_EQ(kept->Load1 != nullptr, c.keptLoaded);
+    ASSERT_EQ(imp.importer.Cautions().size(), 1u);
+    const std::string& line = imp.importer.Cautions()[0];
+    EXPECT_EQ(line.substr(line.find(": the two carry")),
+              ": the two carry one current between them and are "
+              "solved as one conductor, " +
+                  c.caution)
+        << line;
+}
+
+const std::string kStub = "GW 9 3 0 0 1 0.1 0 1 0.0005\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, CoincidentWireKept,
+    ::testing::Values(
+        KeptCase{"TheFirstOfTwoAlike", kWire + kStub + "GW 2 11 0 0 1 0 0 0 0.001\n", 0.001, false,
+                 "the first alone."},
+        KeptCase{"TheUnloadedOne", kWire + kStub + "GW 2 11 0 0 0 0 0 1 0.001\nLD 0 1 3 3 50 0 0\n", 0.001,
+                 false, "the second alone. The load (LD) on the first is bypassed by the second."},
+        KeptCase{"TheUnloadedOneThoughThinner",
+                 "GW 1 11 0 0 0 0 0 1 0.002\n" + kStub + "GW 2 11 0 0 0 0 0 1 0.001\nLD 4 1 3 3 50 10\n",
+                 0.001, false, "the second alone. The load (LD) on the first is bypassed by the second."},
+        KeptCase{"TheThicker", kWire + kStub + "GW 2 7 0 0 0 0 0 1 0.003\n", 0.003, false,
+                 "the second alone."}),
+    Named<KeptCase>);
+
+// A source or a line end on one wire of a pair is shorted by the other, and
+// two loads, each bypassed by the other wire, leave the deck's meaning open.
+struct ShortedCase {
+    const char* name;
+    std::string deck;
+    std::string refusal;  // after the shared part
+};
+
+class CoincidentWiresRefused : public ::testing::TestWithParam<ShortedCase> {};
+
+TEST_P(CoincidentWiresRefused, NameBothLines) {
+    const ShortedCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.importer.Refusal(), c.refusal);
+    EXPECT_TRUE(imp.importer.Cautions().empty());
+    // Nothing is left out of a model that is not solved: a wire for every GW line.
+    int cards = 0;
+    for (std::size_t at = c.deck.find("GW"); at != std::string::npos; at = c.deck.find("GW", at + 1)) ++cards;
+    EXPECT_EQ(WireCount(imp.m.wires), cards);
+}
+
+const std::string kPairLines =
+    "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW" + kLieOnEachOther;
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, CoincidentWiresRefused,
+    ::testing::Values(
+        ShortedCase{"SourceOnTheFirst", kWire + "GW 2 11 0 0 1 0 0 0 0.001\nEX 0 1 6 0 1 0\n",
+                    kPairLines +
+                        ": the second shorts the source (EX) on the first, and the figures would mean "
+                        "nothing: remove one of them."},
+        ShortedCase{"SourceOnTheSecond", kWire + "GW 2 11 0 0 1 0 0 0 0.001\nEX 0 2 6 0 1 0\n",
+                    kPairLines +
+                        ": the first shorts the source (EX) on the second, and the figures would mean "
+                        "nothing: remove one of them."},
+        ShortedCase{
+            "SameTagFedTwice", kWire + kWire + "EX 0 1 6 0 1 0\n",
+            "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 1 in GW" + kLieOnEachOther +
+                ": each shorts the source (EX) on the other, and the figures would mean nothing: remove "
+                "one of them."},
+        ShortedCase{
+            "LineEnd", kWire + "GW 2 11 0 0 1 0 0 0 0.001\nGW 3 5 1 0 0 1 0 1 0.001\nTL 2 6 3 3 50 0\n",
+            kPairLines + ": the first shorts the end of a transmission line (TL) on the second, and the "
+                         "figures would mean nothing: remove one of them."},
+        ShortedCase{"LoadOnEach", kWire + "GW 2 11 0 0 1 0 0 0 0.001\nLD 0 1 3 3 50 0 0\nLD 0 2 3 3 50 0 0\n",
+                    kPairLines +
+                        ": each carries a load (LD), which the other would bypass: remove one of them, "
+                        "or its load."}),
+    Named<ShortedCase>);
 
 TEST(CoincidentWires, PairAmongManyRadialsOfOneHubIsFound) {
     // Two thousand wires sharing one end, and one lying on the first of them
@@ -319,9 +435,122 @@ TEST(CoincidentWires, PairAmongManyRadialsOfOneHubIsFound) {
     deck += "GW " + std::to_string(n + 1) + " 1 10 0 0 0 0 0 0.0001\n";  // the first radial, reversed
     it::Import imp(deck);
     EXPECT_EQ(imp.Errors(), "");
-    EXPECT_EQ(imp.importer.Refusal().rfind("Lines 1 and " + std::to_string(n + 1) + ": ", 0), 0u)
-        << imp.importer.Refusal();
+    ASSERT_EQ(imp.importer.Cautions().size(), 1u);
+    EXPECT_EQ(imp.importer.Cautions()[0].rfind("Lines 1 and " + std::to_string(n + 1) + ": ", 0), 0u)
+        << imp.importer.Cautions()[0];
+    EXPECT_EQ(WireCount(imp.m.wires), n);
 }
+
+TEST(CoincidentWires, PairsPastTheFifthAreCounted) {
+    // Seven wires each written twice, the second time reversed: five pairs
+    // named by their lines, in line order, the other two counted; the
+    // junctions of the wires kept are those of the deck without the copies.
+    std::string deck, once;
+    for (int i = 0; i < 7; ++i) {
+        const std::string a = std::to_string(0.1 * i), b = std::to_string(0.1 * (i + 1));
+        once += "GW " + std::to_string(i + 1) + " 3 " + a + " 0 0 " + b + " 0 0 0.001\n";
+    }
+    deck = once;
+    for (int i = 0; i < 7; ++i) {
+        const std::string a = std::to_string(0.1 * i), b = std::to_string(0.1 * (i + 1));
+        deck += "GW " + std::to_string(i + 8) + " 3 " + b + " 0 0 " + a + " 0 0 0.001\n";
+    }
+    it::Import imp(deck);
+    it::Import plain(once);
+    EXPECT_EQ(imp.Errors(), "");
+    const std::vector<std::string>& cautions = imp.importer.Cautions();
+    ASSERT_EQ(cautions.size(), 6u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(
+            cautions[i].rfind("Lines " + std::to_string(i + 1) + " and " + std::to_string(i + 8) + ": ", 0),
+            0u)
+            << cautions[i];
+    EXPECT_EQ(cautions[5], "And 2 more pairs of wires lie on each other, each solved as one conductor.");
+    EXPECT_EQ(WireCount(imp.m.wires), 7);
+    EXPECT_EQ(imp.m.connects.AllConnects, plain.m.connects.AllConnects);
+    EXPECT_EQ(imp.m.connects.AllConnects, 6);
+}
+
+// ---------------------------------------------------------------------------
+// A wire end on a segment boundary in the middle of another wire, where other
+// engines join it and this one does not, is named under NOT BUILT with both
+// card lines and the boundary; nothing in the model changes.
+
+struct JointCase {
+    const char* name;
+    std::string deck;
+    std::vector<std::string> notes;  // NotBuilt(), in line order
+};
+
+class MiddleJoints : public ::testing::TestWithParam<JointCase> {};
+
+TEST_P(MiddleJoints, AreNamedWithBothLines) {
+    const JointCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.Refusal(), "");
+    EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
+}
+
+// A 1 m wire of 10 segments along x, and a monopole on its middle.
+const std::string kTen = "GW 1 10 -0.5 0 0 0.5 0 0 0.001\n";
+
+std::string Joint(int line, const std::string& end, const std::string& at, int k, int n,
+                  const std::string& other, int otherLine,
+                  const std::string& split = "split that wire there into two GW cards") {
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at +
+           ", on the boundary between segments " + std::to_string(k) + " and " + std::to_string(k + 1) +
+           " of the " + std::to_string(n) + " segments of " + other + " of line " +
+           std::to_string(otherLine) +
+           ", where it is not joined (wires are joined at their ends only): " + split + ".";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, MiddleJoints,
+    ::testing::Values(
+        JointCase{"MonopoleOnTheMiddleNode",
+                  kTen + "GW 2 11 0 0 0 0 0 0.5 0.001\n",
+                  {Joint(2, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1)}},
+        // Either end, within the junctions' margin of 0.05 of the two radii.
+        JointCase{
+            "UpperEndJustWithin",
+            kTen + "GW 2 11 0 0 0.5 0.00009 0 0 0.001\n",
+            {Joint(2, "the wire of tag 2 in GW", "(9e-05, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1)}},
+        JointCase{"JustBeyondTheMargin", kTen + "GW 2 11 0 0 0.5 0.0001 0 0 0.001\n", {}},
+        // The wire written first lies on the boundary of the later one.
+        JointCase{"LaterWireCarriesTheBoundary",
+                  "GW 2 11 0 0 0 0 0 0.5 0.001\n" + kTen,
+                  {Joint(1, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 2)}},
+        JointCase{"ArcEndOnAStraightWire",
+                  "GW 1 4 0 0 -0.5 0 0 0.5 0.001\nGA 2 8 0.25 0 90 0.001\n",
+                  {Joint(2, "the wire of tag 2 in GA", "(0, 0, 0.25)", 3, 4, "the wire of tag 1 in GW", 1)}},
+        JointCase{"OnACopy",
+                  kTen + "GM 0 1 0 0 0 0 1 0\nGW 2 11 0 1 0 0 1 0.5 0.001\n",
+                  {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
+                   Joint(3, "the wire of tag 2 in GW", "(0, 1, 0)", 5, 10, "the wire copied by GM", 2,
+                         "split there the wire it copies")}},
+        // The same wire cut in two at that node is joined at the ends.
+        JointCase{"CutAtTheNode",
+                  "GW 1 5 -0.5 0 0 0 0 0 0.001\nGW 3 5 0 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0 0 0.5 0.001\n",
+                  {}},
+        // Eleven segments have no boundary in the middle.
+        JointCase{"NoBoundaryThere", "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0 0 0.5 0.001\n", {}},
+        JointCase{"Crossing", kTen + "GW 2 11 0 0 -0.5 0 0 0.5 0.001\n", {}},
+        // Seven radials from one middle node: five named, the rest counted.
+        JointCase{
+            "ManyCounted",
+            kTen +
+                "GW 2 3 0 0 0 0 0 0.5 0.001\nGW 3 3 0 0 0 0 0 -0.5 0.001\nGW 4 3 0 0 0 0 0.5 0 0.001\n"
+                "GW 5 3 0 0 0 0 -0.5 0 0.001\nGW 6 3 0 0 0 0 0.5 0.5 0.001\nGW 7 3 0 0 0 0 -0.5 0.5 0.001\n"
+                "GW 8 3 0 0 0 0 0.5 -0.5 0.001\n",
+            {Joint(2, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             Joint(3, "the wire of tag 3 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             Joint(4, "the wire of tag 4 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             Joint(5, "the wire of tag 5 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             Joint(6, "the wire of tag 6 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+             "Line 7: 2 more wire ends, the first on this line, lie on a segment boundary in the middle of "
+             "another wire without a joint there: split those wires there likewise."}}),
+    Named<JointCase>);
 
 // ---------------------------------------------------------------------------
 // The lowest wire of the structures that stand clear of the ground: a

@@ -227,9 +227,11 @@ TEST(StraightWire, LoadKindsFollowTheLoadType) {
         {"LD 0 1 2 0 10 0 1e-12", true, CAPACITIVE, 10, 1e-12, 0},
         {"LD 0 1 2 0 10 1e-6 1e-12", true, RLC_SERIES, 10, 1e-6, 1e-12},
         {"LD 0 1 2 0 0 0 0", true, INDUCTIVE, 0, 0, 0},  // a pure resistance of 0
-        // types 1 and 6 are reported, and a reported card builds nothing
-        {"LD 1 1 2 0 1000 1e-6 1e-12", false, INDUCTIVE, 0, 0, 0},
-        {"LD 1 1 2 0 0 1e-6 1e-12", false, INDUCTIVE, 0, 0, 0},
+        // type 1 is R, L and C in parallel, an element given as 0 left out
+        {"LD 1 1 2 0 1000 1e-6 1e-12", true, RLC_PARALLEL, 1000, 1e-6, 1e-12},
+        {"LD 1 1 2 0 0 1e-6 1e-12", true, RLC_PARALLEL, 0, 1e-6, 1e-12},
+        {"LD 1 1 2 0 1000 0 1e-12", true, RLC_PARALLEL, 1000, 0, 1e-12},
+        // type 6 is reported, and a reported card builds nothing
         {"LD 4 1 2 0 50 -25", true, IMPEDANCE, 50, -25, 0},
         {"LD 6 1 2 0 2 1e-6 1e-12", false, INDUCTIVE, 0, 0, 0},
         {"LD 6 1 2 0 0 0 1e-12", false, INDUCTIVE, 0, 0, 0},
@@ -313,8 +315,9 @@ TEST(StraightWire, ReportedCardsBuildNothing) {
              Case{"EX 0 1 2 0 1 x\n", 0, 0, 0.0, true},                // incomplete
              Case{"EX 0 1 3 0 2 x\nEX 0 1 1 0 1\n", 1, 0, 0.0, true},  // the second card is built alone
              Case{"LD 0 1 3 0 100\n", 0, 0, 0.0, true},                // incomplete
-             Case{"LD 1 1 3 0 100 1e-6 1e-12\n", 0, 0, 0.0, true},     // a type of no load
-             Case{"LD 6 1 3 0 2 1e-6 1e-12\n", 0, 0, 0.0, true},       //
+             Case{"LD 6 1 3 0 2 1e-6 1e-12\n", 0, 0, 0.0, true},       // a type of no load
+             Case{"LD 1 1 3 0 0 0 0\n", 0, 0, 0.0, true},              // a parallel load of nothing
+             Case{"LD 1 1 3 0 100 1e-6 1e-12\n", 0, 1, 0.0, false},
              Case{"LD 4 1 3 0 50 x\nLD 4 1 3 0 50\n", 0, 0, 0.0, true},
              Case{"LD 5 1 0 0 -1\n", 0, 0, 0.0, true},  // no conductivity
              Case{"LD 0 1 3 0 100 0\n", 0, 1, 0.0, false},

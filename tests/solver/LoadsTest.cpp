@@ -68,9 +68,21 @@ TEST(RLCimpedance, OpenAndShortConventions) {
     // A missing capacitor is an open circuit: a finite, huge negative reactance.
     EXPECT_EQ(RLCimpedance(CAPACITIVE, f, 4.0, 0.0, 0.0), (dComplex{4.0, -1e308}));
     EXPECT_EQ(RLCimpedance(RLC_SERIES, f, 4.0, 1e-6, 0.0), (dComplex{4.0, -1e308}));
-    // A zero resistance or inductance shorts a parallel circuit.
-    EXPECT_EQ(RLCimpedance(RLC_PARALLEL, f, 0.0, 1e-6, 1e-12), (dComplex{0.0, 0.0}));
-    EXPECT_EQ(RLCimpedance(RLC_PARALLEL, f, 50.0, 0.0, 1e-12), (dComplex{0.0, 0.0}));
+    // A parallel circuit leaves out an element given as 0: without R a
+    // lossless LC circuit, without L or C the other two elements.
+    const double w = 2 * kPi * f;
+    const cplx j(0.0, 1.0);
+    const cplx lc = 1.0 / (j * w * 1e-12 + 1.0 / (j * w * 1e-6));
+    ExpectNear(RLCimpedance(RLC_PARALLEL, f, 0.0, 1e-6, 1e-12), lc, 1e-12);
+    ExpectNear(RLCimpedance(RLC_PARALLEL, f, 50.0, 0.0, 1e-12), 1.0 / (1.0 / 50.0 + j * w * 1e-12), 1e-12);
+    ExpectNear(RLCimpedance(RLC_PARALLEL, f, 50.0, 1e-6, 0.0), 1.0 / (1.0 / 50.0 + 1.0 / (j * w * 1e-6)),
+               1e-12);
+    ExpectNear(RLCimpedance(RLC_PARALLEL, f, 50.0, 0.0, 0.0), cplx(50.0, 0.0), 1e-15);
+    // No element at all, or a lossless circuit exactly at resonance, is open.
+    EXPECT_EQ(RLCimpedance(RLC_PARALLEL, f, 0.0, 0.0, 0.0), (dComplex{0.0, 1e308}));
+    const dComplex resonant = RLCimpedance(RLC_PARALLEL, 1.0 / 6.283185307179586, 0.0, 1.0, 1.0);
+    EXPECT_TRUE(cfinite(resonant));
+    EXPECT_GE(cabs(resonant), 1e300);
     EXPECT_EQ(RLCimpedance(RLC_TRAP, f, 0.0, 0.0, 1e-12), (dComplex{0.0, 0.0}));
     // PORT is not an impedance.
     EXPECT_EQ(RLCimpedance(PORT, f, 7.0, 7.0, 7.0), (dComplex{0.0, 0.0}));
@@ -181,11 +193,19 @@ TEST(RLCloss, EqualsCurrentSquaredTimesResistivePart) {
     }
 }
 
+TEST(RLCloss, ParallelCircuitWithoutAnInductance) {
+    // R and C alone: the voltage I Z across R, Z = 1 / (1/R + j w C).
+    const dComplex I{1.0, 1.0};
+    const double f = 1e6, R = 50.0, C = static_cast<double>(1e-9f);
+    const cplx Z = 1.0 / (1.0 / R + cplx(0.0, 2 * kPi * f * C));
+    const double want = 2.0 * std::norm(Z) / R;
+    EXPECT_NEAR(RLCloss(RLC_PARALLEL, I, f, R, packFloats(0.0f, 1e-9f)), want, 1e-12 * want);
+}
+
 TEST(RLCloss, LosslessCases) {
     const dComplex I{1.0, 1.0};
     const double packed = packFloats(1e-6f, 1e-12f);
     EXPECT_EQ(RLCloss(RLC_PARALLEL, I, 1e6, 0.0, packed), 0.0);
-    EXPECT_EQ(RLCloss(RLC_PARALLEL, I, 1e6, 50.0, packFloats(0.0f, 1e-12f)), 0.0);
     EXPECT_EQ(RLCloss(RLC_TRAP, I, 1e6, 0.0, packed), 0.0);
     EXPECT_EQ(RLCloss(IMPEDANCE, I, 1e6, 0.0, 300.0), 0.0);
 }
