@@ -432,18 +432,6 @@ void NecImporter::PassCoincidentWires() {
         std::size_t& k = kept[root(i)];
         if (k == SIZE_MAX || better(i, k)) k = i;
     }
-    // When every wire of a group carries a load, each load is bypassed by
-    // another wire unless they sit at one point in parallel: the deck does
-    // not say which it means.
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        const std::size_t k = kept[root(i)];
-        if (i != k && CarriesLoad(*wires[k])) {
-            refusal_ = PairText(wires[k], wires[i]) +
-                       ": each carries a load (LD), which the other would bypass: remove one of them, or "
-                       "its load.";
-            return;
-        }
-    }
     // Each wire left out, with the wire that stands for it, named in the
     // order of their card lines.
     std::vector<std::pair<const Wire*, Wire*>> pairs;
@@ -464,9 +452,17 @@ void NecImporter::PassCoincidentWires() {
         std::string text = PairText(one, two) +
                            ": the two carry one current between them and are solved as one conductor, the " +
                            (keptFirst ? "first" : "second") + " alone.";
-        if (CarriesLoad(*two))
-            text += std::string(" The load (LD) on the ") + (keptFirst ? "second" : "first") +
-                    " is bypassed by the " + (keptFirst ? "first" : "second") + ".";
+        // When both carry loads the deck does not say whether they sit in
+        // parallel at one point or each is bypassed by the other wire: the
+        // kept wire's loads stand, and the caution says so.
+        const char* keptName = keptFirst ? "first" : "second";
+        const char* leftName = keptFirst ? "second" : "first";
+        if (CarriesLoad(*two) && CarriesLoad(*one))
+            text += std::string(" Both carry a load (LD): the load on the ") + keptName +
+                    " is kept, and the load on the " + leftName + " is left out.";
+        else if (CarriesLoad(*two))
+            text +=
+                std::string(" The load (LD) on the ") + leftName + " is bypassed by the " + keptName + ".";
         cautions_.push_back(text);
     }
     if (pairs.size() > NAMED_LINES) {

@@ -368,11 +368,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "GW 1 11 0 0 0 0 0 1 0.002\n" + kStub + "GW 2 11 0 0 0 0 0 1 0.001\nLD 4 1 3 3 50 10\n",
                  0.001, false, "the second alone. The load (LD) on the first is bypassed by the second."},
         KeptCase{"TheThicker", kWire + kStub + "GW 2 7 0 0 0 0 0 1 0.003\n", 0.003, false,
-                 "the second alone."}),
+                 "the second alone."},
+        KeptCase{
+            "TheFirstWhenBothAreLoaded",
+            kWire + kStub + "GW 2 11 0 0 1 0 0 0 0.001\nLD 0 1 3 3 50 0 0\nLD 0 2 3 3 70 0 0\n", 0.001, true,
+            "the first alone. Both carry a load (LD): the load on the first is kept, and the load on the "
+            "second is left out."}),
     Named<KeptCase>);
 
-// A source or a line end on one wire of a pair is shorted by the other, and
-// two loads, each bypassed by the other wire, leave the deck's meaning open.
+// A source or a line end on one wire of a pair is shorted by the other.
 struct ShortedCase {
     const char* name;
     std::string deck;
@@ -414,11 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortedCase{
             "LineEnd", kWire + "GW 2 11 0 0 1 0 0 0 0.001\nGW 3 5 1 0 0 1 0 1 0.001\nTL 2 6 3 3 50 0\n",
             kPairLines + ": the first shorts the end of a transmission line (TL) on the second, and the "
-                         "figures would mean nothing: remove one of them."},
-        ShortedCase{"LoadOnEach", kWire + "GW 2 11 0 0 1 0 0 0 0.001\nLD 0 1 3 3 50 0 0\nLD 0 2 3 3 50 0 0\n",
-                    kPairLines +
-                        ": each carries a load (LD), which the other would bypass: remove one of them, "
-                        "or its load."}),
+                         "figures would mean nothing: remove one of them."}),
     Named<ShortedCase>);
 
 TEST(CoincidentWires, PairAmongManyRadialsOfOneHubIsFound) {
