@@ -74,10 +74,10 @@ const LongPieceCase kLongPieces[] = {
     Wire("WireOneWavelength", 1.0),
     Wire("WireOneAndAHalfWavelengths", 1.5),
     Wire("WireTwoWavelengths", 2.0),
-    // A wire of 0.04 m radius, thick against its pieces of 0.76 wavelength.
+    // A wire of 0.04 m radius, thick against the wavelength, in pieces of
+    // 0.76 wavelength.
     {"ThickWire",
-     "CM thick wire\nCE\nGW 1 21 0 0 -8 0 0 8 0.04\nGS 0 0 0.0254\nGE 0\nEX 0 1 11 0 1 0\n"
-     "FR 0 1 0 0 299.8 0\nEN\n"},
+     "CM thick wire\nCE\nGW 1 21 0 0 -8 0 0 8 0.04\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 299.8 0\nEN\n"},
     // A loop of two arcs of 1 m radius in 7 segments each (0.45 wavelength)
     // at 299.8 MHz, and the same at twice the frequency.
     {"ArcLoop",
