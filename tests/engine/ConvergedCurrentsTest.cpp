@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -39,7 +40,9 @@ double ErrorAgainstConverged(const std::string& deck, const std::string& name) {
     // A deck whose currents all vanish would test nothing.
     EXPECT_GT(zt::LargestCurrent(reference), 0.0) << name;
     const double error = zt::WorstCurrentError(run, reference);
-    ::testing::Test::RecordProperty("worst", std::to_string(error));
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.3g", error);
+    ::testing::Test::RecordProperty("worst", figure);
     return error;
 }
 

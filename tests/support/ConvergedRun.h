@@ -2,27 +2,24 @@
 // A deck's currents solved in this process as the engine solves them, by the
 // fill's own rules or with every piece integral taken by the adaptive rule
 // to a tight tolerance (the same method with converged integrals), and the
-// distance between two such solutions. For the engine's tests and tools:
-// needs the engine, import, solver and model libraries.
+// distance between two such solutions. For the engine's tests: needs the
+// engine, import, solver and model libraries.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Setup.h"
 #include "import/ImportTestSupport.h"
-#include "platform/FileIO.h"
 #include "records/Configuration.h"
-#include "records/RecordFiles.h"
 #include "solver/Ports.h"
-#include "solver/RunCurrents.h"
-#include "support/TestSupport.h"
+#include "solver/SolverModel.h"
 
 namespace zt {
 
 struct DeckCurrents {
-    bool imported = false;                       // the deck read without an error line
     bool computed = false;                       // every frequency solved
     std::vector<std::vector<dComplex>> records;  // the unknowns' currents, one record per frequency
 };
@@ -34,7 +31,6 @@ struct DeckCurrents {
 inline DeckCurrents SolveDeck(const std::string& deck, bool adaptive, double tolerance = 1e-10) {
     DeckCurrents out;
     it::Import imp(deck);
-    out.imported = imp.Errors().empty();
     it::Model& m = imp.m;
     it::Controls& v = m.values;
     ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
@@ -48,21 +44,9 @@ inline DeckCurrents SolveDeck(const std::string& deck, bool adaptive, double tol
     EMSetup::Config.bAdaptiveQuad = adaptive;
     if (adaptive) EMSetup::Config.QuadTol = tolerance;
 
-    TempDir dir;
-    int iFileCurrent = FileCreate((dir / "current.tmp").string());
-    int iFileNGF = FileCreate((dir / "ngf.tmp").string());
-    RunCurrents(iFileCurrent, iFileNGF, &m.wires, &m.connects, &m.grounds, &m.lines);
-    if (!EMSetup::Config.bNGF) FileClose(iFileNGF);
-    out.computed = EMSetup::Config.IVComputed;
-    const int h = FileOpen((dir / "current.tmp").string(), fmOpenRead);
-    for (WORD k = 0;; ++k) {
-        std::vector<dComplex> record(65536);
-        WORD rows = 0;
-        if (!ReadCvector(h, k, record.data(), record.size(), &rows)) break;
-        record.resize(rows);
-        out.records.push_back(record);
-    }
-    FileClose(h);
+    st::RunOutput solved = st::Run(m);
+    out.computed = solved.computed;
+    out.records = std::move(solved.records);
     return out;
 }
 
