@@ -19,12 +19,13 @@ constexpr double kPanelTolerance = 1e-13;
 // Highest order of a graded panel's rule (its check takes three more points).
 constexpr int kMaxPanelOrder = 16;
 constexpr int kMaxOrder = kMaxPanelOrder + 3;
-// The series of the straight piece converges for every beta R; it is summed
-// over sub-pieces short enough that beta R stays below this, so that its terms
-// never grow much beyond the sum.
+// The series of the straight piece converges for every beta R; it takes the
+// part of the piece where beta R stays below this, so that its terms never
+// grow much beyond the sum. The rest of the piece lies that far from the
+// point or farther and takes Gauss panels.
 constexpr double kSeriesReach = 4.0;
-// Longest piece, in radians of phase, that the series takes (cut into at most
-// 32 sub-pieces).
+// Longest piece, in radians of phase, that the near rule of a straight piece
+// takes (longer ones take the graded panels of a curved piece).
 constexpr double kSeriesTurn = 64.0;
 // Terms of the series at most, and the reciprocals 1/n it divides by.
 constexpr int kMaxTerms = 64;
@@ -105,22 +106,13 @@ double AsinhDifference(double x0, double x1, double R0, double R1, double rho2) 
 //   integral of u R^k = [R^(k+2)] / ((k + 2) A),
 // with J_-1 the logarithm and J_0 = u1 - u0. The differences R1^m - R0^m are
 // built from R1 - R0 = A (u1^2 - u0^2)/(R1 + R0), so that a piece short
-// against its distance keeps its digits.
-void SeriesMoments(double A, double rho2, double u0, double u1, double beta, int depth, dComplex& Q0,
-                   dComplex& Q1) {
+// against its distance keeps its digits. The caller keeps beta R within
+// kSeriesReach over the interval, so that no term grows much beyond the sum.
+void SeriesMoments(double A, double rho2, double u0, double u1, double beta, dComplex& Q0, dComplex& Q1) {
     const double R0 = std::sqrt(A * u0 * u0 + rho2);
     const double R1 = std::sqrt(A * u1 * u1 + rho2);
     const double Rmax = std::max(R0, R1);
     const double b = std::fabs(beta);
-    if (b * Rmax > kSeriesReach && depth < kMaxDepth) {
-        const double um = 0.5 * (u0 + u1);
-        dComplex a0, a1, c0, c1;
-        SeriesMoments(A, rho2, u0, um, beta, depth + 1, a0, a1);
-        SeriesMoments(A, rho2, um, u1, beta, depth + 1, c0, c1);
-        Q0 = a0 + c0;
-        Q1 = a1 + c1;
-        return;
-    }
     const double sA = std::sqrt(A);
     // n = 0: J_-1 and the integral of u / R.
     const double Jlog = AsinhDifference(sA * u0, sA * u1, R0, R1, rho2) / sA;
@@ -169,6 +161,101 @@ void SeriesMoments(double A, double rho2, double u0, double u1, double beta, int
     Q1 = dComplex{re1, im1};
 }
 
+// The same integrals over [u0, u1] (u0 < u1) where beta R is at least
+// kSeriesReach, by Gauss panels: a panel is halved until its sized rule
+// (PanelTable, at most kMaxPanelOrder points) serves it. Every point lies a
+// fixed fraction of a wavelength or more from P, so a panel passes once it
+// is shorter than a few radians of phase and than its distance: a piece of
+// kSeriesTurn radians takes a few tens of panels. The depth and the panel
+// count are capped all the same.
+void PanelMoments(double A, double rho2, double u0, double u1, double beta, dComplex& Q0, dComplex& Q1) {
+    struct Panel {
+        double a, b;
+        int depth;
+    };
+    const GaussTables& t = Tables();
+    const double b = std::fabs(beta);
+    const double sA = std::sqrt(A);
+    Panel stack[kMaxDepth + 2];
+    int top = 0;
+    stack[top++] = Panel{u0, u1, 0};
+    double re0 = 0.0, im0 = 0.0, re1 = 0.0, im1 = 0.0;
+    int panels = 0;
+    while (top > 0) {
+        const Panel p = stack[--top];
+        const double xm = 0.5 * (p.a + p.b);
+        const double xr = 0.5 * (p.b - p.a);
+        const double h = xr * sA;
+        int n = PanelTable().Order((A * xm * xm + rho2) / (h * h), b * h, 4, kMaxPanelOrder);
+        if (n == 0 && p.depth < kMaxDepth && panels < kMaxPanels) {
+            // Depth-first, the lower panel first: a fixed order of sums.
+            stack[top++] = Panel{xm, p.b, p.depth + 1};
+            stack[top++] = Panel{p.a, xm, p.depth + 1};
+            continue;
+        }
+        if (n == 0) n = kMaxPanelOrder;
+        double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
+        for (int i = 0; i < n; i++) {
+            const double u = xm + xr * t.x[n][i];
+            const double R = std::sqrt(A * u * u + rho2);
+            const dComplex e = phase::Of(beta * R);
+            const double g = t.w[n][i] / R;
+            a0 += g * e.Re;
+            b0 += g * e.Im;
+            a1 += u * g * e.Re;
+            b1 += u * g * e.Im;
+        }
+        re0 += a0 * xr;
+        im0 += b0 * xr;
+        re1 += a1 * xr;
+        im1 += b1 * xr;
+        panels++;
+    }
+    Q0 = dComplex{re0, im0};
+    Q1 = dComplex{re1, im1};
+}
+
+// The moments over [u0, u1]: by the series where beta R stays within
+// kSeriesReach (rho2 <= (kSeriesReach / beta)^2 given), by panels on the
+// parts beyond, |u| > uc. A piece within reach from end to end is within it
+// throughout and takes the series whole.
+void LineIntervalMoments(double A, double rho2, double u0, double u1, double beta, dComplex& Q0,
+                         dComplex& Q1) {
+    const double b = std::fabs(beta);
+    const double R0 = std::sqrt(A * u0 * u0 + rho2);
+    const double R1 = std::sqrt(A * u1 * u1 + rho2);
+    if (b * std::max(R0, R1) <= kSeriesReach) {
+        SeriesMoments(A, rho2, u0, u1, beta, Q0, Q1);
+        return;
+    }
+    if (u1 < u0) {
+        LineIntervalMoments(A, rho2, u1, u0, beta, Q0, Q1);
+        Q0 = -Q0;
+        Q1 = -Q1;
+        return;
+    }
+    const double reach = kSeriesReach / b;
+    const double uc = std::sqrt(std::max(0.0, reach * reach - rho2) / A);
+    Q0 = Q1 = dComplex{0.0, 0.0};
+    dComplex q0, q1;
+    if (u0 < -uc) {
+        PanelMoments(A, rho2, u0, std::min(u1, -uc), beta, q0, q1);
+        Q0 += q0;
+        Q1 += q1;
+    }
+    const double i0 = std::max(u0, -uc), i1 = std::min(u1, uc);
+    if (i0 < i1) {
+        SeriesMoments(A, rho2, i0, i1, beta, q0, q1);
+        Q0 += q0;
+        Q1 += q1;
+    }
+    if (u1 > uc) {
+        PanelMoments(A, rho2, std::max(u0, uc), u1, beta, q0, q1);
+        Q0 += q0;
+        Q1 += q1;
+    }
+}
+
 }  // namespace
 
 piece::LineMoments piece::StraightMoments(const KernelPoint& P, double Ox, double Oy, double Oz, double Kx,
@@ -193,7 +280,7 @@ piece::LineMoments piece::StraightMoments(const KernelPoint& P, double Ox, doubl
         return m;
     }
     dComplex Q0, Q1;
-    SeriesMoments(A, rho2, s0 - sf, s1 - sf, beta, 0, Q0, Q1);
+    LineIntervalMoments(A, rho2, s0 - sf, s1 - sf, beta, Q0, Q1);
     m.M0 = Q0;
     m.M1 = Q1 + Q0 * (sf - m.sc);
     return m;

@@ -6,9 +6,11 @@
 // from the foot of the perpendicular, rho the distance from the line with the
 // test radius added), and e^(j beta R)/R = sum (j beta)^n R^(n-1) / n!, whose
 // every term integrates exactly (one logarithm for 1/R, polynomials and a
-// two-term recurrence for the powers of R). Two moments, the integral of the
-// kernel and of (s - centre) times it, serve every ramp and charge term at
-// one position.
+// two-term recurrence for the powers of R). The series serves where beta R
+// stays within a few radians; the parts of a long piece beyond that take
+// Gauss panels sized to their distance and the wavelength. Two moments, the
+// integral of the kernel and of (s - centre) times it, serve every ramp and
+// charge term at one position.
 //
 // Elsewhere a Gauss-Legendre rule is sized to the piece: its order follows
 // from the piece's half length against its distance (the analytic kernel's
@@ -31,9 +33,9 @@ struct LineMoments {
     dComplex M0;
     dComplex M1;
     double sc;
-    // False when the series does not serve: the piece lies many wavelengths
-    // from the point's line or is many wavelengths long (the near rules of a
-    // curved piece take it then).
+    // False when these rules do not serve: the piece lies more than a few
+    // radians of phase from the point's line or is many wavelengths long (the
+    // near rules of a curved piece take it then).
     bool valid = true;
 };
 

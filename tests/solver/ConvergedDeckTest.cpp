@@ -28,7 +28,9 @@ TEST_P(ConvergedDeck, InputImpedanceIsTheConvergedOne) {
     const DeckCase& c = GetParam();
     zt::TempDir dir;
     zt::SetupDeck(dir.path(), dir / "ant.nec", c.deck);
-    const zt::RunResult r = zt::RunEngine(dir.path());
+    // A fill that never ends fails here rather than holding the suite.
+    const zt::RunResult r = zt::RunEngine(dir.path(), 60.0);
+    ASSERT_FALSE(r.timedOut) << "no end within 60 s";
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::stringstream csv(zt::ReadFile(dir / "ant_Results.csv"));
     std::string line;
@@ -71,6 +73,27 @@ const DeckCase kDecks[] = {
      "FR 0 1 0 0 299.8 0\n"
      "EN\n",
      727.377, 241.199, 0.01},
+    // Centre-fed wires of 16 m and 20 m in 21 segments at 299.8 MHz (0.76
+    // and 0.95 wavelength each): pieces that reach farther from the point
+    // than the closed form's series serves.
+    {"WireOfThreeQuarterWavelengthSegments",
+     "CM 16 m\n"
+     "CE\n"
+     "GW 1 21 0 0 -8 0 0 8 0.001\n"
+     "GE 0\n"
+     "EX 0 1 11 0 1 0\n"
+     "FR 0 1 0 0 299.8 0\n"
+     "EN\n",
+     182.587, 767.343, 0.01},
+    {"WireOfNearlyOneWavelengthSegments",
+     "CM 20 m\n"
+     "CE\n"
+     "GW 1 21 0 0 -10 0 0 10 0.001\n"
+     "GE 0\n"
+     "EX 0 1 11 0 1 0\n"
+     "FR 0 1 0 0 299.8 0\n"
+     "EN\n",
+     274.987, 1077.01, 0.01},
 };
 
 INSTANTIATE_TEST_SUITE_P(Decks, ConvergedDeck, ::testing::ValuesIn(kDecks),

@@ -3,15 +3,18 @@
 // far piece) against the adaptive rule taken to 1e-12.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "FillModels.h"
 #include "model/CurvedWires.h"
 #include "solver/PieceIntegral.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -71,15 +74,45 @@ protected:
         const piece::Observation o = piece::Observe(c.point, test, END, c.testPiece);
         const piece::SourceHalf h = c.sourceEnd ? piece::FirstHalf(source, END, c.sourcePiece)
                                                 : piece::SecondHalf(source, START, c.sourcePiece);
+        dComplex I;
+        ComplexIntegrand func;
         switch (c.seen) {
             case Seen::IMAGE:
-                return piece::Image(rule, o, h, Integrand::FuncGNDMutual);
+                func = Integrand::FuncGNDMutual;
+                I = piece::Image(rule, o, h, func);
+                break;
             case Seen::LOSSY_IMAGE:
-                return piece::Image(rule, o, h, Integrand::FuncRealGNDMutual);
+                func = Integrand::FuncRealGNDMutual;
+                I = piece::Image(rule, o, h, func);
+                break;
             case Seen::DIRECT:
             default:
-                return piece::Direct(rule, o, h);
+                func = source == test && c.testPiece == c.sourcePiece ? Integrand::FuncMutualSing
+                                                                      : Integrand::FuncMutual;
+                I = piece::Direct(rule, o, h);
+                break;
         }
+        if (!adaptive) return I;
+        // The adaptive rule over the whole piece stops bisecting about a
+        // thousandth of the piece from its ends: on a piece of wavelengths
+        // that is coarse against the wire's radius. The integrand is still
+        // loaded: its integral over the whole piece is replaced by the sum
+        // of the rule over sub-pieces graded towards the piece's ends and
+        // middle, where the observation points lie.
+        const double s0 = source->Smin + c.sourcePiece * source->Ds;
+        const double s1 = s0 + source->Ds;
+        std::vector<double> cuts;
+        for (int k = 0; k <= 64; k++) cuts.push_back(s0 + (s1 - s0) * k / 64.0);
+        for (int k = 7; k <= 40; k++) {
+            const double d = (s1 - s0) * std::ldexp(1.0, -k);
+            for (double x : {s0 + d, s1 - d, 0.5 * (s0 + s1) - d, 0.5 * (s0 + s1) + d}) cuts.push_back(x);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        dComplex graded{0.0, 0.0};
+        for (std::size_t k = 0; k + 1 < cuts.size(); k++)
+            if (cuts[k + 1] > cuts[k]) graded += EMQuad(func, cuts[k], cuts[k + 1], 1e-13);
+        const dComplex correction = graded - EMQuad(func, s0, s1, config.QuadTol);
+        return h.sign < 0.0 ? I - correction : I + correction;
     }
 };
 
@@ -95,8 +128,13 @@ TEST_P(PieceRules, AgreeWithTheAdaptiveRuleToItsTolerance) {
         config.trealground = REF_COEFF;
         config.Z_R = dComplex{0.21, 0.05};  // about the surface impedance of average ground at HF
     }
-    const dComplex converged = Integral(c, m, false);
-    const dComplex reference = Integral(c, m, true);
+    dComplex converged, reference;
+    {
+        // A rule that never ends fails here rather than holding the suite.
+        const zt::Deadline limit(60.0, c.name);
+        converged = Integral(c, m, false);
+        reference = Integral(c, m, true);
+    }
     const double error = cabs(converged - reference) / cabs(reference);
     EXPECT_LT(error, c.tolerance) << "converged " << converged.Re << " " << converged.Im << ", reference "
                                   << reference.Re << " " << reference.Im;
@@ -106,6 +144,10 @@ using piece::Point;
 
 // A wire of radius 1 mm along x, 0.5 m long in 21 pieces, at 300 MHz.
 void Dipole(Model& m) { Line(m, {-0.25, 0, 0}, {0.25, 0, 0}, 20, 0.001); }
+
+// A wire of radius 1 mm along x, 0.1 m above the ground, 6 m long in three
+// pieces of 2 m (two wavelengths at 300 MHz).
+void LongPieces(Model& m) { Line(m, {-3, 0, 0.1}, {3, 0, 0.1}, 2, 0.001); }
 
 const PieceCase kCases[] = {
     {"SamePieceCentre", 3e8, Dipole, Point::CENTRE_FIRST, 10, 10, true, Seen::DIRECT},
@@ -163,6 +205,24 @@ const PieceCase kCases[] = {
          Line(m, {-0.25, 0, 0.005}, {0.25, 0, 0.005}, 20, 0.001);
      },
      Point::CENTRE_FIRST, 10, 11, true, Seen::LOSSY_IMAGE},
+    // Pieces of two wavelengths, which reach farther from the point than
+    // the closed form's series serves: seen from their own end and centre,
+    // from the next piece's far end, from a wire crossing them, and as an
+    // image 0.2 m below the wire.
+    {"TwoWavelengthPieceFromItsEnd", 3e8, LongPieces, Point::NODE_FIRST, 1, 1, false, Seen::DIRECT},
+    {"TwoWavelengthPieceFromItsCentre", 3e8, LongPieces, Point::CENTRE_FIRST, 1, 1, true, Seen::DIRECT},
+    {"TwoWavelengthPieceFromTheNextNode", 3e8, LongPieces, Point::NODE_FIRST, 1, 2, true, Seen::DIRECT},
+    {"TwoWavelengthPieceTwoPiecesOn", 3e8, LongPieces, Point::CENTRE_FIRST, 0, 2, false, Seen::DIRECT},
+    {"TwoWavelengthPieceFromACrossingWire", 3e8,
+     [](Model& m) {
+         Line(m, {0.7, -0.3, 0.1}, {0.7, 0.3, 0.1}, 5, 0.001);
+         LongPieces(m);
+     },
+     Point::CENTRE_FIRST, 2, 1, true, Seen::DIRECT},
+    {"TwoWavelengthPieceImage", 3e8, LongPieces, Point::NODE_FIRST, 1, 1, false, Seen::IMAGE},
+    {"TwoWavelengthPieceLossyImage", 3e8, LongPieces, Point::CENTRE_FIRST, 1, 2, true, Seen::LOSSY_IMAGE},
+    // Arc pieces of about 2.4 wavelengths.
+    {"ArcLongPieces", 3e9, [](Model& m) { Arc(m, 3); }, Point::NODE_FIRST, 1, 2, true, Seen::DIRECT},
     {"LossyImageSlanted", 3e8,
      [](Model& m) {
          Line(m, {0, 0, 0.02}, {0, 0, 0.5}, 20, 0.001);

@@ -1,17 +1,22 @@
 #include "support/TestSupport.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace zt {
@@ -66,7 +71,7 @@ CommaLocale::~CommaLocale() {
         unsetenv("LOCPATH");
 }
 
-RunResult RunEngine(const std::filesystem::path& dir) {
+RunResult RunEngine(const std::filesystem::path& dir, double timeLimit) {
     const std::string out = dir.string() + ".stdout";
     const std::string err = dir.string() + ".stderr";
     RunResult r;
@@ -81,13 +86,55 @@ RunResult RunEngine(const std::filesystem::path& dir) {
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (timeLimit > 0.0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimit);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                r.timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } else {
+        waitpid(pid, &status, 0);
+    }
+    r.exitCode = WIFEXITED(status) && !r.timedOut ? WEXITSTATUS(status) : -1;
     r.out = ReadFile(out);
     r.err = ReadFile(err);
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return r;
+}
+
+struct Deadline::State {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watch;
+};
+
+Deadline::Deadline(double seconds, std::string what) : state_(new State) {
+    state_->watch = std::thread([state = state_, seconds, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        if (!state->done.wait_for(lock, std::chrono::duration<double>(seconds),
+                                  [state] { return state->finished; })) {
+            std::fprintf(stderr, "%s did not end within %g s\n", what.c_str(), seconds);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
+}
+
+Deadline::~Deadline() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->finished = true;
+    }
+    state_->done.notify_one();
+    state_->watch.join();
+    delete state_;
 }
 
 RunResult RunEngineOnThreads(const std::filesystem::path& dir, unsigned threads) {

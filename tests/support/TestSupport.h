@@ -63,12 +63,30 @@ unsigned long long MappedKilobytes();
 
 struct RunResult {
     int exitCode = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out;        // standard output
+    std::string err;        // standard error
+    bool timedOut = false;  // stopped at its time limit (exitCode -1)
 };
 
 // Runs the built engine in dir with standard input from /dev/null and LC_ALL=C.
-RunResult RunEngine(const std::filesystem::path& dir);
+// With a time limit (seconds, > 0) a run that has not ended by then is
+// killed: a run that would never end fails the test instead of holding it.
+RunResult RunEngine(const std::filesystem::path& dir, double timeLimit = 0.0);
+
+// Ends the test process with a message when the object outlives its time
+// limit (seconds): an in-process computation that would never end fails its
+// test instead of holding the suite. Destroy it when the computation is done.
+class Deadline {
+public:
+    Deadline(double seconds, std::string what);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    struct State;
+    State* state_;
+};
 
 // Runs the built engine as RunEngine does with OMP_NUM_THREADS set to threads
 // and OPENBLAS_NUM_THREADS unset, so that the thread count is the one given
