@@ -82,6 +82,10 @@ struct RunStatus {
 };
 RunStatus runStatus;
 
+// Per frequency of a far-field run, whether its row of the CSV carries
+// pattern figures: false for a frequency that failed the power check.
+std::vector<bool> patternFigures;
+
 // 0: the run did what the deck asked and every check passed; 1: it failed
 // (an "Error:" line, or the solver's failure); 2: results written for the
 // model as read from a deck with reported lines.
@@ -260,45 +264,206 @@ bool CurrentsOverPerfectImage() {
     return c.tground == REALGND && (c.trealground == SOM_WAIT || c.trealground == RAD_SCREEN);
 }
 
-// Height (in wavelengths at the highest frequency) below which a raised wire
-// over such a ground is named before the solve. Against a peer engine whose
-// currents see the lossy soil itself, a horizontal half-wave dipole at 3.6,
-// 14.1 and 50.1 MHz shows more efficiency below it: over average soil 20 to
-// 26 points at 0.15 wavelength, 4 to 10 at 0.2 and up to 0.6 at 0.25, over
-// sea water 1 to 2.6 points at 0.15 to 0.2; from 0.3 wavelength up never
-// more than the peer (a three-element Yagi at 14.1 MHz: 21.5 points more at
-// 0.2 wavelength over average soil, 2.6 at 0.3).
+// Height (in wavelengths at the lowest frequency, where a wire is lowest in
+// wavelengths) below which a raised wire over such a ground is named before
+// the solve. Against a peer engine whose currents see the lossy soil itself,
+// a horizontal half-wave dipole at 3.6, 14.1 and 50.1 MHz shows more
+// efficiency below it: over average soil 20 to 26 points at 0.15
+// wavelength, 4 to 10 at 0.2 and up to 0.6 at 0.25, over sea water 1 to 2.6
+// points at 0.15 to 0.2; from 0.3 wavelength up never more than the peer (a
+// three-element Yagi at 14.1 MHz: 21.5 points more at 0.2 wavelength over
+// average soil, 2.6 at 0.3).
 constexpr double kLowRaisedWireWavelengths = 0.3;
 
-// The caution for a raised wire whose efficiency and gain the perfect image
-// overstates; the run goes on.
+// Segment length (in wavelengths) from which the currents of a wire may no
+// longer carry the input power to the pattern within the power check. With
+// converged integrals a centre-fed wire of 1 mm radius fails the check from
+// 0.32 wavelength per segment in 21 segments, 0.27 in 41, 0.21 in 81, 0.175
+// in 161 and 0.15 in 301; a wire of 11 segments still passes at 0.4.
+constexpr double kLongSegmentWavelengths = 0.15;
+
+// A height in wavelengths, to three digits, with more where three would
+// round it up to the threshold it lies below.
+std::string BelowThresholdText(double value, double threshold) {
+    std::string text;
+    for (int digits = 3; digits <= 8; ++digits) {
+        text = FormatText("%.*g", digits, value);
+        if (std::strtod(text.c_str(), nullptr) < threshold) break;
+    }
+    return text;
+}
+
+// The frequency (Hz) at which the wires are lowest in wavelengths.
+double LowestFrequency() {
+    const Configuration& c = EMSetup::Config;
+    return *std::min_element(c.FreqList, c.FreqList + c.NFreq);
+}
+
+double WavelengthAt(double frequency) {
+    const Configuration& c = EMSetup::Config;
+    return 1.0 / (frequency * std::sqrt(c.FieldDielr * EPS0 * c.FieldMagr * MU0));
+}
+
+// The lossy ground as the deck's GN card gave it: "the ground of the GN 2
+// card", with its radials when it has a screen.
+std::string GroundCardText(const DeckReport& report) {
+    const Configuration& c = EMSetup::Config;
+    const int type = report.groundCardType >= 0 ? report.groundCardType : 2;
+    std::string text = FormatText("the ground of the GN %d card", type);
+    if (c.trealground == RAD_SCREEN) text += FormatText(" with %g radials", c.RadialsNumber);
+    return text;
+}
+
+// How the currents of raised wires see that ground: over GN 2 a perfect
+// image; under a radial screen (whatever the card's type) the same.
+// groundNamed: the sentence before named the ground's card.
+std::string PerfectImageText(const DeckReport& report, bool groundNamed) {
+    const Configuration& c = EMSetup::Config;
+    if (c.trealground == RAD_SCREEN)
+        return (groundNamed ? std::string("Under its radial screen")
+                            : "Under the radial screen of " + GroundCardText(report)) +
+               " the currents of raised wires are solved over a perfect image of them, as over GN 2";
+    return "Over GN 2 the currents of raised wires are solved over a perfect image of them";
+}
+
+// The ground model that is closer for raised horizontal wires, in the words
+// of the card the deck wrote.
+std::string CloserGroundText() {
+    const Configuration& c = EMSetup::Config;
+    return c.trealground == RAD_SCREEN ? "GN 0 without radials" : "GN 0";
+}
+
+// The caution for a raised wire whose currents see a perfect image of the
+// soil; the run goes on. A horizontal structure gets the impedance it has
+// over a perfect ground and, below the threshold, too much efficiency and
+// gain; GN 0 is the closer model for it. A structure with vertical wires
+// (a vertical over raised radials) is closer over GN 2 than over GN 0.
 void ShowLowRaisedWire(const DeckReport& report) {
     const Configuration& c = EMSetup::Config;
     if (!CurrentsOverPerfectImage() || report.raisedWire.empty() || c.NFreq == 0) return;
-    const double fmax = *std::max_element(c.FreqList, c.FreqList + c.NFreq);
-    const double wavelength = 1.0 / (fmax * std::sqrt(c.FieldDielr * EPS0 * c.FieldMagr * MU0));
-    const double height = report.raisedHeight / wavelength;
+    const double fmin = LowestFrequency();
+    const double height = report.raisedHeight / WavelengthAt(fmin);
     if (!(height < kLowRaisedWireWavelengths)) return;
-    ConsoleLine("\nCAUTION\n----------------------------\n" + report.raisedWire +
-                FormatText(" is %.3g wavelength above the GN 2 ground at %g MHz, where its currents see a "
-                           "perfect image of it: its efficiency and gain are optimistic over this ground "
-                           "below %g wavelength. GN 0 takes the soil into its currents.",
-                           height, fmax * 1e-6, kLowRaisedWireWavelengths));
+    bool sweep = false;
+    for (WORD k = 0; k < c.NFreq; ++k) sweep = sweep || c.FreqList[k] != fmin;
+    std::string text = report.raisedWire + " is " + BelowThresholdText(height, kLowRaisedWireWavelengths) +
+                       " wavelength above " + GroundCardText(report) + FormatText(" at %g MHz", fmin * 1e-6) +
+                       (sweep ? ", the lowest frequency of the run. " : ". ");
+    if (report.raisedVertical) {
+        text += PerfectImageText(report, true) +
+                ". For a structure with vertical wires this is the closer model: against a Sommerfeld "
+                "ground a quarter-wave vertical on four radials 0.01 to 0.05 wavelength up comes within 8 "
+                "points of efficiency, where GN 0 overstates it by up to 50 points.";
+    } else {
+        text += PerfectImageText(report, true) +
+                FormatText(
+                    ": a raised horizontal wire gets the input impedance it has over a perfect "
+                    "ground, and below %g wavelength an efficiency and gain that are optimistic "
+                    "over this soil. ",
+                    kLowRaisedWireWavelengths) +
+                CloserGroundText() +
+                ", whose currents take the soil's reflection, is the closer model for raised horizontal "
+                "wires.";
+    }
+    ConsoleLine("\nCAUTION\n----------------------------\n" + text);
 }
 
-// The model error of a far field whose power does not add up, with the
-// pattern's excess over the input power less the losses when that was the
-// cause, and what causes it over a ground of perfect image.
-std::string PowerRefusal(const PatternExcess& excess) {
+// What one frequency's failed power check found, after "At f MHz " or
+// "at f MHz ". brief: the kind was named by the frequency before.
+std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
+    if (!f.integrated)
+        return "the radiated power cannot be integrated: the model (with its height above the ground) spans "
+               "too many wavelengths";
+    if (!(std::isfinite(f.Win) && f.Win > 0.0))
+        return FormatText("the input power is %.3g W, not a positive power", f.Win);
+    if (!(f.Wloss <= 1.01 * f.Win))
+        return FormatText("the losses are %.3g %% of the input power", 100.0 * f.Wloss / f.Win);
+    const double balance = f.Win - f.Wloss;
+    if (!(balance > 0.0)) return "the losses take all of the input power";
+    const double ratio = f.Wpattern / balance;
+    if (!std::isfinite(ratio)) return "the pattern's power is not a finite number";
+    // A pattern that carries almost nothing (a feed shorted by a line) is
+    // named by its share, which a percentage less would round to 100.
+    if (ratio < 0.01) {
+        const std::string share = FormatText("only %.3g", ratio);
+        return brief ? share + " of it"
+                     : "the pattern carries " + share + " of the input power less the losses";
+    }
+    const std::string amount = ratio >= 1.0 ? FormatText("%.3g %% more", 100.0 * (ratio - 1.0))
+                                            : FormatText("%.3g %% less", 100.0 * (1.0 - ratio));
+    if (brief) return amount;
+    return "the pattern carries " + amount + " power than the input less the losses";
+}
+
+// Whether the finding is a pattern above or below the balance, which later
+// frequencies name by their amount alone.
+bool PatternFinding(const FrequencyPowerCheck& f) {
+    return f.integrated && std::isfinite(f.Win) && f.Win > 0.0 && f.Wloss <= 1.01 * f.Win &&
+           f.Win - f.Wloss > 0.0 && std::isfinite(f.Wpattern / (f.Win - f.Wloss));
+}
+
+// The most failing frequencies named one by one; the rest are counted.
+constexpr std::size_t kFrequenciesNamed = 4;
+
+// The model error of the frequencies whose power does not add up: each
+// named with what its check found (the first few, and a count of the rest),
+// the cause a user can act on (segments too long for the method, a raised
+// wire low over a ground of perfect image), and what the other frequencies
+// keep.
+std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report) {
     std::string message = kMsgPowerInconsistent;
-    if (excess.ratio <= 0.0) return message;
-    message += FormatText(" At %g MHz the pattern carries %.3g %% more power than the input less the losses.",
-                          excess.frequency * 1e-6, 100.0 * (excess.ratio - 1.0));
-    if (CurrentsOverPerfectImage())
-        message +=
-            " Over GN 2 the currents of wires clear of the ground are solved over a perfect image, which "
-            "gives a low wire back more power than the soil does; for raised wires use GN 0, whose currents "
-            "take the soil's reflection.";
+    std::vector<const FrequencyPowerCheck*> failed;
+    for (const FrequencyPowerCheck& f : checks.frequencies)
+        if (!f.passed) failed.push_back(&f);
+    if (failed.empty()) return message;
+
+    bool patternAbove = false;
+    for (std::size_t i = 0; i < failed.size(); ++i) {
+        const FrequencyPowerCheck& f = *failed[i];
+        const bool pattern = PatternFinding(f);
+        patternAbove = patternAbove || (pattern && f.Wpattern > f.Win - f.Wloss);
+        if (i >= kFrequenciesNamed) continue;
+        const bool brief = i > 0 && pattern && PatternFinding(*failed[i - 1]);
+        message += (i == 0 ? " At " : "; at ") +
+                   static_cast<std::string>(FormatText("%g MHz ", f.frequency * 1e-6)) +
+                   PowerCheckFinding(f, brief);
+    }
+    if (failed.size() > kFrequenciesNamed)
+        message += FormatText("; and at %zu more frequencies", failed.size() - kFrequenciesNamed);
+    message += ".";
+
+    // Segments too long for the method at the highest failing frequency.
+    double fmax = 0.0;
+    for (const FrequencyPowerCheck* f : failed) fmax = std::max(fmax, f->frequency);
+    const double segment = report.longestSegment / WavelengthAt(fmax);
+    if (!report.longestSegmentWire.empty() && segment > kLongSegmentWavelengths)
+        message += " " + report.longestSegmentWire + " has segments of " +
+                   static_cast<std::string>(FormatText("%.3g", segment)) +
+                   FormatText(
+                       " wavelength at %g MHz, longer than the method carries: from about %g wavelength "
+                       "(0.3 on a wire of 21 segments, less on longer wires) the currents no longer "
+                       "bring the input power to the pattern. Use shorter segments.",
+                       fmax * 1e-6, kLongSegmentWavelengths);
+
+    if (patternAbove && CurrentsOverPerfectImage()) {
+        message += " " + PerfectImageText(report, false) +
+                   ", which gives a low wire back more power than the soil does";
+        if (!report.raisedWire.empty() && !report.raisedVertical)
+            message +=
+                "; " + CloserGroundText() +
+                ", whose currents take the soil's reflection, is the closer model for raised horizontal "
+                "wires.";
+        else
+            message += ".";
+    }
+
+    const std::size_t kept = checks.frequencies.size() - failed.size();
+    if (checks.frequencies.size() > 1)
+        message += kept == 0 ? std::string(" No row of the CSV has pattern figures.")
+                             : (failed.size() == 1 ? std::string(" Its row of the CSV has")
+                                                   : std::string(" Their rows of the CSV have")) +
+                                   FormatText(" no pattern figures; the other %zu frequenc%s keep%s theirs.",
+                                              kept, kept == 1 ? "y" : "ies", kept == 1 ? "s" : "");
     return message;
 }
 
@@ -445,7 +610,7 @@ bool StageSummary(const std::string& tmp, const std::string& csv, std::vector<St
         }
         if (staging.cause.empty())
             ExportResults(h[0], h[1], h[2], h[3], csv, wirelist, connectlist, gndconnectlist, translinelist,
-                          &staging);
+                          &staging, &patternFigures);
         for (int handle : h)
             if (handle >= 0) FileClose(handle);
     }
@@ -526,7 +691,8 @@ bool KeepResults(const std::string& tmp, const std::string& base) {
 // The computations, from the port update to the CSV summary. A working file
 // that cannot be created or written whole ends the run there, with every
 // file beside the deck as the earlier run left it.
-void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std::size_t reportedLines) {
+void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std::size_t reportedLines,
+             const DeckReport& report) {
     Configuration& c = EMSetup::Config;
     UpdateTLPorts(wirelist, translinelist);
 
@@ -575,24 +741,38 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
                 return;
             }
             ConsoleLine("Processing: Calculating the far-field...");
-            PatternExcess excess;
+            FarFieldChecks checks;
             RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist,
-                        gndconnectlist, translinelist, &excess);
+                        gndconnectlist, translinelist, nullptr, &checks);
             if (!WorkFilesWritten(tmp, {"Ephi.tmp", "Etheta.tmp", "Poynting.tmp"})) return;
-            // So does a far-field figure that is not a finite number, which
-            // also fails the power check: it is named rather than the check.
-            const std::string farNonFinite = NonFiniteFarFieldFigure(tmp + "Ephi.tmp", tmp + "Etheta.tmp",
-                                                                     tmp + "Poynting.tmp", translinelist);
+            // Each frequency is judged on its own: one that fails the power
+            // check keeps its records but gives no pattern figures, and the
+            // others keep theirs.
+            bool allPassed = true;
+            for (const FrequencyPowerCheck& f : checks.frequencies) {
+                patternFigures.push_back(f.passed);
+                allPassed = allPassed && f.passed;
+            }
+            c.FarFieldComputed = checks.recordsComplete;
+            // So does a far-field figure that is not a finite number (a field
+            // value anywhere, a figure of a frequency that passed the check).
+            const std::string farNonFinite =
+                c.FarFieldComputed
+                    ? NonFiniteFarFieldFigure(tmp + "Ephi.tmp", tmp + "Etheta.tmp", tmp + "Poynting.tmp",
+                                              translinelist, &patternFigures)
+                    : std::string();
             if (!farNonFinite.empty()) {
                 const bool vowel = std::strchr("aeiouAEIOU", farNonFinite.front()) != nullptr;
                 FailAndWait("Error: '" + deckPath + "' gives " + (vowel ? "an " : "a ") + farNonFinite +
                             " that is not a finite number." + kPressEnter);
                 c.FarFieldComputed = false;
-            } else if (c.FarFieldComputed) {
+            } else if (!c.FarFieldComputed) {
+                FailAndWait(std::string(kMsgPowerInconsistent) + kPressEnter);
+            } else if (allPassed) {
                 ConsoleLine("Completed: The far-field has been successfully calculated." +
                             AsReadNote(reportedLines));
             } else {
-                FailAndWait(PowerRefusal(excess) + kPressEnter);
+                FailAndWait(PowerRefusal(checks, report) + kPressEnter);
             }
         } else if (XQ == 2) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
@@ -712,7 +892,7 @@ void Run(const std::string& workDir, const DeckPathLine& pathLine) {
                         kPressEnter);
         } else {
             ReserveLapackWork();
-            Compute(tmp, deckPath, v.XQ, reportedLines);
+            Compute(tmp, deckPath, v.XQ, reportedLines, deckReport);
         }
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Far-field pattern of the solved currents: the per-direction field value and
 // the run over all frequencies that writes the pattern and power records.
+#include <vector>
+
 #include "platform/Complex.h"
 #include "platform/Types.h"
 
@@ -19,16 +21,38 @@ struct PatternExcess {
     double ratio = 0.0;
 };
 
+// The power check of one frequency: its figures and its verdict.
+struct FrequencyPowerCheck {
+    double frequency = 0.0;  // Hz
+    bool passed = true;
+    // Whether the pattern's power could be integrated (PatternPowerIntegral).
+    bool integrated = true;
+    double Win = 0.0, Wloss = 0.0;  // input power and losses (W)
+    double Wpattern = 0.0;          // the pattern integral's power (W)
+};
+
+// The power checks of a far-field run, one per frequency in the order of the
+// sweep. recordsComplete: every frequency's currents were read and its three
+// records written, whatever its check gave. absorbing: the radiated power is
+// the pattern integral (a lossy ground, a substrate or lossy lines), which
+// may then fall short of the balance but not exceed it.
+struct FarFieldChecks {
+    bool recordsComplete = false;
+    bool absorbing = false;
+    std::vector<FrequencyPowerCheck> frequencies;
+};
+
 // For every frequency of the configuration: reads currents record k from
 // iFileCurrent, appends the E_phi and E_theta pattern matrices (azimuth index
 // outer) to iFileEphi and iFileEtheta and one power record to iFilePoynting,
 // and checks the power budget. Closes all four handles and sets
 // Config.FarFieldComputed (false when any frequency failed the power check).
 // When excess is given it receives the largest pattern excess above the
-// input less the losses among the frequencies that failed by it.
+// input less the losses among the frequencies that failed by it; when checks
+// is given, every frequency's check.
 void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
                  ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist,
-                 PatternExcess* excess = nullptr);
+                 PatternExcess* excess = nullptr, FarFieldChecks* checks = nullptr);
 
 // E_phi and E_theta (V/m, RMS) at the observation distance in the direction
 // (phi, theta), radians, from the currents Iv in the numbering of the solver's

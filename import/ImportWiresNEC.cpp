@@ -52,6 +52,10 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->refusal = importer.Refusal();
         report->raisedWire = importer.RaisedWire();
         report->raisedHeight = importer.RaisedHeight();
+        report->raisedVertical = importer.RaisedStructureVertical();
+        report->groundCardType = importer.GroundCardType();
+        report->longestSegmentWire = importer.LongestSegmentWire();
+        report->longestSegment = importer.LongestSegment();
     }
     return importer.HasError();
 }

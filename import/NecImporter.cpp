@@ -48,6 +48,7 @@ void NecImporter::Run(std::string deckText) {
     PassWiresOnReflectionGround();
     PassCoincidentWires();
     PassRaisedWires();
+    PassLongestSegment();
     PassPattern();
     PassNearField();
     PassRun();
