@@ -269,10 +269,10 @@ bool CurrentsOverPerfectImage() {
 // the solve. Against a peer engine whose currents see the lossy soil itself,
 // a horizontal half-wave dipole at 3.6, 14.1 and 50.1 MHz shows more
 // efficiency below it: over average soil 20 to 26 points at 0.15
-// wavelength, 4 to 10 at 0.2 and up to 0.6 at 0.25, over sea water 1 to 2.6
-// points at 0.15 to 0.2; from 0.3 wavelength up never more than the peer (a
-// three-element Yagi at 14.1 MHz: 21.5 points more at 0.2 wavelength over
-// average soil, 2.6 at 0.3).
+// wavelength, 4 to 10 at 0.2 and up to 0.6 at 0.25, over sea water 0.6 to
+// 2.6 points at 0.15 to 0.2; from 0.3 wavelength up at most 1.8 points more
+// than the peer (a three-element Yagi at 14.1 MHz: 21.5 points more at 0.2
+// wavelength over average soil, 2.6 at 0.3).
 constexpr double kLowRaisedWireWavelengths = 0.3;
 
 // Segment length (in wavelengths) from which the currents of a wire may no
@@ -429,7 +429,8 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report)
                    PowerCheckFinding(f, brief);
     }
     if (failed.size() > kFrequenciesNamed)
-        message += FormatText("; and at %zu more frequencies", failed.size() - kFrequenciesNamed);
+        message += FormatText("; and at %zu more frequenc%s", failed.size() - kFrequenciesNamed,
+                              failed.size() - kFrequenciesNamed == 1 ? "y" : "ies");
     message += ".";
 
     // Segments too long for the method at the highest failing frequency.

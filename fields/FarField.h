@@ -145,7 +145,7 @@ WORD PatternGridCount(const double& start, const double& stop, const double& ste
 // absorb power of their own (absorbing), it is the pattern integral, but
 // never more than that balance: no ground gives power back, and a pattern
 // that the power check lets pass above the balance (PatternAboveBalance)
-// does so by less than the currents' own error.
+// does so by less than 1 %, what a perfect image gives back over the soil.
 double RadiatedPower(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);
 
 // The power check of one frequency: the input power must be positive and
@@ -173,12 +173,12 @@ constexpr double RADIATION_ABSORBED_FLOOR = 1e-6;
 // How far above the input power less the losses the pattern may carry where
 // a lossy ground, a substrate or lossy lines absorb power of their own, as a
 // share of that balance. Sound models over lossy grounds come to at most
-// 0.9 % above it (low wires over sea water, which absorbs less than the
-// currents' own error adds; the same models over a perfect ground miss the
-// balance by -0.005 to +0.11 %). Further above, the pattern carries what the
-// currents cannot have delivered: over a ground whose currents see a perfect
-// image while the pattern sees the reflection coefficients, a wire low over
-// absorbing soil reaches 1.23 times the balance at 0.07 wavelength.
+// 0.9 % above it: low wires over sea water, whose currents see a perfect
+// image that gives back a little more than the sea absorbs (the same models
+// over a perfect ground miss the balance by at most 0.013 %, and over sea
+// water the excess grows smoothly as the wire comes down). Further above,
+// the pattern carries what the currents cannot have delivered: a wire low
+// over absorbing soil reaches 1.23 times the balance at 0.07 wavelength.
 constexpr double RADIATION_ABSORBED_EXCESS = 0.01;
 
 // Whether the pattern (Wpattern) carries more than RADIATION_ABSORBED_EXCESS
