@@ -350,10 +350,12 @@ void ShowLowRaisedWire(const DeckReport& report) {
                        " wavelength above " + GroundCardText(report) + FormatText(" at %g MHz", fmin * 1e-6) +
                        (sweep ? ", the lowest frequency of the run. " : ". ");
     if (report.raisedVertical) {
-        text += PerfectImageText(report, true) +
-                ". For a structure with vertical wires this is the closer model: against a Sommerfeld "
-                "ground a quarter-wave vertical on four radials 0.01 to 0.05 wavelength up comes within 8 "
-                "points of efficiency, where GN 0 overstates it by up to 50 points.";
+        text +=
+            PerfectImageText(report, true) +
+            ". For a structure with vertical wires this is the closer model, or as close: a quarter-wave "
+            "vertical on four radials 0.01 to 0.05 wavelength up comes within 8 points of a Sommerfeld "
+            "ground's efficiency, where GN 0 overstates it by up to 50 points; a raised vertical half-wave "
+            "dipole comes within 3 points over either.";
     } else {
         text += PerfectImageText(report, true) +
                 FormatText(

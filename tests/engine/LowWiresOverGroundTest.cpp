@@ -170,6 +170,24 @@ TEST_P(Caution, NamesTheLowestRaisedWireBeforeTheSolve) {
 
 const std::string kAverage = "GN 2 0 0 0 13 0.005";
 
+// What the caution says of a raised horizontal wire over GN 2: its
+// currents see a perfect image, so its input impedance is the one it has
+// over a perfect ground (image theory), whatever the soil.
+TEST(LowWiresOverGround, RaisedHorizontalWireHasThePerfectGroundImpedanceOverGn2) {
+    const DipoleRun perfect = RunDeck(DipoleDeck(0.1, "GN 1"));
+    ASSERT_GE(perfect.row.size(), 4u) << perfect.result.out;
+    for (const std::string& soil : {kAverage, std::string("GN 2 0 0 0 80 5")}) {
+        const DipoleRun lossy = RunDeck(DipoleDeck(0.1, soil));
+        ASSERT_GE(lossy.row.size(), 4u) << lossy.result.out;
+        EXPECT_EQ(lossy.row[2], perfect.row[2]) << soil;
+        EXPECT_EQ(lossy.row[3], perfect.row[3]) << soil;
+    }
+    // Over GN 0 the soil enters the currents: the impedance moves.
+    const DipoleRun gn0 = RunDeck(DipoleDeck(0.1, "GN 0 0 0 0 13 0.005"));
+    ASSERT_GE(gn0.row.size(), 4u) << gn0.result.out;
+    EXPECT_GT(std::stod(gn0.row[2]), 1.5 * std::stod(perfect.row[2]));
+}
+
 // The caution of a sweep is judged at its lowest frequency, where a wire is
 // lowest in wavelengths: a dipole 15 m up swept from 3.5 to 7 MHz is 0.175
 // wavelength up at 3.5 MHz and 0.35 at 7.
