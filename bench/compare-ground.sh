@@ -53,7 +53,7 @@ deck() {
         if (g != "") { split(g, p, " "); printf "GN %d 0 0 0 %s %s\n", kind, p[1], p[2] } else print "GN 1"
         print feed
         printf "FR 0 1 0 0 %s 0\n", f
-        print "RP 0 46 91 1001 0 0 2 4"
+        print "RP 0 46 91 1001 0 0 2 4 0 0"
         print "EN"
     }' > "$1"
 }

@@ -58,6 +58,28 @@ constexpr Column kFarFieldColumns[9] = {{"Dir.;", "dBi;"},       {"Gain;", "dBi;
 
 std::string Cell(double v) { return Rounded(v) + ";"; }
 
+// The floor of a figure in decibels: a pattern that is zero on the whole grid
+// (a cut through a null, as the zenith of a vertical dipole) has no power
+// ratio in decibels; it reads -999.99, as NEC engines print it.
+constexpr double kDecibelFloor = -999.99;
+
+// 10 log10(ratio), at least the floor. A ratio that is not a number (or an
+// overflow to infinity) stays one: it is no figure of the antenna.
+std::string DecibelCell(double ratio) {
+    const double dB = 10 * std::log10(ratio);
+    return Cell(dB < kDecibelFloor ? kDecibelFloor : dB);
+}
+
+// The far-field cells of a row without pattern figures: a frequency that
+// failed the power check.
+constexpr int kFarFieldColumnCount = 9;
+std::string EmptyFarFieldCells() { return std::string(kFarFieldColumnCount, ';'); }
+
+// Whether row i carries pattern figures: every row unless told otherwise.
+bool RowHasFigures(const std::vector<bool>* figures, WORD i) {
+    return figures == nullptr || i >= figures->size() || (*figures)[i];
+}
+
 // Row number and frequency in MHz, the latter in the general format with up
 // to 15 significant digits.
 std::string NumberCells(WORD i) {
@@ -253,8 +275,14 @@ public:
         return "";
     }
 
-    bool Cells(int hEphi, int hEtheta, int hPoynting, WORD i, std::string& line) {
+    // The far-field cells of frequency i; empty cells, after reading its
+    // records all the same, when the row carries no figures.
+    bool Cells(int hEphi, int hEtheta, int hPoynting, WORD i, std::string& line, bool figures = true) {
         if (!Read(hEphi, hEtheta, hPoynting, i)) return false;
+        if (!figures) {
+            line += EmptyFarFieldCells();
+            return true;
+        }
         const double Pmax = Pmax_, Pav = Pav_, PhiMax = PhiMax_, ThetaMax = ThetaMax_, Win = Win_,
                      Wloss = Wloss_;
 
@@ -349,7 +377,8 @@ std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wir
 }
 
 std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::string& EthetaFile,
-                                    const std::string& PoyntingFile, TransLineList* translinelist) {
+                                    const std::string& PoyntingFile, TransLineList* translinelist,
+                                    const std::vector<bool>* figures) {
     const int h[3] = {FileOpen(EphiFile, fmOpenRead), FileOpen(EthetaFile, fmOpenRead),
                       FileOpen(PoyntingFile, fmOpenRead)};
     std::string found;
@@ -357,11 +386,14 @@ std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::stri
         FarFieldRows rows(translinelist);
         // A run excited by an incident wave has no input power: its directivity,
         // gain and efficiency have no meaning, and only its field values count.
-        const bool figures = !EMSetup::Config.IncWave;
+        const bool anyFigures = !EMSetup::Config.IncWave;
         for (WORD i = 0; found.empty() && i < EMSetup::Config.NFreq; ++i) {
             std::string cells;
-            if (figures ? !rows.Cells(h[0], h[1], h[2], i, cells) : !rows.Read(h[0], h[1], h[2], i)) break;
-            if (figures && !rows.InputPowerFinite())
+            // A row without figures (a frequency that failed the power check)
+            // writes none: only its field values count.
+            const bool rowFigures = anyFigures && RowHasFigures(figures, i);
+            if (rowFigures ? !rows.Cells(h[0], h[1], h[2], i, cells) : !rows.Read(h[0], h[1], h[2], i)) break;
+            if (anyFigures && !rows.InputPowerFinite())
                 found = AtFrequency("input power", i);
             else if (const std::string column = NonFiniteCell(cells, kFarFieldColumns, 9); !column.empty())
                 found = AtFrequency(column, i);
@@ -399,9 +431,8 @@ std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMa
     const bool absorbing = lossyLines || c.tground == REALGND || (c.tground == SUBSTRATE && c.SlabType == 0);
     const double Wrad = RadiatedPower(Win, Wloss, area * Pav, absorbing);
 
-    std::string s = Wrad == 0 ? std::string("INF;") : Cell(10 * std::log10(area * Pmax / Wrad));
-    s += Win == 0 ? std::string("INF;NAN;")
-                  : Cell(10 * std::log10(area * Pmax / Win)) + Cell(100 * Wrad / Win);
+    std::string s = Wrad == 0 ? std::string("INF;") : DecibelCell(area * Pmax / Wrad);
+    s += Win == 0 ? std::string("INF;NAN;") : DecibelCell(area * Pmax / Win) + Cell(100 * Wrad / Win);
     s += Cell(ThetaMax * RAD_TO_DEG) + Cell(PhiMax * RAD_TO_DEG);
     s += Cell(ratiosH.Re) + Cell(ratiosH.Im) + Cell(ratiosV.Re) + Cell(ratiosV.Im);
     return s;
@@ -431,7 +462,8 @@ bool ExportInputImpedance(const std::string& CurrentFile, const std::string& Out
 
 bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting,
                    const std::string& OutputFile, WireList* wirelist, ConnectList* connectlist,
-                   GNDConnectList* gndconnectlist, TransLineList* translinelist, CsvStaging* staging) {
+                   GNDConnectList* gndconnectlist, TransLineList* translinelist, CsvStaging* staging,
+                   const std::vector<bool>* figures) {
     const std::size_t sources = CountSources(wirelist);
     if (sources == 0 || EMSetup::Config.IncWave) return false;
     CsvFile csv(OutputFile, kMsgResults, staging);
@@ -444,7 +476,7 @@ bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFi
     for (WORD i = 0; ok && i < EMSetup::Config.NFreq; ++i) {
         std::string line = NumberCells(i);
         ok = impedance.Cells(iFileCurrent, i, line) &&
-             farField.Cells(iFileEphi, iFileEtheta, iFilePoynting, i, line);
+             farField.Cells(iFileEphi, iFileEtheta, iFilePoynting, i, line, RowHasFigures(figures, i));
         csv.Line(line);
     }
     return ok ? csv.Finish() : csv.Abandon(kMsgRecords, kRecordsCause);

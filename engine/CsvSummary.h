@@ -12,6 +12,7 @@
 // fit the model, prints an "Error: ..." line, waits for Enter and leaves no
 // CSV behind; the writers then return false.
 #include <string>
+#include <vector>
 
 #include "platform/Complex.h"
 #include "platform/Types.h"
@@ -37,10 +38,12 @@ bool ExportInputImpedance(const std::string& CurrentFile, const std::string& Out
                           TransLineList* translinelist, CsvStaging* staging = nullptr);
 
 // All columns, from the four record files open for reading; the handles stay open.
+// With figures given, a row i for which it holds false (a frequency that
+// failed the power check) leaves its nine far-field cells empty.
 bool ExportResults(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting,
                    const std::string& OutputFile, WireList* wirelist, ConnectList* connectlist,
                    GNDConnectList* gndconnectlist, TransLineList* translinelist,
-                   CsvStaging* staging = nullptr);
+                   CsvStaging* staging = nullptr, const std::vector<bool>* figures = nullptr);
 
 // The row number, the frequency and the far-field columns, from the three
 // far-field record files named by path.
@@ -59,8 +62,11 @@ bool ExportFarField(const std::string& EphiFile, const std::string& EthetaFile,
 std::string NonFiniteCurrentFigure(const std::string& CurrentFile, WireList* wirelist,
                                    ConnectList* connectlist, GNDConnectList* gndconnectlist,
                                    TransLineList* translinelist);
+// With figures given, the rows for which it holds false have no far-field
+// figures: only their field values are checked.
 std::string NonFiniteFarFieldFigure(const std::string& EphiFile, const std::string& EthetaFile,
-                                    const std::string& PoyntingFile, TransLineList* translinelist);
+                                    const std::string& PoyntingFile, TransLineList* translinelist,
+                                    const std::vector<bool>* figures = nullptr);
 
 // The cells of one row, each ending with ";" (exposed for the tests).
 // Rin, Xin, Re(Rho), Im(Rho), VSWR, S11 of the impedance Z against R0.

@@ -672,10 +672,13 @@ bool FarFieldPattern(WireList* wirelist, ConnectList* connectlist, GNDConnectLis
 
 void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
                  ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist,
-                 PatternExcess* excess) {
+                 PatternExcess* excess, FarFieldChecks* checks) {
     Configuration& C = EMSetup::Config;
     bool ErrorFlag = false;
+    // A record that is missing or cut short spoils the whole run's records.
+    bool recordsComplete = true;
     if (excess != nullptr) *excess = PatternExcess{};
+    if (checks != nullptr) *checks = FarFieldChecks{};
     float Percentage = 0.0f;
 
     const WORD sourcePorts = translinelist ? translinelist->SourcePorts : 0;
@@ -758,6 +761,7 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         if (!ReadCvector(iFileCurrent, k, IV, static_cast<std::size_t>(nAlloc), &rows) || rows != n) {
             for (long i = 0; i < nAlloc; ++i) IV[i] = dComplex{0.0, 0.0};
             ErrorFlag = true;
+            recordsComplete = false;
         }
 
         // A record that did not reach its file whole fails the far field.
@@ -773,11 +777,11 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 
         double integral = 0.0;
         PowerRuleSize rule;
+        FrequencyPowerCheck check;
+        check.frequency = C.Frequency;
         if (!PatternPowerIntegral(wirelist, connectlist, gndconnectlist, IV, integral, rule, threads)) {
-            ConsoleLine(
-                FormatText("Error: The radiated power at %g MHz cannot be integrated: the model (with "
-                           "its height above the ground) spans too many wavelengths.",
-                           C.Frequency * 1e-6));
+            check.integrated = false;
+            check.passed = false;
             ErrorFlag = true;
         }
         const double Pav = integral / (FOUR_PI * Z0);
@@ -790,15 +794,21 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         if (!written) {
             // Later records could not be found again behind a cut one.
             ErrorFlag = true;
+            recordsComplete = false;
             break;
         }
 
         // A run excited by an incident wave has no input power to balance.
+        const double Wpattern = Area * Pav;
+        check.Win = Win;
+        check.Wloss = Wloss;
+        check.Wpattern = Wpattern;
         if (!C.IncWave) {
-            const double Wpattern = Area * Pav;
             if (!PowerBudgetConsistent(Win, Wloss, RadiatedPower(Win, Wloss, Wpattern, powerFromPattern)) ||
-                !RadiationMatchesBalance(Win, Wloss, Wpattern, powerFromPattern))
+                !RadiationMatchesBalance(Win, Wloss, Wpattern, powerFromPattern)) {
                 ErrorFlag = true;
+                check.passed = false;
+            }
             const double balance = Win - Wloss;
             if (excess != nullptr && powerFromPattern && balance > 0.0 &&
                 PatternAboveBalance(Win, Wloss, Wpattern)) {
@@ -807,6 +817,7 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
                     *excess = PatternExcess{C.Frequency, ratio};
             }
         }
+        if (checks != nullptr) checks->frequencies.push_back(check);
 
         Percentage += 100.0f / static_cast<float>(NBar);
         ConsoleProgress(static_cast<double>(Percentage));
@@ -816,6 +827,10 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     free_Cvector(IV, 0, nAlloc - 1);
     CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
     C.FarFieldComputed = !ErrorFlag;
+    if (checks != nullptr) {
+        checks->recordsComplete = recordsComplete && checks->frequencies.size() == C.NFreq;
+        checks->absorbing = powerFromPattern;
+    }
 }
 
 unsigned PowerRuleDegree(double ka) {

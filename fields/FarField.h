@@ -1,6 +1,8 @@
 #pragma once
 // Far-field pattern of the solved currents: the per-direction field value and
 // the run over all frequencies that writes the pattern and power records.
+#include <vector>
+
 #include "platform/Complex.h"
 #include "platform/Types.h"
 
@@ -19,16 +21,38 @@ struct PatternExcess {
     double ratio = 0.0;
 };
 
+// The power check of one frequency: its figures and its verdict.
+struct FrequencyPowerCheck {
+    double frequency = 0.0;  // Hz
+    bool passed = true;
+    // Whether the pattern's power could be integrated (PatternPowerIntegral).
+    bool integrated = true;
+    double Win = 0.0, Wloss = 0.0;  // input power and losses (W)
+    double Wpattern = 0.0;          // the pattern integral's power (W)
+};
+
+// The power checks of a far-field run, one per frequency in the order of the
+// sweep. recordsComplete: every frequency's currents were read and its three
+// records written, whatever its check gave. absorbing: the radiated power is
+// the pattern integral (a lossy ground, a substrate or lossy lines), which
+// may then fall short of the balance but not exceed it.
+struct FarFieldChecks {
+    bool recordsComplete = false;
+    bool absorbing = false;
+    std::vector<FrequencyPowerCheck> frequencies;
+};
+
 // For every frequency of the configuration: reads currents record k from
 // iFileCurrent, appends the E_phi and E_theta pattern matrices (azimuth index
 // outer) to iFileEphi and iFileEtheta and one power record to iFilePoynting,
 // and checks the power budget. Closes all four handles and sets
 // Config.FarFieldComputed (false when any frequency failed the power check).
 // When excess is given it receives the largest pattern excess above the
-// input less the losses among the frequencies that failed by it.
+// input less the losses among the frequencies that failed by it; when checks
+// is given, every frequency's check.
 void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
                  ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist,
-                 PatternExcess* excess = nullptr);
+                 PatternExcess* excess = nullptr, FarFieldChecks* checks = nullptr);
 
 // E_phi and E_theta (V/m, RMS) at the observation distance in the direction
 // (phi, theta), radians, from the currents Iv in the numbering of the solver's
@@ -121,7 +145,7 @@ WORD PatternGridCount(const double& start, const double& stop, const double& ste
 // absorb power of their own (absorbing), it is the pattern integral, but
 // never more than that balance: no ground gives power back, and a pattern
 // that the power check lets pass above the balance (PatternAboveBalance)
-// does so by less than the currents' own error.
+// does so by less than 1 %, what a perfect image gives back over the soil.
 double RadiatedPower(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);
 
 // The power check of one frequency: the input power must be positive and
@@ -149,12 +173,12 @@ constexpr double RADIATION_ABSORBED_FLOOR = 1e-6;
 // How far above the input power less the losses the pattern may carry where
 // a lossy ground, a substrate or lossy lines absorb power of their own, as a
 // share of that balance. Sound models over lossy grounds come to at most
-// 0.9 % above it (low wires over sea water, which absorbs less than the
-// currents' own error adds; the same models over a perfect ground miss the
-// balance by -0.005 to +0.11 %). Further above, the pattern carries what the
-// currents cannot have delivered: over a ground whose currents see a perfect
-// image while the pattern sees the reflection coefficients, a wire low over
-// absorbing soil reaches 1.23 times the balance at 0.07 wavelength.
+// 0.9 % above it: low wires over sea water, whose currents see a perfect
+// image that gives back a little more than the sea absorbs (the same models
+// over a perfect ground miss the balance by at most 0.013 %, and over sea
+// water the excess grows smoothly as the wire comes down). Further above,
+// the pattern carries what the currents cannot have delivered: a wire low
+// over absorbing soil reaches 1.23 times the balance at 0.07 wavelength.
 constexpr double RADIATION_ABSORBED_EXCESS = 0.01;
 
 // Whether the pattern (Wpattern) carries more than RADIATION_ABSORBED_EXCESS

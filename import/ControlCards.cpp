@@ -312,6 +312,7 @@ void NecImporter::PassGround() {
             for (int i = 0; i < 6; ++i) *ground[i] = before[i];
             return;
         }
+        groundCardType_ = GNtype == 0.0 || GNtype == 2.0 ? static_cast<int>(GNtype) : -1;
         if (GNscreen > 0.0) GNtype = 3.0;  // a lossy ground under a radial screen
     });
 }

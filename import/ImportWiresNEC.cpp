@@ -53,6 +53,10 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->cautions = importer.Cautions();
         report->raisedWire = importer.RaisedWire();
         report->raisedHeight = importer.RaisedHeight();
+        report->raisedVertical = importer.RaisedStructureVertical();
+        report->groundCardType = importer.GroundCardType();
+        report->longestSegmentWire = importer.LongestSegmentWire();
+        report->longestSegment = importer.LongestSegment();
     }
     return importer.HasError();
 }

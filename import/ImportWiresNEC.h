@@ -32,6 +32,17 @@ struct DeckReport {
     // in metres; empty without a ground or such a wire.
     std::string raisedWire;
     double raisedHeight = 0.0;
+    // Whether that wire's structure has a wire that rises more than it runs
+    // across (a vertical on raised radials, a raised vertical dipole).
+    bool raisedVertical = false;
+    // The type of the GN card that gave a lossy ground, as the card wrote it
+    // (0 or 2, with or without radials); -1 without one.
+    int groundCardType = -1;
+    // The wire of the longest segments (its length over the segment count of
+    // its card), named as raisedWire, and that length in metres; empty
+    // without a wire.
+    std::string longestSegmentWire;
+    double longestSegment = 0.0;
 };
 
 // Reads the whole deck behind the open handle iFileHandle (its position is

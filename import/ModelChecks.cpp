@@ -67,6 +67,21 @@ bool WireBelowGround(const Wire& w) {
     return reach.lowest < -(GROUND_MARGIN_RADII * w.radius + ROUNDING_MARGIN * reach.extent);
 }
 
+// Whether the wire's nodes span more height than horizontal distance (the
+// diagonal of their extent in x and y).
+bool RisesMoreThanItRuns(const Wire& w) {
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int k = 0; k <= w.Segments + 1; ++k) {
+        double p[3] = {0.0, 0.0, 0.0}, d[3] = {0.0, 0.0, 0.0};
+        w.CurveXYZ(w.Smin + k * w.Ds, p[0], p[1], p[2], d[0], d[1], d[2]);
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = std::min(lo[c], p[c]);
+            hi[c] = std::max(hi[c], p[c]);
+        }
+    }
+    return hi[2] - lo[2] > std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
+}
+
 // Whether an end of the wire lies on the plane z = 0 as a ground junction's
 // does (a closed curve has no end).
 bool WireEndOnGround(const Wire& w) {
@@ -649,12 +664,29 @@ void NecImporter::PassRaisedWires() {
     std::vector<bool> standing(wires.size(), false);
     for (std::size_t i = 0; i < wires.size(); ++i)
         if (WireEndOnGround(*wires[i])) standing[root(i)] = true;
+    std::size_t lowestRoot = 0;
     for (std::size_t i = 0; i < wires.size(); ++i) {
         if (standing[root(i)]) continue;
         const double lowest = Reach(*wires[i]).lowest;
         if (raisedWire_.empty() || lowest < raisedHeight_) {
             raisedWire_ = WireLineName(wires[i]);
             raisedHeight_ = lowest;
+            lowestRoot = root(i);
+        }
+    }
+    raisedVertical_ = false;
+    if (raisedWire_.empty()) return;
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        if (root(i) == lowestRoot && RisesMoreThanItRuns(*wires[i])) raisedVertical_ = true;
+}
+
+void NecImporter::PassLongestSegment() {
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
+        if (w->Segments == 0) continue;
+        const double segment = w->WireLength(w->Smin, w->Smax) / w->Segments;
+        if (longestSegmentWire_.empty() || segment > longestSegment_) {
+            longestSegmentWire_ = WireLineName(w);
+            longestSegment_ = segment;
         }
     }
 }

@@ -54,6 +54,7 @@ void NecImporter::Run(std::string deckText) {
     PassCoincidentWires();
     PassMiddleJoints();
     PassRaisedWires();
+    PassLongestSegment();
     PassPattern();
     PassNearField();
     PassRun();

@@ -197,6 +197,17 @@ public:
     // wires that lie on each other, solved as one conductor.
     const std::vector<std::string>& Cautions() const { return cautions_; }
     double RaisedHeight() const { return raisedHeight_; }
+    // Whether that wire's structure has a wire that rises more than it runs
+    // across (a vertical over raised radials, a raised vertical dipole).
+    bool RaisedStructureVertical() const { return raisedVertical_; }
+    // The type of the last GN card that gave a lossy ground as the card
+    // wrote it (0 or 2, also under a radial screen); -1 without one.
+    int GroundCardType() const { return groundCardType_; }
+    // The wire of the longest segments (its length over the number of
+    // segments of its card), by its deck line, and that length (m); empty
+    // without a wire.
+    const std::string& LongestSegmentWire() const { return longestSegmentWire_; }
+    double LongestSegment() const { return longestSegment_; }
     const std::string& ErrorLines() const { return ErrorLines_; }
     // Entries of the error list.
     std::size_t ErrorCount() const { return errorCount_; }
@@ -271,6 +282,8 @@ private:
     void PassMiddleJoints();
     // The lowest wire of the structures raised above the ground plane.
     void PassRaisedWires();
+    // The wire of the longest segments.
+    void PassLongestSegment();
     // Whether the cards give a ground plane in z = 0.
     bool GroundPlane() const;
     void PassPattern();
@@ -383,6 +396,10 @@ private:
     std::string raisedWire_;
     double raisedHeight_ = 0.0;
     std::vector<std::string> cautions_;
+    bool raisedVertical_ = false;
+    int groundCardType_ = -1;
+    std::string longestSegmentWire_;
+    double longestSegment_ = 0.0;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;

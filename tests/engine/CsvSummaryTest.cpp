@@ -133,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                      0, "3.05351;3.05351;100;"},
         FarFieldCase{"LossyLinesPatternAboveTheBalance", NONEGND, true, 1, 2 * 85 / kArea1, 85 / kArea1, 100,
                      20, "3.27359;2.30449;80;"},
-        // Zero radiated power and zero input power have no ratio.
-        FarFieldCase{"NothingRadiated", NONEGND, false, 1, 0, 0, 10, 10, "INF;-INF;0;"},
+        // Zero radiated power and zero input power have no ratio; a zero
+        // pattern over a positive input power has a gain at the floor.
+        FarFieldCase{"NothingRadiated", NONEGND, false, 1, 0, 0, 10, 10, "INF;-999.99;0;"},
         FarFieldCase{"NoInputPower", NONEGND, false, 1, 1, 1, 0, 0, "INF;INF;NAN;"}),
     [](const ::testing::TestParamInfo<FarFieldCase>& i) { return i.param.name; });
 

@@ -264,7 +264,8 @@ TEST(Driver, ExitStatusOfEachOutcome) {
          "Error: No wires could be imported."},
         {"no source", "GW 1 5 0 0 0 0 0 1 0.001\nEN\n", 1, "Error: No excitation sources found."},
         {"model error", kTwoDipoles + "TL 1 11 1 11 50 0\n" + kPattern, 1,
-         "Error: Model error leading to inaccurate power calculations.\nPress Enter to close..."},
+         "Error: Model error leading to inaccurate power calculations. At 299.8 MHz the pattern carries "
+         "only "},
         {"singular matrix",
          "GW 1 9 0 0 0 0 0 0.24 0.002\nGE -1\nGN 2 0 0 0 13 1e308\nEX 0 1 1 0 1 0\nFR 0 1 0 0 299.8 0\nXQ "
          "0\nEN\n",

@@ -87,7 +87,9 @@ TEST_P(HostileDeck, EndsInAClearErrorOrARightRun) {
     EXPECT_EQ(farDone, d.field == FAR) << r.out;
     EXPECT_EQ(nearDone, d.field == NEAR) << r.out;
     EXPECT_EQ(fs::exists(dir / "deck.nef"), d.field == NEAR);
-    EXPECT_EQ(fs::exists(dir / "deck.phi"), d.field == FAR);
+    // The model error keeps the pattern records, without the CSV's figures.
+    const bool modelError = std::string(d.message) == kPowerInconsistent;
+    EXPECT_EQ(fs::exists(dir / "deck.phi"), d.field == FAR || modelError);
 
     // Whatever a summary reports after a success line is a finite number.
     const fs::path csv = dir / "deck_Results.csv";
@@ -100,7 +102,8 @@ TEST_P(HostileDeck, EndsInAClearErrorOrARightRun) {
     ASSERT_GE(lines.size(), 4u) << text;
     const std::vector<std::string> first = zt::CsvCells(lines[3]);
     ASSERT_GE(first.size(), 8u) << lines[3];
-    EXPECT_EQ(first.size(), d.field == FAR ? 17u : 8u) << lines[3];
+    EXPECT_EQ(first.size(), d.field == FAR || modelError ? 17u : 8u) << lines[3];
+    EXPECT_EQ(first.size() == 17u && !first[8].empty(), d.field == FAR) << lines[3];
     EXPECT_DOUBLE_EQ(std::stod(first[1]), d.firstMHz) << lines[3];
     for (std::size_t k = 3; k < lines.size(); ++k)
         EXPECT_FALSE(AnyFigureNotFinite(zt::CsvCells(lines[k]))) << lines[k];
@@ -133,7 +136,8 @@ TEST_P(EdgeDeck, NoSuccessLineOverFiguresThatAreNotFinite) {
          from = at + 2, ++row) {
         if (row < 3) continue;
         const std::vector<std::string> cells = zt::CsvCells(text.substr(from, at - from));
-        EXPECT_EQ(cells.size() == 17u, farDone) << text;
+        // A frequency that failed the power check has no pattern figures.
+        EXPECT_EQ(cells.size() == 17u && !cells[8].empty(), farDone) << text;
         EXPECT_FALSE(AnyFigureNotFinite(cells)) << text;
     }
 }

@@ -77,11 +77,13 @@ double StatedExcess(const std::string& out) {
 // A dipole low over average soil: its pattern carries far more than the
 // input power (a fifth more at 0.07 wavelength), which no ground can give:
 // the model error, naming the excess, the perfect image and GN 0, over which
-// the same dipole runs.
+// the same dipole runs. The records stay; the CSV row has no pattern figures.
 TEST(LowWiresOverGround, PatternFarAboveTheInputIsRefused) {
     const DipoleRun r = RunDeck(DipoleDeck(0.07, "GN 2 0 0 0 13 0.005"));
     EXPECT_EQ(r.result.exitCode, 1) << r.result.out;
-    EXPECT_FALSE(r.pattern);
+    EXPECT_TRUE(r.pattern);
+    ASSERT_GE(r.row.size(), 17u) << r.result.out;
+    for (std::size_t k = DIR; k < 17; ++k) EXPECT_EQ(r.row[k], "") << k;
     const auto error = r.result.out.find("Error: Model error leading to inaccurate power calculations.");
     ASSERT_NE(error, std::string::npos) << r.result.out;
     const std::string line = r.result.out.substr(error, r.result.out.find('\n', error) - error);
@@ -89,7 +91,10 @@ TEST(LowWiresOverGround, PatternFarAboveTheInputIsRefused) {
     EXPECT_GT(StatedExcess(line), 1.0) << line;
     EXPECT_NE(line.find("more power than the input less the losses."), std::string::npos) << line;
     EXPECT_NE(line.find("solved over a perfect image"), std::string::npos) << line;
-    EXPECT_NE(line.find("for raised wires use GN 0"), std::string::npos) << line;
+    EXPECT_NE(line.find("GN 0, whose currents take the soil's reflection, is the closer model for raised "
+                        "horizontal wires"),
+              std::string::npos)
+        << line;
 
     // The advice holds: over GN 0, whose currents take the soil's
     // reflection, the same dipole runs, and the soil absorbs.
@@ -123,7 +128,10 @@ TEST(LowWiresOverGround, PatternWithinTheCurrentsErrorShowsFullEfficiency) {
 struct CautionCase {
     const char* name;
     std::string deck;
-    const char* height;  // as the caution states it; nullptr: no caution
+    const char* height;              // as the caution states it; nullptr: no caution
+    const char* mhz = "14.1";        // the frequency it names
+    const char* card = "GN 2 card";  // the ground's card as it names it
+    const char* closer = "GN 0";     // the closer model it names
 };
 
 class Caution : public ::testing::TestWithParam<CautionCase> {};
@@ -147,24 +155,106 @@ TEST_P(Caution, NamesTheLowestRaisedWireBeforeTheSolve) {
         line.rfind(std::string("Line 3: the wire of tag 1 in GW is ") + c.height + " wavelength above", 0),
         0u)
         << line;
-    EXPECT_NE(line.find("at 14.1 MHz"), std::string::npos) << line;
-    EXPECT_NE(line.find("efficiency and gain are optimistic over this ground"), std::string::npos) << line;
-    EXPECT_NE(line.find("GN 0 takes the soil into its currents."), std::string::npos) << line;
+    EXPECT_EQ(line.find("GN 2 ground"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("at ") + c.mhz + " MHz"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("above the ground of the ") + c.card), std::string::npos) << line;
+    EXPECT_NE(line.find("efficiency and gain that are optimistic"), std::string::npos) << line;
+    EXPECT_NE(line.find("the input impedance it has over a perfect ground"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string(c.closer) + ", whose currents take the soil's reflection, is the closer "
+                                                "model for raised horizontal wires."),
+              std::string::npos)
+        << line;
     // One line: the solve follows it.
     EXPECT_EQ(out.find(kSolveStart, start), out.find('\n', start) + 1) << out;
 }
 
 const std::string kAverage = "GN 2 0 0 0 13 0.005";
 
+// What the caution says of a raised horizontal wire over GN 2: its
+// currents see a perfect image, so its input impedance is the one it has
+// over a perfect ground (image theory), whatever the soil.
+TEST(LowWiresOverGround, RaisedHorizontalWireHasThePerfectGroundImpedanceOverGn2) {
+    const DipoleRun perfect = RunDeck(DipoleDeck(0.1, "GN 1"));
+    ASSERT_GE(perfect.row.size(), 4u) << perfect.result.out;
+    for (const std::string& soil : {kAverage, std::string("GN 2 0 0 0 80 5")}) {
+        const DipoleRun lossy = RunDeck(DipoleDeck(0.1, soil));
+        ASSERT_GE(lossy.row.size(), 4u) << lossy.result.out;
+        EXPECT_EQ(lossy.row[2], perfect.row[2]) << soil;
+        EXPECT_EQ(lossy.row[3], perfect.row[3]) << soil;
+    }
+    // Over GN 0 the soil enters the currents: the impedance moves.
+    const DipoleRun gn0 = RunDeck(DipoleDeck(0.1, "GN 0 0 0 0 13 0.005"));
+    ASSERT_GE(gn0.row.size(), 4u) << gn0.result.out;
+    EXPECT_GT(std::stod(gn0.row[2]), 1.5 * std::stod(perfect.row[2]));
+}
+
+// The caution of a sweep is judged at its lowest frequency, where a wire is
+// lowest in wavelengths: a dipole 15 m up swept from 3.5 to 7 MHz is 0.175
+// wavelength up at 3.5 MHz and 0.35 at 7.
+TEST(LowWiresOverGround, CautionAtTheLowestFrequencyOfASweep) {
+    const DipoleRun r =
+        RunDeck("CM 40 m dipole 15 m up\nCE\nGW 1 41 0 -10.25 15 0 10.25 15 0.001\nGE 1\n" + kAverage +
+                "\nEX 0 1 21 0 1 0\nFR 0 10 0 0 3.5 0.35\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n");
+    const std::string& out = r.result.out;
+    const auto head = out.find(kCautionHead);
+    ASSERT_NE(head, std::string::npos) << out;
+    const auto start = head + std::string(kCautionHead).size();
+    const std::string line = out.substr(start, out.find('\n', start) - start);
+    EXPECT_EQ(
+        line.rfind("Line 3: the wire of tag 1 in GW is 0.175 wavelength above the ground of the GN 2 card "
+                   "at 3.5 MHz, the lowest frequency of the run.",
+                   0),
+        0u)
+        << line;
+}
+
+// A quarter-wave vertical on four radials 0.01 wavelength over average soil:
+// over GN 2 its efficiency comes within a few points of a Sommerfeld ground,
+// over GN 0 tens of points above it. Nothing sends it to GN 0.
+TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsNotSentToGn0) {
+    const double lambda = 299.792458 / 7.0, z = 0.01 * lambda, q = 0.25 * lambda, r = 0.001 * lambda;
+    char wires[512];
+    std::snprintf(wires, sizeof wires,
+                  "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\nGW 2 11 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                  "GW 3 11 0 0 %.6f 0 %.6f %.6f %.6f\nGW 4 11 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                  "GW 5 11 0 0 %.6f 0 %.6f %.6f %.6f\n",
+                  z, z + q, r, z, q, z, r, z, q, z, r, z, -q, z, r, z, -q, z, r);
+    const DipoleRun run =
+        RunDeck(std::string("CM vertical on raised radials\nCE\n") + wires + "GE 1\n" + kAverage +
+                "\nEX 0 1 1 0 1 0\nFR 0 0 0 0 7 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n");
+    const std::string& out = run.result.out;
+    EXPECT_EQ(run.result.exitCode, 0) << out;
+    const auto head = out.find(kCautionHead);
+    ASSERT_NE(head, std::string::npos) << out;
+    // GN 0 is named only as the model that overstates it.
+    const auto gn0 = out.find("GN 0");
+    EXPECT_EQ(gn0, out.find("GN 0 overstates it")) << out;
+    EXPECT_EQ(out.find("GN 0", gn0 + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("optimistic"), std::string::npos) << out;
+    EXPECT_NE(out.find("For a structure with vertical wires this is the closer model", head),
+              std::string::npos)
+        << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Decks, Caution,
     ::testing::Values(CautionCase{"LowOverAverageSoil", DipoleDeck(0.2, kAverage), "0.2"},
                       CautionCase{"OneWavelengthUp", DipoleDeck(1.0, kAverage), nullptr},
                       CautionCase{"JustAboveTheThreshold", DipoleDeck(0.31, kAverage), nullptr},
-                      CautionCase{"UnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 13 0.005 5 0.001"), "0.2"},
+                      CautionCase{"UnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 13 0.005 5 0.001"), "0.2",
+                                  "14.1", "GN 2 card with 16 radials", "GN 0 without radials"},
+                      // A GN 0 card with radials is solved over the perfect
+                      // image under its screen: the caution names that card.
+                      CautionCase{"GN0UnderRadials", DipoleDeck(0.2, "GN 0 4 0 0 13 0.005 5 0.001"), "0.2",
+                                  "14.1", "GN 0 card with 4 radials", "GN 0 without radials"},
                       // At 7.05 MHz the dipole is 0.125 wavelength up, at
-                      // the highest frequency 0.25.
-                      CautionCase{"Sweep", DipoleDeck(0.25, kAverage, "FR 0 1 0 0 7.05 7.05"), "0.25"},
+                      // the highest frequency 0.25: it is judged where it is
+                      // lowest.
+                      CautionCase{"Sweep", DipoleDeck(0.25, kAverage, "FR 0 1 0 0 7.05 7.05"), "0.125",
+                                  "7.05"},
+                      // Just below the threshold, the height does not read as
+                      // the threshold itself.
+                      CautionCase{"JustBelowTheThreshold", DipoleDeck(0.2999, kAverage), "0.2999"},
                       CautionCase{"GN0", DipoleDeck(0.2, "GN 0 0 0 0 13 0.005"), nullptr},
                       CautionCase{"PerfectGround", DipoleDeck(0.2, "GN 1"), nullptr}),
     [](const auto& info) { return zt::CaseName(info.param.name); });

@@ -64,7 +64,7 @@ std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& p) {
         EXPECT_EQ(start, line.size()) << "every cell ends with ';'";
         // No row shows a figure that physics forbids: the efficiency at most
         // 100 %, the gain at most the directivity, at the summary's digits.
-        if (cells.size() == 17) {
+        if (cells.size() == 17 && !cells[10].empty()) {
             EXPECT_LE(std::stod(cells[10]), 100.0) << line;
             EXPECT_LE(std::stod(cells[9]), std::stod(cells[8])) << line;
         }
