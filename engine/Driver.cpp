@@ -334,9 +334,9 @@ std::string CloserGroundText() {
 }
 
 // The caution for a raised wire whose currents see a perfect image of the
-// soil, empty when there is none; the run goes on. A horizontal structure gets the impedance it has
-// over a perfect ground and, below the threshold, too much efficiency and
-// gain; GN 0 is the closer model for it. A structure with vertical wires
+// soil (empty when there is none); the run goes on. A horizontal structure
+// gets the impedance it has over a perfect ground and, below the threshold,
+// too much efficiency and gain; GN 0 is the closer model for it. A structure with vertical wires
 // (a vertical over raised radials) is closer over GN 2 than over GN 0.
 std::string LowRaisedWire(const DeckReport& report) {
     const Configuration& c = EMSetup::Config;
@@ -367,569 +367,564 @@ std::string LowRaisedWire(const DeckReport& report) {
                 ", whose currents take the soil's reflection, is the closer model for raised horizontal "
                 "wires.";
     }
-    ConsoleLine("\nCAUTION\n----------------------------\n" + text);
+    return text;
+}
 
-    // What the model as read asks the user to look at, though it is solved as
-    // it stands: wires that lie on each other, a raised wire low over the
-    // ground. The run goes on and its status is not changed.
-    void ShowCautions(const DeckReport& report) {
-        std::vector<std::string> lines = report.cautions;
-        const std::string raised = LowRaisedWire(report);
-        if (!raised.empty()) lines.push_back(raised);
-        if (lines.empty()) return;
-        std::string text = "\nCAUTION\n----------------------------";
-        for (const std::string& line : lines) text += "\n" + line;
-        ConsoleLine(text);
+// What the model as read asks the user to look at, though it is solved as
+// it stands: wires that lie on each other, a raised wire low over the
+// ground. The run goes on and its status is not changed.
+void ShowCautions(const DeckReport& report) {
+    std::vector<std::string> lines = report.cautions;
+    const std::string raised = LowRaisedWire(report);
+    if (!raised.empty()) lines.push_back(raised);
+    if (lines.empty()) return;
+    std::string text = "\nCAUTION\n----------------------------";
+    for (const std::string& line : lines) text += "\n" + line;
+    ConsoleLine(text);
+}
+
+// What one frequency's failed power check found, after "At f MHz " or
+// "at f MHz ". brief: the kind was named by the frequency before.
+std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
+    if (!f.integrated)
+        return "the radiated power cannot be integrated: the model (with its height above the ground) "
+               "spans "
+               "too many wavelengths";
+    if (!(std::isfinite(f.Win) && f.Win > 0.0))
+        return FormatText("the input power is %.3g W, not a positive power", f.Win);
+    if (!(f.Wloss <= 1.01 * f.Win))
+        return FormatText("the losses are %.3g %% of the input power", 100.0 * f.Wloss / f.Win);
+    const double balance = f.Win - f.Wloss;
+    if (!(balance > 0.0)) return "the losses take all of the input power";
+    const double ratio = f.Wpattern / balance;
+    if (!std::isfinite(ratio)) return "the pattern's power is not a finite number";
+    // A pattern that carries almost nothing (a feed shorted by a line) is
+    // named by its share, which a percentage less would round to 100.
+    if (ratio < 0.01) {
+        const std::string share = FormatText("only %.3g", ratio);
+        return brief ? share + " of it"
+                     : "the pattern carries " + share + " of the input power less the losses";
+    }
+    const std::string amount = ratio >= 1.0 ? FormatText("%.3g %% more", 100.0 * (ratio - 1.0))
+                                            : FormatText("%.3g %% less", 100.0 * (1.0 - ratio));
+    if (brief) return amount;
+    return "the pattern carries " + amount + " power than the input less the losses";
+}
+
+// Whether the finding is a pattern above or below the balance, which later
+// frequencies name by their amount alone.
+bool PatternFinding(const FrequencyPowerCheck& f) {
+    return f.integrated && std::isfinite(f.Win) && f.Win > 0.0 && f.Wloss <= 1.01 * f.Win &&
+           f.Win - f.Wloss > 0.0 && std::isfinite(f.Wpattern / (f.Win - f.Wloss));
+}
+
+// The most failing frequencies named one by one; the rest are counted.
+constexpr std::size_t kFrequenciesNamed = 4;
+
+// The model error of the frequencies whose power does not add up: each
+// named with what its check found (the first few, and a count of the rest),
+// the cause a user can act on (segments too long for the method, a raised
+// wire low over a ground of perfect image), and what the other frequencies
+// keep.
+std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report) {
+    std::string message = kMsgPowerInconsistent;
+    std::vector<const FrequencyPowerCheck*> failed;
+    for (const FrequencyPowerCheck& f : checks.frequencies)
+        if (!f.passed) failed.push_back(&f);
+    if (failed.empty()) return message;
+
+    bool patternAbove = false;
+    for (std::size_t i = 0; i < failed.size(); ++i) {
+        const FrequencyPowerCheck& f = *failed[i];
+        const bool pattern = PatternFinding(f);
+        patternAbove = patternAbove || (pattern && f.Wpattern > f.Win - f.Wloss);
+        if (i >= kFrequenciesNamed) continue;
+        const bool brief = i > 0 && pattern && PatternFinding(*failed[i - 1]);
+        message += (i == 0 ? " At " : "; at ") +
+                   static_cast<std::string>(FormatText("%g MHz ", f.frequency * 1e-6)) +
+                   PowerCheckFinding(f, brief);
+    }
+    if (failed.size() > kFrequenciesNamed)
+        message += FormatText("; and at %zu more frequenc%s", failed.size() - kFrequenciesNamed,
+                              failed.size() - kFrequenciesNamed == 1 ? "y" : "ies");
+    message += ".";
+
+    // Segments too long for the method at the highest failing frequency.
+    double fmax = 0.0;
+    for (const FrequencyPowerCheck* f : failed) fmax = std::max(fmax, f->frequency);
+    const double segment = report.longestSegment / WavelengthAt(fmax);
+    if (!report.longestSegmentWire.empty() && segment > kLongSegmentWavelengths)
+        message += " " + report.longestSegmentWire + " has segments of " +
+                   static_cast<std::string>(FormatText("%.3g", segment)) +
+                   FormatText(
+                       " wavelength at %g MHz, longer than the method carries: from about %g wavelength "
+                       "(0.3 on a wire of 21 segments, less on longer wires) the currents no longer "
+                       "bring the input power to the pattern. Use shorter segments.",
+                       fmax * 1e-6, kLongSegmentWavelengths);
+
+    if (patternAbove && CurrentsOverPerfectImage()) {
+        message += " " + PerfectImageText(report, false) +
+                   ", which gives a low wire back more power than the soil does";
+        if (!report.raisedWire.empty() && !report.raisedVertical)
+            message +=
+                "; " + CloserGroundText() +
+                ", whose currents take the soil's reflection, is the closer model for raised horizontal "
+                "wires.";
+        else
+            message += ".";
     }
 
-    // What one frequency's failed power check found, after "At f MHz " or
-    // "at f MHz ". brief: the kind was named by the frequency before.
-    std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
-        if (!f.integrated)
-            return "the radiated power cannot be integrated: the model (with its height above the ground) "
-                   "spans "
-                   "too many wavelengths";
-        if (!(std::isfinite(f.Win) && f.Win > 0.0))
-            return FormatText("the input power is %.3g W, not a positive power", f.Win);
-        if (!(f.Wloss <= 1.01 * f.Win))
-            return FormatText("the losses are %.3g %% of the input power", 100.0 * f.Wloss / f.Win);
-        const double balance = f.Win - f.Wloss;
-        if (!(balance > 0.0)) return "the losses take all of the input power";
-        const double ratio = f.Wpattern / balance;
-        if (!std::isfinite(ratio)) return "the pattern's power is not a finite number";
-        // A pattern that carries almost nothing (a feed shorted by a line) is
-        // named by its share, which a percentage less would round to 100.
-        if (ratio < 0.01) {
-            const std::string share = FormatText("only %.3g", ratio);
-            return brief ? share + " of it"
-                         : "the pattern carries " + share + " of the input power less the losses";
+    const std::size_t kept = checks.frequencies.size() - failed.size();
+    if (checks.frequencies.size() > 1)
+        message += kept == 0 ? std::string(" No row of the CSV has pattern figures.")
+                             : (failed.size() == 1 ? std::string(" Its row of the CSV has")
+                                                   : std::string(" Their rows of the CSV have")) +
+                                   FormatText(" no pattern figures; the other %zu frequenc%s keep%s theirs.",
+                                              kept, kept == 1 ? "y" : "ies", kept == 1 ? "s" : "");
+    return message;
+}
+
+// What the closing line adds when the deck had lines reported above: the
+// results follow the model as read, not the deck as written.
+std::string AsReadNote(std::size_t reportedLines) {
+    if (reportedLines == 0) return std::string();
+    return " The results are for the model as read, not the deck as written: " +
+           std::to_string(reportedLines) +
+           (reportedLines == 1 ? " line was reported above." : " lines were reported above.");
+}
+
+std::string NameList(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& p : paths) text += (text.empty() ? "'" : ", '") + p + "'";
+    return text;
+}
+
+// What stopped the undoing of an interrupted replacement, and what the user
+// can do about it.
+void ReportRecoveryFailure(RecoverOutcome outcome, const std::string& base, const ResultSetFailure& failure) {
+    const std::string advice = " Check the results beside the deck, then remove the journal";
+    if (outcome == RecoverOutcome::Refused) {
+        FailAndWait("Error: The journal of the results '" + failure.file + "' cannot be used (" +
+                    failure.cause + ")." + advice + "." + kNothingChanged + kPressEnter);
+    } else if (outcome == RecoverOutcome::Unrestorable) {
+        std::string origins;
+        if (!failure.fromEarlierRun.empty())
+            origins += " From the earlier run: " + NameList(failure.fromEarlierRun) + ".";
+        if (!failure.fromInterruptedRun.empty())
+            origins += " From the interrupted run: " + NameList(failure.fromInterruptedRun) + ".";
+        if (!failure.missing.empty()) origins += " Missing: " + NameList(failure.missing) + ".";
+        FailAndWait("Error: The results of the earlier run cannot be restored: '" + failure.file +
+                    "', the copy that an interrupted run kept of one of them, is missing." + origins +
+                    " The files are left as they are." + advice + " '" + ResultJournal(base) + "'." +
+                    kPressEnter);
+    } else {
+        FailAndWait("Error: Unable to put back the results of an interrupted run: '" + failure.file + "' (" +
+                    failure.cause + ")." + kPressEnter);
+    }
+}
+
+// The deck's control values: filled by the importer, read by setup; the five
+// preset ones mean "card absent".
+struct ControlValues {
+    double FreqType = 0, FreqSteps = 0, Freq = 0, FreqInc = 0;
+    double GE = -2, GNtype = -2, GNscreen = 0, Epsilon = 0, Sigma = 0, RadialsLength = 0, RadialsRadius = 0;
+    double RP = -1, Ntheta = 0, Nphi = 0, Theta0 = 0, Phi0 = 0, ThetaInc = 0, PhiInc = 0, Rdist = 0;
+    double XQ = 1;
+};
+
+bool ModelIsExcited() {
+    if (EMSetup::Config.IncWave) return true;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next)
+        if (w->Source1 != nullptr) return true;
+    return false;
+}
+
+// Memory the run will hold at its peak: the impedance matrix (16 n^2 bytes
+// for n complex unknowns) with the solver's vectors, or the field
+// computation's grid, whichever is larger (the matrix is released first),
+// and the work block that the LAPACK library maps for the factorisation and
+// keeps to the end. Further threads are not counted: the run takes only those
+// that the memory left can hold. `what` names the larger one for the message.
+struct MemoryNeed {
+    std::uint64_t unknowns = 0;
+    std::uint64_t bytes = 0;
+    std::string what;
+};
+
+MemoryNeed PeakMemory(double XQ) {
+    const Configuration& c = EMSetup::Config;
+    MemoryNeed need;
+    std::uint64_t& n = need.unknowns;
+    for (Wire* w = wirelist->location; w != nullptr; w = w->Next) n += w->Segments;
+    for (Connection* j = connectlist->location; j != nullptr; j = j->Next) ++n;
+    for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++n;
+    need.bytes = 16 * n * n + 64 * n;
+    need.what = "the impedance matrix of " + std::to_string(n) + " current unknowns";
+    if (XQ == 1) {
+        // Two complex pattern matrices, computed and then read back for the CSV.
+        const std::uint64_t directions = std::uint64_t{PatternPhiCount(c)} * PatternThetaCount(c);
+        if (2 * 16 * directions > need.bytes) {
+            need.bytes = 2 * 16 * directions;
+            need.what = "the far-field pattern of " + std::to_string(directions) + " directions";
         }
-        const std::string amount = ratio >= 1.0 ? FormatText("%.3g %% more", 100.0 * (ratio - 1.0))
-                                                : FormatText("%.3g %% less", 100.0 * (1.0 - ratio));
-        if (brief) return amount;
-        return "the pattern carries " + amount + " power than the input less the losses";
-    }
-
-    // Whether the finding is a pattern above or below the balance, which later
-    // frequencies name by their amount alone.
-    bool PatternFinding(const FrequencyPowerCheck& f) {
-        return f.integrated && std::isfinite(f.Win) && f.Win > 0.0 && f.Wloss <= 1.01 * f.Win &&
-               f.Win - f.Wloss > 0.0 && std::isfinite(f.Wpattern / (f.Win - f.Wloss));
-    }
-
-    // The most failing frequencies named one by one; the rest are counted.
-    constexpr std::size_t kFrequenciesNamed = 4;
-
-    // The model error of the frequencies whose power does not add up: each
-    // named with what its check found (the first few, and a count of the rest),
-    // the cause a user can act on (segments too long for the method, a raised
-    // wire low over a ground of perfect image), and what the other frequencies
-    // keep.
-    std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report) {
-        std::string message = kMsgPowerInconsistent;
-        std::vector<const FrequencyPowerCheck*> failed;
-        for (const FrequencyPowerCheck& f : checks.frequencies)
-            if (!f.passed) failed.push_back(&f);
-        if (failed.empty()) return message;
-
-        bool patternAbove = false;
-        for (std::size_t i = 0; i < failed.size(); ++i) {
-            const FrequencyPowerCheck& f = *failed[i];
-            const bool pattern = PatternFinding(f);
-            patternAbove = patternAbove || (pattern && f.Wpattern > f.Win - f.Wloss);
-            if (i >= kFrequenciesNamed) continue;
-            const bool brief = i > 0 && pattern && PatternFinding(*failed[i - 1]);
-            message += (i == 0 ? " At " : "; at ") +
-                       static_cast<std::string>(FormatText("%g MHz ", f.frequency * 1e-6)) +
-                       PowerCheckFinding(f, brief);
-        }
-        if (failed.size() > kFrequenciesNamed)
-            message += FormatText("; and at %zu more frequenc%s", failed.size() - kFrequenciesNamed,
-                                  failed.size() - kFrequenciesNamed == 1 ? "y" : "ies");
-        message += ".";
-
-        // Segments too long for the method at the highest failing frequency.
-        double fmax = 0.0;
-        for (const FrequencyPowerCheck* f : failed) fmax = std::max(fmax, f->frequency);
-        const double segment = report.longestSegment / WavelengthAt(fmax);
-        if (!report.longestSegmentWire.empty() && segment > kLongSegmentWavelengths)
-            message += " " + report.longestSegmentWire + " has segments of " +
-                       static_cast<std::string>(FormatText("%.3g", segment)) +
-                       FormatText(
-                           " wavelength at %g MHz, longer than the method carries: from about %g wavelength "
-                           "(0.3 on a wire of 21 segments, less on longer wires) the currents no longer "
-                           "bring the input power to the pattern. Use shorter segments.",
-                           fmax * 1e-6, kLongSegmentWavelengths);
-
-        if (patternAbove && CurrentsOverPerfectImage()) {
-            message += " " + PerfectImageText(report, false) +
-                       ", which gives a low wire back more power than the soil does";
-            if (!report.raisedWire.empty() && !report.raisedVertical)
-                message +=
-                    "; " + CloserGroundText() +
-                    ", whose currents take the soil's reflection, is the closer model for raised horizontal "
-                    "wires.";
-            else
-                message += ".";
-        }
-
-        const std::size_t kept = checks.frequencies.size() - failed.size();
-        if (checks.frequencies.size() > 1)
-            message += kept == 0
-                           ? std::string(" No row of the CSV has pattern figures.")
-                           : (failed.size() == 1 ? std::string(" Its row of the CSV has")
-                                                 : std::string(" Their rows of the CSV have")) +
-                                 FormatText(" no pattern figures; the other %zu frequenc%s keep%s theirs.",
-                                            kept, kept == 1 ? "y" : "ies", kept == 1 ? "s" : "");
-        return message;
-    }
-
-    // What the closing line adds when the deck had lines reported above: the
-    // results follow the model as read, not the deck as written.
-    std::string AsReadNote(std::size_t reportedLines) {
-        if (reportedLines == 0) return std::string();
-        return " The results are for the model as read, not the deck as written: " +
-               std::to_string(reportedLines) +
-               (reportedLines == 1 ? " line was reported above." : " lines were reported above.");
-    }
-
-    std::string NameList(const std::vector<std::string>& paths) {
-        std::string text;
-        for (const std::string& p : paths) text += (text.empty() ? "'" : ", '") + p + "'";
-        return text;
-    }
-
-    // What stopped the undoing of an interrupted replacement, and what the user
-    // can do about it.
-    void ReportRecoveryFailure(RecoverOutcome outcome, const std::string& base,
-                               const ResultSetFailure& failure) {
-        const std::string advice = " Check the results beside the deck, then remove the journal";
-        if (outcome == RecoverOutcome::Refused) {
-            FailAndWait("Error: The journal of the results '" + failure.file + "' cannot be used (" +
-                        failure.cause + ")." + advice + "." + kNothingChanged + kPressEnter);
-        } else if (outcome == RecoverOutcome::Unrestorable) {
-            std::string origins;
-            if (!failure.fromEarlierRun.empty())
-                origins += " From the earlier run: " + NameList(failure.fromEarlierRun) + ".";
-            if (!failure.fromInterruptedRun.empty())
-                origins += " From the interrupted run: " + NameList(failure.fromInterruptedRun) + ".";
-            if (!failure.missing.empty()) origins += " Missing: " + NameList(failure.missing) + ".";
-            FailAndWait("Error: The results of the earlier run cannot be restored: '" + failure.file +
-                        "', the copy that an interrupted run kept of one of them, is missing." + origins +
-                        " The files are left as they are." + advice + " '" + ResultJournal(base) + "'." +
-                        kPressEnter);
-        } else {
-            FailAndWait("Error: Unable to put back the results of an interrupted run: '" + failure.file +
-                        "' (" + failure.cause + ")." + kPressEnter);
+    } else if (XQ == 2) {
+        // Three complex field components at every grid point.
+        const std::uint64_t points = std::uint64_t{c.Nx} * c.Ny * c.Nz;
+        if (3 * 16 * points > need.bytes) {
+            need.bytes = 3 * 16 * points;
+            need.what = "the near field at " + std::to_string(points) + " points";
         }
     }
+    need.bytes += LapackWorkBytes();
+    return need;
+}
 
-    // The deck's control values: filled by the importer, read by setup; the five
-    // preset ones mean "card absent".
-    struct ControlValues {
-        double FreqType = 0, FreqSteps = 0, Freq = 0, FreqInc = 0;
-        double GE = -2, GNtype = -2, GNscreen = 0, Epsilon = 0, Sigma = 0, RadialsLength = 0,
-               RadialsRadius = 0;
-        double RP = -1, Ntheta = 0, Nphi = 0, Theta0 = 0, Phi0 = 0, ThetaInc = 0, PhiInc = 0, Rdist = 0;
-        double XQ = 1;
+std::string Megabytes(std::uint64_t bytes) { return FormatText("%.0f MB", static_cast<double>(bytes) / 1e6); }
+
+// What the memory a run may hold is, after "the N MB".
+const char* MemoryBoundText(MemoryBound bound) {
+    switch (bound) {
+        case MemoryBound::AddressSpace:
+            return "that the process's address-space limit allows (ulimit -v)";
+        case MemoryBound::Data:
+            return "that the process's data-segment limit allows (ulimit -d)";
+        default:
+            return "of memory this machine has";
+    }
+}
+
+void DiscardStaged(const std::vector<StagedResult>& staged) {
+    for (const StagedResult& r : staged)
+        if (!r.staged.empty() && FileExists(r.staged)) DeleteFileW(r.staged);
+}
+
+bool WriteSettings(int h) { return SaveConfig(h); }
+bool WriteModel(int h) { return SaveWires(h, wirelist, translinelist, true); }
+
+// Writes one snapshot to a staged file beside target.
+template <typename Write>
+bool StageSnapshot(const std::string& target, Write write, std::vector<StagedResult>& staged) {
+    std::string temp;
+    const int h = FileCreateBeside(target, temp);
+    if (h < 0) return false;
+    staged.push_back({target, temp});
+    const bool ok = write(h);
+    return FileClose(h) && ok;
+}
+
+bool StageCopy(const std::string& source, const std::string& target, std::vector<StagedResult>& staged) {
+    std::string temp;
+    if (!CopyFileBeside(source, target, temp)) return false;
+    staged.push_back({target, temp});
+    return true;
+}
+
+// The CSV summary, written from the working files to a staged file beside
+// its own. False with the cause when it was due and could not be written;
+// a run without it (an incident wave, no currents) stages nothing.
+bool StageSummary(const std::string& tmp, const std::string& csv, std::vector<StagedResult>& staged,
+                  std::string& cause) {
+    const Configuration& c = EMSetup::Config;
+    CsvStaging staging;
+    if (c.IVComputed && !c.FarFieldComputed) {
+        ExportInputImpedance(tmp + "current.tmp", csv, wirelist, connectlist, gndconnectlist, translinelist,
+                             &staging);
+    } else if (c.IVComputed && c.FarFieldComputed) {
+        const char* const names[4] = {"current.tmp", "Ephi.tmp", "Etheta.tmp", "Poynting.tmp"};
+        int h[4];
+        for (int k = 0; k < 4; ++k) {
+            h[k] = FileOpen(tmp + names[k], fmOpenRead);
+            if (h[k] < 0 && staging.cause.empty())
+                staging.cause = "'" + tmp + names[k] + "' cannot be opened: " + FileErrorText();
+        }
+        if (staging.cause.empty())
+            ExportResults(h[0], h[1], h[2], h[3], csv, wirelist, connectlist, gndconnectlist, translinelist,
+                          &staging, &patternFigures);
+        for (int handle : h)
+            if (handle >= 0) FileClose(handle);
+    }
+    if (!staging.staged.empty()) staged.push_back({csv, staging.staged});
+    cause = staging.cause;
+    return cause.empty();
+}
+
+// The results of the run, the CSV summary included, staged complete and then
+// replaced as one set (engine/ResultSet.h): when any of them cannot be
+// written whole or renamed into place, the earlier run's set stays whole.
+// A result the run did not produce is removed with the set. Returns false
+// after saying which file failed and why.
+bool KeepResults(const std::string& tmp, const std::string& base) {
+    const Configuration& c = EMSetup::Config;
+    std::vector<StagedResult> staged;
+    std::string failed;
+    auto stage = [&](bool ok, const std::string& target) {
+        if (!ok && failed.empty()) failed = target;
+        return ok;
     };
 
-    bool ModelIsExcited() {
-        if (EMSetup::Config.IncWave) return true;
-        for (Wire* w = wirelist->location; w != nullptr; w = w->Next)
-            if (w->Source1 != nullptr) return true;
+    const std::string emm = base + ".emm";
+    const std::string wre = base + ".wre";
+    bool ok = stage(StageSnapshot(emm, WriteSettings, staged), emm) &&
+              stage(StageSnapshot(wre, WriteModel, staged), wre);
+    std::vector<std::pair<const char*, const char*>> copies;
+    if (c.IVComputed) {
+        copies.push_back({"current.tmp", ".cur"});
+        if (c.FarFieldComputed) {
+            copies.push_back({"Ephi.tmp", ".phi"});
+            copies.push_back({"Etheta.tmp", ".the"});
+            copies.push_back({"Poynting.tmp", ".pwr"});
+        }
+        if (c.EFieldComputed) copies.push_back({"Efield.tmp", ".nef"});
+    }
+    if (c.NGFComputed) copies.push_back({"ngf.tmp", ".ngf"});
+    for (const auto& [temp, ext] : copies) {
+        if (!ok) break;
+        ok = stage(StageCopy(tmp + temp, base + ext, staged), base + ext);
+    }
+    std::string cause = ok ? std::string() : FileErrorText();
+    const std::string csv = base + "_Results.csv";
+    if (ok && !StageSummary(tmp, csv, staged, cause)) {
+        ok = false;
+        failed = csv;
+    }
+    if (!ok) {
+        DiscardStaged(staged);
+        FailAndWait("Error: Unable to write the result file '" + failed + "' (" + cause + ")." +
+                    kOldResultsKept + kPressEnter);
         return false;
     }
 
-    // Memory the run will hold at its peak: the impedance matrix (16 n^2 bytes
-    // for n complex unknowns) with the solver's vectors, or the field
-    // computation's grid, whichever is larger (the matrix is released first),
-    // and the work block that the LAPACK library maps for the factorisation and
-    // keeps to the end. Further threads are not counted: the run takes only those
-    // that the memory left can hold. `what` names the larger one for the message.
-    struct MemoryNeed {
-        std::uint64_t unknowns = 0;
-        std::uint64_t bytes = 0;
-        std::string what;
-    };
+    // Every result name of the deck: the new file, or none.
+    std::vector<StagedResult> set;
+    for (const char* suffix : kResultSuffixes) {
+        StagedResult r{base + suffix, ""};
+        for (const StagedResult& s : staged)
+            if (s.target == r.target) r.staged = s.staged;
+        set.push_back(r);
+    }
+    ResultSetFailure failure;
+    const ReplaceOutcome outcome = ReplaceResults(base, set, failure);
+    if (outcome == ReplaceOutcome::Replaced) return true;
+    DiscardStaged(staged);
+    if (outcome == ReplaceOutcome::Failed) {
+        if (failure.restored)
+            FailAndWait("Error: Unable to replace the result file '" + failure.file + "' (" + failure.cause +
+                        ")." + kOldResultsKept + kPressEnter);
+        else
+            FailAndWait("Error: Unable to put back the earlier result file '" + failure.file + "' (" +
+                        failure.cause + "). The next run of this deck puts it back." + kPressEnter);
+    }
+    return false;
+}
 
-    MemoryNeed PeakMemory(double XQ) {
-        const Configuration& c = EMSetup::Config;
-        MemoryNeed need;
-        std::uint64_t& n = need.unknowns;
-        for (Wire* w = wirelist->location; w != nullptr; w = w->Next) n += w->Segments;
-        for (Connection* j = connectlist->location; j != nullptr; j = j->Next) ++n;
-        for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++n;
-        need.bytes = 16 * n * n + 64 * n;
-        need.what = "the impedance matrix of " + std::to_string(n) + " current unknowns";
+// The computations, from the port update to the CSV summary. A working file
+// that cannot be created or written whole ends the run there, with every
+// file beside the deck as the earlier run left it.
+void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std::size_t reportedLines,
+             const DeckReport& report) {
+    Configuration& c = EMSetup::Config;
+    UpdateTLPorts(wirelist, translinelist);
+
+    int iFileCurrent = CreateWorkFile(tmp + "current.tmp");
+    if (iFileCurrent < 0) return;
+    int iFileNGF = -1;
+    if (c.NGFComputed)
+        iFileNGF = OpenOrReport(tmp + "ngf.tmp");
+    else if (c.bNGF)
+        iFileNGF = CreateWorkFile(tmp + "ngf.tmp");
+
+    ConsoleLine("Processing: Calculating the current distribution...");
+    const TCurrentsOutcome outcome =
+        RunCurrents(iFileCurrent, iFileNGF, wirelist, connectlist, gndconnectlist, translinelist);
+    if (outcome == CURRENTS_WRITE_FAILED && !FileWriteLost(tmp + "current.tmp")) {
+        // The handle was not one of this file (it could not be created).
+        FailAndWait("Error: Unable to write the working file '" + tmp + "current.tmp'." + kOldResultsKept +
+                    kPressEnter);
+        return;
+    }
+    if (!WorkFilesWritten(tmp, {"current.tmp", "ngf.tmp"})) return;
+
+    // A current or impedance that is not a finite number fails the run.
+    const std::string nonFinite = c.IVComputed
+                                      ? NonFiniteCurrentFigure(tmp + "current.tmp", wirelist, connectlist,
+                                                               gndconnectlist, translinelist)
+                                      : std::string();
+    if (!nonFinite.empty()) {
+        FailAndWait("Error: '" + deckPath + "' gives a " + nonFinite + " that is not a finite number." +
+                    kPressEnter);
+        c.IVComputed = false;
+    } else if (c.IVComputed) {
+        // Without a field computation this is the closing line.
+        const bool closing = XQ != 1 && XQ != 2;
+        ConsoleLine("Completed: The current distribution has been successfully calculated." +
+                    (closing ? AsReadNote(reportedLines) : std::string()) + "\n");
         if (XQ == 1) {
-            // Two complex pattern matrices, computed and then read back for the CSV.
-            const std::uint64_t directions = std::uint64_t{PatternPhiCount(c)} * PatternThetaCount(c);
-            if (2 * 16 * directions > need.bytes) {
-                need.bytes = 2 * 16 * directions;
-                need.what = "the far-field pattern of " + std::to_string(directions) + " directions";
+            iFileCurrent = OpenOrReport(tmp + "current.tmp");
+            if (iFileCurrent < 0) return;
+            int iFileEphi = CreateWorkFile(tmp + "Ephi.tmp");
+            int iFileEtheta = iFileEphi < 0 ? -1 : CreateWorkFile(tmp + "Etheta.tmp");
+            int iFilePoynting = iFileEtheta < 0 ? -1 : CreateWorkFile(tmp + "Poynting.tmp");
+            if (iFilePoynting < 0) {
+                for (int h : {iFileCurrent, iFileEphi, iFileEtheta})
+                    if (h >= 0) FileClose(h);
+                return;
+            }
+            ConsoleLine("Processing: Calculating the far-field...");
+            FarFieldChecks checks;
+            RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist,
+                        gndconnectlist, translinelist, nullptr, &checks);
+            if (!WorkFilesWritten(tmp, {"Ephi.tmp", "Etheta.tmp", "Poynting.tmp"})) return;
+            // Each frequency is judged on its own: one that fails the power
+            // check keeps its records but gives no pattern figures, and the
+            // others keep theirs.
+            bool allPassed = true;
+            for (const FrequencyPowerCheck& f : checks.frequencies) {
+                patternFigures.push_back(f.passed);
+                allPassed = allPassed && f.passed;
+            }
+            c.FarFieldComputed = checks.recordsComplete;
+            // So does a far-field figure that is not a finite number (a field
+            // value anywhere, a figure of a frequency that passed the check).
+            const std::string farNonFinite =
+                c.FarFieldComputed
+                    ? NonFiniteFarFieldFigure(tmp + "Ephi.tmp", tmp + "Etheta.tmp", tmp + "Poynting.tmp",
+                                              translinelist, &patternFigures)
+                    : std::string();
+            if (!farNonFinite.empty()) {
+                const bool vowel = std::strchr("aeiouAEIOU", farNonFinite.front()) != nullptr;
+                FailAndWait("Error: '" + deckPath + "' gives " + (vowel ? "an " : "a ") + farNonFinite +
+                            " that is not a finite number." + kPressEnter);
+                c.FarFieldComputed = false;
+            } else if (!c.FarFieldComputed) {
+                FailAndWait(std::string(kMsgPowerInconsistent) + kPressEnter);
+            } else if (allPassed) {
+                ConsoleLine("Completed: The far-field has been successfully calculated." +
+                            AsReadNote(reportedLines));
+            } else {
+                FailAndWait(PowerRefusal(checks, report) + kPressEnter);
             }
         } else if (XQ == 2) {
-            // Three complex field components at every grid point.
-            const std::uint64_t points = std::uint64_t{c.Nx} * c.Ny * c.Nz;
-            if (3 * 16 * points > need.bytes) {
-                need.bytes = 3 * 16 * points;
-                need.what = "the near field at " + std::to_string(points) + " points";
+            iFileCurrent = OpenOrReport(tmp + "current.tmp");
+            if (iFileCurrent < 0) return;
+            int iFileEField = CreateWorkFile(tmp + "Efield.tmp");
+            if (iFileEField < 0) {
+                FileClose(iFileCurrent);
+                return;
             }
-        }
-        need.bytes += LapackWorkBytes();
-        return need;
-    }
-
-    std::string Megabytes(std::uint64_t bytes) {
-        return FormatText("%.0f MB", static_cast<double>(bytes) / 1e6);
-    }
-
-    // What the memory a run may hold is, after "the N MB".
-    const char* MemoryBoundText(MemoryBound bound) {
-        switch (bound) {
-            case MemoryBound::AddressSpace:
-                return "that the process's address-space limit allows (ulimit -v)";
-            case MemoryBound::Data:
-                return "that the process's data-segment limit allows (ulimit -d)";
-            default:
-                return "of memory this machine has";
-        }
-    }
-
-    void DiscardStaged(const std::vector<StagedResult>& staged) {
-        for (const StagedResult& r : staged)
-            if (!r.staged.empty() && FileExists(r.staged)) DeleteFileW(r.staged);
-    }
-
-    bool WriteSettings(int h) { return SaveConfig(h); }
-    bool WriteModel(int h) { return SaveWires(h, wirelist, translinelist, true); }
-
-    // Writes one snapshot to a staged file beside target.
-    template <typename Write>
-    bool StageSnapshot(const std::string& target, Write write, std::vector<StagedResult>& staged) {
-        std::string temp;
-        const int h = FileCreateBeside(target, temp);
-        if (h < 0) return false;
-        staged.push_back({target, temp});
-        const bool ok = write(h);
-        return FileClose(h) && ok;
-    }
-
-    bool StageCopy(const std::string& source, const std::string& target, std::vector<StagedResult>& staged) {
-        std::string temp;
-        if (!CopyFileBeside(source, target, temp)) return false;
-        staged.push_back({target, temp});
-        return true;
-    }
-
-    // The CSV summary, written from the working files to a staged file beside
-    // its own. False with the cause when it was due and could not be written;
-    // a run without it (an incident wave, no currents) stages nothing.
-    bool StageSummary(const std::string& tmp, const std::string& csv, std::vector<StagedResult>& staged,
-                      std::string& cause) {
-        const Configuration& c = EMSetup::Config;
-        CsvStaging staging;
-        if (c.IVComputed && !c.FarFieldComputed) {
-            ExportInputImpedance(tmp + "current.tmp", csv, wirelist, connectlist, gndconnectlist,
-                                 translinelist, &staging);
-        } else if (c.IVComputed && c.FarFieldComputed) {
-            const char* const names[4] = {"current.tmp", "Ephi.tmp", "Etheta.tmp", "Poynting.tmp"};
-            int h[4];
-            for (int k = 0; k < 4; ++k) {
-                h[k] = FileOpen(tmp + names[k], fmOpenRead);
-                if (h[k] < 0 && staging.cause.empty())
-                    staging.cause = "'" + tmp + names[k] + "' cannot be opened: " + FileErrorText();
-            }
-            if (staging.cause.empty())
-                ExportResults(h[0], h[1], h[2], h[3], csv, wirelist, connectlist, gndconnectlist,
-                              translinelist, &staging, &patternFigures);
-            for (int handle : h)
-                if (handle >= 0) FileClose(handle);
-        }
-        if (!staging.staged.empty()) staged.push_back({csv, staging.staged});
-        cause = staging.cause;
-        return cause.empty();
-    }
-
-    // The results of the run, the CSV summary included, staged complete and then
-    // replaced as one set (engine/ResultSet.h): when any of them cannot be
-    // written whole or renamed into place, the earlier run's set stays whole.
-    // A result the run did not produce is removed with the set. Returns false
-    // after saying which file failed and why.
-    bool KeepResults(const std::string& tmp, const std::string& base) {
-        const Configuration& c = EMSetup::Config;
-        std::vector<StagedResult> staged;
-        std::string failed;
-        auto stage = [&](bool ok, const std::string& target) {
-            if (!ok && failed.empty()) failed = target;
-            return ok;
-        };
-
-        const std::string emm = base + ".emm";
-        const std::string wre = base + ".wre";
-        bool ok = stage(StageSnapshot(emm, WriteSettings, staged), emm) &&
-                  stage(StageSnapshot(wre, WriteModel, staged), wre);
-        std::vector<std::pair<const char*, const char*>> copies;
-        if (c.IVComputed) {
-            copies.push_back({"current.tmp", ".cur"});
-            if (c.FarFieldComputed) {
-                copies.push_back({"Ephi.tmp", ".phi"});
-                copies.push_back({"Etheta.tmp", ".the"});
-                copies.push_back({"Poynting.tmp", ".pwr"});
-            }
-            if (c.EFieldComputed) copies.push_back({"Efield.tmp", ".nef"});
-        }
-        if (c.NGFComputed) copies.push_back({"ngf.tmp", ".ngf"});
-        for (const auto& [temp, ext] : copies) {
-            if (!ok) break;
-            ok = stage(StageCopy(tmp + temp, base + ext, staged), base + ext);
-        }
-        std::string cause = ok ? std::string() : FileErrorText();
-        const std::string csv = base + "_Results.csv";
-        if (ok && !StageSummary(tmp, csv, staged, cause)) {
-            ok = false;
-            failed = csv;
-        }
-        if (!ok) {
-            DiscardStaged(staged);
-            FailAndWait("Error: Unable to write the result file '" + failed + "' (" + cause + ")." +
-                        kOldResultsKept + kPressEnter);
-            return false;
-        }
-
-        // Every result name of the deck: the new file, or none.
-        std::vector<StagedResult> set;
-        for (const char* suffix : kResultSuffixes) {
-            StagedResult r{base + suffix, ""};
-            for (const StagedResult& s : staged)
-                if (s.target == r.target) r.staged = s.staged;
-            set.push_back(r);
-        }
-        ResultSetFailure failure;
-        const ReplaceOutcome outcome = ReplaceResults(base, set, failure);
-        if (outcome == ReplaceOutcome::Replaced) return true;
-        DiscardStaged(staged);
-        if (outcome == ReplaceOutcome::Failed) {
-            if (failure.restored)
-                FailAndWait("Error: Unable to replace the result file '" + failure.file + "' (" +
-                            failure.cause + ")." + kOldResultsKept + kPressEnter);
+            ConsoleLine("Processing: Calculating the near E-field...");
+            // A near-field value that is not a finite number fails the run too.
+            std::string nearNonFinite;
+            RunEField(iFileCurrent, iFileEField, wirelist, connectlist, gndconnectlist, translinelist,
+                      &nearNonFinite);
+            if (!WorkFilesWritten(tmp, {"Efield.tmp"})) return;
+            if (!nearNonFinite.empty())
+                ConsoleLine("Error: '" + deckPath + "' gives a " + nearNonFinite +
+                            " that is not a finite number.");
+            if (c.EFieldComputed)
+                ConsoleLine("Completed: The near E-field has been successfully calculated." +
+                            AsReadNote(reportedLines));
             else
-                FailAndWait("Error: Unable to put back the earlier result file '" + failure.file + "' (" +
-                            failure.cause + "). The next run of this deck puts it back." + kPressEnter);
+                FailAndWait(std::string(kMsgNearFieldFailed) + kPressEnter);
         }
-        return false;
+    } else if (outcome != CURRENTS_REFUSED) {
+        // A refusal has said why already; anything else left the matrix unsolved.
+        FailAndWait(std::string(kMsgSingular) + kPressEnter);
     }
 
-    // The computations, from the port update to the CSV summary. A working file
-    // that cannot be created or written whole ends the run there, with every
-    // file beside the deck as the earlier run left it.
-    void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std::size_t reportedLines,
-                 const DeckReport& report) {
-        Configuration& c = EMSetup::Config;
-        UpdateTLPorts(wirelist, translinelist);
+    runStatus.resultsWritten = KeepResults(tmp, ResultBaseName(deckPath));
+}
 
-        int iFileCurrent = CreateWorkFile(tmp + "current.tmp");
-        if (iFileCurrent < 0) return;
-        int iFileNGF = -1;
-        if (c.NGFComputed)
-            iFileNGF = OpenOrReport(tmp + "ngf.tmp");
-        else if (c.bNGF)
-            iFileNGF = CreateWorkFile(tmp + "ngf.tmp");
+// From the deck path to the clean-up, in the working directory workDir.
+void Run(const std::string& workDir, const DeckPathLine& pathLine) {
+    const std::string tmp = workDir + "/";
+    RemoveTempFiles(workDir);
 
-        ConsoleLine("Processing: Calculating the current distribution...");
-        const TCurrentsOutcome outcome =
-            RunCurrents(iFileCurrent, iFileNGF, wirelist, connectlist, gndconnectlist, translinelist);
-        if (outcome == CURRENTS_WRITE_FAILED && !FileWriteLost(tmp + "current.tmp")) {
-            // The handle was not one of this file (it could not be created).
-            FailAndWait("Error: Unable to write the working file '" + tmp + "current.tmp'." +
-                        kOldResultsKept + kPressEnter);
-            return;
-        }
-        if (!WorkFilesWritten(tmp, {"current.tmp", "ngf.tmp"})) return;
-
-        // A current or impedance that is not a finite number fails the run.
-        const std::string nonFinite = c.IVComputed
-                                          ? NonFiniteCurrentFigure(tmp + "current.tmp", wirelist, connectlist,
-                                                                   gndconnectlist, translinelist)
-                                          : std::string();
-        if (!nonFinite.empty()) {
-            FailAndWait("Error: '" + deckPath + "' gives a " + nonFinite + " that is not a finite number." +
-                        kPressEnter);
-            c.IVComputed = false;
-        } else if (c.IVComputed) {
-            // Without a field computation this is the closing line.
-            const bool closing = XQ != 1 && XQ != 2;
-            ConsoleLine("Completed: The current distribution has been successfully calculated." +
-                        (closing ? AsReadNote(reportedLines) : std::string()) + "\n");
-            if (XQ == 1) {
-                iFileCurrent = OpenOrReport(tmp + "current.tmp");
-                if (iFileCurrent < 0) return;
-                int iFileEphi = CreateWorkFile(tmp + "Ephi.tmp");
-                int iFileEtheta = iFileEphi < 0 ? -1 : CreateWorkFile(tmp + "Etheta.tmp");
-                int iFilePoynting = iFileEtheta < 0 ? -1 : CreateWorkFile(tmp + "Poynting.tmp");
-                if (iFilePoynting < 0) {
-                    for (int h : {iFileCurrent, iFileEphi, iFileEtheta})
-                        if (h >= 0) FileClose(h);
-                    return;
-                }
-                ConsoleLine("Processing: Calculating the far-field...");
-                FarFieldChecks checks;
-                RunFarField(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting, wirelist, connectlist,
-                            gndconnectlist, translinelist, nullptr, &checks);
-                if (!WorkFilesWritten(tmp, {"Ephi.tmp", "Etheta.tmp", "Poynting.tmp"})) return;
-                // Each frequency is judged on its own: one that fails the power
-                // check keeps its records but gives no pattern figures, and the
-                // others keep theirs.
-                bool allPassed = true;
-                for (const FrequencyPowerCheck& f : checks.frequencies) {
-                    patternFigures.push_back(f.passed);
-                    allPassed = allPassed && f.passed;
-                }
-                c.FarFieldComputed = checks.recordsComplete;
-                // So does a far-field figure that is not a finite number (a field
-                // value anywhere, a figure of a frequency that passed the check).
-                const std::string farNonFinite =
-                    c.FarFieldComputed
-                        ? NonFiniteFarFieldFigure(tmp + "Ephi.tmp", tmp + "Etheta.tmp", tmp + "Poynting.tmp",
-                                                  translinelist, &patternFigures)
-                        : std::string();
-                if (!farNonFinite.empty()) {
-                    const bool vowel = std::strchr("aeiouAEIOU", farNonFinite.front()) != nullptr;
-                    FailAndWait("Error: '" + deckPath + "' gives " + (vowel ? "an " : "a ") + farNonFinite +
-                                " that is not a finite number." + kPressEnter);
-                    c.FarFieldComputed = false;
-                } else if (!c.FarFieldComputed) {
-                    FailAndWait(std::string(kMsgPowerInconsistent) + kPressEnter);
-                } else if (allPassed) {
-                    ConsoleLine("Completed: The far-field has been successfully calculated." +
-                                AsReadNote(reportedLines));
-                } else {
-                    FailAndWait(PowerRefusal(checks, report) + kPressEnter);
-                }
-            } else if (XQ == 2) {
-                iFileCurrent = OpenOrReport(tmp + "current.tmp");
-                if (iFileCurrent < 0) return;
-                int iFileEField = CreateWorkFile(tmp + "Efield.tmp");
-                if (iFileEField < 0) {
-                    FileClose(iFileCurrent);
-                    return;
-                }
-                ConsoleLine("Processing: Calculating the near E-field...");
-                // A near-field value that is not a finite number fails the run too.
-                std::string nearNonFinite;
-                RunEField(iFileCurrent, iFileEField, wirelist, connectlist, gndconnectlist, translinelist,
-                          &nearNonFinite);
-                if (!WorkFilesWritten(tmp, {"Efield.tmp"})) return;
-                if (!nearNonFinite.empty())
-                    ConsoleLine("Error: '" + deckPath + "' gives a " + nearNonFinite +
-                                " that is not a finite number.");
-                if (c.EFieldComputed)
-                    ConsoleLine("Completed: The near E-field has been successfully calculated." +
-                                AsReadNote(reportedLines));
-                else
-                    FailAndWait(std::string(kMsgNearFieldFailed) + kPressEnter);
-            }
-        } else if (outcome != CURRENTS_REFUSED) {
-            // A refusal has said why already; anything else left the matrix unsolved.
-            FailAndWait(std::string(kMsgSingular) + kPressEnter);
-        }
-
-        runStatus.resultsWritten = KeepResults(tmp, ResultBaseName(deckPath));
+    if (!pathLine.found) {
+        FailAndWait(kMsgNoPathFile);
+        return;
     }
-
-    // From the deck path to the clean-up, in the working directory workDir.
-    void Run(const std::string& workDir, const DeckPathLine& pathLine) {
-        const std::string tmp = workDir + "/";
-        RemoveTempFiles(workDir);
-
-        if (!pathLine.found) {
-            FailAndWait(kMsgNoPathFile);
-            return;
-        }
-        const std::string& deckPath = pathLine.path;
-        const int iFileHandle = pathLine.usable ? FileOpen(deckPath, fmOpenRead) : -1;
-        if (iFileHandle < 0) {
-            const std::string cause = pathLine.usable ? FileErrorText() : "a control character in the path";
-            FailAndWait(std::string(kMsgNoDeck) + " Path: '" + Printable(deckPath) + "' (" + cause + ")." +
-                        kPressEnter);
-            return;
-        }
-        // One run at a time writes a set of result names, whatever its working
-        // folder and however its deck is named or saved (an editor that writes a
-        // new file over the deck, ant.nec beside ant.NEC): the lock file beside
-        // the results guards them. It is held until the process ends.
-        const std::string base = ResultBaseName(deckPath);
-        if (LockFile(ResultLock(base)) < 0) {
-            FileClose(iFileHandle);
-            FailAndWait("Error: Unable to lock the results '" + base + "' with '" + ResultLock(base) + "' (" +
-                        (FileLockBusy() ? std::string("another run with the same result files is using them")
-                                        : FileErrorText()) +
-                        ")." + kNothingChanged + kPressEnter);
-            return;
-        }
-        // A replacement of results that a kill interrupted is undone first.
-        ResultSetFailure failure;
-        const RecoverOutcome recovered = RecoverResults(base, failure);
-        if (recovered != RecoverOutcome::Recovered) {
-            FileClose(iFileHandle);
-            ReportRecoveryFailure(recovered, base, failure);
-            return;
-        }
-
-        ControlValues v;
-        AnsiString CMlines;
-        bool FlagWireAdded = false;
-        DeckReport deckReport;
-        const bool deckErrors =
-            ImportWiresNEC(iFileHandle, wirelist, connectlist, translinelist, CMlines, FlagWireAdded,
-                           v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon,
-                           v.Sigma, v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0,
-                           v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ, &deckReport);
+    const std::string& deckPath = pathLine.path;
+    const int iFileHandle = pathLine.usable ? FileOpen(deckPath, fmOpenRead) : -1;
+    if (iFileHandle < 0) {
+        const std::string cause = pathLine.usable ? FileErrorText() : "a control character in the path";
+        FailAndWait(std::string(kMsgNoDeck) + " Path: '" + Printable(deckPath) + "' (" + cause + ")." +
+                    kPressEnter);
+        return;
+    }
+    // One run at a time writes a set of result names, whatever its working
+    // folder and however its deck is named or saved (an editor that writes a
+    // new file over the deck, ant.nec beside ant.NEC): the lock file beside
+    // the results guards them. It is held until the process ends.
+    const std::string base = ResultBaseName(deckPath);
+    if (LockFile(ResultLock(base)) < 0) {
         FileClose(iFileHandle);
-        // A deck error also drops every transmission line, so the report is
-        // shown rather than left in the comment text.
-        if (deckErrors) ShowImportErrors(CMlines);
-        ShowNotBuilt(deckReport.notBuilt);
-        // The lines reported about the deck, which the results do not follow:
-        // the entries of the error report and the lines not built. The closing
-        // line counts them, and results written for such a deck end with status 2.
-        const std::size_t reportedLines = deckReport.errorLines + deckReport.notBuilt.size();
-        runStatus.deckLinesReported = deckErrors || reportedLines > 0;
-        ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
-                   v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,
-                   v.PhiInc, v.Rdist);
-        ShowCautions(deckReport);
+        FailAndWait("Error: Unable to lock the results '" + base + "' with '" + ResultLock(base) + "' (" +
+                    (FileLockBusy() ? std::string("another run with the same result files is using them")
+                                    : FileErrorText()) +
+                    ")." + kNothingChanged + kPressEnter);
+        return;
+    }
+    // A replacement of results that a kill interrupted is undone first.
+    ResultSetFailure failure;
+    const RecoverOutcome recovered = RecoverResults(base, failure);
+    if (recovered != RecoverOutcome::Recovered) {
+        FileClose(iFileHandle);
+        ReportRecoveryFailure(recovered, base, failure);
+        return;
+    }
 
-        bool groundJunctionsBuilt = true;
-        if (EMSetup::Config.tground != NONEGND) {
-            gndconnectlist->Clear();
-            groundJunctionsBuilt = wirelist->AddAllGNDConnect(gndconnectlist);
-        }
+    ControlValues v;
+    AnsiString CMlines;
+    bool FlagWireAdded = false;
+    DeckReport deckReport;
+    const bool deckErrors = ImportWiresNEC(
+        iFileHandle, wirelist, connectlist, translinelist, CMlines, FlagWireAdded, v.FreqType, v.FreqSteps,
+        v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma, v.RadialsLength, v.RadialsRadius,
+        v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc, v.PhiInc, v.Rdist, v.XQ, &deckReport);
+    FileClose(iFileHandle);
+    // A deck error also drops every transmission line, so the report is
+    // shown rather than left in the comment text.
+    if (deckErrors) ShowImportErrors(CMlines);
+    ShowNotBuilt(deckReport.notBuilt);
+    // The lines reported about the deck, which the results do not follow:
+    // the entries of the error report and the lines not built. The closing
+    // line counts them, and results written for such a deck end with status 2.
+    const std::size_t reportedLines = deckReport.errorLines + deckReport.notBuilt.size();
+    runStatus.deckLinesReported = deckErrors || reportedLines > 0;
+    ApplySetup(v.FreqType, v.FreqSteps, v.Freq, v.FreqInc, v.GE, v.GNtype, v.GNscreen, v.Epsilon, v.Sigma,
+               v.RadialsLength, v.RadialsRadius, v.RP, v.Ntheta, v.Nphi, v.Theta0, v.Phi0, v.ThetaInc,
+               v.PhiInc, v.Rdist);
+    ShowCautions(deckReport);
 
-        if (!groundJunctionsBuilt) {
-            FailAndWait(kMsgTooManyGroundJunctions);
-        } else if (wirelist->location == nullptr) {
-            FailAndWait(kMsgNoWires);
-        } else if (!ModelIsExcited()) {
-            FailAndWait(kMsgNoSources);
-        } else if (!deckReport.refusal.empty()) {
-            // A model without a solution is not solved: no result is written.
-            FailAndWait("Error: " + deckReport.refusal + kPressEnter);
+    bool groundJunctionsBuilt = true;
+    if (EMSetup::Config.tground != NONEGND) {
+        gndconnectlist->Clear();
+        groundJunctionsBuilt = wirelist->AddAllGNDConnect(gndconnectlist);
+    }
+
+    if (!groundJunctionsBuilt) {
+        FailAndWait(kMsgTooManyGroundJunctions);
+    } else if (wirelist->location == nullptr) {
+        FailAndWait(kMsgNoWires);
+    } else if (!ModelIsExcited()) {
+        FailAndWait(kMsgNoSources);
+    } else if (!deckReport.refusal.empty()) {
+        // A model without a solution is not solved: no result is written.
+        FailAndWait("Error: " + deckReport.refusal + kPressEnter);
+    } else {
+        const MemoryNeed need = PeakMemory(v.XQ);
+        const UsableMemory usable = UsableMemoryLimit();
+        // A model past the records' unknown count is refused by the solver in its own words.
+        if (need.unknowns <= kMaxUnknowns && usable.bytes != 0 && need.bytes > usable.bytes) {
+            FailAndWait("Error: The run needs about " + Megabytes(need.bytes) + " of memory for " +
+                        need.what + ", more than the " + Megabytes(usable.bytes) + " " +
+                        MemoryBoundText(usable.bound) + "." + kPressEnter);
         } else {
-            const MemoryNeed need = PeakMemory(v.XQ);
-            const UsableMemory usable = UsableMemoryLimit();
-            // A model past the records' unknown count is refused by the solver in its own words.
-            if (need.unknowns <= kMaxUnknowns && usable.bytes != 0 && need.bytes > usable.bytes) {
-                FailAndWait("Error: The run needs about " + Megabytes(need.bytes) + " of memory for " +
-                            need.what + ", more than the " + Megabytes(usable.bytes) + " " +
-                            MemoryBoundText(usable.bound) + "." + kPressEnter);
-            } else {
-                ReserveLapackWork();
-                Compute(tmp, deckPath, v.XQ, reportedLines, deckReport);
-            }
+            ReserveLapackWork();
+            Compute(tmp, deckPath, v.XQ, reportedLines, deckReport);
         }
     }
+}
 
 }  // namespace
 
