@@ -251,7 +251,7 @@ void ShowNotBuilt(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     std::string text = "\nNOT BUILT\n----------------------------\n";
     for (const std::string& line : lines) text += line + "\n";
-    text += "\nThe run goes on with the model as read, without these lines.";
+    text += "\nThe run goes on with the model as read, not as these lines write it.";
     ConsoleLine(text);
 }
 
