@@ -323,6 +323,77 @@ struct FarRowSamples {
     std::vector<double> wt, u, g0r, g0i, g1r, g1i;
 };
 
+// The squared distances (plus the test radius squared) from the point P to
+// the samples at abscissae s[j0 .. j1 - 1] of a straight line, as the line's
+// curve places them, or of its mirror image in the ground plane (Zhx2 twice
+// the plane's height), in arg.
+template <bool image>
+[[gnu::always_inline]] inline void LineDistanceRange(std::size_t j0, std::size_t j1,
+                                                     const double* __restrict s, const Linear& l,
+                                                     const KernelPoint& P, double Zhx2,
+                                                     double* __restrict arg) {
+    const double Ox = l.Ox, Oy = l.Oy, Oz = l.Oz, Kx = l.Kx, Ky = l.Ky, Kz = l.Kz;
+    const double X = P.X, Y = P.Y, Z = P.Z, Radius2 = P.Radius2;
+    for (std::size_t j = j0; j < j1; j++) {
+        const double x = Ox + s[j] * Kx, y = Oy + s[j] * Ky, z = Oz + s[j] * Kz;
+        const double dz = image ? Z + z - Zhx2 : Z - z;
+        arg[j] = SQR(X - x) + SQR(Y - y) + SQR(dz) + Radius2;
+    }
+}
+
+// LineDistanceRange over n samples, whole vectors first; then, after their
+// square roots, the phase arguments beta Ra. Built for wider vectors as well
+// (WideLoop.h).
+[[gnu::always_inline]] inline void LineDistanceLoop(std::size_t n, const double* __restrict s,
+                                                    const Linear& l, const KernelPoint& P, bool image,
+                                                    double Zhx2, double* __restrict arg) {
+    const std::size_t whole = n & ~std::size_t{3};
+    if (image) {
+        LineDistanceRange<true>(0, whole, s, l, P, Zhx2, arg);
+        LineDistanceRange<true>(whole, n, s, l, P, Zhx2, arg);
+    } else {
+        LineDistanceRange<false>(0, whole, s, l, P, Zhx2, arg);
+        LineDistanceRange<false>(whole, n, s, l, P, Zhx2, arg);
+    }
+}
+
+[[gnu::always_inline]] inline void PhaseArgumentLoop(std::size_t n, double beta, const double* __restrict Ra,
+                                                     double* __restrict arg) {
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t j = 0; j < whole; j++) arg[j] = beta * Ra[j];
+    for (std::size_t j = whole; j < n; j++) arg[j] = beta * Ra[j];
+}
+
+WIDE_TARGET void LineDistanceWide(std::size_t n, const double* __restrict s, const Linear& l,
+                                  const KernelPoint& P, bool image, double Zhx2, double* __restrict arg) {
+    LineDistanceLoop(n, s, l, P, image, Zhx2, arg);
+}
+
+void LineDistanceBase(std::size_t n, const double* __restrict s, const Linear& l, const KernelPoint& P,
+                      bool image, double Zhx2, double* __restrict arg) {
+    LineDistanceLoop(n, s, l, P, image, Zhx2, arg);
+}
+
+WIDE_TARGET void PhaseArgumentWide(std::size_t n, double beta, const double* __restrict Ra,
+                                   double* __restrict arg) {
+    PhaseArgumentLoop(n, beta, Ra, arg);
+}
+
+void PhaseArgumentBase(std::size_t n, double beta, const double* __restrict Ra, double* __restrict arg) {
+    PhaseArgumentLoop(n, beta, Ra, arg);
+}
+
+// The squared distances of a straight wire's far samples, their roots in Ra
+// and the phase arguments beta Ra (the rule's beta) in arg, on the
+// processor's widest vectors.
+void LineDistances(std::size_t n, const double* s, const Linear& l, const KernelPoint& P, bool image,
+                   double Zhx2, double beta, double* arg, double* Ra) {
+    const bool wide = WideVectors();
+    (wide ? LineDistanceWide : LineDistanceBase)(n, s, l, P, image, Zhx2, arg);
+    phase::SquareRoots(n, arg, Ra);
+    (wide ? PhaseArgumentWide : PhaseArgumentBase)(n, beta, Ra, arg);
+}
+
 // The nodes on [-1, 1] and the weights of the far rules of 3 ..
 // kMaxFarOrder points, as RuleAbscissae and GaussWeights give them.
 struct FarRuleTables {
@@ -401,20 +472,7 @@ void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire*
                 uj[i] = sj[i] - mid;
             }
         }
-        const double Ox = line->Ox, Oy = line->Oy, Oz = line->Oz, Kx = line->Kx, Ky = line->Ky, Kz = line->Kz;
-        const double* __restrict sv = f.s.data();
-        double* __restrict arg = f.arg.data();
-        if (image) {
-            for (std::size_t j = 0; j < total; j++) {
-                const double x = Ox + sv[j] * Kx, y = Oy + sv[j] * Ky, z = Oz + sv[j] * Kz;
-                arg[j] = SQR(X - x) + SQR(Y - y) + SQR(Z + z - Zhx2) + Radius2;
-            }
-        } else {
-            for (std::size_t j = 0; j < total; j++) {
-                const double x = Ox + sv[j] * Kx, y = Oy + sv[j] * Ky, z = Oz + sv[j] * Kz;
-                arg[j] = SQR(X - x) + SQR(Y - y) + SQR(Z - z) + Radius2;
-            }
-        }
+        LineDistances(total, f.s.data(), *line, P, image, Zhx2, rule.medium.beta, f.arg.data(), f.Ra.data());
     } else {
         for (std::size_t q = 0; q <= N; q++) {
             const int n = f.order[q];
@@ -431,8 +489,10 @@ void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire*
             }
         }
     }
-    phase::SquareRoots(total, f.arg.data(), f.Ra.data());
-    for (std::size_t j = 0; j < total; j++) f.arg[j] = rule.medium.beta * f.Ra[j];
+    if (line == nullptr) {
+        phase::SquareRoots(total, f.arg.data(), f.Ra.data());
+        for (std::size_t j = 0; j < total; j++) f.arg[j] = rule.medium.beta * f.Ra[j];
+    }
     phase::Batch(total, f.arg.data(), f.re.data(), f.im.data());
     if (line == nullptr) return;
     MomentProducts(total, f.wt.data(), f.u.data(), f.Ra.data(), f.re.data(), f.im.data(), f.g0r.data(),
