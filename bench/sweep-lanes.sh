@@ -12,8 +12,8 @@
 #   -m limit    the address-space limit in MiB of the limited runs (default 4096)
 #   -f counts   the numbers of frequencies, comma separated (default 8,9,16)
 #
-# Printed per number of frequencies: the best wall time and the peak resident
-# memory of the run without a limit and of the run with one, and their ratio
+# Printed per number of frequencies: the best wall time, and the peak resident
+# memory of that run, without a limit and with one, and their ratio
 # (without / with; above 1 the run without a limit is the slower). Not part
 # of CI.
 set -euo pipefail
@@ -84,8 +84,6 @@ run() {
     peak=$((kb / 1024))
 }
 
-min() { if (($(echo "$1 < $2" | bc -l))); then echo "$1"; else echo "$2"; fi; }
-
 echo "cores: $(nproc)   load: $(cut -d' ' -f1-3 /proc/loadavg)   repeats: $repeats   limit: $limit MiB"
 printf '%-12s %10s %9s %10s %9s %7s\n' "frequencies" "free (s)" "MiB" "limit (s)" "MiB" "ratio"
 IFS=, read -r -a list <<<"$counts"
@@ -96,11 +94,9 @@ for nf in "${list[@]}"; do
     best_f=1000000 best_l=1000000 mem_f=0 mem_l=0
     for ((r = 0; r < repeats; r++)); do
         run "$dir" ""
-        best_f=$(min "$best_f" "$elapsed")
-        mem_f=$peak
+        if (($(echo "$elapsed < $best_f" | bc -l))); then best_f=$elapsed mem_f=$peak; fi
         run "$dir" "$limit"
-        best_l=$(min "$best_l" "$elapsed")
-        mem_l=$peak
+        if (($(echo "$elapsed < $best_l" | bc -l))); then best_l=$elapsed mem_l=$peak; fi
     done
     printf '%-12s %10.2f %9d %10.2f %9d %7.3f\n' "$nf" "$best_f" "$mem_f" "$best_l" "$mem_l" \
         "$(echo "$best_f / $best_l" | bc -l)"
