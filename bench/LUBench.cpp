@@ -79,7 +79,43 @@ void BM_zgetrf(benchmark::State& state) {
     if (info != 0) state.SkipWithError("singular matrix");
 }
 
+// Arguments: order, lanes. As many matrices as lanes, each solved on one
+// thread of its own, all at once: the LUs of frequencies side by side. The
+// time is that of the whole round, to set against lanes solves in turn.
+void BM_MCDbsolveSideBySide(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const unsigned lanes = static_cast<unsigned>(state.range(1));
+    SetParallelThreads(lanes);
+    const std::vector<dComplex> a0 = TestMatrix(n);
+    std::vector<std::vector<dComplex>> a(lanes, std::vector<dComplex>(n * n)),
+        x(lanes, std::vector<dComplex>(n)), buf(lanes, std::vector<dComplex>(MCDb_solve_sizeBuf(n)));
+    std::vector<int> result(lanes, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (unsigned l = 0; l < lanes; l++) {
+            std::memcpy(a[l].data(), a0.data(), n * n * sizeof(dComplex));
+            for (std::size_t k = 0; k < n; k++) x[l][k] = dComplex{1.0, 0.0};
+        }
+        state.ResumeTiming();
+        ParallelFor(
+            lanes,
+            [&](std::size_t l) {
+                result[l] |= MCDbsolve(x[l].data(), a[l].data(), x[l].data(), n, buf[l].data());
+                benchmark::DoNotOptimize(x[l].data());
+            },
+            lanes);
+    }
+    SetParallelThreads(0);
+    for (int r : result)
+        if (r != 0) state.SkipWithError("singular matrix");
+}
+
+BENCHMARK(BM_MCDbsolveSideBySide)
+    ->ArgsProduct({{640, 1020, 1500, 2040, 3020}, {2, 8}})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_MCDbsolve)
+    ->ArgsProduct({{640, 1020, 1500, 2040, 3020}, {1, 2, 8}})
     ->Args({2040, 8})
     ->Args({4080, 2})
     ->Args({8160, 1})

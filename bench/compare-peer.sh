@@ -22,7 +22,8 @@
 # set "models" (bench/standins): models of the kinds users write, a wire-grid
 # box of 264 one-piece wires with a 10-degree pattern, a stacked array of
 # twelve wires with a 2.5-degree pattern over the whole sphere, and a
-# log-periodic array joined by a feed line.
+# log-periodic array joined by a feed line, also in aluminium (a conductivity
+# load on every wire) in 150 pieces at 22 frequencies.
 #
 # A sweep of FR with N steps gives the engine N + 1 frequencies (both ends);
 # the peer counts frequencies rather than steps, so its deck asks for N + 1

@@ -249,13 +249,13 @@ struct SweepOutcome {
     WORD last = 0;  // the last frequency whose record was attempted
 };
 
-// The frequencies one after another, each one's fill and LU spread over the
-// threads.
+// The frequencies from first on, one after another, each one's fill and LU
+// spread over the threads.
 SweepOutcome SolveInTurn(const RunModel& m, FrequencyArrays& a, PortNetwork& network, Progress& progress,
-                         int iFileCurrent, int iFileNGF) {
+                         int iFileCurrent, int iFileNGF, WORD first) {
     const Configuration& cfg = EMSetup::Config;
     SweepOutcome out;
-    for (WORD k = 0; k < cfg.NFreq; ++k) {
+    for (WORD k = first; k < cfg.NFreq; ++k) {
         out.last = k;
         SetFrequencyConstants(k);
         if (!SolveFrequency(m, a, network, progress, true)) out.allSolved = false;
@@ -287,44 +287,63 @@ std::uint64_t LaneAddressBytes() {
     return LapackWorkBytes() + ThreadStackBytes() + (std::uint64_t{64} << 20);
 }
 
-// How many frequencies are solved side by side, each on one thread with the
-// whole of its own work (fill, LU), rather than one frequency after another
-// on all threads: as many as there are idle threads to take one each, when
-// the sweep has a frequency for every such thread and the further matrices
-// fit in an eighth of the memory the process may still hold (as the fill's
-// point table does), both in the machine's memory and in the address space
-// that a limit leaves. One matrix on many threads loses time at every step
-// of its LU, many matrices on one thread each do not. A sweep of fewer
-// frequencies, but at least half as many as the threads, is solved side by
-// side as well (one thread per frequency) when the LU of one frequency would
-// take fewer than half the threads: in turn, most threads would wait through
-// every LU. 1 when the frequencies run in turn: a run excited by an incident
-// wave (its integrand state is the run's), with a transmission-line network
-// (it writes into the lines and loads at every frequency) or one that keeps
-// the LU factors.
-unsigned FrequencyLanes(const RunModel& m) {
+// The matrices that a sweep may hold at once: its first and the further ones
+// that fit in an eighth of the memory the process may still hold (as the
+// fill's point table does), both in the machine's memory and in the address
+// space that a limit leaves. 1 when the frequencies run in turn whatever
+// their cost: a run excited by an incident wave (its integrand state is the
+// run's), with a transmission-line network (it writes into the lines and
+// loads at every frequency) or one that keeps the LU factors.
+unsigned LanesThatFit(const RunModel& m, unsigned threads) {
     const Configuration& cfg = EMSetup::Config;
-    if (cfg.NFreq < 2 || cfg.IncWave || m.ports || m.Nc != 0 || cfg.bNGF) return 1;
-    const unsigned threads = ThreadsForIdleProcessors();
-    if (threads < 2) return 1;
-    unsigned lanes = threads;
-    if (cfg.NFreq < threads) {
-        if (2u * cfg.NFreq < threads || 2u * LuThreads(m.size) >= threads) return 1;
-        lanes = cfg.NFreq;
-    }
+    if (cfg.NFreq < 2 || cfg.IncWave || m.ports || m.Nc != 0 || cfg.bNGF || threads < 2) return 1;
     const std::uint64_t lane = LaneBytes(m);
     const std::uint64_t physical = UsableMemoryBytes();
     const std::uint64_t mappable = MappableBytesLeft();
-    std::uint64_t further = lanes - 1u;
+    std::uint64_t further = std::min<unsigned>(threads, cfg.NFreq) - 1u;
     if (physical != 0) further = std::min(further, physical / 8 / lane);
     if (mappable != UINT64_MAX) further = std::min(further, mappable / 8 / (lane + LaneAddressBytes()));
-    // Fewer lanes would leave processors without work that the run in turn
-    // gives them.
-    return further + 1u == lanes ? lanes : 1u;
+    return static_cast<unsigned>(further) + 1u;
 }
 
-// The frequencies side by side, one thread for first and one for each of
-// own's arrays: each thread takes the next frequency not yet taken and
+// Estimates of one core's time for the parts of a frequency, in seconds on
+// the machine that set them; only their ratios choose. The LU of order n
+// takes about kLuCube n^3, its fill kFillEntry per matrix entry. An LU
+// spread over threads waits, at each of its panels, for the panel's
+// factorisation and the threads' meeting, about kLuStep n^2 in all. A
+// frequency in turn also waits on its own for the back-substitution and
+// the record, kTurnEntry per entry and kTurnOverhead. LUs side by side
+// whose matrices together outgrow the processor's cache take their operands
+// from memory at once and run kTraffic slower each.
+constexpr double kLuCube = 5.5e-11;
+constexpr double kFillEntry = 5e-8;
+constexpr double kLuStep = 9e-9;
+constexpr double kTurnEntry = 2e-9;
+constexpr double kTurnOverhead = 2e-4;
+constexpr double kTraffic = 0.25;
+constexpr double kCacheBytes = 32.0 * (1 << 20);
+// Side by side holds a matrix per lane: it must take at most this share of
+// the time of the same frequencies in turn.
+constexpr double kSideBySideShare = 0.9;
+
+// The estimated time of one frequency of order n in turn, its fill on
+// threads threads and its LU on lu.
+double InTurnSeconds(double n, unsigned threads, unsigned lu) {
+    double t = kFillEntry * n * n / threads + kLuCube * n * n * n / lu + kTurnEntry * n * n + kTurnOverhead;
+    if (lu > 1) t += kLuStep * n * n;
+    return t;
+}
+
+// The estimated time of a round of lanes frequencies of order n side by
+// side, one thread each.
+double RoundSeconds(double n, unsigned lanes) {
+    const double matrices = static_cast<double>(lanes) * n * n * static_cast<double>(sizeof(dComplex));
+    const double traffic = matrices > kCacheBytes ? 1.0 + kTraffic : 1.0;
+    return kFillEntry * n * n + kLuCube * n * n * n * traffic + kTurnEntry * n * n + kTurnOverhead;
+}
+
+// The frequencies 0 .. nfreq - 1 side by side, one thread for first and one
+// for each of own's arrays: each thread takes the next frequency not yet taken and
 // solves it with its arrays. The records are written in the order of
 // FreqList, each as soon as all before it are, so the files and every outcome
 // are those of the frequencies in turn: a record that cannot be written ends
@@ -332,8 +351,8 @@ unsigned FrequencyLanes(const RunModel& m) {
 // memory for the fill) ends it at its frequency, after the records before it,
 // and is thrown on from here.
 SweepOutcome SolveSideBySide(const RunModel& m, FrequencyArrays& first, std::vector<FrequencyArrays>& own,
-                             PortNetwork& network, Progress& progress, int iFileCurrent, int iFileNGF) {
-    const WORD nfreq = EMSetup::Config.NFreq;
+                             PortNetwork& network, Progress& progress, int iFileCurrent, int iFileNGF,
+                             WORD nfreq) {
     const unsigned lanes = static_cast<unsigned>(own.size()) + 1u;
 
     std::mutex mutex;
@@ -394,6 +413,28 @@ SweepOutcome SolveSideBySide(const RunModel& m, FrequencyArrays& first, std::vec
 }
 
 }  // namespace
+
+// One matrix on many threads waits at every step of its LU, many matrices
+// on one thread each do not, but take their operands from memory together
+// and hold a matrix each: side by side only where the estimates make it
+// clearly faster. The sweep goes side by side in whole rounds of the lanes;
+// the frequencies left over go side by side as well only when their partly
+// filled round beats them in turn on all threads.
+SweepShare ShareSweep(std::size_t unknowns, WORD frequencies, unsigned threads, unsigned luThreads,
+                      unsigned lanesThatFit) {
+    SweepShare share;
+    const unsigned lanes = std::min({threads, lanesThatFit, static_cast<unsigned>(frequencies)});
+    if (lanes < 2) return share;
+    const double n = static_cast<double>(unknowns);
+    const double inTurn = InTurnSeconds(n, threads, std::max(1u, std::min(threads, luThreads)));
+    if (RoundSeconds(n, lanes) > kSideBySideShare * lanes * inTurn) return share;
+    share.lanes = lanes;
+    const unsigned rest = frequencies % lanes;
+    share.sideBySide = static_cast<WORD>(frequencies - rest);
+    if (rest >= 2 && RoundSeconds(n, rest) <= kSideBySideShare * rest * inTurn)
+        share.sideBySide = frequencies;
+    return share;
+}
 
 TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
                              GNDConnectList* gndconnectlist, TransLineList* translinelist) {
@@ -474,15 +515,33 @@ TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelis
     Progress progress(cfg.NFreq);
     // The arrays of the frequencies side by side; where the memory is not
     // there after all, the frequencies run in turn.
-    std::vector<FrequencyArrays> lanes(FrequencyLanes(model) - 1u);
+    const unsigned threads = ThreadsForIdleProcessors();
+    const SweepShare plan =
+        ShareSweep(size, cfg.NFreq, threads, LuThreads(size), LanesThatFit(model, threads));
+    std::vector<FrequencyArrays> lanes(plan.lanes - 1u);
     try {
         for (FrequencyArrays& a : lanes) a.Allocate(size, model.factorising);
     } catch (const std::bad_alloc&) {
         lanes.clear();
     }
-    const SweepOutcome sweep =
-        !lanes.empty() ? SolveSideBySide(model, arrays, lanes, network, progress, iFileCurrent, iFileNGF)
-                       : SolveInTurn(model, arrays, network, progress, iFileCurrent, iFileNGF);
+    SweepOutcome sweep;
+    WORD inTurnFrom = 0;
+    if (!lanes.empty() && plan.sideBySide != 0) {
+        sweep =
+            SolveSideBySide(model, arrays, lanes, network, progress, iFileCurrent, iFileNGF, plan.sideBySide);
+        inTurnFrom = plan.sideBySide;
+        // The frequencies left take their turns on all threads, without the
+        // lanes' matrices.
+        lanes.clear();
+        lanes.shrink_to_fit();
+    }
+    if (sweep.written && inTurnFrom < cfg.NFreq) {
+        const SweepOutcome rest =
+            SolveInTurn(model, arrays, network, progress, iFileCurrent, iFileNGF, inTurnFrom);
+        sweep.allSolved = sweep.allSolved && rest.allSolved;
+        sweep.written = rest.written;
+        sweep.last = rest.last;
+    }
     bool written = sweep.written;
 
     Progress::Finish();

@@ -1,6 +1,8 @@
 #pragma once
 // The solver run: the currents of every wire unknown at every frequency of the
 // configuration's FreqList, one currents record per frequency.
+#include <cstddef>
+
 #include "platform/Types.h"
 
 class WireList;
@@ -51,3 +53,19 @@ constexpr unsigned kMaxUnknowns = 65535;
 enum TCurrentsOutcome { CURRENTS_SOLVED, CURRENTS_UNSOLVED, CURRENTS_REFUSED, CURRENTS_WRITE_FAILED };
 TCurrentsOutcome RunCurrents(int& iFileCurrent, int& iFileNGF, WireList* wirelist, ConnectList* connectlist,
                              GNDConnectList* gndconnectlist, TransLineList* translinelist);
+
+// How a sweep shares its frequencies out over the threads: the first
+// sideBySide frequencies side by side, lanes at a time, each on one thread
+// with its own matrix; the rest one after another, each on all threads.
+struct SweepShare {
+    unsigned lanes = 1;
+    WORD sideBySide = 0;
+};
+// The share of a sweep of `frequencies` over a model of `unknowns`, on
+// `threads` idle threads, whose LU in turn would take luThreads of them, when
+// at most lanesThatFit matrices can be held at once: side by side only in
+// rounds, and a last partly filled round, that the time estimates make
+// clearly faster than the same frequencies in turn. The records and values
+// are the same whatever the share.
+SweepShare ShareSweep(std::size_t unknowns, WORD frequencies, unsigned threads, unsigned luThreads,
+                      unsigned lanesThatFit);

@@ -161,10 +161,27 @@ struct SourceRow {
     std::vector<double> re, im;   // phase factors
 };
 
+// The squared distances from o to the centres of the pieces, which size
+// their rules.
+void SampleCentres(const piece::Rule& rule, const piece::Observation& o, const SourceGeometry& g, bool image,
+                   SourceRow& m) {
+    const std::size_t n = g.xr.size();
+    m.centre2.resize(n);
+    const double X = o.point.X, Y = o.point.Y, Z = o.point.Z;
+    if (image) {
+        const double Zhx2 = rule.medium.Zhx2;
+        for (std::size_t i = 0; i < n; i++)
+            m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z + g.zc[i] - Zhx2);
+    } else {
+        for (std::size_t i = 0; i < n; i++)
+            m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z - g.zc[i]);
+    }
+}
+
+// The two-point samples of every piece (after SampleCentres).
 void SampleSourceRow(const piece::Rule& rule, const piece::Observation& o, const SourceGeometry& g,
                      bool image, bool curved, SourceRow& m) {
     const std::size_t n = g.xr.size();
-    m.centre2.resize(n);
     for (std::vector<double>* v : {&m.dot, &m.Ra, &m.arg, &m.re, &m.im}) v->resize(2 * n);
     // A straight wire's values come from moments, which take the test
     // vector's product with the line once per observation.
@@ -180,13 +197,9 @@ void SampleSourceRow(const piece::Rule& rule, const piece::Observation& o, const
     const double Zhx2 = rule.medium.Zhx2;
     // Squared distances in arg first, then their roots.
     if (image) {
-        for (std::size_t i = 0; i < n; i++)
-            m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z + g.zc[i] - Zhx2);
         for (std::size_t j = 0; j < 2 * n; j++)
             m.arg[j] = SQR(X - g.x[j]) + SQR(Y - g.y[j]) + SQR(Z + g.z[j] - Zhx2) + Radius2;
     } else {
-        for (std::size_t i = 0; i < n; i++)
-            m.centre2[i] = SQR(X - g.xc[i]) + SQR(Y - g.yc[i]) + SQR(Z - g.zc[i]);
         for (std::size_t j = 0; j < 2 * n; j++)
             m.arg[j] = SQR(X - g.x[j]) + SQR(Y - g.y[j]) + SQR(Z - g.z[j]) + Radius2;
     }
@@ -303,75 +316,203 @@ dComplex FromMoments(const piece::Rule& rule, const piece::Observation& o, const
 struct FarRowSamples {
     std::vector<int> order;
     std::vector<std::size_t> from;
+    std::size_t total = 0;
     std::vector<double> s, Ra, arg, re, im, tx, ty, tz;
     // On a straight wire: the rule's weights and the abscissae's offsets from
-    // the middle, their products (MomentProducts) and the moments per piece.
+    // the middle and their products (MomentProducts).
     std::vector<double> wt, u, g0r, g0i, g1r, g1i;
-    std::vector<piece::LineMoments> moments;
 };
 
-void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire* w, const SourceRow& m,
-                     const SourceGeometry& g, bool image, FarRowSamples& f) {
+// The squared distances (plus the test radius squared) from the point P to
+// the samples at abscissae s[j0 .. j1 - 1] of a straight line, as the line's
+// curve places them, or of its mirror image in the ground plane (Zhx2 twice
+// the plane's height), in arg.
+template <bool image>
+[[gnu::always_inline]] inline void LineDistanceRange(std::size_t j0, std::size_t j1,
+                                                     const double* __restrict s, const Linear& l,
+                                                     const KernelPoint& P, double Zhx2,
+                                                     double* __restrict arg) {
+    const double Ox = l.Ox, Oy = l.Oy, Oz = l.Oz, Kx = l.Kx, Ky = l.Ky, Kz = l.Kz;
+    const double X = P.X, Y = P.Y, Z = P.Z, Radius2 = P.Radius2;
+    for (std::size_t j = j0; j < j1; j++) {
+        const double x = Ox + s[j] * Kx, y = Oy + s[j] * Ky, z = Oz + s[j] * Kz;
+        const double dz = image ? Z + z - Zhx2 : Z - z;
+        arg[j] = SQR(X - x) + SQR(Y - y) + SQR(dz) + Radius2;
+    }
+}
+
+// LineDistanceRange over n samples, whole vectors first; then, after their
+// square roots, the phase arguments beta Ra. Built for wider vectors as well
+// (WideLoop.h).
+[[gnu::always_inline]] inline void LineDistanceLoop(std::size_t n, const double* __restrict s,
+                                                    const Linear& l, const KernelPoint& P, bool image,
+                                                    double Zhx2, double* __restrict arg) {
+    const std::size_t whole = n & ~std::size_t{3};
+    if (image) {
+        LineDistanceRange<true>(0, whole, s, l, P, Zhx2, arg);
+        LineDistanceRange<true>(whole, n, s, l, P, Zhx2, arg);
+    } else {
+        LineDistanceRange<false>(0, whole, s, l, P, Zhx2, arg);
+        LineDistanceRange<false>(whole, n, s, l, P, Zhx2, arg);
+    }
+}
+
+[[gnu::always_inline]] inline void PhaseArgumentLoop(std::size_t n, double beta, const double* __restrict Ra,
+                                                     double* __restrict arg) {
+    const std::size_t whole = n & ~std::size_t{3};
+    for (std::size_t j = 0; j < whole; j++) arg[j] = beta * Ra[j];
+    for (std::size_t j = whole; j < n; j++) arg[j] = beta * Ra[j];
+}
+
+WIDE_TARGET void LineDistanceWide(std::size_t n, const double* __restrict s, const Linear& l,
+                                  const KernelPoint& P, bool image, double Zhx2, double* __restrict arg) {
+    LineDistanceLoop(n, s, l, P, image, Zhx2, arg);
+}
+
+void LineDistanceBase(std::size_t n, const double* __restrict s, const Linear& l, const KernelPoint& P,
+                      bool image, double Zhx2, double* __restrict arg) {
+    LineDistanceLoop(n, s, l, P, image, Zhx2, arg);
+}
+
+WIDE_TARGET void PhaseArgumentWide(std::size_t n, double beta, const double* __restrict Ra,
+                                   double* __restrict arg) {
+    PhaseArgumentLoop(n, beta, Ra, arg);
+}
+
+void PhaseArgumentBase(std::size_t n, double beta, const double* __restrict Ra, double* __restrict arg) {
+    PhaseArgumentLoop(n, beta, Ra, arg);
+}
+
+// The squared distances of a straight wire's far samples, their roots in Ra
+// and the phase arguments beta Ra (the rule's beta) in arg, on the
+// processor's widest vectors.
+void LineDistances(std::size_t n, const double* s, const Linear& l, const KernelPoint& P, bool image,
+                   double Zhx2, double beta, double* arg, double* Ra) {
+    const bool wide = WideVectors();
+    (wide ? LineDistanceWide : LineDistanceBase)(n, s, l, P, image, Zhx2, arg);
+    phase::SquareRoots(n, arg, Ra);
+    (wide ? PhaseArgumentWide : PhaseArgumentBase)(n, beta, Ra, arg);
+}
+
+// The nodes on [-1, 1] and the weights of the far rules of 3 ..
+// kMaxFarOrder points, as RuleAbscissae and GaussWeights give them.
+struct FarRuleTables {
+    double node[piece::kMaxFarOrder + 1][piece::kMaxFarOrder];
+    const double* weight[piece::kMaxFarOrder + 1];
+};
+const FarRuleTables& FarRules() {
+    static const FarRuleTables tables = [] {
+        FarRuleTables t{};
+        for (int n = 3; n <= piece::kMaxFarOrder; n++) {
+            // On [-1, 1] the abscissae are the nodes themselves (0 + 1 x).
+            piece::RuleAbscissae(-1.0, 1.0, n, t.node[n]);
+            t.weight[n] = piece::GaussWeights(n);
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// The rule of every piece (f.order, f.from); returns how many take the
+// two-point rule.
+std::size_t PieceOrders(const piece::Rule& rule, const piece::Observation& a, Wire* w, const SourceRow& m,
+                        const SourceGeometry& g, bool image, FarRowSamples& f) {
     using namespace piece;
     const std::size_t N = w->Segments;
     f.order.resize(N + 1);
     f.from.resize(N + 1);
-    std::size_t total = 0;
+    std::size_t total = 0, twoPoint = 0;
     for (std::size_t q = 0; q <= N; q++) {
         const bool own = !image && w == a.wire && q == a.piece;
         f.order[q] = own ? 0 : PieceOrder(rule, m.centre2[q], g.half2[q]);
         f.from[q] = total;
         if (f.order[q] > 2) total += static_cast<std::size_t>(f.order[q]);
+        if (f.order[q] == 2) twoPoint++;
     }
+    f.total = total;
+    return twoPoint;
+}
+
+// The samples of the far pieces of more than two points (after
+// PieceOrders), and on a straight wire their moments in moments[q].
+void SampleFarPieces(const piece::Rule& rule, const piece::Observation& a, Wire* w, bool image,
+                     FarRowSamples& f, std::vector<piece::LineMoments>& moments) {
+    using namespace piece;
+    const std::size_t N = w->Segments;
+    const std::size_t total = f.total;
     if (total == 0) return;
     for (std::vector<double>* v : {&f.s, &f.Ra, &f.arg, &f.re, &f.im, &f.tx, &f.ty, &f.tz}) v->resize(total);
     const Linear* line = StraightSource(w, image ? Kernel::IMAGE : Kernel::DIRECT);
     if (line != nullptr)
         for (std::vector<double>* v : {&f.wt, &f.u, &f.g0r, &f.g0i, &f.g1r, &f.g1i}) v->resize(total);
     const KernelPoint& P = a.point;
-    for (std::size_t q = 0; q <= N; q++) {
-        const int n = f.order[q];
-        if (n <= 2) continue;
-        const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
-        const double s1 = s0 + w->Ds;
-        RuleAbscissae(s0, s1, n, &f.s[f.from[q]]);
-        for (int i = 0; i < n; i++) {
-            const std::size_t j = f.from[q] + static_cast<std::size_t>(i);
-            double x, y, z;
-            if (line != nullptr) {
-                // As the line's curve gives the point, without a call per sample.
-                x = line->Ox + f.s[j] * line->Kx;
-                y = line->Oy + f.s[j] * line->Ky;
-                z = line->Oz + f.s[j] * line->Kz;
-                f.wt[j] = GaussWeights(n)[i];
-                f.u[j] = f.s[j] - 0.5 * (s0 + s1);
-            } else {
-                w->CurveXYZ(f.s[j], x, y, z, f.tx[j], f.ty[j], f.tz[j]);
+    const double X = P.X, Y = P.Y, Z = P.Z, Radius2 = P.Radius2, Zhx2 = rule.medium.Zhx2;
+    if (line != nullptr) {
+        // The abscissae as RuleAbscissae places them, with the rule's weights
+        // and the offsets from the middle; then the points, as the line's
+        // curve gives them, and their squared distances in one loop over
+        // every sample.
+        const FarRuleTables& rules = FarRules();
+        for (std::size_t q = 0; q <= N; q++) {
+            const int n = f.order[q];
+            if (n <= 2) continue;
+            const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
+            const double s1 = s0 + w->Ds;
+            const double xm = 0.5 * (s1 + s0);
+            const double xr = 0.5 * (s1 - s0);
+            const double mid = 0.5 * (s0 + s1);
+            const double* node = rules.node[n];
+            const double* weight = rules.weight[n];
+            double* __restrict sj = &f.s[f.from[q]];
+            double* __restrict wj = &f.wt[f.from[q]];
+            double* __restrict uj = &f.u[f.from[q]];
+            for (int i = 0; i < n; i++) {
+                sj[i] = xm + xr * node[i];
+                wj[i] = weight[i];
+                uj[i] = sj[i] - mid;
             }
-            const double dz = image ? P.Z + z - rule.medium.Zhx2 : P.Z - z;
-            f.arg[j] = SQR(P.X - x) + SQR(P.Y - y) + SQR(dz) + P.Radius2;
+        }
+        LineDistances(total, f.s.data(), *line, P, image, Zhx2, rule.medium.beta, f.arg.data(), f.Ra.data());
+    } else {
+        for (std::size_t q = 0; q <= N; q++) {
+            const int n = f.order[q];
+            if (n <= 2) continue;
+            const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
+            const double s1 = s0 + w->Ds;
+            RuleAbscissae(s0, s1, n, &f.s[f.from[q]]);
+            for (int i = 0; i < n; i++) {
+                const std::size_t j = f.from[q] + static_cast<std::size_t>(i);
+                double x, y, z;
+                w->CurveXYZ(f.s[j], x, y, z, f.tx[j], f.ty[j], f.tz[j]);
+                const double dz = image ? Z + z - Zhx2 : Z - z;
+                f.arg[j] = SQR(X - x) + SQR(Y - y) + SQR(dz) + Radius2;
+            }
         }
     }
-    phase::SquareRoots(total, f.arg.data(), f.Ra.data());
-    for (std::size_t j = 0; j < total; j++) f.arg[j] = rule.medium.beta * f.Ra[j];
+    if (line == nullptr) {
+        phase::SquareRoots(total, f.arg.data(), f.Ra.data());
+        for (std::size_t j = 0; j < total; j++) f.arg[j] = rule.medium.beta * f.Ra[j];
+    }
     phase::Batch(total, f.arg.data(), f.re.data(), f.im.data());
     if (line == nullptr) return;
     MomentProducts(total, f.wt.data(), f.u.data(), f.Ra.data(), f.re.data(), f.im.data(), f.g0r.data(),
                    f.g0i.data(), f.g1r.data(), f.g1i.data());
-    f.moments.resize(N + 1);
+    moments.resize(N + 1);
     for (std::size_t q = 0; q <= N; q++) {
         const int n = f.order[q];
         if (n <= 2) continue;
         const double s0 = w->Smin + static_cast<WORD>(q) * w->Ds;
         const double s1 = s0 + w->Ds;
         const std::size_t j = f.from[q];
-        f.moments[q] = piece::MomentsFromProducts(n, 0.5 * (s0 + s1), 0.5 * (s1 - s0), &f.g0r[j], &f.g0i[j],
-                                                  &f.g1r[j], &f.g1i[j]);
+        moments[q] = piece::MomentsFromProducts(n, 0.5 * (s0 + s1), 0.5 * (s1 - s0), &f.g0r[j], &f.g0i[j],
+                                                &f.g1r[j], &f.g1i[j]);
     }
 }
 
-// The integrals of the halves on far piece q of a rule of more than two
-// points, at observation a and at b when given, from the row's samples f.
+// The integrals of the halves on far piece q of a curved wire by a rule of
+// more than two points, at observation a and at b when given, from the row's
+// samples f. (A straight wire's far pieces take their values from their
+// moments, all pieces at once.)
 void FarPieceRow(const piece::Rule& rule, const piece::Observation& a, const piece::Observation* b, Wire* w,
                  std::size_t q, bool image, const FarRowSamples& f, dComplex* aE, dComplex* aS, dComplex* bE,
                  dComplex* bS) {
@@ -383,13 +524,7 @@ void FarPieceRow(const piece::Rule& rule, const piece::Observation& a, const pie
     const double s0 = w->Smin + p * w->Ds;
     const double s1 = s0 + w->Ds;
     const double chargeSign = image ? -1.0 : 1.0;
-    const Kernel k = image ? Kernel::IMAGE : Kernel::DIRECT;
-    const Linear* line = StraightSource(w, k);
     const auto value = [&](const Observation& o, const SourceHalf& h) {
-        if (line != nullptr) {
-            const HalfRamp r = RampOf(rule, o.charge, h, chargeSign);
-            return RampFromMoments(f.moments[q], r.C1, r.C2, r.C3, LineDot(o.point, line, k));
-        }
         LoadIntegrand(rule, o, h, chargeSign);
         dComplex y[kMaxFarOrder];
         if (image)
@@ -422,19 +557,28 @@ void SourceRowPairs(const piece::Rule& rule, const piece::Observation& a, const 
     using namespace piece;
     thread_local SourceRow m;
     thread_local std::vector<LineMoments> moments;
+    thread_local FarRowSamples far;
     const std::size_t N = w->Segments;
     const Linear* line = StraightSource(w, image ? Kernel::IMAGE : Kernel::DIRECT);
-    SampleSourceRow(rule, a, g, image, line == nullptr, m);
-    if (line != nullptr) SourceRowMoments(g, m, moments);
+    SampleCentres(rule, a, g, image, m);
+    // The two-point samples of every piece, where any piece takes that rule
+    // (a straight wire's values come from the moments of each piece's own
+    // rule: without a two-point piece, those of the other rules alone).
+    const std::size_t twoPoint = PieceOrders(rule, a, w, m, g, image, far);
+    if (twoPoint != 0 || line == nullptr) {
+        SampleSourceRow(rule, a, g, image, line == nullptr, m);
+        if (line != nullptr) SourceRowMoments(g, m, moments);
+    } else {
+        moments.assign(N + 1, LineMoments{});
+    }
+    SampleFarPieces(rule, a, w, image, far, moments);
     SourceRowValues(rule, a, w, line, image, g, m, moments, aE, aS);
     if (b != nullptr) SourceRowValues(rule, *b, w, line, image, g, m, moments, bE, bS);
-    thread_local FarRowSamples far;
-    SampleFarPieces(rule, a, w, m, g, image, far);
     for (std::size_t q = 0; q <= N; q++) {
         const int order = far.order[q];
         if (order == 2) continue;
         if (order > 2) {
-            FarPieceRow(rule, a, b, w, q, image, far, aE, aS, bE, bS);
+            if (line == nullptr) FarPieceRow(rule, a, b, w, q, image, far, aE, aS, bE, bS);
             continue;
         }
         const WORD p = static_cast<WORD>(q);

@@ -137,7 +137,8 @@ class SweepThreadCountTest : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(SweepThreadCountTest, ResultFilesAreTheSameBytesAndProgressGrows) {
     const SweepCase& c = GetParam();
-    // 17 frequencies: more than the threads of any run below.
+    // 17 frequencies: more than the threads of any run below, and one more
+    // than whole rounds of 2 or 8: that one runs in turn on all the threads.
     const std::string deck =
         std::string("CM sweep\nCE\n") + c.model + "FR 0 16 0 0 200 20\n" + c.field + "EN\n";
     std::map<std::string, std::string> first;

@@ -12,6 +12,7 @@
 #include "platform/Parallel.h"
 #include "solver/Calculation.h"
 #include "solver/Loads.h"
+#include "solver/RunCurrents.h"
 #include "solver/SolverModel.h"
 
 namespace {
@@ -122,8 +123,10 @@ TEST_F(SideBySide, RecordsAreTheSameBytesInSweepOrder) {
     TCurrentsOutcome outcome;
     const std::string inTurn = CurrentsFile(m, 1, outcome);
     ASSERT_EQ(outcome, CURRENTS_SOLVED);
-    // On 12 threads the 9 frequencies still run side by side, one thread each:
-    // the LU of this small model would take one thread of the twelve.
+    // On 12 threads the 9 frequencies run side by side, one thread each: the
+    // LU of this small model would take one thread of the twelve. On 2 and 8
+    // threads whole rounds go side by side and the frequency left over in
+    // turn (ShareSweep's table below checks that these runs take those paths).
     for (unsigned threads : {2u, 3u, 8u, 12u}) {
         st::SetRun(freqs);
         EMSetup::Config.Frequency = 0.0;
@@ -402,5 +405,59 @@ TEST(RunCurrents, IncidentWaveOverFiniteSlabIsRefused) {
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(out.computed);
 }
+
+// How a sweep is shared out: side by side in whole rounds where one
+// frequency's LU would leave threads waiting, a last round of one frequency
+// always in turn (its one thread would leave the others idle), a partly
+// filled round side by side only where it still beats its frequencies in
+// turn, and in turn where a threaded LU keeps its threads busy or only one
+// matrix fits.
+struct ShareCase {
+    const char* name;
+    std::size_t unknowns;
+    WORD frequencies;
+    unsigned threads, luThreads, fit;
+    unsigned lanes;
+    WORD sideBySide;
+};
+
+class ShareSweepTest : public testing::TestWithParam<ShareCase> {};
+
+TEST_P(ShareSweepTest, RoundsSideBySideOnlyWhereTheyPay) {
+    const ShareCase& c = GetParam();
+    const SweepShare share = ShareSweep(c.unknowns, c.frequencies, c.threads, c.luThreads, c.fit);
+    EXPECT_EQ(share.sideBySide, c.sideBySide);
+    if (c.sideBySide != 0) {
+        EXPECT_EQ(share.lanes, c.lanes);
+    }
+}
+
+const ShareCase kShares[] = {
+    // The sweeps of the byte tests above: a round then a frequency in turn.
+    {"Small9On8", 13, 9, 8, 1, 8, 8, 8},
+    {"Small9On2", 13, 9, 2, 1, 2, 2, 8},
+    {"Small9On12", 13, 9, 12, 1, 9, 9, 9},
+    {"Small12On8", 13, 12, 8, 1, 8, 8, 12},
+    // Fewer frequencies than threads: side by side on as many lanes.
+    {"Small5On8", 200, 5, 8, 1, 5, 5, 5},
+    // The 20-wire array of 3020 unknowns: whole rounds side by side, the
+    // ninth frequency in turn on all threads.
+    {"Array8On8", 3020, 8, 8, 8, 8, 8, 8},
+    {"Array9On8", 3020, 9, 8, 8, 8, 8, 8},
+    {"Array16On8", 3020, 16, 8, 8, 8, 8, 16},
+    // Two threads keep one LU of that size busy; a memory limit that holds
+    // one matrix; one idle thread; a single frequency.
+    {"ArrayOn2", 3020, 16, 2, 2, 2, 1, 0},
+    {"OneMatrixFits", 200, 50, 8, 1, 1, 1, 0},
+    {"OneThread", 200, 50, 1, 1, 1, 1, 0},
+    {"OneFrequency", 200, 1, 8, 1, 1, 1, 0},
+    // A large model whose threaded LU keeps 8 threads busy.
+    {"Large16On8", 6000, 16, 8, 8, 8, 1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, ShareSweepTest, testing::ValuesIn(kShares),
+                         [](const testing::TestParamInfo<ShareCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
