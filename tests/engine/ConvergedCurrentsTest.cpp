@@ -130,6 +130,7 @@ const char* const kShippedDecks[] = {
     "tests/import/decks/dipole.nec",
     "tests/import/decks/helix.nec",
     "bench/standins/log-periodic.nec",
+    "bench/standins/log-periodic-aluminium.nec",
     "bench/standins/wire-grid.nec",
     "bench/standins/stacked-array.nec",
     "tests/import/decks/hostile.nec",
