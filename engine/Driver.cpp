@@ -392,6 +392,7 @@ std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
                "too many wavelengths";
     if (!(std::isfinite(f.Win) && f.Win > 0.0))
         return FormatText("the input power is %.3g W, not a positive power", f.Win);
+    if (!std::isfinite(f.Wloss)) return "the losses are not a finite number";
     if (!(f.Wloss <= 1.01 * f.Win))
         return FormatText("the losses are %.3g %% of the input power", 100.0 * f.Wloss / f.Win);
     const double balance = f.Win - f.Wloss;

@@ -242,12 +242,27 @@ namespace {
 // open circuit, held finite). An infinity there leaves the impedance matrix
 // without a solution. Whatever the signs of L and C, |w L - 1/(w C)| is
 // largest over a band at one of its ends: the lowest and the highest
-// frequency of the run decide.
+// frequency of the run decide. A parallel circuit is formed from its
+// admittance 1/R + j (w C - 1/(w L)), each element given as 0 left out, from
+// the single-precision L and C it keeps: an admittance that overflows (a
+// resistance or a reactance too small) leaves no impedance either.
 bool LoadImpedanceFinite(const LoadEntry& e, NecImporter::FrequencySpan run) {
     if (!std::isfinite(e.Rvector)) return false;
     if (e.LoadType == 4.0) return std::isfinite(e.Lvector);  // a reactance, as given
-    if (e.LoadType != 0.0) return true;
+    if (e.LoadType != 0.0 && e.LoadType != 1.0) return true;
     if (!(run.lowest > 0.0)) run = {DEFAULT_FREQUENCY_HZ, DEFAULT_FREQUENCY_HZ};
+    if (e.LoadType == 1.0) {
+        const double R = e.Rvector;
+        const double L = static_cast<double>(ToFloat(e.Lvector));
+        const double C = static_cast<double>(ToFloat(e.Cvector));
+        for (const double f : {run.lowest, run.highest}) {
+            const double w = TWO_PI * f;
+            const double G = R != 0.0 ? 1.0 / R : 0.0;
+            const double B = (C != 0.0 ? w * C : 0.0) - (L != 0.0 ? 1.0 / (w * L) : 0.0);
+            if (!std::isfinite(G) || !std::isfinite(B)) return false;
+        }
+        return true;
+    }
     const double L = e.Lvector;
     const double C = e.Cvector;
     const bool series = L != 0.0 && C != 0.0;

@@ -114,8 +114,10 @@ double RLCloss(const BYTE& Type, const dComplex& I, const double& freq, const do
             float C = 0.0f;
             unpackFloats(Lx, L, C);
             const dComplex Z = RLCimpedance(Type, freq, R, static_cast<double>(L), static_cast<double>(C));
-            // The voltage I Z lies across the parallel resistance.
-            return I2 * cnorm(Z) / R;
+            // The voltage I Z lies across the parallel resistance; formed
+            // before squaring, as |Z| of a large resistance squared would
+            // overflow.
+            return cnorm(I * Z) / R;
         }
         case RLC_TRAP: {
             if (R == 0.0) return 0.0;

@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Decks, ParallelLoad,
                                            // a lossless LC circuit
                                            ParallelCase{"LCWithoutR", 0.0, 50e-9, 2e-12},
                                            ParallelCase{"RCWithoutL", 200.0, 0.0, 2e-12},
-                                           ParallelCase{"RLWithoutC", 200.0, 50e-9, 0.0}),
+                                           ParallelCase{"RLWithoutC", 200.0, 50e-9, 0.0},
+                                           // an open circuit, whose loss |I Z|^2 / R must
+                                           // not overflow on the way
+                                           ParallelCase{"HugeR", 1e200, 0.0, 0.0}),
                          [](const ::testing::TestParamInfo<ParallelCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -85,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"FR 1 4 0 0 1e-80 0.1\nLD 0 1 1 0 0 0 1e-232\n",
                                   "Line 2: load value out of range in LD\r\n"},
                       MessageCase{"FR 1 3 0 0 1e-80 0.1\nLD 0 1 1 0 0 0 1e-232\n", ""},
-                      MessageCase{"LD 4 1 1 0 1.7e308 -1.7e308\n", ""}),
+                      MessageCase{"LD 4 1 1 0 1.7e308 -1.7e308\n", ""},
+                      // a parallel circuit overflows by its admittance: 1/R, w C or 1/(w L)
+                      MessageCase{"LD 1 1 1 0 1e-300 1e-9 1e-12\n", ""},
+                      MessageCase{"LD 1 1 1 0 1e-320 0 1e-12\n", "Line 1: load value out of range in LD\r\n"},
+                      MessageCase{"LD 1 1 1 0 50 0 1e300\n", "Line 1: load value out of range in LD\r\n"},
+                      MessageCase{"LD 1 1 1 0 1e300 1e300 1e-50\n", ""}),
     DeckName);
 
 // An incident wave whose field the solver cannot form is reported.
