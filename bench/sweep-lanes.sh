@@ -34,12 +34,7 @@ done
 shift $((OPTIND - 1))
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
-if [[ ! -x "$build/zelnor" ]]; then
-    echo "Error: no engine at $build/zelnor (build the zelnor target first)" >&2
-    exit 1
-fi
-engine="$(cd "$build" && pwd)/zelnor"
+source "$root/bench/engines.sh" "${1:-}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
