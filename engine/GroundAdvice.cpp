@@ -18,30 +18,30 @@ namespace {
 // efficiency over GN 2 and over GN 0 against a Sommerfeld ground of the
 // same soil, in points of efficiency (model less Sommerfeld).
 
-// Below this magnitude (the soils and fresh water, 5 to 155) GN 0 comes
-// close for horizontal wires; from the next one on (salt and sea water,
-// 1264 to 25679) the perfect image does where it passes its check; between
-// them (marsh and brackish water, 259 to 642) neither does.
+// Below this magnitude (5 to 155: the soils, fresh water, marsh at 14.1 and
+// 28.5 MHz) GN 0 comes close for horizontal wires; from the next one on
+// (1264 to 25679: brackish water at 3.5 and 7 MHz, salt and sea water) the
+// perfect image does where it passes its check; between them (259 to 642:
+// marsh at 3.5 and 7 MHz, brackish water at 14.1 and 28.5 MHz) neither does.
 constexpr double kSoilPermittivityBelow = 200.0;
 constexpr double kConductorPermittivityFrom = 1000.0;
 
-// A range of differences in points of efficiency, and how many of the cases
-// that ran over both models the named one was the closer in.
+// A range of differences in points of efficiency.
 struct Measured {
     double low, high;
 };
 
-// Horizontal structures over soil and fresh water: GN 0 within these where
+// Horizontal structures below the first bound: GN 0 within these where
 // GN 2 passed (closer in 165 of 168) and where GN 2 failed.
 constexpr Measured kSoilGn0 = {-5.5, 7.9};
 constexpr int kSoilGn0Closer = 165, kSoilCases = 168;
 constexpr Measured kSoilGn0WhereGn2Fails = {-2.9, 5.3};
-// Over marsh and brackish water: the perfect image and GN 0 where GN 2
+// Between the bounds: the perfect image and GN 0 where GN 2
 // passed, and GN 0 where it failed.
 constexpr Measured kMiddleGn2 = {-0.6, 37.8};
 constexpr Measured kMiddleGn0 = {-17.9, 14.7};
 constexpr Measured kMiddleGn0WhereGn2Fails = {-12.0, 1.1};
-// Over salt and sea water: the perfect image where it passed (closer in 61
+// From the second bound: the perfect image where it passed (closer in 61
 // of 83), GN 0 there, and GN 0 where GN 2 failed.
 constexpr Measured kConductorGn2 = {-0.3, 14.4};
 constexpr Measured kConductorGn0 = {-20.9, 9.5};
