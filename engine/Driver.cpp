@@ -18,6 +18,7 @@
 
 #include "EMMath64/Arrays.h"
 #include "engine/CsvSummary.h"
+#include "engine/GroundAdvice.h"
 #include "engine/ResultSet.h"
 #include "engine/Setup.h"
 #include "engine/Snapshots.h"
@@ -326,18 +327,31 @@ std::string PerfectImageText(const DeckReport& report, bool groundNamed) {
     return "Over GN 2 the currents of raised wires are solved over a perfect image of them";
 }
 
-// The ground model that is closer for raised horizontal wires, in the words
-// of the card the deck wrote.
-std::string CloserGroundText() {
+// GN 0 in the words of the card the deck wrote.
+std::string Gn0Text() {
     const Configuration& c = EMSetup::Config;
     return c.trealground == RAD_SCREEN ? "GN 0 without radials" : "GN 0";
+}
+
+// Which ground model comes closer for the raised structure over the deck's
+// soil at the frequency, in words (engine/GroundAdvice.h).
+std::string CloserGroundText(const DeckReport& report, double frequency, bool powerCheckFailed) {
+    const Configuration& c = EMSetup::Config;
+    GroundAdviceCase ground;
+    ground.relativePermittivity = c.GDielr;
+    ground.conductivity = c.GConduct;
+    ground.frequency = frequency;
+    ground.vertical = report.raisedVertical;
+    ground.powerCheckFailed = powerCheckFailed;
+    return GroundAdviceText(ground, Gn0Text());
 }
 
 // The caution for a raised wire whose currents see a perfect image of the
 // soil (empty when there is none); the run goes on. A horizontal structure
 // gets the impedance it has over a perfect ground and, below the threshold,
-// too much efficiency and gain; GN 0 is the closer model for it. A structure with vertical wires
-// (a vertical over raised radials) is closer over GN 2 than over GN 0.
+// too much efficiency and gain; which model is closer for it follows the
+// soil. A structure with vertical wires (a vertical over raised radials) is
+// closer over GN 2 than over GN 0 on every soil.
 std::string LowRaisedWire(const DeckReport& report) {
     const Configuration& c = EMSetup::Config;
     if (!CurrentsOverPerfectImage() || report.raisedWire.empty() || c.NFreq == 0) return std::string();
@@ -349,24 +363,16 @@ std::string LowRaisedWire(const DeckReport& report) {
     std::string text = report.raisedWire + " is " + BelowThresholdText(height, kLowRaisedWireWavelengths) +
                        " wavelength above " + GroundCardText(report) + FormatText(" at %g MHz", fmin * 1e-6) +
                        (sweep ? ", the lowest frequency of the run. " : ". ");
-    if (report.raisedVertical) {
-        text +=
-            PerfectImageText(report, true) +
-            ". For a structure with vertical wires this is the closer model, or as close: a quarter-wave "
-            "vertical on four radials 0.01 to 0.05 wavelength up comes within 8 points of a Sommerfeld "
-            "ground's efficiency, where GN 0 overstates it by up to 50 points; a raised vertical half-wave "
-            "dipole comes within 3 points over either.";
-    } else {
+    if (report.raisedVertical)
+        text += PerfectImageText(report, true) + ". ";
+    else
         text += PerfectImageText(report, true) +
                 FormatText(
                     ": a raised horizontal wire gets the input impedance it has over a perfect "
                     "ground, and below %g wavelength an efficiency and gain that are optimistic "
                     "over this soil. ",
-                    kLowRaisedWireWavelengths) +
-                CloserGroundText() +
-                ", whose currents take the soil's reflection, is the closer model for raised horizontal "
-                "wires.";
-    }
+                    kLowRaisedWireWavelengths);
+    text += CloserGroundText(report, fmin, false);
     return text;
 }
 
@@ -465,14 +471,13 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report)
 
     if (patternAbove && CurrentsOverPerfectImage()) {
         message += " " + PerfectImageText(report, false) +
-                   ", which gives a low wire back more power than the soil does";
+                   ", which gives a low wire back more power than the soil does.";
+        // Judged at the lowest failing frequency, where the soil departs
+        // most from free space.
+        double fmin = fmax;
+        for (const FrequencyPowerCheck* f : failed) fmin = std::min(fmin, f->frequency);
         if (!report.raisedWire.empty() && !report.raisedVertical)
-            message +=
-                "; " + CloserGroundText() +
-                ", whose currents take the soil's reflection, is the closer model for raised horizontal "
-                "wires.";
-        else
-            message += ".";
+            message += " " + CloserGroundText(report, fmin, true);
     }
 
     const std::size_t kept = checks.frequencies.size() - failed.size();

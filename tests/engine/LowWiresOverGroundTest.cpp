@@ -6,6 +6,7 @@
 // currents take the soil's reflection and none of this applies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -131,7 +132,10 @@ struct CautionCase {
     const char* height;              // as the caution states it; nullptr: no caution
     const char* mhz = "14.1";        // the frequency it names
     const char* card = "GN 2 card";  // the ground's card as it names it
-    const char* closer = "GN 0";     // the closer model it names
+    // What it advises for this ground and structure.
+    const char* advice =
+        "GN 0, whose currents take the soil's reflection, is the closer model for raised "
+        "horizontal wires over this ground (|eps_r - j sigma/(omega eps0)| = 14 at 14.1 MHz)";
 };
 
 class Caution : public ::testing::TestWithParam<CautionCase> {};
@@ -160,15 +164,19 @@ TEST_P(Caution, NamesTheLowestRaisedWireBeforeTheSolve) {
     EXPECT_NE(line.find(std::string("above the ground of the ") + c.card), std::string::npos) << line;
     EXPECT_NE(line.find("efficiency and gain that are optimistic"), std::string::npos) << line;
     EXPECT_NE(line.find("the input impedance it has over a perfect ground"), std::string::npos) << line;
-    EXPECT_NE(line.find(std::string(c.closer) + ", whose currents take the soil's reflection, is the closer "
-                                                "model for raised horizontal wires."),
-              std::string::npos)
-        << line;
+    EXPECT_NE(line.find(c.advice), std::string::npos) << line;
     // One line: the solve follows it.
     EXPECT_EQ(out.find(kSolveStart, start), out.find('\n', start) + 1) << out;
 }
 
 const std::string kAverage = "GN 2 0 0 0 13 0.005";
+const char* const kGn0WithoutRadials =
+    "GN 0 without radials, whose currents take the soil's reflection, is the closer model for raised "
+    "horizontal "
+    "wires over this ground (|eps_r - j sigma/(omega eps0)| = 14 at 14.1 MHz)";
+const char* const kImageCloserOverSea =
+    "Over this ground (|eps_r - j sigma/(omega eps0)| = 6375 at 14.1 MHz), a conductor like sea water, the "
+    "perfect image is the closer model for raised horizontal wires where the power check passes";
 
 // What the caution says of a raised horizontal wire over GN 2: its
 // currents see a perfect image, so its input impedance is the one it has
@@ -238,25 +246,154 @@ TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsNotSentToGn0) {
 
 INSTANTIATE_TEST_SUITE_P(
     Decks, Caution,
-    ::testing::Values(CautionCase{"LowOverAverageSoil", DipoleDeck(0.2, kAverage), "0.2"},
-                      CautionCase{"OneWavelengthUp", DipoleDeck(1.0, kAverage), nullptr},
-                      CautionCase{"JustAboveTheThreshold", DipoleDeck(0.31, kAverage), nullptr},
-                      CautionCase{"UnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 13 0.005 5 0.001"), "0.2",
-                                  "14.1", "GN 2 card with 16 radials", "GN 0 without radials"},
-                      // A GN 0 card with radials is solved over the perfect
-                      // image under its screen: the caution names that card.
-                      CautionCase{"GN0UnderRadials", DipoleDeck(0.2, "GN 0 4 0 0 13 0.005 5 0.001"), "0.2",
-                                  "14.1", "GN 0 card with 4 radials", "GN 0 without radials"},
-                      // At 7.05 MHz the dipole is 0.125 wavelength up, at
-                      // the highest frequency 0.25: it is judged where it is
-                      // lowest.
-                      CautionCase{"Sweep", DipoleDeck(0.25, kAverage, "FR 0 1 0 0 7.05 7.05"), "0.125",
-                                  "7.05"},
-                      // Just below the threshold, the height does not read as
-                      // the threshold itself.
-                      CautionCase{"JustBelowTheThreshold", DipoleDeck(0.2999, kAverage), "0.2999"},
-                      CautionCase{"GN0", DipoleDeck(0.2, "GN 0 0 0 0 13 0.005"), nullptr},
-                      CautionCase{"PerfectGround", DipoleDeck(0.2, "GN 1"), nullptr}),
+    ::testing::Values(
+        CautionCase{"LowOverAverageSoil", DipoleDeck(0.2, kAverage), "0.2"},
+        CautionCase{"OneWavelengthUp", DipoleDeck(1.0, kAverage), nullptr},
+        CautionCase{"JustAboveTheThreshold", DipoleDeck(0.31, kAverage), nullptr},
+        CautionCase{"UnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 13 0.005 5 0.001"), "0.2", "14.1",
+                    "GN 2 card with 16 radials", kGn0WithoutRadials},
+        // A GN 0 card with radials is solved over the perfect
+        // image under its screen: the caution names that card.
+        CautionCase{"GN0UnderRadials", DipoleDeck(0.2, "GN 0 4 0 0 13 0.005 5 0.001"), "0.2", "14.1",
+                    "GN 0 card with 4 radials", kGn0WithoutRadials},
+        // At 7.05 MHz the dipole is 0.125 wavelength up, at
+        // the highest frequency 0.25: it is judged where it is
+        // lowest.
+        CautionCase{"Sweep", DipoleDeck(0.25, kAverage, "FR 0 1 0 0 7.05 7.05"), "0.125", "7.05", "GN 2 card",
+                    "GN 0, whose currents take the soil's reflection, is the closer model for "
+                    "raised horizontal wires over this ground (|eps_r - j sigma/(omega eps0)| = 18 "
+                    "at 7.05 MHz)"},
+        // The advice follows the soil: fresh water is as
+        // soil; over sea water the perfect image is closer
+        // where the run passes its check, under radials too;
+        // over brackish water neither model comes close.
+        CautionCase{"OverFreshWater", DipoleDeck(0.2, "GN 2 0 0 0 80 0.001"), "0.2", "14.1", "GN 2 card",
+                    "GN 0, whose currents take the soil's reflection, is the closer model for "
+                    "raised horizontal wires over this ground (|eps_r - j sigma/(omega eps0)| = 80 "
+                    "at 14.1 MHz)"},
+        CautionCase{"OverSeaWater", DipoleDeck(0.2, "GN 2 0 0 0 80 5"), "0.2", "14.1", "GN 2 card",
+                    kImageCloserOverSea},
+        CautionCase{"OverSeaWaterUnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 80 5 5 0.001"), "0.2", "14.1",
+                    "GN 2 card with 16 radials", kImageCloserOverSea},
+        CautionCase{"OverBrackishWater", DipoleDeck(0.2, "GN 2 0 0 0 80 0.5"), "0.2", "14.1", "GN 2 card",
+                    "Over this ground (|eps_r - j sigma/(omega eps0)| = 642 at 14.1 MHz) neither "
+                    "model comes close for raised horizontal wires"},
+        // Just below the threshold, the height does not read as
+        // the threshold itself.
+        CautionCase{"JustBelowTheThreshold", DipoleDeck(0.2999, kAverage), "0.2999"},
+        CautionCase{"GN0", DipoleDeck(0.2, "GN 0 0 0 0 13 0.005"), nullptr},
+        CautionCase{"PerfectGround", DipoleDeck(0.2, "GN 1"), nullptr}),
+    [](const auto& info) { return zt::CaseName(info.param.name); });
+
+// A raised structure at `mhz`, its lowest point `height` wavelengths over
+// the ground of the GN card `ground`, of radius 0.001 wavelength: a
+// half-wave dipole ("dipole", 21 pieces fed in the middle), an inverted V
+// ("invv": legs of 0.23 wavelength drooping 30 degrees from a fed piece of
+// 0.02 wavelength at the apex, their ends at the height) or a quarter-wave
+// vertical on four quarter-wave radials ("vertical", fed at its base).
+std::string StructureDeck(const std::string& shape, double mhz, double height, const std::string& ground) {
+    const double lambda = 299.792458 / mhz, z = height * lambda, r = 0.001 * lambda;
+    char wires[640];
+    const char* feed = "EX 0 1 11 0 1 0";
+    if (shape == "dipole") {
+        std::snprintf(wires, sizeof wires, "GW 1 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -0.24 * lambda, z,
+                      0.24 * lambda, z, r);
+    } else if (shape == "invv") {
+        const double c = 0.01 * lambda, dy = 0.23 * lambda * std::cos(M_PI / 6),
+                     apex = z + 0.23 * lambda * std::sin(M_PI / 6);
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 10 0 %.6f %.6f 0 %.6f %.6f %.6f\nGW 2 1 0 %.6f %.6f 0 %.6f %.6f %.6f\n"
+                      "GW 3 10 0 %.6f %.6f 0 %.6f %.6f %.6f\n",
+                      -c - dy, z, -c, apex, r, -c, apex, c, apex, r, c, apex, c + dy, z, r);
+        feed = "EX 0 2 1 0 1 0";
+    } else {
+        const double q = 0.25 * lambda;
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\nGW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                      "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\nGW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                      "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n",
+                      z, z + q, r, z, q, z, r, z, q, z, r, z, -q, z, r, z, -q, z, r);
+        feed = "EX 0 1 1 0 1 0";
+    }
+    char fr[64];
+    std::snprintf(fr, sizeof fr, "FR 0 1 0 0 %g 0\n", mhz);
+    return std::string("CM raised structure\nCE\n") + wires + "GE 1\n" + ground + "\n" + feed + "\n" + fr +
+           "RP 0 19 73 1000 0 0 5 5 0 0\nEN\n";
+}
+
+// What the engine tells of the ground models for a structure over a soil,
+// against a Sommerfeld ground of the same soil (bench/compare-ground.sh): over
+// soil GN 0 is the closer for horizontal wires; over sea water the perfect
+// image of GN 2 is (an inverted V 0.02 wavelength up at 7 MHz: 99.5 % over
+// it, 89.9 % over GN 0, 97.3 % over the Sommerfeld ground), and where the
+// image fails its check GN 0 is no closer (a dipole 0.02 wavelength up at 3.5
+// MHz: 23.2 % against 42.1 %): neither model comes close. A vertical on
+// radials is closer over the image on every soil.
+struct AdviceCase {
+    const char* name;
+    std::string deck;
+    const char* caution;  // the verdict the caution gives before the run
+    const char* refusal;  // the one the Error: line gives; nullptr: the run passes its check
+};
+
+const char* const kGn0Closer = "GN 0, whose currents take the soil's reflection, is the closer model";
+const char* const kImageCloser = "the perfect image is the closer model for raised horizontal wires";
+const char* const kNeither = "neither model comes close for raised horizontal wires";
+const char* const kVerticalCloser = "For a structure with vertical wires this is the closer model";
+
+class GroundAdvice : public ::testing::TestWithParam<AdviceCase> {};
+
+TEST_P(GroundAdvice, FitsTheSoilAndTheStructure) {
+    const AdviceCase& c = GetParam();
+    const DipoleRun r = RunDeck(c.deck);
+    const std::string& out = r.result.out;
+    EXPECT_EQ(r.result.exitCode, c.refusal == nullptr ? 0 : 1) << out;
+    const auto head = out.find(kCautionHead);
+    ASSERT_NE(head, std::string::npos) << out;
+    const std::string caution = out.substr(head, out.find(kSolveStart) - head);
+    const auto error = out.find("Error: Model error");
+    const std::string line =
+        error == std::string::npos ? "" : out.substr(error, out.find('\n', error) - error);
+    // Each message gives one verdict, the one for this soil.
+    for (const char* verdict : {kGn0Closer, kImageCloser, kNeither, kVerticalCloser})
+        EXPECT_EQ(caution.find(verdict) != std::string::npos, std::string(verdict) == c.caution)
+            << verdict << "\n"
+            << caution;
+    if (c.refusal == nullptr) {
+        EXPECT_EQ(error, std::string::npos) << out;
+        return;
+    }
+    ASSERT_NE(error, std::string::npos) << out;
+    EXPECT_NE(line.find(c.refusal), std::string::npos) << line;
+    for (const char* verdict : {kGn0Closer, kImageCloser, kVerticalCloser}) {
+        if (std::string(verdict) != c.refusal) {
+            EXPECT_EQ(line.find(verdict), std::string::npos) << line;
+        }
+    }
+}
+
+const std::string kSea = "GN 2 0 0 0 80 5", kPoor = "GN 2 0 0 0 5 0.001";
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, GroundAdvice,
+    ::testing::Values(
+        AdviceCase{"InvertedVOverSeaWater", StructureDeck("invv", 7.0, 0.02, kSea), kImageCloser, nullptr},
+        AdviceCase{"InvertedVOverPoorSoil", StructureDeck("invv", 7.0, 0.02, kPoor), kGn0Closer, nullptr},
+        AdviceCase{"FailingDipoleOverSeaWater", StructureDeck("dipole", 3.5, 0.02, kSea), kImageCloser,
+                   kNeither},
+        // The same under a radial screen.
+        AdviceCase{"FailingDipoleOverSeaWaterUnderRadials",
+                   StructureDeck("dipole", 3.5, 0.02, "GN 2 8 0 0 80 5 5 0.001"), kImageCloser, kNeither},
+        AdviceCase{"FailingDipoleOverPoorSoil", StructureDeck("dipole", 3.5, 0.05, kPoor), kGn0Closer,
+                   kGn0Closer},
+        // Marsh (30, 0.1 S/m) at 3.5 MHz, between soil and
+        // sea water.
+        AdviceCase{"FailingDipoleOverMarsh", StructureDeck("dipole", 3.5, 0.02, "GN 2 0 0 0 30 0.1"),
+                   kNeither, kNeither},
+        AdviceCase{"VerticalOverSeaWater", StructureDeck("vertical", 7.0, 0.02, kSea), kVerticalCloser,
+                   nullptr},
+        AdviceCase{"VerticalOverPoorSoil", StructureDeck("vertical", 7.0, 0.02, kPoor), kVerticalCloser,
+                   nullptr}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "engine/GroundAdvice.h"
+
+#include <cmath>
+
+#include "EMMath64/PiConstants.h"
+#include "platform/AnsiString.h"
+#include "records/Configuration.h"
+
+namespace {
+
+// The measurement (bench/compare-ground.sh): a half-wave dipole, an inverted
+// V with its ends at the height, a one-wavelength horizontal square loop, a
+// three-element Yagi and a quarter-wave vertical on four raised radials,
+// 0.01, 0.02, 0.05, 0.1 and 0.2 wavelength up (their lowest point) at 3.5,
+// 7, 14.1 and 28.5 MHz, over poor soil (5, 0.001 S/m), average soil (13,
+// 0.005), good soil (20, 0.03), marsh (30, 0.1), fresh water (80, 0.001),
+// brackish water (80, 0.5), salt water (80, 2) and sea water (80, 5); the
+// efficiency over GN 2 and over GN 0 against a Sommerfeld ground of the
+// same soil, in points of efficiency (model less Sommerfeld).
+
+// Below this magnitude (5 to 155: the soils, fresh water, marsh at 14.1 and
+// 28.5 MHz) GN 0 comes close for horizontal wires; from the next one on
+// (1264 to 25679: brackish water at 3.5 and 7 MHz, salt and sea water) the
+// perfect image does where it passes its check; between them (259 to 642:
+// marsh at 3.5 and 7 MHz, brackish water at 14.1 and 28.5 MHz) neither does.
+constexpr double kSoilPermittivityBelow = 200.0;
+constexpr double kConductorPermittivityFrom = 1000.0;
+
+// A range of differences in points of efficiency.
+struct Measured {
+    double low, high;
+};
+
+// Horizontal structures below the first bound: GN 0 within these where
+// GN 2 passed (closer in 165 of 168) and where GN 2 failed.
+constexpr Measured kSoilGn0 = {-5.5, 7.9};
+constexpr int kSoilGn0Closer = 165, kSoilCases = 168;
+constexpr Measured kSoilGn0WhereGn2Fails = {-2.9, 5.3};
+// Between the bounds: the perfect image and GN 0 where GN 2
+// passed, and GN 0 where it failed.
+constexpr Measured kMiddleGn2 = {-0.6, 37.8};
+constexpr Measured kMiddleGn0 = {-17.9, 14.7};
+constexpr Measured kMiddleGn0WhereGn2Fails = {-12.0, 1.1};
+// From the second bound: the perfect image where it passed (closer in 61
+// of 83), GN 0 there, and GN 0 where GN 2 failed.
+constexpr Measured kConductorGn2 = {-0.3, 14.4};
+constexpr Measured kConductorGn0 = {-20.9, 9.5};
+constexpr int kConductorGn2Closer = 61, kConductorCases = 83;
+constexpr Measured kConductorGn0WhereGn2Fails = {-22.2, 0.0};
+// The vertical on radials over every ground: the perfect image (closer in
+// 155 of 160) and GN 0.
+constexpr Measured kVerticalGn2 = {-7.9, 9.0};
+constexpr Measured kVerticalGn0 = {0.9, 54.7};
+constexpr int kVerticalGn2Closer = 155, kVerticalCases = 160;
+// A raised vertical half-wave dipole 0.02 to 0.25 wavelength up over soil
+// comes within this many points over either model.
+constexpr double kVerticalDipoleEither = 3.0;
+
+// "-5.5 to +7.9 points"; a bound of nothing reads 0.
+std::string Bound(double value) {
+    return value == 0.0 ? std::string("0") : static_cast<std::string>(FormatText("%+.1f", value));
+}
+std::string Range(const Measured& m) { return Bound(m.low) + " to " + Bound(m.high) + " points"; }
+
+// "(|eps_r - j sigma/(omega eps0)| = 12840 at 7 MHz)"
+std::string GroundFigure(const GroundAdviceCase& c) {
+    return static_cast<std::string>(
+        FormatText("(|eps_r - j sigma/(omega eps0)| = %.0f at %g MHz)",
+                   ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency),
+                   c.frequency * 1e-6));
+}
+
+}  // namespace
+
+double ComplexPermittivityMagnitude(double relativePermittivity, double conductivity, double frequency) {
+    const double loss = conductivity / (TWO_PI * frequency * EPS0);
+    return std::hypot(relativePermittivity, loss);
+}
+
+GroundVerdict CloserGround(const GroundAdviceCase& c) {
+    if (c.vertical) return GroundVerdict::Gn2Closer;
+    const double magnitude =
+        ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
+    if (magnitude < kSoilPermittivityBelow) return GroundVerdict::Gn0Closer;
+    if (magnitude >= kConductorPermittivityFrom && !c.powerCheckFailed) return GroundVerdict::Gn2Closer;
+    return GroundVerdict::NeitherClose;
+}
+
+std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) {
+    const std::string ground = GroundFigure(c);
+    const double magnitude =
+        ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
+    const bool conductor = magnitude >= kConductorPermittivityFrom;
+    switch (CloserGround(c)) {
+        case GroundVerdict::Gn0Closer:
+            return gn0 +
+                   ", whose currents take the soil's reflection, is the closer model for raised horizontal "
+                   "wires over this ground " +
+                   ground + ": measured against a Sommerfeld ground its efficiency is off by " +
+                   Range(c.powerCheckFailed ? kSoilGn0WhereGn2Fails : kSoilGn0) +
+                   (c.powerCheckFailed ? std::string(" where the perfect image fails")
+                                       : FormatText(" (closer in %d of %d)", kSoilGn0Closer, kSoilCases)) +
+                   ".";
+        case GroundVerdict::Gn2Closer:
+            if (c.vertical) {
+                if (c.powerCheckFailed) return std::string();
+                return "For a structure with vertical wires this is the closer model, or as close: a "
+                       "quarter-wave vertical on four radials 0.01 to 0.2 wavelength up comes within " +
+                       Range(kVerticalGn2) + " of a Sommerfeld ground's efficiency, where " + gn0 +
+                       " overstates it by " +
+                       FormatText(
+                           "%.1f to %.1f points (the image closer in %d of %d, from poor soil to sea "
+                           "water); a raised vertical half-wave dipole comes within %g points over "
+                           "either.",
+                           kVerticalGn0.low, kVerticalGn0.high, kVerticalGn2Closer, kVerticalCases,
+                           kVerticalDipoleEither);
+            }
+            return "Over this ground " + ground +
+                   ", a conductor like sea water, the perfect image is the closer model for raised "
+                   "horizontal wires where the power check passes: its efficiency is off by " +
+                   Range(kConductorGn2) + " from a Sommerfeld ground's, " + gn0 + "'s by " +
+                   Range(kConductorGn0) +
+                   FormatText(" (the image closer in %d of %d); where the check fails neither comes close.",
+                              kConductorGn2Closer, kConductorCases);
+        case GroundVerdict::NeitherClose:
+            break;
+    }
+    if (c.powerCheckFailed)
+        return "Over this ground " + ground +
+               " neither model comes close for raised horizontal wires: where the perfect image fails, " +
+               gn0 + ", whose currents take the soil's reflection, is off by " +
+               Range(conductor ? kConductorGn0WhereGn2Fails : kMiddleGn0WhereGn2Fails) +
+               " from a Sommerfeld ground's efficiency.";
+    return "Over this ground " + ground +
+           " neither model comes close for raised horizontal wires: measured against a Sommerfeld ground "
+           "the perfect image's efficiency is off by " +
+           Range(kMiddleGn2) + ", that of " + gn0 + ", whose currents take the soil's reflection, by " +
+           Range(kMiddleGn0) + ".";
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+// Which of the engine's two lossy-ground models comes closer to a ground
+// whose currents see the soil itself (Sommerfeld's integrals), for a raised
+// structure over the deck's soil: the perfect image of GN 2 (and of any
+// ground under a radial screen), or the reflection coefficients of GN 0.
+// The verdict follows the soil's complex relative permittivity at the
+// frequency and whether the structure has vertical wires; the figures it
+// quotes were measured with bench/compare-ground.sh.
+enum class GroundVerdict { Gn0Closer, Gn2Closer, NeitherClose };
+
+// The magnitude of the soil's complex relative permittivity
+// eps_r - j sigma / (omega eps0) at the frequency (Hz): how far the soil
+// departs from free space, whether by its permittivity or its conduction.
+double ComplexPermittivityMagnitude(double relativePermittivity, double conductivity, double frequency);
+
+struct GroundAdviceCase {
+    double relativePermittivity = 1.0;
+    double conductivity = 0.0;      // S/m
+    double frequency = 0.0;         // Hz, where the advice is judged
+    bool vertical = false;          // the raised structure has vertical wires
+    bool powerCheckFailed = false;  // the frequency failed its power check over the perfect image
+};
+
+GroundVerdict CloserGround(const GroundAdviceCase& c);
+
+// The advice in words, one or two sentences ending in a period. gn0 names
+// the GN 0 model in the deck's terms ("GN 0", or "GN 0 without radials").
+// For a structure with vertical wires that failed its check the
+// measurement has nothing to say: empty.
+std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0);

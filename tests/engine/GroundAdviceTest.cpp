@@ -1,0 +1,73 @@
+// Which ground model the engine names as the closer for a raised structure:
+// the verdict follows the soil's complex relative permittivity at the
+// frequency and the structure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/GroundAdvice.h"
+
+namespace {
+
+constexpr double kEps0 = 8.8541878128e-12;  // F/m
+
+// |eps_r - j sigma / (omega eps0)| from its closed form: a lossless
+// dielectric is its permittivity; a conductor grows as 1/f.
+TEST(GroundAdvice, ComplexPermittivityMagnitudeIsTheClosedForm) {
+    EXPECT_DOUBLE_EQ(ComplexPermittivityMagnitude(13.0, 0.0, 7e6), 13.0);
+    const double sea = 5.0 / (2.0 * M_PI * 7e6 * kEps0);
+    EXPECT_NEAR(ComplexPermittivityMagnitude(80.0, 5.0, 7e6), std::sqrt(80.0 * 80.0 + sea * sea), 1e-6 * sea);
+    EXPECT_NEAR(ComplexPermittivityMagnitude(80.0, 5.0, 7e6), 12840.0, 1.0);
+    // Sigma dominating: doubling the frequency halves it.
+    EXPECT_NEAR(ComplexPermittivityMagnitude(1.0, 5.0, 1.4e7),
+                0.5 * ComplexPermittivityMagnitude(1.0, 5.0, 7e6), 1.0);
+}
+
+struct VerdictCase {
+    double eps, sigma, mhz;
+    bool vertical, failed;
+    GroundVerdict verdict;
+};
+
+TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
+    const VerdictCase cases[] = {
+        // Soils and fresh water: GN 0 for horizontal wires, passed or failed.
+        {5, 0.001, 3.5, false, false, GroundVerdict::Gn0Closer},
+        {13, 0.005, 28.5, false, true, GroundVerdict::Gn0Closer},
+        {80, 0.001, 3.5, false, false, GroundVerdict::Gn0Closer},
+        {20, 0.03, 3.5, false, false, GroundVerdict::Gn0Closer},  // 155
+        // Sea water: the perfect image where it passes; neither where it fails.
+        {80, 5, 7, false, false, GroundVerdict::Gn2Closer},
+        {80, 5, 3.5, false, true, GroundVerdict::NeitherClose},
+        // Salt water high up in frequency is still a conductor (1264).
+        {80, 2, 28.5, false, false, GroundVerdict::Gn2Closer},
+        // Marsh and brackish water between them: neither.
+        {30, 0.1, 3.5, false, false, GroundVerdict::NeitherClose},
+        {80, 0.5, 28.5, false, true, GroundVerdict::NeitherClose},
+        // The same brackish water is a conductor at 3.5 MHz (2569).
+        {80, 0.5, 3.5, false, false, GroundVerdict::Gn2Closer},
+        // A structure with vertical wires: the image, on every soil.
+        {5, 0.001, 3.5, true, false, GroundVerdict::Gn2Closer},
+        {80, 5, 7, true, false, GroundVerdict::Gn2Closer},
+    };
+    for (const VerdictCase& v : cases) {
+        GroundAdviceCase c;
+        c.relativePermittivity = v.eps;
+        c.conductivity = v.sigma;
+        c.frequency = v.mhz * 1e6;
+        c.vertical = v.vertical;
+        c.powerCheckFailed = v.failed;
+        EXPECT_EQ(CloserGround(c), v.verdict) << v.eps << " " << v.sigma << " " << v.mhz << " " << v.vertical;
+        // The words follow the verdict.
+        const std::string text = GroundAdviceText(c, "GN 0");
+        const bool toGn0 =
+            text.find("GN 0, whose currents take the soil's reflection, is the closer model") !=
+            std::string::npos;
+        EXPECT_EQ(toGn0, v.verdict == GroundVerdict::Gn0Closer) << text;
+        EXPECT_EQ(text.find("neither model comes close") != std::string::npos,
+                  v.verdict == GroundVerdict::NeitherClose)
+            << text;
+    }
+}
+
+}  // namespace
