@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "EMMath64/Geometry.h"
+#include "model/LoadImpedance.h"
 #include "model/NumberText.h"
 #include "model/TransLine.h"
 #include "model/WireList.h"
@@ -227,6 +229,34 @@ void NecImporter::PassComments() {
 
 bool NullSource(const complexd& U) { return !(std::hypot(U.r, U.i) >= MIN_SOURCE_VALUE); }
 
+bool LumpedLoad(const LoadEntry& e, TLoad& kind, double& Lx) {
+    const double L = e.Lvector;
+    const double C = e.Cvector;
+    if (e.LoadType == 0.0) {
+        // R, L and C in series; an L or a C given as 0 is left out.
+        if (C == 0.0) {
+            kind = INDUCTIVE;
+            Lx = L;
+        } else if (L == 0.0) {
+            kind = CAPACITIVE;
+            Lx = C;
+        } else {
+            kind = RLC_SERIES;
+            Lx = packFloats(ToFloat(L), ToFloat(C));
+        }
+    } else if (e.LoadType == 1.0) {
+        // R, L and C in parallel; an element given as 0 is left out.
+        kind = RLC_PARALLEL;
+        Lx = packFloats(ToFloat(L), ToFloat(C));
+    } else if (e.LoadType == 4.0) {
+        kind = IMPEDANCE;
+        Lx = L;
+    } else {
+        return false;  // type 5 is a conductivity; other types are reported
+    }
+    return true;
+}
+
 float ToFloat(double x) {
     if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
     if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
@@ -235,48 +265,28 @@ float ToFloat(double x) {
 
 namespace {
 
-// Whether the impedance of a load stays a finite number at every frequency
-// of the run, formed as the solver forms it: w L for an inductor, -1/(w C)
-// for a capacitor, and for a series circuit of both the two together from
-// the single-precision values it keeps (a capacitance lost to them is an
-// open circuit, held finite). An infinity there leaves the impedance matrix
-// without a solution. Whatever the signs of L and C, |w L - 1/(w C)| is
-// largest over a band at one of its ends: the lowest and the highest
-// frequency of the run decide. A parallel circuit is formed from its
-// admittance 1/R + j (w C - 1/(w L)), each element given as 0 left out, from
-// the single-precision L and C it keeps: an admittance that overflows (a
-// resistance or a reactance too small) leaves no impedance either.
-bool LoadImpedanceFinite(const LoadEntry& e, NecImporter::FrequencySpan run) {
-    if (!std::isfinite(e.Rvector)) return false;
-    if (e.LoadType == 4.0) return std::isfinite(e.Lvector);  // a reactance, as given
-    if (e.LoadType != 0.0 && e.LoadType != 1.0) return true;
+// Whether the load of an LD card of type 0, 1 or 4 is held by the record it
+// builds at every frequency of the run. Its impedance, formed from the record
+// as the solver forms it (from the single-precision L and C of the RLC kinds),
+// must be a finite number at the lowest and at the highest frequency: an
+// infinity leaves the impedance matrix without a solution. Whatever the
+// signs of L and C, the reactance w L - 1/(w C) of a series circuit and the
+// susceptance w C - 1/(w L) of a parallel one are largest over a band at one
+// of its ends, and vanish inside it only at a resonance, which the formula
+// holds open: the two ends decide. Single precision also drops a value below
+// its range. A capacitance so dropped is an open branch, as in the circuit,
+// and a series inductance so dropped has no reactance to lose; but a parallel
+// inductance below it is a short across the load, which, left out, would cut
+// the wire open.
+bool LoadValuesHeld(const LoadEntry& e, NecImporter::FrequencySpan run) {
+    if (!std::isfinite(e.Rvector) || !std::isfinite(e.Lvector) || !std::isfinite(e.Cvector)) return false;
+    TLoad kind = INDUCTIVE;
+    double Lx = 0.0;
+    if (!LumpedLoad(e, kind, Lx)) return true;
+    if (kind == RLC_PARALLEL && e.Lvector != 0.0 && ToFloat(e.Lvector) == 0.0f) return false;
     if (!(run.lowest > 0.0)) run = {DEFAULT_FREQUENCY_HZ, DEFAULT_FREQUENCY_HZ};
-    if (e.LoadType == 1.0) {
-        const double R = e.Rvector;
-        const double L = static_cast<double>(ToFloat(e.Lvector));
-        const double C = static_cast<double>(ToFloat(e.Cvector));
-        for (const double f : {run.lowest, run.highest}) {
-            const double w = TWO_PI * f;
-            const double G = R != 0.0 ? 1.0 / R : 0.0;
-            const double B = (C != 0.0 ? w * C : 0.0) - (L != 0.0 ? 1.0 / (w * L) : 0.0);
-            if (!std::isfinite(G) || !std::isfinite(B)) return false;
-        }
-        return true;
-    }
-    const double L = e.Lvector;
-    const double C = e.Cvector;
-    const bool series = L != 0.0 && C != 0.0;
-    const double Lkept = series ? static_cast<double>(ToFloat(L)) : L;
-    const double Ckept = series ? static_cast<double>(ToFloat(C)) : C;
-    for (const double f : {run.lowest, run.highest}) {
-        const double w = TWO_PI * f;
-        double X = 0.0;
-        if (!series)
-            X = C == 0.0 ? w * L : -1.0 / (w * C);
-        else if (Ckept != 0.0)
-            X = w * Lkept - 1.0 / (w * Ckept);
-        if (!std::isfinite(X)) return false;
-    }
+    for (const double f : {run.lowest, run.highest})
+        if (!StoredLoadFinite(static_cast<BYTE>(kind), f, e.Rvector, Lx)) return false;
     return true;
 }
 
@@ -381,7 +391,7 @@ void NecImporter::PassLoads() {
             // A zero or negative conductivity has no resistivity, and one whose
             // reciprocal overflows would carry an infinity into the solver.
             AddError("Line %d: invalid conductivity in LD");
-        else if (!LoadImpedanceFinite(e, run))
+        else if (!LoadValuesHeld(e, run))
             // Its impedance would overflow the matrix at some frequency of the run.
             AddError("Line %d: load value out of range in LD");
         e.Rejected = errorCount_ != errorsBefore;

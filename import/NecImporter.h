@@ -16,6 +16,7 @@
 #include "EMMath64/PiConstants.h"
 #include "EMMath64/Point3D.h"
 #include "import/DeckScanner.h"
+#include "model/Wire.h"
 #include "platform/AnsiString.h"
 #include "platform/Complex.h"
 #include "platform/Types.h"
@@ -121,6 +122,11 @@ std::string ValueText(double v);
 
 // Whether a source value is too small to excite the model.
 bool NullSource(const complexd& U);
+
+// The kind and the second value (Lx) of the load record that an LD entry of
+// type 0, 1 or 4 builds, its R being the entry's; false for the types that
+// build no lumped load.
+bool LumpedLoad(const LoadEntry& e, TLoad& kind, double& Lx);
 
 // The single-precision value of x, in which a series R-L-C load keeps its L
 // and C; beyond the float range the IEEE result (an infinity of the same

@@ -102,6 +102,19 @@ void NecImporter::PassFieldsNotBuilt() {
             AddNote(iLine_, "LD card loads segments " + ValueText(v[2]) + " to " + ValueText(v[3]) +
                                 ": only segment " + ValueText(v[2]) + " is loaded");
     });
+    // A left-handed helix: its start, and with it the place of every segment
+    // number and of a wire joined to its ends, lies a quarter turn from
+    // where other engines put it.
+    ForEachCard(deck_, "GH", iLine_, FlagOk_, [&](FieldReader& r) {
+        const std::vector<double> v = fields(r, 5);
+        if (!(v[2] > 0.0 && v[3] < 0.0 && v[4] > 0.0)) return;
+        const std::string A = ValueText(v[4]);
+        AddNote(iLine_, "GH card of a negative length builds a left-handed helix that starts at (" + A +
+                            ", 0, 0) and winds clockwise seen from +z through (0, -" + A +
+                            ", 0); other NEC engines start it at (0, " + A +
+                            ", 0), a quarter turn counter-clockwise, and its segments and the wires joined "
+                            "to its ends lie that quarter turn apart");
+    });
     // A coating's conductivity.
     ForEachCard(deck_, "IS", iLine_, FlagOk_, [&](FieldReader& r) {
         const std::vector<double> v = fields(r, 6);

@@ -345,35 +345,12 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
         if (!Applies(e) || e.LoadWireTag != tag) continue;
         const int pos = SegmentPosition(e.SegPosL, w->Segments);
         if (pos < 0) continue;
-        const double R = e.Rvector;
-        const double L = e.Lvector;
-        const double C = e.Cvector;
-        TLoad kind;
-        double Lx;
-        if (e.LoadType == 0.0) {
-            if (C == 0.0) {
-                kind = INDUCTIVE;
-                Lx = L;
-            } else if (L == 0.0) {
-                kind = CAPACITIVE;
-                Lx = C;
-            } else {
-                kind = RLC_SERIES;
-                Lx = packFloats(ToFloat(L), ToFloat(C));
-            }
-        } else if (e.LoadType == 1.0) {
-            // R, L and C in parallel; an element given as 0 is left out.
-            kind = RLC_PARALLEL;
-            Lx = packFloats(ToFloat(L), ToFloat(C));
-        } else if (e.LoadType == 4.0) {
-            kind = IMPEDANCE;
-            Lx = L;
-        } else {
-            continue;  // type 5 is a conductivity; other types are reported
-        }
+        TLoad kind = INDUCTIVE;
+        double Lx = 0.0;
+        if (!LumpedLoad(e, kind, Lx)) continue;
         auto* load = new Load{};
         load->tload = kind;
-        load->R = R;
+        load->R = e.Rvector;
         load->Lx = Lx;
         w->PutLoad(load, static_cast<WORD>(pos));
     }

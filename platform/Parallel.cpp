@@ -172,15 +172,19 @@ unsigned AvailableProcessors() {
     return hardware == 0 ? 1u : std::min(hardware, kMaxThreads);
 }
 
-unsigned AvailableThreads() {
-    if (const char* text = std::getenv("OMP_NUM_THREADS")) {
-        // A list gives the threads of each nesting level: the first counts here.
-        char* end = nullptr;
-        const long value = std::strtol(text, &end, 10);
-        if (end != text && value > 0) return static_cast<unsigned>(std::min<long>(value, kMaxThreads));
-    }
-    return AvailableProcessors();
+unsigned ThreadsAllowed(const char* ompNumThreads, unsigned setProcessors) {
+    const unsigned processors = std::max(1u, std::min(setProcessors, kMaxThreads));
+    if (ompNumThreads == nullptr) return processors;
+    // A list gives the threads of each nesting level: the first counts here.
+    char* end = nullptr;
+    const long value = std::strtol(ompNumThreads, &end, 10);
+    if (end == ompNumThreads || value <= 0) return processors;
+    // A cap, never more: threads beyond the processors of the set would only
+    // take turns on them, and each loop waits for its slowest thread.
+    return static_cast<unsigned>(std::min<long>(value, processors));
 }
+
+unsigned AvailableThreads() { return ThreadsAllowed(std::getenv("OMP_NUM_THREADS"), AvailableProcessors()); }
 
 unsigned ParallelThreads() {
     const unsigned chosen = chosenThreads.load();

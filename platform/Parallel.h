@@ -12,9 +12,13 @@
 // Processors this process may run on (its affinity mask).
 unsigned AvailableProcessors();
 
-// Threads available to the process: OMP_NUM_THREADS when it is set to a
-// positive number, otherwise the processors this process may run on.
+// Threads available to the process: the processors this process may run on,
+// capped by OMP_NUM_THREADS when it is set to a positive number.
 unsigned AvailableThreads();
+
+// The same count from the text of OMP_NUM_THREADS (nullptr when it is not
+// set) for a CPU set of setProcessors processors.
+unsigned ThreadsAllowed(const char* ompNumThreads, unsigned setProcessors);
 
 // The thread count that ParallelFor uses: AvailableThreads(), unless a caller
 // has set its own with SetParallelThreads (0 restores the default).

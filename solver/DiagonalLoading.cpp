@@ -33,17 +33,8 @@ void AddLumpedLoads(WireList* wirelist, dComplex** Z, const WORD& n) {
             if (l->Pos >= w->Segments) continue;
             const std::size_t u = first + l->Pos;
             if (u >= n) continue;
-            dComplex Zl;
-            if (l->tload == INDUCTIVE || l->tload == CAPACITIVE || l->tload == IMPEDANCE) {
-                Zl = RLCimpedance(static_cast<BYTE>(l->tload), cfg.Frequency, l->R, l->Lx, 0.0);
-            } else {
-                // The RLC kinds keep L and C as two floats in the bits of Lx.
-                float L = 0.0f;
-                float C = 0.0f;
-                unpackFloats(l->Lx, L, C);
-                Zl = RLCimpedance(static_cast<BYTE>(l->tload), cfg.Frequency, l->R, static_cast<double>(L),
-                                  static_cast<double>(C));
-            }
+            // The RLC kinds keep L and C as two floats in the bits of Lx.
+            const dComplex Zl = StoredLoadImpedance(static_cast<BYTE>(l->tload), cfg.Frequency, l->R, l->Lx);
             Z[u][u] += Zl;
         }
         first += w->Segments;

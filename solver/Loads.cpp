@@ -11,10 +11,6 @@ namespace {
 
 constexpr double kEps0 = 8.85418781762e-12;
 constexpr double kMu0 = 1.256637061435917e-06;
-// Reactance standing for an open circuit (a missing capacitor): large but finite,
-// so that it can be added to a matrix entry and still be divided by.
-constexpr double kOpen = 1e308;
-
 // sqrt(2 pi mu0): q = a sqrt(w mu0 / rho) = this * a * sqrt(f / rho).
 constexpr double kSkinArgument = 0.002809925892416291;
 // sqrt(mu0 / (2 pi)): rho q / (2 pi a^2) = this * sqrt(f rho) / a.
@@ -24,45 +20,6 @@ constexpr double kKelvinLimit = 1000.0;
 constexpr double kInvSqrt2 = 0.7071067811865475;
 
 }  // namespace
-
-dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L,
-                      const double& C) {
-    const double w = TWO_PI * freq;
-    switch (Type) {
-        case INDUCTIVE:
-            return {R, w * L};
-        case CAPACITIVE:
-            // L carries the capacitance.
-            if (L == 0.0) return {R, -kOpen};
-            return {R, -1.0 / (w * L)};
-        case IMPEDANCE:
-            // L carries the reactance in ohm.
-            return {R, L};
-        case RLC_SERIES:
-            if (C == 0.0) return {R, -kOpen};
-            return {R, w * L - 1.0 / (w * C)};
-        case RLC_PARALLEL: {
-            // An element given as 0 is left out: R = 0 leaves an LC trap, L = 0
-            // or C = 0 a circuit without that branch.
-            const dComplex Y{R != 0.0 ? 1.0 / R : 0.0,
-                             (C != 0.0 ? w * C : 0.0) - (L != 0.0 ? 1.0 / (w * L) : 0.0)};
-            // No element at all, or a lossless circuit exactly at its
-            // resonance, is an open circuit.
-            if (Y.Re == 0.0 && Y.Im == 0.0) return {0.0, kOpen};
-            return 1.0 / Y;
-        }
-        case RLC_TRAP: {
-            if (R == 0.0 && L == 0.0) return {0.0, 0.0};
-            const dComplex Y = 1.0 / dComplex{R, w * L} + dComplex{0.0, w * C};
-            // A lossless trap exactly at its resonance is an open circuit.
-            if (Y.Re == 0.0 && Y.Im == 0.0) return {0.0, kOpen};
-            return 1.0 / Y;
-        }
-        default:
-            // PORT stands for a line end, not an impedance; 6 to 10 name no kind.
-            return {0.0, 0.0};
-    }
-}
 
 // Z = j (rho q / (2 pi a^2)) (ber q + j bei q) / (ber' q + j bei' q), the exact
 // solution for a round conductor (Ramo, Whinnery and Van Duzer, skin effect in
@@ -110,10 +67,7 @@ double RLCloss(const BYTE& Type, const dComplex& I, const double& freq, const do
             return I2 * R;
         case RLC_PARALLEL: {
             if (R == 0.0) return 0.0;
-            float L = 0.0f;
-            float C = 0.0f;
-            unpackFloats(Lx, L, C);
-            const dComplex Z = RLCimpedance(Type, freq, R, static_cast<double>(L), static_cast<double>(C));
+            const dComplex Z = StoredLoadImpedance(Type, freq, R, Lx);
             // The voltage I Z lies across the parallel resistance; formed
             // before squaring, as |Z| of a large resistance squared would
             // overflow.

@@ -1,25 +1,15 @@
 #pragma once
-// Series impedances that turn model data into circuit values: lumped loads and
-// a source's internal impedance by kind, the internal impedance of a finitely
+// Series impedances that turn model data into circuit values (the lumped
+// loads' own formula, RLCimpedance, lives with the model): the internal impedance of a finitely
 // conducting round wire (skin effect), the impedance of an insulated wire, and
 // the power dissipated in a lumped load. Pure functions: no state, no output.
 //
 // Units: frequency in Hz, R in ohm, L in H, C in F, resistivity in ohm m,
 // radii and thicknesses in m, permittivity and permeability relative.
 // Complex values are phasors with the time factor e^(j w t).
+#include "model/LoadImpedance.h"
 #include "platform/Complex.h"
 #include "platform/Types.h"
-
-// Impedance (ohm) of a load or internal impedance of kind Type (a TLoad value)
-// at freq. L carries the inductance (INDUCTIVE, RLC kinds), the capacitance
-// (CAPACITIVE) or the reactance in ohm (IMPEDANCE); C the capacitance of the
-// RLC kinds. An open capacitor (C, or L for CAPACITIVE, exactly 0) gives the
-// finite reactance -1e308. RLC_PARALLEL leaves out each element given as 0
-// (R = 0 is a lossless LC circuit); with no element left, or lossless at its
-// resonance, it is open: the finite reactance 1e308. RLC_TRAP with R and L
-// zero is a short circuit (0). PORT and the unnamed kinds give 0.
-dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L,
-                      const double& C);
 
 // Internal impedance per metre (ohm/m) of a round conductor of resistivity Res
 // and radius radius, with the skin effect (Kelvin-function solution). A perfect

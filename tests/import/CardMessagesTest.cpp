@@ -68,29 +68,38 @@ INSTANTIATE_TEST_SUITE_P(
 // without an FR card) is reported, wherever the FR card stands.
 INSTANTIATE_TEST_SUITE_P(
     LoadValues, CardMessages,
-    ::testing::Values(MessageCase{"LD 0 1 1 0 0 1e298\n", ""},
-                      MessageCase{"LD 0 1 1 0 0 1e300\n", "Line 1: load value out of range in LD\r\n"},
-                      MessageCase{"LD 0 1 1 0 0 -1e300\n", "Line 1: load value out of range in LD\r\n"},
-                      MessageCase{"LD 0 1 1 0 0 0 1e-310\n", ""},
-                      MessageCase{"LD 0 1 1 0 0 0 5e-324\n", "Line 1: load value out of range in LD\r\n"},
-                      // a series circuit keeps L and C in single precision
-                      MessageCase{"LD 0 1 1 0 0 1e38 1e-12\n", ""},
-                      MessageCase{"LD 0 1 1 0 0 1e39 1e-12\n", "Line 1: load value out of range in LD\r\n"},
-                      MessageCase{"LD 0 1 1 0 0 1e-9 1e-50\n", ""},
-                      // w L overflows at 10 GHz, the top of the sweep, but not at 1 MHz
-                      MessageCase{"LD 0 1 1 0 0 1e299\nFR 0 2 0 0 1 4999.5\n",
-                                  "Line 1: load value out of range in LD\r\n"},
-                      MessageCase{"LD 0 1 1 0 0 1e299\nFR 0 1 0 0 1\n", ""},
-                      // 1/(w C) overflows at the bottom of a falling sweep only
-                      MessageCase{"FR 1 4 0 0 1e-80 0.1\nLD 0 1 1 0 0 0 1e-232\n",
-                                  "Line 2: load value out of range in LD\r\n"},
-                      MessageCase{"FR 1 3 0 0 1e-80 0.1\nLD 0 1 1 0 0 0 1e-232\n", ""},
-                      MessageCase{"LD 4 1 1 0 1.7e308 -1.7e308\n", ""},
-                      // a parallel circuit overflows by its admittance: 1/R, w C or 1/(w L)
-                      MessageCase{"LD 1 1 1 0 1e-300 1e-9 1e-12\n", ""},
-                      MessageCase{"LD 1 1 1 0 1e-320 0 1e-12\n", "Line 1: load value out of range in LD\r\n"},
-                      MessageCase{"LD 1 1 1 0 50 0 1e300\n", "Line 1: load value out of range in LD\r\n"},
-                      MessageCase{"LD 1 1 1 0 1e300 1e300 1e-50\n", ""}),
+    ::testing::Values(
+        MessageCase{"LD 0 1 1 0 0 1e298\n", ""},
+        MessageCase{"LD 0 1 1 0 0 1e300\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 0 1 1 0 0 -1e300\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 0 1 1 0 0 0 1e-310\n", ""},
+        MessageCase{"LD 0 1 1 0 0 0 5e-324\n", "Line 1: load value out of range in LD\r\n"},
+        // a series circuit keeps L and C in single precision
+        MessageCase{"LD 0 1 1 0 0 1e38 1e-12\n", ""},
+        MessageCase{"LD 0 1 1 0 0 1e39 1e-12\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 0 1 1 0 0 1e-9 1e-50\n", ""},
+        // w L overflows at 10 GHz, the top of the sweep, but not at 1 MHz
+        MessageCase{"LD 0 1 1 0 0 1e299\nFR 0 2 0 0 1 4999.5\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 0 1 1 0 0 1e299\nFR 0 1 0 0 1\n", ""},
+        // 1/(w C) overflows at the bottom of a falling sweep only
+        MessageCase{"FR 1 4 0 0 1e-80 0.1\nLD 0 1 1 0 0 0 1e-232\n",
+                    "Line 2: load value out of range in LD\r\n"},
+        MessageCase{"FR 1 3 0 0 1e-80 0.1\nLD 0 1 1 0 0 0 1e-232\n", ""},
+        MessageCase{"LD 4 1 1 0 1.7e308 -1.7e308\n", ""},
+        // a parallel circuit overflows by its admittance: 1/R, w C or 1/(w L)
+        MessageCase{"LD 1 1 1 0 1e-300 1e-9 1e-12\n", ""},
+        MessageCase{"LD 1 1 1 0 1e-320 0 1e-12\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 1 1 1 0 50 0 1e300\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 1 1 1 0 1e300 1e300 1e-50\n", ""},
+        // the largest double's conductance is subnormal, and its
+        // reciprocal overflows
+        MessageCase{"LD 1 1 1 0 1.7976931348623157e308 0 0\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 1 1 1 0 1e308 0 0\n", ""},
+        // a parallel inductance below single precision is a short
+        // that the record would drop; in series it has no reactance
+        MessageCase{"LD 1 1 1 0 0 1e-46 0\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 1 1 1 0 50 -1e-46 1e-12\n", "Line 1: load value out of range in LD\r\n"},
+        MessageCase{"LD 1 1 1 0 0 1e-44 0\n", ""}, MessageCase{"LD 0 1 1 0 0 1e-46 1e-12\n", ""}),
     DeckName);
 
 // An incident wave whose field the solver cannot form is reported.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "EMMath64/Geometry.h"
 #include "ImportTestSupport.h"
@@ -52,6 +53,57 @@ TEST(HelixCard, RightAndLeftHandedHelicesClimbAlongZ) {
         EXPECT_EQ(w->WParameters[1], H[0] == '-' ? PI : 0.0);
     }
 }
+
+// A helix of negative length, which starts a quarter turn from where other
+// engines start it, is named under NOT BUILT with where it starts; a
+// right-handed helix, a flat turn (no hand) and a card in error are not.
+struct HandCase {
+    const char* deck;
+    std::vector<std::string> notes;  // NotBuilt()
+};
+
+std::string LeftHanded(int line, const std::string& A) {
+    return "Line " + std::to_string(line) +
+           ": GH card of a negative length builds a left-handed helix that starts at (" + A +
+           ", 0, 0) and winds clockwise seen from +z through (0, -" + A +
+           ", 0); other NEC engines start it at (0, " + A +
+           ", 0), a quarter turn counter-clockwise, and its segments and the wires joined to its ends lie "
+           "that "
+           "quarter turn apart";
+}
+
+class HelixHand : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(HelixHand, LeftHandedHelixIsNamedWithItsStart) {
+    it::Import imp(GetParam().deck);
+    EXPECT_EQ(imp.importer.NotBuilt(), GetParam().notes);
+    // The start it names is the start built: (A, 0, 0), then a quarter turn
+    // on (0, -A, z).
+    for (const Wire* w : imp.m.WireVector()) {
+        if (w->twire != HELIX || w->WParameters == nullptr || w->WParameters[1] != PI) continue;
+        const double A = std::hypot(w->p1.x, w->p1.y);
+        ExpectNear(w->p1, {A, 0, w->p1.z}, 1e-12, GetParam().deck);
+        const Point3Dd q = At(w, w->Smin + PI / 2);
+        EXPECT_NEAR(q.x, 0.0, 1e-12);
+        EXPECT_NEAR(q.y, -A, 1e-12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, HelixHand,
+    ::testing::Values(HandCase{"GH 1 0 0.1 1 0.05 0 0 0 0.001\n", {}},
+                      HandCase{"GH 1 0 0.1 -1 0.05 0 0 0 0.001\n", {LeftHanded(1, "0.05")}},
+                      // a quadrifilar element as users write it: the unused fields filled in
+                      HandCase{
+                          "GW 1 3 0 0 0 0.043 0 0 0.003\nGH 2 60 0.067 -0.5 0.043 0.043 0.043 0.043 0.003\n",
+                          {LeftHanded(2, "0.043")}},
+                      // a flat turn has no hand
+                      HandCase{"GH 1 0 0 -1 0.05 0 0 0 0.001\n", {}},
+                      // reported for its turns: an error, not also a note
+                      HandCase{"GH 1 50 1e-10 -1 0.1 0 0 0 0.00001\n", {}},
+                      HandCase{"GH 1 0 0.1 -0.3 0.02 0 0 0 0.001\nGH 2 0 0.1 0.3 0.02 0 0 0 0.001\n",
+                               {LeftHanded(1, "0.02")}}),
+    [](const ::testing::TestParamInfo<HandCase>& info) { return zt::CaseName(info.param.deck); });
 
 TEST(HelixCard, AutomaticCountsAndFlatTurn) {
     it::Import flat("GH 1 0 0 0 0.1 0 0 0 0.001\n");

@@ -2,11 +2,14 @@
 // static share; exceptions and nested loops; the thread count from the
 // environment.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -136,7 +139,7 @@ TEST(ParallelFor, RunsOnTheThreadsThatCanStart) {
     EXPECT_EXIT(LoopUnderTightLimit(), ::testing::ExitedWithCode(0), "");
 }
 
-// OMP_NUM_THREADS as the thread count when it is a positive number (the
+// OMP_NUM_THREADS caps the thread count when it is a positive number (the
 // first of a list); anything else leaves the processor count.
 TEST(AvailableThreads, FollowsOmpNumThreads) {
     std::optional<std::string> old;
@@ -146,8 +149,14 @@ TEST(AvailableThreads, FollowsOmpNumThreads) {
     const struct {
         const char* value;
         unsigned expected;
-    } cases[] = {{"3", 3},           {"2,1", 2},           {"12", 12},      {"0", processors},
-                 {"-4", processors}, {"many", processors}, {"", processors}};
+    } cases[] = {{"3", std::min(3u, processors)},
+                 {"2,1", std::min(2u, processors)},
+                 {"1", 1},
+                 {"12", std::min(12u, processors)},
+                 {"0", processors},
+                 {"-4", processors},
+                 {"many", processors},
+                 {"", processors}};
     for (const auto& c : cases) {
         setenv("OMP_NUM_THREADS", c.value, 1);
         EXPECT_EQ(AvailableThreads(), c.expected) << "OMP_NUM_THREADS=" << c.value;
@@ -159,6 +168,50 @@ TEST(AvailableThreads, FollowsOmpNumThreads) {
     EXPECT_EQ(ParallelThreads(), 5u);
     SetParallelThreads(0);
     if (old) setenv("OMP_NUM_THREADS", old->c_str(), 1);
+}
+
+// The count for a given CPU set: OMP_NUM_THREADS may lower it, never raise it
+// above the processors of the set.
+TEST(ThreadsAllowed, StayWithinTheCpuSet) {
+    const struct {
+        const char* omp;
+        unsigned set;
+        unsigned expected;
+    } cases[] = {{nullptr, 1, 1}, {"8", 1, 1},  {"8", 4, 4},     {"3", 4, 3},     {"2,1", 4, 2},
+                 {"0", 4, 4},     {"-4", 4, 4}, {"many", 4, 4},  {"", 4, 4},      {"12", 8, 8},
+                 {nullptr, 6, 6}, {"1", 8, 1},  {"99999", 3, 3}, {nullptr, 0, 1}, {"4", 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ThreadsAllowed(c.omp, c.set), c.expected)
+            << "OMP_NUM_THREADS=" << (c.omp ? c.omp : "(unset)") << " on " << c.set << " processors";
+}
+
+// A process confined to one processor (taskset -c 0) with OMP_NUM_THREADS=8
+// runs every loop on one thread: the counts of every pool and the threads a
+// loop of the default count actually takes.
+int OneProcessorWithEightAsked() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 2;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &set)) first++;
+    CPU_ZERO(&set);
+    CPU_SET(first, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) return 2;
+    setenv("OMP_NUM_THREADS", "8", 1);
+    if (AvailableProcessors() != 1) return 3;
+    if (AvailableThreads() != 1 || ParallelThreads() != 1 || ThreadsForIdleProcessors() != 1) return 4;
+    std::mutex m;
+    std::set<std::thread::id> ids;
+    ParallelFor(64, [&](std::size_t) {
+        std::lock_guard<std::mutex> lock(m);
+        ids.insert(std::this_thread::get_id());
+    });
+    return ids.size() == 1 ? 0 : 5;
+}
+
+TEST(AvailableThreads, OneProcessorSetTakesOneThreadWhateverOmpAsks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(OneProcessorWithEightAsked()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// Load values at the edges of what the load record holds: a value that single
+// precision or the impedance formula cannot hold is named at its line and
+// builds nothing; every other one builds the circuit it stands for, a short
+// or an open across the segment. Oracles: the wire without the load (a
+// short) and a load node that carries no current (an open).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/CaseNames.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// The currents of the record of the first frequency in a .cur file.
+std::vector<cplx> Currents(const std::string& bytes) {
+    std::vector<cplx> v;
+    if (bytes.size() < 12) return v;
+    std::uint16_t rows = 0;
+    std::memcpy(&rows, bytes.data(), sizeof rows);
+    for (std::size_t i = 0; i < rows && 12 + 16 * (i + 1) <= bytes.size(); ++i) {
+        double re = 0.0, im = 0.0;
+        std::memcpy(&re, bytes.data() + 12 + 16 * i, 8);
+        std::memcpy(&im, bytes.data() + 20 + 16 * i, 8);
+        v.emplace_back(re, im);
+    }
+    return v;
+}
+
+struct Loaded {
+    zt::RunResult run;
+    std::vector<cplx> I;
+};
+
+// A half-wave dipole at 299.8 MHz fed on its middle segment, loaded (line 6)
+// on segment 5.
+Loaded RunDipole(const std::string& load) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "m.nec",
+                  "CM loaded dipole\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1 0\n" + load +
+                      "FR 0 1 0 0 299.8 0\nEN\n");
+    Loaded out;
+    out.run = zt::RunEngine(dir.path());
+    out.I = Currents(zt::ReadFile(dir / "m.cur"));
+    return out;
+}
+
+enum class Circuit { Short, Open };
+
+struct LimitCase {
+    const char* card;
+    Circuit acts;  // what the load is across its segment
+    bool named;    // reported at its line, building nothing
+};
+
+class LoadLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LoadLimits, BuildTheCircuitTheyStandForOrAreNamed) {
+    const LimitCase& c = GetParam();
+    const Loaded bare = RunDipole("");
+    const Loaded got = RunDipole(std::string(c.card) + "\n");
+    const std::string named = "Line 6: load value out of range in LD";
+    EXPECT_EQ(got.run.out.find(named) != std::string::npos, c.named) << got.run.out;
+    EXPECT_EQ(got.run.exitCode, c.named ? 2 : 0) << got.run.out << got.run.err;
+    ASSERT_EQ(got.I.size(), 21u);
+    ASSERT_EQ(bare.I.size(), 21u);
+    double largest = 0.0, apart = 0.0;
+    for (std::size_t i = 0; i < bare.I.size(); ++i) {
+        largest = std::max(largest, std::abs(bare.I[i]));
+        apart = std::max(apart, std::abs(got.I[i] - bare.I[i]));
+    }
+    ASSERT_GT(largest, 1e-4);
+    if (c.acts == Circuit::Short) {
+        // As the wire without the load (a named line builds none).
+        EXPECT_LE(apart, 1e-9 * largest);
+    } else {
+        // No current through the load's node, the others changed.
+        EXPECT_LE(std::abs(got.I[4]), 1e-9 * largest);
+        EXPECT_GT(apart, 0.05 * largest);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LoadLimits,
+                         ::testing::Values(
+                             // A parallel inductance below single precision is a short across the
+                             // load: left out, it would cut the wire open.
+                             LimitCase{"LD 1 1 5 5 0 1e-46 0", Circuit::Short, true},
+                             LimitCase{"LD 1 1 5 5 50 1e-46 1e-12", Circuit::Short, true},
+                             // held, if only as a subnormal single: a short all the same
+                             LimitCase{"LD 1 1 5 5 0 1e-30 0", Circuit::Short, false},
+                             LimitCase{"LD 1 1 5 5 50 1e-44 1e-12", Circuit::Short, false},
+                             // a parallel inductance or capacitance beyond single precision: an
+                             // open branch, or an admittance that overflows
+                             LimitCase{"LD 1 1 5 5 0 1e39 0", Circuit::Open, false},
+                             LimitCase{"LD 1 1 5 5 1e300 1e300 1e-50", Circuit::Open, false},
+                             LimitCase{"LD 1 1 5 5 50 0 1e39", Circuit::Short, true},
+                             // a parallel resistance whose conductance is no normal double
+                             LimitCase{"LD 1 1 5 5 1e308 0 0", Circuit::Open, false},
+                             LimitCase{"LD 1 1 5 5 1.7976931348623157e308 0 0", Circuit::Short, true},
+                             LimitCase{"LD 1 1 5 5 1e-320 0 0", Circuit::Short, true},
+                             // series: a capacitance below single precision is open, an inductance
+                             // below it no reactance, a capacitance beyond it a short
+                             LimitCase{"LD 0 1 5 5 0 1e-9 1e-50", Circuit::Open, false},
+                             LimitCase{"LD 0 1 5 5 0 1e-46 1e30", Circuit::Short, false},
+                             LimitCase{"LD 0 1 5 5 0 1e-46 1e39", Circuit::Short, false},
+                             LimitCase{"LD 0 1 5 5 0 1e-320 0", Circuit::Short, false},
+                             LimitCase{"LD 0 1 5 5 1e300 0 0", Circuit::Open, false},
+                             LimitCase{"LD 0 1 5 5 0 1e39 1e-12", Circuit::Short, true},
+                             // R + jX as given, in double precision
+                             LimitCase{"LD 4 1 5 5 0 1e308", Circuit::Open, false},
+                             LimitCase{"LD 4 1 5 5 1e-320 1e-320", Circuit::Short, false}),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) {
+                             return zt::CaseName(info.param.card);
+                         });
+
+}  // namespace
