@@ -131,14 +131,32 @@ INSTANTIATE_TEST_SUITE_P(WiresMeetingOnTheGround, GroundStake, ::testing::Values
 // loop and its mirror image in free space, each fed alike (the image of the
 // feed wire runs the other way, from its top down to the stake, so that its
 // current in its own direction is the mirrored one). The feed sees the same
-// impedance and every wire the same currents.
-TEST(GroundStakeImage, LoopOverPerfectGroundCarriesTheCurrentsOfLoopAndImage) {
-    const StakeRun ground = RunDeck(std::string("CM stake\nCE\n") + kLoop + "GE 1\nGN 1\nEX 0 1 1 0 1 0\n" +
-                                    "FR 0 1 0 0 7 0\nEN\n");
+// impedance and every wire the same currents. Coated wires take their
+// coating's reactance at the stake: a current that only ran through the
+// ground from one wire to the other would add to it where no wire is.
+struct ImageCase {
+    const char* name;
+    std::string groundCoating;  // IS cards of the loop over the ground
+    std::string imageCoating;   // the same coatings on the loop and its image
+};
+
+const ImageCase kImageCases[] = {
+    {"Bare", "", ""},
+    {"FeedWireCoated", "IS 0 1 0 0 3 0 0.002\n", "IS 0 1 0 0 3 0 0.002\nIS 0 4 0 0 3 0 0.002\n"},
+    {"EveryWireCoated", "IS 0 1 0 0 3 0 0.002\nIS 0 2 0 0 3 0 0.002\nIS 0 3 0 0 3 0 0.002\n",
+     "IS 0 0 0 0 3 0 0.002\n"},
+};
+
+class GroundStakeImage : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(GroundStakeImage, LoopOverPerfectGroundCarriesTheCurrentsOfLoopAndImage) {
+    const ImageCase& c = GetParam();
+    const StakeRun ground = RunDeck(std::string("CM stake\nCE\n") + kLoop + "GE 1\nGN 1\n" + c.groundCoating +
+                                    "EX 0 1 1 0 1 0\nFR 0 1 0 0 7 0\nEN\n");
     const StakeRun image = RunDeck(std::string("CM stake and image\nCE\n") + kLoop +
                                    "GW 4 5 5 0 -1.5 0 0 0 0.0015\nGW 5 5 -5 0 -1.5 0 0 0 0.0015\n"
-                                   "GW 6 9 5 0 -1.5 -5 0 -1.5 0.0015\nGE 0\n"
-                                   "EX 0 1 1 0 1 0\nEX 0 4 5 0 1 0\nFR 0 1 0 0 7 0\nEN\n");
+                                   "GW 6 9 5 0 -1.5 -5 0 -1.5 0.0015\nGE 0\n" +
+                                   c.imageCoating + "EX 0 1 1 0 1 0\nEX 0 4 5 0 1 0\nFR 0 1 0 0 7 0\nEN\n");
     ASSERT_EQ(ground.result.exitCode, 0) << ground.result.out;
     ASSERT_EQ(image.result.exitCode, 0) << image.result.out;
     ASSERT_EQ(ground.records.size(), 1u);
@@ -154,6 +172,9 @@ TEST(GroundStakeImage, LoopOverPerfectGroundCarriesTheCurrentsOfLoopAndImage) {
     // The input impedance, 1 V over the current at the feed node.
     EXPECT_LT(std::abs(1.0 / g[0] - 1.0 / f[0]), 1e-9 * std::abs(1.0 / f[0]));
 }
+
+INSTANTIATE_TEST_SUITE_P(LoopAndImage, GroundStakeImage, ::testing::ValuesIn(kImageCases),
+                         [](const ::testing::TestParamInfo<ImageCase>& info) { return info.param.name; });
 
 // Over a lossy ground each grounded end loses into the soil at its foot; the
 // ends that share one ground junction are fed by one current, which divides
