@@ -369,7 +369,7 @@ bool WireList::AddAllGNDConnect(GNDConnectList* gndconnectlist) {
         const TConnection end = node % 2 == 0 ? START : END;
         const auto it = held.find(root(node));
         if (it != held.end()) {
-            it->second->Sharing.push_back(WireEnd{w, end});
+            it->second->Sharing.push_back(GroundedEnd{w, end});
             continue;
         }
         auto* g = new GNDConnection;

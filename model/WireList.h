@@ -98,8 +98,8 @@ public:
     void Draw();
 };
 
-// One end of a wire.
-struct WireEnd {
+// One end of a wire, lying on the ground.
+struct GroundedEnd {
     Wire* wire = nullptr;
     TConnection end = START;
 };
@@ -112,14 +112,16 @@ struct WireEnd {
 // current of all of them into the ground. A ground junction of each would add
 // a current that runs down one end, through the ground and up another, on no
 // wire at all: it radiates nothing, and the solution would leave it
-// undetermined. Those further ends are listed in Sharing; a loss that the
-// ground puts on each end's share of the current is theirs too.
+// undetermined. Those further ends are listed in Sharing: each still stands
+// in the soil with its own foot, and a loss of the soil at the feet is
+// reckoned over all of them (the ground current divides among the feet as
+// among impedances in parallel).
 class GNDConnection {
 public:
     Wire* wire = nullptr;
     TConnection WirePoint = START;
     GNDConnection* Next = nullptr;
-    std::vector<WireEnd> Sharing;  // the other grounded ends joined to this one
+    std::vector<GroundedEnd> Sharing;  // the other grounded ends joined to this one
 
     GNDConnection() = default;
     void Put(Wire& w, const TConnection& tconnection);

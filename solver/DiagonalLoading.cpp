@@ -140,7 +140,7 @@ void AddGroundLossImpedance(WireList* wirelist, ConnectList* connectlist, GNDCon
         if (!g->Sharing.empty()) {
             bool shorted = Zg.Re == 0.0 && Zg.Im == 0.0;
             dComplex Y = shorted ? dComplex{0.0, 0.0} : cinv(Zg);
-            for (const WireEnd& e : g->Sharing) {
+            for (const GroundedEnd& e : g->Sharing) {
                 const dComplex Ze = footLoss(e.wire, e.end);
                 if (Ze.Re == 0.0 && Ze.Im == 0.0) shorted = true;
                 if (!shorted) Y += cinv(Ze);

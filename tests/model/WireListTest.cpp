@@ -263,7 +263,7 @@ TEST_F(WireListTest, WireEndsMeetingOnTheGroundShareOneGroundJunction) {
         std::vector<Held> got;
         for (GNDConnection* g = ground.location; g != nullptr; g = g->Next) {
             Held h{{position(g->wire), g->WirePoint}, {}};
-            for (const WireEnd& e : g->Sharing) h.second.emplace_back(position(e.wire), e.end);
+            for (const GroundedEnd& e : g->Sharing) h.second.emplace_back(position(e.wire), e.end);
             got.push_back(h);
         }
         EXPECT_EQ(got, c.want) << c.name;
