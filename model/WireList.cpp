@@ -330,19 +330,55 @@ bool WireList::DelWire(ConnectList* connectlist) {
 bool WireList::AddAllGNDConnect(GNDConnectList* gndconnectlist) {
     if (gndconnectlist == nullptr) return true;
     const double zg = EMSetup::Config.Zheight;
+    // The grounded ends in list order; end e of the wire at position p is
+    // node 2 p + e of the junction graph.
+    std::vector<Wire*> wires;
+    std::vector<std::size_t> grounded;
     for (Wire* w = location; w != nullptr; w = w->Next) {
         const double tol = 0.05 * w->radius;
-        const bool startOnGround = std::fabs(w->p1.z - zg) < tol;
-        const bool endOnGround = !IsClosed(*w) && std::fabs(w->p2.z - zg) < tol;
-        for (int e = 0; e < 2; ++e) {
-            if (!(e == 0 ? startOnGround : endOnGround)) continue;
-            auto* g = new GNDConnection;
-            g->Put(*w, e == 0 ? START : END);
-            if (!gndconnectlist->AddConnect(g)) {
-                delete g;
-                return false;
-            }
+        const std::size_t p = wires.size();
+        wires.push_back(w);
+        if (std::fabs(w->p1.z - zg) < tol) grounded.push_back(2 * p);
+        if (!IsClosed(*w) && std::fabs(w->p2.z - zg) < tol) grounded.push_back(2 * p + 1);
+    }
+
+    // The ends that the wire-to-wire junctions join into one node: one
+    // current unknown of the ground serves each such node.
+    std::vector<std::size_t> parent(2 * wires.size());
+    for (std::size_t k = 0; k < parent.size(); ++k) parent[k] = k;
+    auto root = [&](std::size_t k) {
+        while (parent[k] != k) k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    if (grounded.size() > 1 && connectlist != nullptr) {
+        std::unordered_map<const Wire*, std::size_t> position;
+        for (std::size_t p = 0; p < wires.size(); ++p) position.emplace(wires[p], p);
+        for (const Connection* c = connectlist->location; c != nullptr; c = c->Next) {
+            const auto a = position.find(c->wire1);
+            const auto b = position.find(c->wire2);
+            if (a == position.end() || b == position.end()) continue;
+            const std::size_t ra = root(2 * a->second + (c->WirePoint1 == END ? 1 : 0));
+            const std::size_t rb = root(2 * b->second + (c->WirePoint2 == END ? 1 : 0));
+            parent[std::max(ra, rb)] = std::min(ra, rb);
         }
+    }
+
+    std::unordered_map<std::size_t, GNDConnection*> held;  // node -> its ground junction
+    for (const std::size_t node : grounded) {
+        Wire* w = wires[node / 2];
+        const TConnection end = node % 2 == 0 ? START : END;
+        const auto it = held.find(root(node));
+        if (it != held.end()) {
+            it->second->Sharing.push_back(GroundedEnd{w, end});
+            continue;
+        }
+        auto* g = new GNDConnection;
+        g->Put(*w, end);
+        if (!gndconnectlist->AddConnect(g)) {
+            delete g;
+            return false;
+        }
+        held.emplace(root(node), g);
     }
     return true;
 }

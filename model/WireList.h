@@ -6,6 +6,7 @@
 // operation that would push a count past 65535 is refused and reports false,
 // it never wraps.
 #include <cstdint>
+#include <vector>
 
 #include "model/Wire.h"
 #include "platform/Complex.h"
@@ -62,9 +63,11 @@ public:
     // clears SelectedWire and rebuilds the given junction list. False only
     // when the rebuilt junctions would not fit in the 16-bit count.
     bool DelWire(ConnectList* connectlist);
-    // Appends a ground junction for every wire end within 0.05 radius of the
-    // plane z = Zheight. False when the count would pass 65535 (the list
-    // then holds the junctions found before).
+    // Appends the ground junctions of the wire ends within 0.05 radius of the
+    // plane z = Zheight: one for each set of such ends that the junctions of
+    // connectlist join to one another, held by the first of them in list
+    // order, the others listed in its Sharing. False when the count would
+    // pass 65535 (the list then holds the junctions found before).
     bool AddAllGNDConnect(GNDConnectList* gndconnectlist);
     // The wire before the given one; for the head, the last wire; null when not listed.
     Wire* Anterior(Wire* wire) const;
@@ -95,12 +98,30 @@ public:
     void Draw();
 };
 
-// A wire end on the ground plane.
+// One end of a wire, lying on the ground.
+struct GroundedEnd {
+    Wire* wire = nullptr;
+    TConnection end = START;
+};
+
+// A wire end on the ground plane, with one current unknown: the current that
+// leaves the wires for the ground there.
+//
+// Wire ends that meet at one point of the ground are already joined to one
+// another by wire-to-wire junctions, so one ground junction carries the
+// current of all of them into the ground. A ground junction of each would add
+// a current that runs down one end, through the ground and up another, on no
+// wire at all: it radiates nothing, and the solution would leave it
+// undetermined. Those further ends are listed in Sharing: each still stands
+// in the soil with its own foot, and a loss of the soil at the feet is
+// reckoned over all of them (the ground current divides among the feet as
+// among impedances in parallel).
 class GNDConnection {
 public:
     Wire* wire = nullptr;
     TConnection WirePoint = START;
     GNDConnection* Next = nullptr;
+    std::vector<GroundedEnd> Sharing;  // the other grounded ends joined to this one
 
     GNDConnection() = default;
     void Put(Wire& w, const TConnection& tconnection);

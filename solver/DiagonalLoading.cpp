@@ -116,11 +116,28 @@ void AddGroundLossImpedance(WireList* wirelist, ConnectList* connectlist, GNDCon
     // screen that the model does not describe); the elements above keep the
     // loss of the soil, or of the screen, under them.
     if (cfg.bZeroOhmGNDs) return;
+    auto footLoss = [&](const Wire* w, TConnection end) {
+        double x0, y0, z0, dx, dy, dz;
+        w->CurveXYZ(EndParameter(w, end), x0, y0, z0, dx, dy, dz);
+        return loss(x0, y0, 0.0, 0.0, w->radius);
+    };
     for (GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next, ++u) {
         if (u >= n) continue;
-        Wire* w = g->wire;
-        double x0, y0, z0, dx, dy, dz;
-        w->CurveXYZ(EndParameter(w, g->WirePoint), x0, y0, z0, dx, dy, dz);
-        Z[u][u] += loss(x0, y0, 0.0, 0.0, w->radius);
+        dComplex Zg = footLoss(g->wire, g->WirePoint);
+        // Grounded ends that share the junction each take their own foot's
+        // loss: the ground current divides among them as among impedances
+        // in parallel (a current that runs down one and up another meets
+        // nothing else), so the junction sees them in parallel.
+        if (!g->Sharing.empty()) {
+            bool shorted = Zg.Re == 0.0 && Zg.Im == 0.0;
+            dComplex Y = shorted ? dComplex{0.0, 0.0} : cinv(Zg);
+            for (const GroundedEnd& e : g->Sharing) {
+                const dComplex Ze = footLoss(e.wire, e.end);
+                if (Ze.Re == 0.0 && Ze.Im == 0.0) shorted = true;
+                if (!shorted) Y += cinv(Ze);
+            }
+            Zg = shorted ? dComplex{0.0, 0.0} : cinv(Y);
+        }
+        Z[u][u] += Zg;
     }
 }

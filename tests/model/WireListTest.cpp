@@ -2,6 +2,7 @@
 // ground junctions, rebuilding after a deletion, and the 16-bit counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/WireList.h"
@@ -204,6 +206,71 @@ TEST_F(WireListTest, GroundJunctionsInListOrderWithoutEmptyingFirst) {
     ground.Clear();
     EXPECT_EQ(ground.AllGND, 0);
     EXPECT_EQ(ground.location, nullptr);
+}
+
+// Wire ends that meet on the ground are joined to one another already: one
+// ground junction serves them all, held by the first grounded end of the
+// list, the others named in its Sharing. A ground junction of each would
+// leave a current down one wire, through the ground and up another, that
+// nothing determines.
+TEST_F(WireListTest, WireEndsMeetingOnTheGroundShareOneGroundJunction) {
+    struct Spec {
+        Point3Dd a, b;
+        double r;
+    };
+    // A ground junction: the position and end of its holder, then those of the ends sharing it.
+    using End = std::pair<int, TConnection>;
+    using Held = std::pair<End, std::vector<End>>;
+    struct Case {
+        const char* name;
+        std::vector<Spec> wires;
+        std::vector<Held> want;
+    };
+    const double off = 0.3 * kTol;  // inside both the joining and the grounding tolerance
+    const Case cases[] = {
+        {"loop on a stake",
+         {{{0, 0, 0}, {5, 0, 1.5}, kR}, {{0, 0, 0}, {-5, 0, 1.5}, kR}, {{5, 0, 1.5}, {-5, 0, 1.5}, kR}},
+         {{{0, START}, {{1, START}}}}},
+        {"reversed", {{{5, 0, 1.5}, {0, 0, 0}, kR}, {{-5, 0, 1.5}, {0, 0, 0}, kR}}, {{{0, END}, {{1, END}}}}},
+        {"start meets end",
+         {{{5, 0, 1.5}, {0, 0, 0}, kR}, {{0, 0, 0}, {-5, 0, 1.5}, kR}},
+         {{{0, END}, {{1, START}}}}},
+        {"three wires",
+         {{{0, 0, 0}, {1, 0, 1}, kR}, {{0, 0, 0}, {0, 1, 1}, kR}, {{-1, -1, 1}, {0, 0, 0}, kR}},
+         {{{0, START}, {{1, START}, {2, END}}}}},
+        {"offset foot, other radius",
+         {{{0, 0, 0}, {1, 0, 1}, kR}, {{off, 0, 0.5 * off}, {-1, 0, 1}, 2 * kR}},
+         {{{0, START}, {{1, START}}}}},
+        {"chain lying on the ground",
+         {{{0, 0, 0}, {1, 0, 0}, kR}, {{1, 0, 0}, {2, 0, 0}, kR}},
+         {{{0, START}, {}}, {{0, END}, {{1, START}}}, {{1, END}, {}}}},
+        // Grounded apart, or joined above the ground: a ground junction each.
+        {"feet apart",
+         {{{0, 0, 0}, {1, 0, 1}, kR}, {{3 * kTol, 0, 0}, {-1, 0, 1}, kR}},
+         {{{0, START}, {}}, {{1, START}, {}}}},
+        {"joined above",
+         {{{0, 0, 1}, {1, 0, 2}, kR}, {{0, 0, 1}, {-1, 0, 2}, kR}, {{0, 0, 0}, {0, 0, 1}, kR}},
+         {{{2, START}, {}}}},
+        {"single wire", {{{0, 0, 0}, {0, 0, 1}, kR}}, {{{0, START}, {}}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Wire*> listed;
+        for (const Spec& w : c.wires) listed.push_back(Add(Line(w.a, w.b, 3, w.r)));
+        auto position = [&](const Wire* w) {
+            return static_cast<int>(std::find(listed.begin(), listed.end(), w) - listed.begin());
+        };
+        ASSERT_TRUE(wires.AddAllGNDConnect(&ground)) << c.name;
+        std::vector<Held> got;
+        for (GNDConnection* g = ground.location; g != nullptr; g = g->Next) {
+            Held h{{position(g->wire), g->WirePoint}, {}};
+            for (const GroundedEnd& e : g->Sharing) h.second.emplace_back(position(e.wire), e.end);
+            got.push_back(h);
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+        EXPECT_EQ(ground.AllGND, c.want.size()) << c.name;
+        TearDown();
+        SetUp();
+    }
 }
 
 // A small frame of wires meeting in every end pairing, a star and a loose wire.
