@@ -52,6 +52,7 @@ void NecImporter::Run(std::string deckText) {
     PassWiresAboveGround();
     PassWiresOnReflectionGround();
     PassCoincidentWires();
+    PassOverlappingWires();
     PassMiddleJoints();
     PassRaisedWires();
     PassLongestSegment();
