@@ -575,12 +575,22 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
     std::vector<std::size_t> firstPiece;
     double longest = 0.0, largest = 0.0, bowMax = 0.0;
     for (const Wire* w = wirelist.location; w != nullptr; w = w->Next) {
-        const WireShape s = ShapeOf(*w);
+        // A curved piece is measured as chords of an eighth of it, whose
+        // bow is a sixty-fourth of the piece's: the stretch is that of the
+        // curves, not of their chords widened by the bow.
         firstPiece.push_back(pieces.size());
-        for (std::size_t k = 0; k + 1 < s.nodes.size(); ++k) {
-            pieces.push_back({wires.size(), k, s.nodes[k], s.nodes[k + 1], s.bow[k]});
-            longest = std::max(longest, PointDistance(s.nodes[k], s.nodes[k + 1]));
-            bowMax = std::max(bowMax, s.bow[k]);
+        const int split = w->twire == LINE ? 1 : 8;
+        const int count = (w->Segments + 1) * split;
+        const double step = w->Ds / split;
+        Point3Dd a = CurvePoint(*w, w->Smin);
+        for (int k = 0; k < count; ++k) {
+            const Point3Dd b = CurvePoint(*w, w->Smin + (k + 1) * step);
+            const double bow =
+                split == 1 ? 0.0 : PointDistance(CurvePoint(*w, w->Smin + (k + 0.5) * step), 0.5 * (a + b));
+            pieces.push_back({wires.size(), static_cast<std::size_t>(k), a, b, bow});
+            longest = std::max(longest, PointDistance(a, b));
+            bowMax = std::max(bowMax, bow);
+            a = b;
         }
         largest = std::max(largest, std::fabs(w->radius));
         wires.push_back(w);
@@ -593,20 +603,60 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
     // by pair (the earlier wire first), side and piece.
     std::map<std::tuple<std::size_t, std::size_t, int, std::size_t>, std::vector<std::pair<double, double>>>
         parts;
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-        const Piece& x = pieces[p];
-        for (const std::size_t q : grid.Near(0.5 * (x.a + x.b))) {
-            const Piece& y = pieces[q];
-            if (y.wire <= x.wire) continue;
-            const double reach = std::max(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius));
-            if (ChordDistance(x.a, x.b, y.a, y.b) > reach + x.bow + y.bow) continue;
-            double t0 = 0.0, t1 = 0.0;
-            if (PartWithin(x.a, x.b, y.a, y.b, reach + y.bow, t0, t1))
-                parts[{x.wire, y.wire, 0, x.k}].emplace_back(t0, t1);
-            if (PartWithin(y.a, y.b, x.a, x.b, reach + x.bow, t0, t1))
-                parts[{x.wire, y.wire, 1, y.k}].emplace_back(t0, t1);
+    // A chord crossing the line of another at the angle theta lies within
+    // reach of it along at most 2 reach / sin(theta): pairs of wires whose
+    // bounds do not add up to the stretch (the radials of one hub) are left
+    // before the exact parts are measured.
+    auto bound = [](const Piece& x, const Piece& y, double reach) {
+        const Point3Dd u = x.b - x.a, v = y.b - y.a;
+        const double lu = std::sqrt(Dot(u, u)), lv = std::sqrt(Dot(v, v));
+        const Point3Dd c = Cross(u, v);
+        const double sine = lu > 0.0 && lv > 0.0 ? std::sqrt(Dot(c, c)) / (lu * lv) : 0.0;
+        const double widest = 2.0 * (reach + x.bow + y.bow);
+        return std::make_pair(sine * lu > widest ? widest / sine : lu,
+                              sine * lv > widest ? widest / sine : lv);
+    };
+    // The stretch a pair must share: OVERLAP_RADII of the larger radius, and
+    // OVERLAP_SHARE of the shorter wire, so that wires that only leave one
+    // joint at a small angle (the radials of a hub) do not count.
+    std::vector<double> lengths(wires.size(), 0.0);
+    for (const Piece& pc : pieces) lengths[pc.wire] += PointDistance(pc.a, pc.b);
+    auto needed = [&](std::size_t i, std::size_t j) {
+        const double reach = std::max(std::fabs(wires[i]->radius), std::fabs(wires[j]->radius));
+        return std::max(OVERLAP_RADII * reach, OVERLAP_SHARE * std::min(lengths[i], lengths[j]));
+    };
+    auto key = [&](std::size_t i, std::size_t j) { return i * wires.size() + j; };
+    // Each near pair of pieces, once, the earlier wire's first.
+    auto forNear = [&](auto&& f) {
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            const Piece& x = pieces[p];
+            for (const std::size_t q : grid.Near(0.5 * (x.a + x.b))) {
+                const Piece& y = pieces[q];
+                if (y.wire <= x.wire) continue;
+                const double reach =
+                    std::max(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius));
+                if (ChordDistance(x.a, x.b, y.a, y.b) > reach + x.bow + y.bow) continue;
+                f(x, y, reach);
+            }
         }
-    }
+    };
+    std::unordered_map<std::size_t, std::pair<double, double>> bounds;
+    forNear([&](const Piece& x, const Piece& y, double reach) {
+        const auto b = bound(x, y, reach);
+        auto& sum = bounds[key(x.wire, y.wire)];
+        sum.first += b.first;
+        sum.second += b.second;
+    });
+    forNear([&](const Piece& x, const Piece& y, double reach) {
+        const auto& sum = bounds[key(x.wire, y.wire)];
+        const double least = needed(x.wire, y.wire);
+        if (!(sum.first > least && sum.second > least)) return;
+        double t0 = 0.0, t1 = 0.0;
+        if (PartWithin(x.a, x.b, y.a, y.b, reach + y.bow, t0, t1))
+            parts[{x.wire, y.wire, 0, x.k}].emplace_back(t0, t1);
+        if (PartWithin(y.a, y.b, x.a, x.b, reach + x.bow, t0, t1))
+            parts[{x.wire, y.wire, 1, y.k}].emplace_back(t0, t1);
+    });
     std::map<std::pair<std::size_t, std::size_t>, std::pair<double, double>> shared;
     for (auto& [key, list] : parts) {
         const auto [i, j, side, k] = key;

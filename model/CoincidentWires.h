@@ -85,9 +85,13 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
                                                  const std::vector<CoincidentGroup>& groups, bool ground);
 
 // Two wires that lie on each other along a stretch of more than
-// OVERLAP_RADII of the larger radius (each within that radius of the other
-// along it) without lying on each other along their whole length.
+// OVERLAP_RADII of the larger radius and more than OVERLAP_SHARE of the
+// shorter wire's length (each within the larger radius of the other along
+// it) without lying on each other along their whole length. The share keeps
+// out wires that leave one joint at a small angle, as the radials of a hub:
+// they lie within a radius of each other only near the joint.
 constexpr double OVERLAP_RADII = 10.0;
+constexpr double OVERLAP_SHARE = 0.1;
 
 struct Overlap {
     const Wire* a;  // the earlier in the list
