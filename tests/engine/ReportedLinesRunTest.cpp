@@ -275,8 +275,8 @@ TEST(MiddleJointRun, NamedWithBothLinesAndStatusTwo) {
         r.out.find(
             "NOT BUILT\n----------------------------\nLine 4: an end of the wire of tag 2 in GW lies at "
             "(0, 0, 0), on the boundary between segments 5 and 6 of the 10 segments of the wire of tag "
-            "1 in GW of line 3, where it is not joined (wires are joined at their ends only): split "
-            "that wire there into two GW cards.\n"),
+            "1 in GW of line 3 (within 0.05 of the sum of the two radii), where it is not joined: this "
+            "engine joins wires at their ends only; split that wire there into two GW cards.\n"),
         std::string::npos)
         << r.out;
     EXPECT_TRUE(fs::exists(dir / "ant_Results.csv"));
