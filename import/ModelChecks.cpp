@@ -362,8 +362,8 @@ void NecImporter::PassCoincidentWires() {
         bool sigmaDiffers = false;
         for (const Wire* w : all) sigmaDiffers = sigmaDiffers || w->Resistivity != all.front()->Resistivity;
         if (sigmaDiffers && sigma != nullptr) {
-            about += " Carried over: " + CardText("conductivity", ConductivityLine(sigma), "LD 5") + " of " +
-                     WireOfLine(sigma) +
+            about += " The conductor takes " + CardText("conductivity", ConductivityLine(sigma), "LD 5") +
+                     " of " + WireOfLine(sigma) +
                      ", the lowest given (a wire without LD 5 is perfect only by default)";
             std::vector<std::string> left;
             for (const Wire* w : all)
@@ -384,7 +384,7 @@ void NecImporter::PassCoincidentWires() {
                 if (w->CoatingThickness > 0.0 && (w != coat || !clears))
                     left.push_back(CardText("coating", CoatingLine(w), "IS") + " of " + WireOfLine(w));
             if (clears)
-                about += " Carried over: " + CardText("coating", CoatingLine(coat), "IS") + " of " +
+                about += " The conductor takes " + CardText("coating", CoatingLine(coat), "IS") + " of " +
                          WireOfLine(coat) + ", the outermost, around the conductor";
             about += left.empty() ? "."
                                   : (clears ? "; left out: " : " Left out: ") + list(left) +
@@ -403,7 +403,8 @@ void NecImporter::PassCoincidentWires() {
                              PairText(one, two) +
                                  ": the two carry one current between them and are solved as one conductor, "
                                  "the " +
-                                 (keptFirst ? "first" : "second") + " kept, with the joints of both." +
+                                 (keptFirst ? "first" : "second") + " kept, with the joints of " +
+                                 (g.dropped.size() == 1 ? "both." : "all.") +
                                  (d == 0 ? about : std::string())});
             ++pairCount;
         }

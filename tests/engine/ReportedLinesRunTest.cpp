@@ -260,8 +260,8 @@ TEST(ReportedLineRun, ByteOrderMarkOfThePathFileIsDropped) {
 
 namespace {
 
-// A monopole standing on the middle node of a wire of ten segments: other
-// engines join it there, this one joins wires at their ends only. The run
+// A monopole standing on the middle node of a wire of ten segments, where a
+// joint was meant: wires are joined at their ends only. The run
 // goes on with the model as read, names the joint with both card lines
 // under NOT BUILT and ends with status 2.
 TEST(MiddleJointRun, NamedWithBothLinesAndStatusTwo) {

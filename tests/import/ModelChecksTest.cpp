@@ -486,9 +486,9 @@ TEST(CoincidentWires, PairsPastTheFifthAreCounted) {
 }
 
 // ---------------------------------------------------------------------------
-// A wire end on a segment boundary in the middle of another wire, where other
-// engines join it and this one does not, is named under NOT BUILT with both
-// card lines and the boundary; nothing in the model changes.
+// A wire end on a segment boundary in the middle of another wire, where it
+// is not joined (wires are joined at their ends only), is named under NOT
+// BUILT with both card lines and the boundary; nothing in the model changes.
 
 struct JointCase {
     const char* name;
