@@ -13,6 +13,8 @@
 
 #include "EMMath64/Geometry.h"
 #include "import/NecImporter.h"
+#include "model/CoincidentWires.h"
+#include "model/SpatialIndex.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 
@@ -83,108 +85,8 @@ bool RisesMoreThanItRuns(const Wire& w) {
 }
 
 // Whether an end of the wire lies on the plane z = 0 as a ground junction's
-// does (a closed curve has no end).
-bool WireEndOnGround(const Wire& w) {
-    if (w.twire == CIRCLE || w.twire == ELLIPSE) return false;
-    const double margin = GROUND_MARGIN_RADII * w.radius;
-    return std::fabs(w.p1.z) < margin || std::fabs(w.p2.z) < margin;
-}
-
-// The nodes of a wire (its ends included) and the midpoints of its pieces
-// on the curve, with how far each piece's curve bows out from its chord.
-struct WireShape {
-    std::vector<Point3Dd> nodes;
-    std::vector<Point3Dd> middles;
-    std::vector<double> bow;
-};
-
-Point3Dd CurvePoint(const Wire& w, double s) {
-    Point3Dd p{}, d{};
-    w.CurveXYZ(s, p.x, p.y, p.z, d.x, d.y, d.z);
-    return p;
-}
-
-WireShape ShapeOf(const Wire& w) {
-    WireShape shape;
-    const int pieces = w.Segments + 1;
-    for (int k = 0; k <= pieces; ++k) shape.nodes.push_back(CurvePoint(w, w.Smin + k * w.Ds));
-    for (int k = 0; k < pieces; ++k) {
-        const Point3Dd m = CurvePoint(w, w.Smin + (k + 0.5) * w.Ds);
-        shape.middles.push_back(m);
-        shape.bow.push_back(PointDistance(m, 0.5 * (shape.nodes[k] + shape.nodes[k + 1])));
-    }
-    return shape;
-}
-
-// Distance from p to the chord from a to b.
-double DistanceToPiece(const Point3Dd& p, const Point3Dd& a, const Point3Dd& b) {
-    const Point3Dd ab = b - a;
-    const double ll = Dot(ab, ab);
-    const double t = ll > 0.0 ? std::clamp(Dot(p - a, ab) / ll, 0.0, 1.0) : 0.0;
-    return PointDistance(p, a + t * ab);
-}
-
-// Whether p lies within reach of piece k of the wire, the reach widened by
-// how far that piece's curve bows out from its chord.
-bool NearPiece(const Point3Dd& p, const WireShape& w, std::size_t k, double reach) {
-    return DistanceToPiece(p, w.nodes[k], w.nodes[k + 1]) <= reach + w.bow[k];
-}
-
-// A piece of the wire within reach of p, searched outward from the piece
-// `from`; false when there is none. Along two wires that lie on each other
-// the piece near the next point is next to the one near the last point, so
-// a walk along a wire of n pieces costs about n tests, not n squared.
-bool FindPieceNear(const Point3Dd& p, const WireShape& w, double reach, std::size_t& from) {
-    const std::size_t pieces = w.bow.size();
-    for (std::size_t d = 0; d < pieces; ++d) {
-        if (from + d < pieces && NearPiece(p, w, from + d, reach)) {
-            from += d;
-            return true;
-        }
-        if (d > 0 && d <= from && NearPiece(p, w, from - d, reach)) {
-            from -= d;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether every node and every piece middle of a, in their order along a,
-// lies within reach of b.
-bool LiesAlong(const WireShape& a, const WireShape& b, double reach) {
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < a.nodes.size(); ++k) {
-        if (!FindPieceNear(a.nodes[k], b, reach, at)) return false;
-        if (k < a.middles.size() && !FindPieceNear(a.middles[k], b, reach, at)) return false;
-    }
-    return true;
-}
-
-// A cell of a cubic grid over space, of the given edge, as a hash key. The
-// index saturates far beyond any model, where cells merge harmlessly.
-struct Cell {
-    std::int64_t i, j, k;
-    bool operator==(const Cell& o) const { return i == o.i && j == o.j && k == o.k; }
-};
-
-struct CellHash {
-    std::size_t operator()(const Cell& c) const {
-        std::uint64_t h = static_cast<std::uint64_t>(c.i) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(c.j) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-        h ^= static_cast<std::uint64_t>(c.k) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return static_cast<std::size_t>(h);
-    }
-};
-
-std::int64_t CellIndex(double x, double edge) {
-    const double q = std::floor(x / edge);
-    constexpr double LIMIT = 4.0e18;
-    return static_cast<std::int64_t>(std::clamp(q, -LIMIT, LIMIT));
-}
-
-Cell CellOf(const Point3Dd& p, double edge) {
-    return {CellIndex(p.x, edge), CellIndex(p.y, edge), CellIndex(p.z, edge)};
-}
+// does.
+bool WireEndOnGround(const Wire& w) { return EndOnGround(w, START) || EndOnGround(w, END); }
 
 }  // namespace
 
@@ -337,167 +239,236 @@ bool CarriesLineEnd(const Wire& w) {
     return false;
 }
 
-bool CarriesLoad(const Wire& w) {
-    for (const Load* l = w.Load1; l != nullptr; l = l->Next)
-        if (l->tload != PORT) return true;
-    return false;
+// "the load of line 12 (LD)", or without a line for a wire that no card of
+// its own made.
+std::string CardText(const char* what, long long line, const char* card) {
+    return std::string("the ") + what + (line > 0 ? " of line " + std::to_string(line) : std::string()) +
+           " (" + card + ")";
 }
 
 }  // namespace
+
+long long NecImporter::LoadLine(const Wire* w, WORD pos) const {
+    const auto origin = wireOrigins_.find(w);
+    if (origin == wireOrigins_.end() || !(origin->second.tag > 0.0)) return 0;
+    // A later card at the same segment replaces the load of an earlier one.
+    long long line = 0;
+    for (const LoadEntry& e : TakenLoads()) {
+        const bool lumped = e.LoadType == 0.0 || e.LoadType == 1.0 || e.LoadType == 4.0;
+        if (Applies(e) && lumped && e.LoadWireTag == origin->second.tag && e.SegPosL > 0.0 &&
+            e.SegPosL <= w->Segments && static_cast<WORD>(e.SegPosL - 1.0) == pos)
+            line = e.CardLine;
+    }
+    return line;
+}
+
+long long NecImporter::ConductivityLine(const Wire* w) const {
+    const auto origin = wireOrigins_.find(w);
+    if (origin == wireOrigins_.end() || !(origin->second.tag > 0.0)) return 0;
+    // As the wire took it: the first of its tag, else the first of tag 0.
+    for (const double t : {origin->second.tag, 0.0})
+        for (const LoadEntry& e : TakenLoads())
+            if (Applies(e) && e.LoadWireTag == t && e.LoadType == 5.0 && e.Rvector > 0.0 &&
+                std::isfinite(1.0 / e.Rvector))
+                return e.CardLine;
+    return 0;
+}
+
+long long NecImporter::CoatingLine(const Wire* w) const {
+    const auto origin = wireOrigins_.find(w);
+    if (origin == wireOrigins_.end() || !(origin->second.tag > 0.0)) return 0;
+    for (const double t : {origin->second.tag, 0.0})
+        for (const InsulationEntry& e : TakenCoatings())
+            if (Applies(e) && e.InsuWireTag == t && e.InsuRadius > std::fabs(w->radius)) return e.CardLine;
+    return 0;
+}
+
+std::string NecImporter::WireOfLine(const Wire* w) const {
+    const long long line = WireLine(w);
+    return WireName(w) + (line > 0 ? " of line " + std::to_string(line) : std::string());
+}
 
 void NecImporter::PassCoincidentWires() {
     // Two wires in one place, each lying along the other within the larger
     // of their radii, are one conductor: they carry one current between them.
     // Solved as two, the matrix of their pieces is singular in theory, and
     // with pieces that do not match its near-null modes spoil the figures;
-    // their losses would be halved too. So each group of such wires is solved
-    // as one of them, the others left out of the model. A source or a line
-    // end on one of them is shorted by the other and the figures would mean
-    // nothing: such a pair is refused by the lines of the cards that made it.
-    //
-    // Wires that lie along each other share their ends (within that radius),
-    // so a wire is compared only with the wires that have an end in the cells
-    // next to one of its own ends, in a grid whose cells are as wide as the
-    // largest radius. Of its two ends the one with fewer neighbours is taken,
-    // so that the hub of many radials costs no more than their outer ends.
+    // their losses would be halved too. The model merges each group of such
+    // wires into one conductor, which keeps their joints, loads, conductivity
+    // and coating; here the merge is worded. A source or a line end on one of
+    // them is shorted by the other and the figures would mean nothing: such a
+    // pair is refused by the lines of the cards that made it, and so is a pair
+    // whose joints one conductor cannot keep.
     if (!refusal_.empty()) return;
-    std::vector<Wire*> wires;
-    double edge = 0.0;
-    for (Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
-        wires.push_back(w);
-        edge = std::max(edge, std::fabs(w->radius));
+    const std::vector<CoincidentGroup> groups = FindCoincidentWires(*wirelist_, *connectlist_, GroundPlane());
+    if (groups.empty()) return;
+    for (const CoincidentGroup& g : groups) {
+        if (g.fed == nullptr) continue;
+        const Wire* other = g.fed == g.kept ? g.dropped.front() : g.kept;
+        refusal_ = ShortedText(g.fed, other);
+        return;
     }
-    if (wires.size() < 2 || !(edge > 0.0) || !std::isfinite(edge)) return;
-    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> byEnd;
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        const Cell a = CellOf(wires[i]->p1, edge), b = CellOf(wires[i]->p2, edge);
-        byEnd[a].push_back(i);
-        if (!(b == a)) byEnd[b].push_back(i);
-    }
-    // The lists of the 27 cells around p.
-    auto around = [&](const Point3Dd& p) {
-        std::vector<const std::vector<std::size_t>*> lists;
-        const Cell c = CellOf(p, edge);
-        for (std::int64_t di = -1; di <= 1; ++di)
-            for (std::int64_t dj = -1; dj <= 1; ++dj)
-                for (std::int64_t dk = -1; dk <= 1; ++dk) {
-                    const auto found = byEnd.find({c.i + di, c.j + dj, c.k + dk});
-                    if (found != byEnd.end()) lists.push_back(&found->second);
-                }
-        return lists;
-    };
-    auto count = [](const std::vector<const std::vector<std::size_t>*>& lists) {
-        std::size_t n = 0;
-        for (const auto* l : lists) n += l->size();
-        return n;
-    };
-    std::unordered_map<std::size_t, WireShape> shapes;
-    auto shape = [&](std::size_t i) -> const WireShape& {
-        auto it = shapes.find(i);
-        if (it == shapes.end()) it = shapes.emplace(i, ShapeOf(*wires[i])).first;
-        return it->second;
-    };
-    std::vector<std::size_t> group(wires.size());
-    for (std::size_t i = 0; i < group.size(); ++i) group[i] = i;
-    const auto root = [&group](std::size_t i) {
-        while (group[i] != i) i = group[i] = group[group[i]];
-        return i;
-    };
-    bool anyPair = false;
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        const Wire& a = *wires[i];
-        auto lists = around(a.p1);
-        auto other = around(a.p2);
-        if (count(other) < count(lists)) lists.swap(other);
-        for (const auto* list : lists)
-            for (const std::size_t j : *list) {
-                if (j <= i || root(i) == root(j)) continue;
-                const Wire& b = *wires[j];
-                const double reach = std::max(std::fabs(a.radius), std::fabs(b.radius));
-                // The ends pair up, in either direction.
-                const bool ends =
-                    (PointDistance(a.p1, b.p1) <= reach && PointDistance(a.p2, b.p2) <= reach) ||
-                    (PointDistance(a.p1, b.p2) <= reach && PointDistance(a.p2, b.p1) <= reach);
-                if (!ends || !LiesAlong(shape(i), shape(j), reach) || !LiesAlong(shape(j), shape(i), reach))
-                    continue;
-                const bool aFed = CarriesSource(a) || CarriesLineEnd(a);
-                const bool bFed = CarriesSource(b) || CarriesLineEnd(b);
-                if (aFed || bFed) {
-                    refusal_ = ShortedText(&a, &b);
-                    return;
-                }
-                group[root(j)] = root(i);
-                anyPair = true;
-            }
-    }
-    if (!anyPair) return;
+    for (const CoincidentGroup& g : groups)
+        for (const GroupLoad& l : g.loads) {
+            if (l.fate != LoadFate::DIFFERENT) continue;
+            std::vector<std::string> lines;
+            for (const GroupLoad& m : g.loads)
+                if (m.fate == LoadFate::DIFFERENT)
+                    lines.push_back(CardText("load", LoadLine(m.wire, m.pos), "LD") + " on " +
+                                    WireOfLine(m.wire));
+            const Wire* other = l.wire == g.kept ? g.dropped.front() : g.kept;
+            std::string text =
+                PairText(l.wire, other) + ": each carries a load at one place, but not the same one (";
+            for (std::size_t n = 0; n < lines.size(); ++n) text += (n > 0 ? "; " : "") + lines[n];
+            refusal_ = text + "), and no one load stands for loads in parallel there: write the load once.";
+            return;
+        }
 
-    // The wire that stands for its group: one without a load, which the
-    // others bypass; then the thickest, within which the others lie; then
-    // the first in the list.
-    std::vector<std::size_t> kept(wires.size(), SIZE_MAX);
-    auto better = [&](std::size_t x, std::size_t y) {
-        const bool xLoad = CarriesLoad(*wires[x]), yLoad = CarriesLoad(*wires[y]);
-        if (xLoad != yLoad) return !xLoad;
-        const double rx = std::fabs(wires[x]->radius), ry = std::fabs(wires[y]->radius);
-        if (rx != ry) return rx > ry;
-        return x < y;
+    // Everything said of a group is worded while its wires still exist.
+    struct Named {
+        long long first, second;  // the lower card line first
+        std::string text;
     };
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        std::size_t& k = kept[root(i)];
-        if (k == SIZE_MAX || better(i, k)) k = i;
+    std::vector<Named> named;
+    std::vector<std::vector<std::string>> unjoinedText(groups.size());
+    std::size_t pairCount = 0;
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        const CoincidentGroup& g = groups[gi];
+        std::string about;
+        // Lumped loads: in parallel where every wire carries the same load,
+        // else bypassed by a wire that runs past unloaded.
+        std::vector<std::string> parallel, bypassed;
+        for (const GroupLoad& l : g.loads) {
+            const std::string load = CardText("load", LoadLine(l.wire, l.pos), "LD") + " on segment " +
+                                     std::to_string(l.pos + 1) + " of " + WireOfLine(l.wire);
+            (l.fate == LoadFate::PARALLEL ? parallel : bypassed).push_back(load);
+        }
+        auto list = [](const std::vector<std::string>& items) {
+            std::string text;
+            for (std::size_t n = 0; n < items.size(); ++n)
+                text += (n == 0 ? "" : n + 1 == items.size() ? " and " : ", ") + items[n];
+            return text;
+        };
+        if (!parallel.empty())
+            about += " Carried over: " + list(parallel) +
+                     ", in parallel at one place, as the one load of their parallel combination.";
+        if (!bypassed.empty())
+            about +=
+                " Left out: " + list(bypassed) + ", bypassed by a wire of the pair that runs past unloaded.";
+        // The conductivity and the coating that the conductor takes, and those it does not.
+        std::vector<const Wire*> all{g.kept};
+        all.insert(all.end(), g.dropped.begin(), g.dropped.end());
+        const Wire* sigma = g.conductivityFrom;
+        bool sigmaDiffers = false;
+        for (const Wire* w : all) sigmaDiffers = sigmaDiffers || w->Resistivity != all.front()->Resistivity;
+        if (sigmaDiffers && sigma != nullptr) {
+            about += " The conductor takes " + CardText("conductivity", ConductivityLine(sigma), "LD 5") +
+                     " of " + WireOfLine(sigma) +
+                     ", the lowest given (a wire without LD 5 is perfect only by default)";
+            std::vector<std::string> left;
+            for (const Wire* w : all)
+                if (w->Resistivity > 0.0 && w->Resistivity != sigma->Resistivity)
+                    left.push_back(CardText("conductivity", ConductivityLine(w), "LD 5") + " of " +
+                                   WireOfLine(w));
+            about += left.empty() ? "." : "; left out: " + list(left) + ".";
+        }
+        const Wire* coat = g.coatingFrom;
+        bool coatDiffers = false;
+        for (const Wire* w : all)
+            coatDiffers = coatDiffers || w->CoatingThickness != all.front()->CoatingThickness ||
+                          w->Permittivity != all.front()->Permittivity || w->radius != all.front()->radius;
+        if (coat != nullptr && coatDiffers) {
+            const bool clears = std::fabs(coat->radius) + coat->CoatingThickness > std::fabs(g.kept->radius);
+            std::vector<std::string> left;
+            for (const Wire* w : all)
+                if (w->CoatingThickness > 0.0 && (w != coat || !clears))
+                    left.push_back(CardText("coating", CoatingLine(w), "IS") + " of " + WireOfLine(w));
+            if (clears)
+                about += " The conductor takes " + CardText("coating", CoatingLine(coat), "IS") + " of " +
+                         WireOfLine(coat) + ", the outermost, around the conductor";
+            about += left.empty() ? "."
+                                  : (clears ? "; left out: " : " Left out: ") + list(left) +
+                                        (clears ? ", inside it." : ", inside the conductor kept.");
+        }
+        for (std::size_t d = 0; d < g.dropped.size(); ++d) {
+            const Wire* one = g.kept;
+            const Wire* two = g.dropped[d];
+            unjoinedText[gi].push_back(PairText(one, two) +
+                                       ": the ends of the two meet joints that one conductor cannot meet at "
+                                       "once; make their ends meet the same joints, or remove one of them.");
+            const bool keptFirst = WireLine(one) <= WireLine(two);
+            const long long a = std::min(WireLine(one), WireLine(two)),
+                            b = std::max(WireLine(one), WireLine(two));
+            named.push_back({a, b,
+                             PairText(one, two) +
+                                 ": the two carry one current between them and are solved as one conductor, "
+                                 "the " +
+                                 (keptFirst ? "first" : "second") + " kept, with the joints of " +
+                                 (g.dropped.size() == 1 ? "both." : "all.") +
+                                 (d == 0 ? about : std::string())});
+            ++pairCount;
+        }
     }
-    // Each wire left out, with the wire that stands for it, named in the
-    // order of their card lines.
-    std::vector<std::pair<const Wire*, Wire*>> pairs;
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        const std::size_t k = kept[root(i)];
-        if (i != k) pairs.emplace_back(wires[k], wires[i]);
+    std::stable_sort(named.begin(), named.end(), [](const Named& x, const Named& y) {
+        return std::make_pair(x.first, x.second) < std::make_pair(y.first, y.second);
+    });
+
+    std::vector<const Wire*> dropped;
+    for (const CoincidentGroup& g : groups) dropped.insert(dropped.end(), g.dropped.begin(), g.dropped.end());
+    const auto unjoined = MergeCoincidentWires(*wirelist_, *connectlist_, groups, GroundPlane());
+    for (const Wire* w : dropped) {
+        wireOrigins_.erase(w);
+        --wireCount_;
     }
-    const auto lines = [this](const std::pair<const Wire*, Wire*>& p) {
-        const long long a = WireLine(p.first), b = WireLine(p.second);
-        return std::make_pair(std::min(a, b), std::max(a, b));
-    };
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [&](const auto& x, const auto& y) { return lines(x) < lines(y); });
-    for (std::size_t n = 0; n < pairs.size() && n < NAMED_LINES; ++n) {
-        const Wire* one = pairs[n].first;
-        const Wire* two = pairs[n].second;
-        const bool keptFirst = WireLine(one) <= WireLine(two);
-        std::string text = PairText(one, two) +
-                           ": the two carry one current between them and are solved as one conductor, the " +
-                           (keptFirst ? "first" : "second") + " alone.";
-        // When both carry loads the deck does not say whether they sit in
-        // parallel at one point or each is bypassed by the other wire: the
-        // kept wire's loads stand, and the caution says so.
-        const char* keptName = keptFirst ? "first" : "second";
-        const char* leftName = keptFirst ? "second" : "first";
-        if (CarriesLoad(*two) && CarriesLoad(*one))
-            text += std::string(" Both carry a load (LD): the load on the ") + keptName +
-                    " is kept, and the load on the " + leftName + " is left out.";
-        else if (CarriesLoad(*two))
-            text +=
-                std::string(" The load (LD) on the ") + leftName + " is bypassed by the " + keptName + ".";
-        cautions_.push_back(text);
+    modelExtentKnown_ = false;
+    if (unjoined) {
+        refusal_ = unjoinedText.at(unjoined->group).at(unjoined->dropped);
+        return;
     }
-    if (pairs.size() > NAMED_LINES) {
-        const std::size_t more = pairs.size() - NAMED_LINES;
+    for (std::size_t n = 0; n < named.size() && n < NAMED_LINES; ++n) cautions_.push_back(named[n].text);
+    if (pairCount > NAMED_LINES) {
+        const std::size_t more = pairCount - NAMED_LINES;
         cautions_.push_back("And " + std::to_string(more) + (more == 1 ? " more pair" : " more pairs") +
                             " of wires lie on each other, each solved as one conductor.");
     }
-    std::vector<Wire*> dropped;
-    for (const auto& p : pairs) dropped.push_back(p.second);
-    for (Wire* w : dropped) {
-        wireOrigins_.erase(w);
-        WireList::SelectedWire = w;
-        // Fewer wires never need more junctions than the list held before;
-        // the junctions are rebuilt once for all of them.
-        wirelist_->DelWire(nullptr);
-        --wireCount_;
+}
+
+void NecImporter::PassOverlappingWires() {
+    // Two wires that lie on each other along a part of their length carry
+    // one current along that stretch, and solved as two the matrix of their
+    // pieces there is singular in theory: the currents have no meaningful
+    // solution. Merging them would need both wires cut where the stretch
+    // begins and ends, which changes the deck's joints; the user is told.
+    overlapping_.clear();
+    if (!refusal_.empty()) return;
+    const std::vector<Overlap> overlaps = FindOverlappingWires(*wirelist_);
+    for (std::size_t n = 0; n < overlaps.size(); ++n) {
+        const Overlap& o = overlaps[n];
+        overlapping_.emplace(o.a, o.b);
+        overlapping_.emplace(o.b, o.a);
+        if (n >= NAMED_LINES) continue;
+        const Wire* a = o.a;
+        const Wire* b = o.b;
+        if (WireLine(b) < WireLine(a)) std::swap(a, b);
+        const long long la = WireLine(a), lb = WireLine(b);
+        const std::string lines = la == lb
+                                      ? "Line " + std::to_string(la) + ": "
+                                      : "Lines " + std::to_string(la) + " and " + std::to_string(lb) + ": ";
+        char length[32];
+        const auto res =
+            std::to_chars(length, length + sizeof length, o.length, std::chars_format::general, 3);
+        cautions_.push_back(
+            lines + WireName(a) + " and " + WireName(b) + " lie on each other along " +
+            std::string(length, res.ptr) +
+            " m of their length (each within the larger wire radius of the other), but not "
+            "along the whole of it: two conductors in one place leave their currents without a "
+            "meaningful solution. Remove one of them, or write them as one wire.");
     }
-    connectlist_->Clear();
-    connectlist_->AddAllConnect(wirelist_);
-    modelExtentKnown_ = false;
+    if (overlaps.size() > NAMED_LINES) {
+        const std::size_t more = overlaps.size() - NAMED_LINES;
+        cautions_.push_back("And " + std::to_string(more) + (more == 1 ? " more pair" : " more pairs") +
+                            " of wires lie on each other along a part of their length.");
+    }
 }
 
 std::string NecImporter::PairText(const Wire* a, const Wire* b) const {
@@ -546,15 +517,16 @@ std::string PointText(const Point3Dd& p) {
 }  // namespace
 
 void NecImporter::PassMiddleJoints() {
-    // Other NEC engines join a wire end to any segment boundary of another
-    // wire that it touches; here wires are joined at their ends only, so such
-    // an end stays unjoined and the currents of a model that meant a joint
-    // there come out wrong. Each such end is named with both card lines and
-    // the boundary, by the rule of the junctions (within 0.05 of the sum of
-    // the two radii). The boundaries are those of the deck's segments: k/n of
-    // the way along a wire of n segments. A grid whose cells are as wide as
-    // the largest such distance holds them, so that each end is compared only
-    // with the boundaries next to it.
+    // Wires are joined at their ends only: a wire end that lies on a segment
+    // boundary in the middle of another wire stays unjoined there, and the
+    // currents of a model that meant a joint there come out wrong. Each such
+    // end is named with both card lines and the boundary, by the rule of the
+    // junctions (within 0.05 of the sum of the two radii). The boundaries are
+    // those of the deck's segments: k/n of the way along a wire of n
+    // segments. An end on a wire that it lies along is part of an overlap,
+    // named as such, not a joint. A grid whose cells are as wide as the
+    // largest such distance holds the boundaries, so that each end is
+    // compared only with the boundaries next to it.
     if (!refusal_.empty()) return;
     std::vector<const Wire*> wires;
     double largest = 0.0;
@@ -562,21 +534,20 @@ void NecImporter::PassMiddleJoints() {
         wires.push_back(w);
         largest = std::max(largest, std::fabs(w->radius));
     }
-    const double edge = 0.1 * largest;
-    if (wires.size() < 2 || !(edge > 0.0) || !std::isfinite(edge)) return;
+    CellGrid cells(0.1 * largest);
+    if (wires.size() < 2 || !cells.Usable()) return;
     struct Boundary {
         std::size_t wire;
         int k;  // between segments k and k + 1, counted from 1
         Point3Dd at;
     };
     std::vector<Boundary> boundaries;
-    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells;
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const Wire& w = *wires[i];
         const int n = w.Segments;
         for (int k = 1; k < n; ++k) {
             const Point3Dd p = CurvePoint(w, w.Smin + (w.Smax - w.Smin) * k / n);
-            cells[CellOf(p, edge)].push_back(boundaries.size());
+            cells.Add(p, boundaries.size());
             boundaries.push_back({i, k, p});
         }
     }
@@ -591,39 +562,32 @@ void NecImporter::PassMiddleJoints() {
         const bool closed = w.twire == CIRCLE || w.twire == ELLIPSE;
         for (int e = 0; e < (closed ? 1 : 2); ++e) {
             const Point3Dd& end = e == 0 ? w.p1 : w.p2;
-            const Cell c = CellOf(end, edge);
             std::vector<std::size_t> named;  // wires this end was named on
-            for (std::int64_t di = -1; di <= 1; ++di)
-                for (std::int64_t dj = -1; dj <= 1; ++dj)
-                    for (std::int64_t dk = -1; dk <= 1; ++dk) {
-                        const auto found = cells.find({c.i + di, c.j + dj, c.k + dk});
-                        if (found == cells.end()) continue;
-                        for (const std::size_t b : found->second) {
-                            const Boundary& at = boundaries[b];
-                            if (at.wire == i || std::find(named.begin(), named.end(), at.wire) != named.end())
-                                continue;
-                            const Wire& v = *wires[at.wire];
-                            const double rw = std::fabs(w.radius), rv = std::fabs(v.radius);
-                            // An end that meets an end of the other wire is joined there.
-                            if (!Peq(end, rw, at.at, rv) || Peq(end, rw, v.p1, rv) || Peq(end, rw, v.p2, rv))
-                                continue;
-                            named.push_back(at.wire);
-                            const auto origin = wireOrigins_.find(&v);
-                            const bool card = origin != wireOrigins_.end() && origin->second.tag > 0.0;
-                            const std::string split = card ? std::string("split that wire there into two ") +
-                                                                 origin->second.card + " cards"
-                                                           : std::string("split there the wire it copies");
-                            joints.push_back(
-                                {WireLine(&w),
-                                 "an end of " + WireName(&w) + " lies at " + PointText(end) +
-                                     ", on the boundary between segments " + std::to_string(at.k) + " and " +
-                                     std::to_string(at.k + 1) + " of the " + std::to_string(v.Segments) +
-                                     " segments of " + WireName(&v) + " of line " +
-                                     std::to_string(WireLine(&v)) +
-                                     ", where it is not joined (wires are joined at their ends only): " +
-                                     split + "."});
-                        }
-                    }
+            for (const std::size_t b : cells.Near(end)) {
+                const Boundary& at = boundaries[b];
+                if (at.wire == i || std::find(named.begin(), named.end(), at.wire) != named.end()) continue;
+                const Wire& v = *wires[at.wire];
+                const double rw = std::fabs(w.radius), rv = std::fabs(v.radius);
+                // An end that meets an end of the other wire is joined there.
+                if (!Peq(end, rw, at.at, rv) || Peq(end, rw, v.p1, rv) || Peq(end, rw, v.p2, rv)) continue;
+                if (overlapping_.count({&w, &v}) != 0) continue;
+                named.push_back(at.wire);
+                const auto origin = wireOrigins_.find(&v);
+                const bool card = origin != wireOrigins_.end() && origin->second.tag > 0.0;
+                const std::string split =
+                    card ? std::string("split that wire there into two ") + origin->second.card + " cards"
+                         : std::string("split there the wire it copies");
+                joints.push_back(
+                    {WireLine(&w), "an end of " + WireName(&w) + " lies at " + PointText(end) +
+                                       ", on the boundary between segments " + std::to_string(at.k) +
+                                       " and " + std::to_string(at.k + 1) + " of the " +
+                                       std::to_string(v.Segments) + " segments of " + WireName(&v) +
+                                       " of line " + std::to_string(WireLine(&v)) +
+                                       " (within 0.05 of the sum of the two radii), where it is not joined: "
+                                       "this engine joins "
+                                       "wires at their ends only; " +
+                                       split + "."});
+            }
         }
     }
     std::stable_sort(joints.begin(), joints.end(),
@@ -650,17 +614,13 @@ void NecImporter::PassRaisedWires() {
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) wires.push_back(w);
     std::unordered_map<const Wire*, std::size_t> index;
     for (std::size_t i = 0; i < wires.size(); ++i) index.emplace(wires[i], i);
-    std::vector<std::size_t> parent(wires.size());
-    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
-    const auto root = [&parent](std::size_t i) {
-        while (parent[i] != i) i = parent[i] = parent[parent[i]];
-        return i;
-    };
+    UnionFind structures(wires.size());
     if (connectlist_ != nullptr)
         for (const Connection* c = connectlist_->location; c != nullptr; c = c->Next) {
             const auto a = index.find(c->wire1), b = index.find(c->wire2);
-            if (a != index.end() && b != index.end()) parent[root(a->second)] = root(b->second);
+            if (a != index.end() && b != index.end()) structures.Join(a->second, b->second);
         }
+    const auto root = [&structures](std::size_t i) { return structures.Find(i); };
     std::vector<bool> standing(wires.size(), false);
     for (std::size_t i = 0; i < wires.size(); ++i)
         if (WireEndOnGround(*wires[i])) standing[root(i)] = true;

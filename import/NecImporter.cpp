@@ -54,6 +54,7 @@ void NecImporter::Run(std::string deckText) {
     PassWiresAboveGround();
     PassWiresOnReflectionGround();
     PassCoincidentWires();
+    PassOverlappingWires();
     PassMiddleJoints();
     PassRaisedWires();
     PassLongestSegment();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -284,8 +285,17 @@ private:
     // "Line n: " and the wire's name for a wire of the deck, "A wire" for another.
     std::string WireLineName(const Wire* w) const;
     // Wire ends that lie on a segment boundary in the middle of another wire,
-    // where other engines join them and this one does not.
+    // where they are not joined: wires are joined at their ends only.
     void PassMiddleJoints();
+    // Wires that lie on each other along a part of their length.
+    void PassOverlappingWires();
+    // The line of the LD card that put the lumped load at node pos of the
+    // wire, of its LD 5 and of its IS card; 0 when none is known.
+    long long LoadLine(const Wire* w, WORD pos) const;
+    long long ConductivityLine(const Wire* w) const;
+    long long CoatingLine(const Wire* w) const;
+    // The wire's name and " of line n".
+    std::string WireOfLine(const Wire* w) const;
     // The lowest wire of the structures raised above the ground plane.
     void PassRaisedWires();
     // The wire of the longest segments.
@@ -433,6 +443,8 @@ private:
         double tag;
     };
     std::unordered_map<const Wire*, WireOrigin> wireOrigins_;
+    // Both orders of each pair of wires that lie on each other in part.
+    std::set<std::pair<const Wire*, const Wire*>> overlapping_;
 };
 
 }  // namespace nec

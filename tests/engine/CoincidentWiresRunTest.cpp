@@ -124,7 +124,7 @@ TEST_P(PlateWireTwice, RunsWithACautionAndMatchesTheDeckWithoutTheCopy) {
 const char* const kCaution =
     "Lines 5 and 6: the wire of tag 3 in GW and the wire of tag 4 in GW lie on each other along their whole "
     "length (within the larger wire radius): the two carry one current between them and are solved as one "
-    "conductor, the first alone.";
+    "conductor, the ";
 
 INSTANTIATE_TEST_SUITE_P(
     Decks, PlateWireTwice,
@@ -138,10 +138,159 @@ INSTANTIATE_TEST_SUITE_P(
         // A load on the copy is bypassed by the wire it lies on.
         Twice{"LoadedCopy", "GW 4 9 0 0 -0.25 0 0 -0.05 0.001\nLD 0 4 5 5 300 0 0\n", "",
               "Lines 5 and 6: the wire of tag 3 in GW and the wire of tag 4 in GW lie on each other along "
-              "their "
-              "whole length (within the larger wire radius): the two carry one current between them and are "
-              "solved as one conductor, the first alone. The load (LD) on the second is bypassed by the "
-              "first."}),
+              "their whole length (within the larger wire radius): the two carry one current between them "
+              "and are solved as one conductor, the "}),
     [](const ::testing::TestParamInfo<Twice>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A wire written twice, the copies not alike: offset, thicker, joined at
+// different ends, loaded. Whichever card comes first, the run gives the same
+// figures; where only one copy is joined, the joint holds and the figures are
+// those of the deck without the copy.
+
+struct RunFigures {
+    int status = -1;
+    std::string out;
+    double R = NAN, X = NAN, efficiency = NAN;
+};
+
+RunFigures RunDeck(const std::string& cards) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "m.nec", "CM copies\nCE\n" + cards + "FR 0 1 0 0 299.8 0\nEN\n");
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    RunFigures f;
+    f.status = r.exitCode;
+    f.out = r.out;
+    if (!fs::exists(dir / "m_Results.csv")) return f;
+    std::istringstream csv(zt::ReadFile(dir / "m_Results.csv"));
+    for (std::string line; std::getline(csv, line);)
+        if (line.rfind("1;", 0) == 0) {
+            const std::vector<std::string> cells = zt::CsvCells(line);
+            f.R = std::stod(cells.at(2));
+            f.X = std::stod(cells.at(3));
+            f.efficiency = std::stod(cells.at(10));
+        }
+    return f;
+}
+
+struct Copies {
+    const char* name;
+    std::string before;  // cards before the two copies
+    std::string first;   // the original
+    std::string second;  // the copy
+    std::string after;   // cards after them (loads, ground, source)
+    std::string once;    // the deck without the copy; empty: not compared
+    const char* named;   // a part of the caution; empty: none looked for
+};
+
+void PrintTo(const Copies& c, std::ostream* os) { *os << c.name; }
+
+class WireWrittenTwice : public ::testing::TestWithParam<Copies> {};
+
+TEST_P(WireWrittenTwice, GivesTheSameFiguresInEitherOrderAndKeepsItsJoints) {
+    const Copies& c = GetParam();
+    const RunFigures ab = RunDeck(c.before + c.first + c.second + c.after);
+    const RunFigures ba = RunDeck(c.before + c.second + c.first + c.after);
+    ASSERT_EQ(ab.status, 0) << ab.out;
+    ASSERT_EQ(ba.status, 0) << ba.out;
+    EXPECT_NEAR(ab.R, ba.R, 1e-9 * std::hypot(ab.R, ab.X));
+    EXPECT_NEAR(ab.X, ba.X, 1e-9 * std::hypot(ab.R, ab.X));
+    EXPECT_NEAR(ab.efficiency, ba.efficiency, 1e-9 * 100.0);
+    if (c.named[0] != '\0') {
+        EXPECT_NE(ab.out.find(c.named), std::string::npos) << ab.out;
+        EXPECT_NE(ba.out.find(c.named), std::string::npos) << ba.out;
+    }
+    if (c.once.empty()) return;
+    const RunFigures once = RunDeck(c.before + c.once + c.after);
+    ASSERT_EQ(once.status, 0) << once.out;
+    EXPECT_LT(std::hypot(ab.R - once.R, ab.X - once.X), 0.01 * std::hypot(once.R, once.X))
+        << ab.R << " " << ab.X << " / " << once.R << " " << once.X;
+    EXPECT_NEAR(ab.efficiency, once.efficiency, 0.01 * once.efficiency);
+}
+
+// A dipole of a fed centre wire and two arms of 2 mm radius.
+const std::string kFed = "GW 1 3 0 0 -0.05 0 0 0.05 0.002\nGW 2 9 0 0 0.05 0 0 0.25 0.002\n";
+const std::string kArm = "GW 3 9 0 0 -0.05 0 0 -0.25 0.002\n";
+// The arm again, 0.5 mm off and 0.1 mm thicker: its end misses the feed wire's.
+const std::string kArmOff = "GW 4 9 0.0005 0 -0.05 0.0005 0 -0.25 0.0021\n";
+const std::string kFreeSpace = "GE 0\nEX 0 1 2 0 1 0\n";
+// A monopole and a grounded parasitic of 2 mm radius over a perfect ground;
+// the parasitic again with its foot 0.5 mm up.
+const std::string kMonopole = "GW 1 9 0 0 0 0 0 0.25 0.002\n";
+const std::string kParasitic = "GW 2 9 0.2 0 0 0.2 0 0.24 0.002\n";
+const std::string kRaised = "GW 3 9 0.2 0 0.0005 0.2 0 0.24 0.002\n";
+const std::string kGround = "GE 1\nGN 1\nEX 0 1 1 0 1 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, WireWrittenTwice,
+    ::testing::Values(
+        Copies{"ArmOffsetAndThicker", kFed, kArm, kArmOff, kFreeSpace, kArm, "kept, with the joints of both"},
+        Copies{"FootRaised", kMonopole, kParasitic, kRaised, kGround, kParasitic, "kept, with the joints"},
+        // Each copy joined at one end: the thicker is kept and its loose end
+        // moved onto the other's joint.
+        Copies{"EachJoinedAtOneEnd",
+               "GW 1 3 0 0 -0.05 0 0 0.05 0.002\nGW 5 5 0.0005 0 -0.25 0 0 -0.45 0.002\n",
+               "GW 2 9 0 0 0.05 0 0 0.25 0.002\nGW 3 9 0 0 -0.05 0 0 -0.25 0.002\n",
+               "GW 4 9 0.0005 0 -0.05 0.0005 0 -0.25 0.0021\n", kFreeSpace,
+               "GW 2 9 0 0 0.05 0 0 0.25 0.002\nGW 3 9 0 0 -0.05 0.0005 0 -0.25 0.0021\n", "kept"},
+        // The conductivity of either copy is that of the one conductor.
+        Copies{"ConductivityOnTheCopy", kMonopole, kParasitic, kRaised, "LD 5 3 0 0 3.5e6\n" + kGround, "",
+               "(LD 5) of the wire of tag 3 in GW"},
+        Copies{"ConductivityOnTheOriginal", kMonopole, kParasitic, kRaised, "LD 5 2 0 0 3.5e6\n" + kGround,
+               kParasitic, ""},
+        // A coating on either copy covers the one conductor.
+        Copies{"CoatingOnTheCopy", kMonopole, kParasitic, kRaised, "IS 0 3 0 0 3 0 0.004\n" + kGround, "",
+               "the coating of line "},
+        // A lumped load on one copy is bypassed by the other, whichever.
+        Copies{"LoadOnTheCopy", kMonopole, kParasitic, kRaised, "LD 0 3 5 5 300 0 0\n" + kGround, "",
+               "Left out: the load of line "},
+        // The same load on both stands in parallel: half of it on the one.
+        Copies{"LoadOnBoth", kMonopole, kParasitic, kRaised,
+               "LD 0 3 5 5 300 0 0\nLD 0 2 5 5 300 0 0\n" + kGround, "", "in parallel at one place"}),
+    [](const ::testing::TestParamInfo<Copies>& info) { return std::string(info.param.name); });
+
+TEST(WireWrittenTwice, ConductivityOnEitherCopyGivesTheLossOfTheDeckWithoutTheCopy) {
+    const RunFigures lossy = RunDeck(kMonopole + kParasitic + "LD 5 2 0 0 3.5e6\n" + kGround);
+    const RunFigures onCopy = RunDeck(kMonopole + kParasitic + kRaised + "LD 5 3 0 0 3.5e6\n" + kGround);
+    ASSERT_EQ(onCopy.status, 0) << onCopy.out;
+    EXPECT_LT(lossy.efficiency, 99.9);
+    EXPECT_NEAR(onCopy.efficiency, lossy.efficiency, 1e-6 * 100.0);
+}
+
+TEST(WireWrittenTwice, JointsThatOneConductorCannotMeetAreRefusedNamingBothLines) {
+    // The arm and its copy each joined at the top, to two wires 0.5 mm apart
+    // that are not joined to each other: no one end meets both.
+    const RunFigures r = RunDeck(kFed + kArm + "GW 4 9 0.0005 0 -0.05 0.0005 0 -0.25 0.002\n" +
+                                 "GW 5 3 0.0005 0 -0.05 0.1 0 -0.05 0.002\n" + kFreeSpace);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Error: Lines 5 and 6: the wire of tag 3 in GW and the wire of tag 4 in GW"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("meet joints that one conductor cannot meet at once"), std::string::npos) << r.out;
+}
+
+TEST(WireWrittenTwice, PartialOverlapIsNamedWithBothLinesAndTheRunGoesOn) {
+    const RunFigures r = RunDeck(
+        "GW 1 9 0 0 0 0 0 0.25 0.001\nGW 5 11 0.2 0 -0.24 0.2 0 0.24 0.001\n"
+        "GW 6 12 0.2 0 -0.24 0.2 0 0.23 0.001\nGE 0\nEX 0 1 1 0 1 0\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(
+        r.out.find("CAUTION\n----------------------------\nLines 4 and 5: the wire of tag 5 in GW and the "
+                   "wire of tag 6 in GW lie on each other along "),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Remove one of them, or write them as one wire."), std::string::npos) << r.out;
+}
+
+TEST(WireWrittenTwice, AnEndOnAParallelWireItOverlapsIsNotNamedAsAJoint) {
+    // The shorter wire's upper end lies on the boundary between segments 6
+    // and 7 of the longer one, which it lies along: an overlap, not a joint.
+    const RunFigures r = RunDeck(
+        "GW 1 9 0 0 0 0 0 0.25 0.001\nGW 5 12 0.2 0 -0.24 0.2 0 0.24 0.001\n"
+        "GW 6 6 0.2 0 -0.24 0.2 0 0 0.001\nGE 0\nEX 0 1 1 0 1 0\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("lie on each other along "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("on the boundary between segments"), std::string::npos) << r.out;
+}
 
 }  // namespace

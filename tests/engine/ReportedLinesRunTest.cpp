@@ -260,8 +260,8 @@ TEST(ReportedLineRun, ByteOrderMarkOfThePathFileIsDropped) {
 
 namespace {
 
-// A monopole standing on the middle node of a wire of ten segments: other
-// engines join it there, this one joins wires at their ends only. The run
+// A monopole standing on the middle node of a wire of ten segments, where a
+// joint was meant: wires are joined at their ends only. The run
 // goes on with the model as read, names the joint with both card lines
 // under NOT BUILT and ends with status 2.
 TEST(MiddleJointRun, NamedWithBothLinesAndStatusTwo) {
@@ -275,8 +275,8 @@ TEST(MiddleJointRun, NamedWithBothLinesAndStatusTwo) {
         r.out.find(
             "NOT BUILT\n----------------------------\nLine 4: an end of the wire of tag 2 in GW lies at "
             "(0, 0, 0), on the boundary between segments 5 and 6 of the 10 segments of the wire of tag "
-            "1 in GW of line 3, where it is not joined (wires are joined at their ends only): split "
-            "that wire there into two GW cards.\n"),
+            "1 in GW of line 3 (within 0.05 of the sum of the two radii), where it is not joined: this "
+            "engine joins wires at their ends only; split that wire there into two GW cards.\n"),
         std::string::npos)
         << r.out;
     EXPECT_TRUE(fs::exists(dir / "ant_Results.csv"));

@@ -271,7 +271,9 @@ TEST_P(CoincidentWires, AreSolvedAsOneConductorWithACaution) {
     EXPECT_EQ(WireCount(imp.m.wires), c.wiresLeft);
     const std::vector<std::string>& cautions = imp.importer.Cautions();
     if (c.lines.empty()) {
-        EXPECT_TRUE(cautions.empty());
+        // Not merged: at most named as wires that lie on each other in part.
+        for (const std::string& line : cautions)
+            EXPECT_NE(line.find("but not along the whole of it"), std::string::npos) << line;
         return;
     }
     ASSERT_EQ(cautions.size(), 1u);
@@ -318,14 +320,18 @@ INSTANTIATE_TEST_SUITE_P(
         CoincidentCase{"SideBySide", kWire + "GW 2 11 0.0015 0 0 0.0015 0 1 0.001\n", "", 2},
         CoincidentCase{"EndToEnd", kWire + "GW 2 11 0 0 1 0 0 2 0.001\n", "", 2},
         CoincidentCase{"Crossing", kWire + "GW 2 11 -0.5 0 0.5 0.5 0 0.5 0.001\n", "", 2},
+        // Within the radius of each other along two thirds of their length:
+        // named as an overlap, not merged.
         CoincidentCase{"SameEndsOtherPath", "GW 1 5 0 0 0 1 0 0 0.001\nGW 2 5 1 0 0 0 0 0.0015 0.001\n", "",
                        2},
         CoincidentCase{"CopyShifted", kWire + "GM 0 1 0 0 0 0.1 0 0\n", "", 2},
         CoincidentCase{"HelixAndItsMirror", kHelix + "GH 2 40 0.1 -0.5 0.05 0 0 0 0.001\n", "", 2}),
     Named<CoincidentCase>);
 
-// Which wire of a pair stands for both: one without a load, which the other
-// bypasses; the thicker, within which the other lies; else the first.
+// Which wire of a pair stands for both: the one whose ends meet more joints
+// (here the first, which the stub of tag 9 joins), whatever its radius; a
+// load on one wire alone is bypassed by the other and left out; the same load
+// on both stands in parallel with itself.
 struct KeptCase {
     const char* name;
     std::string deck;
@@ -361,19 +367,27 @@ INSTANTIATE_TEST_SUITE_P(
     Decks, CoincidentWireKept,
     ::testing::Values(
         KeptCase{"TheFirstOfTwoAlike", kWire + kStub + "GW 2 11 0 0 1 0 0 0 0.001\n", 0.001, false,
-                 "the first alone."},
-        KeptCase{"TheUnloadedOne", kWire + kStub + "GW 2 11 0 0 0 0 0 1 0.001\nLD 0 1 3 3 50 0 0\n", 0.001,
-                 false, "the second alone. The load (LD) on the first is bypassed by the second."},
-        KeptCase{"TheUnloadedOneThoughThinner",
-                 "GW 1 11 0 0 0 0 0 1 0.002\n" + kStub + "GW 2 11 0 0 0 0 0 1 0.001\nLD 4 1 3 3 50 10\n",
-                 0.001, false, "the second alone. The load (LD) on the first is bypassed by the second."},
-        KeptCase{"TheThicker", kWire + kStub + "GW 2 7 0 0 0 0 0 1 0.003\n", 0.003, false,
-                 "the second alone."},
+                 "the first kept, with the joints of both."},
         KeptCase{
-            "TheFirstWhenBothAreLoaded",
-            kWire + kStub + "GW 2 11 0 0 1 0 0 0 0.001\nLD 0 1 3 3 50 0 0\nLD 0 2 3 3 70 0 0\n", 0.001, true,
-            "the first alone. Both carry a load (LD): the load on the first is kept, and the load on the "
-            "second is left out."}),
+            "TheJoinedOneLosesItsLoad", kWire + kStub + "GW 2 11 0 0 0 0 0 1 0.001\nLD 0 1 3 3 50 0 0\n",
+            0.001, false,
+            "the first kept, with the joints of both. Left out: the load of line 4 (LD) on segment 3 of "
+            "the wire of tag 1 in GW of line 1, bypassed by a wire of the pair that runs past unloaded."},
+        KeptCase{
+            "TheJoinedOneThoughThicker",
+            "GW 1 11 0 0 0 0 0 1 0.002\n" + kStub + "GW 2 11 0 0 0 0 0 1 0.001\nLD 4 1 3 3 50 10\n", 0.002,
+            false,
+            "the first kept, with the joints of both. Left out: the load of line 4 (LD) on segment 3 of "
+            "the wire of tag 1 in GW of line 1, bypassed by a wire of the pair that runs past unloaded."},
+        KeptCase{"TheJoinedOneThoughThinner", kWire + kStub + "GW 2 7 0 0 0 0 0 1 0.003\n", 0.001, false,
+                 "the first kept, with the joints of both."},
+        KeptCase{
+            "BothLoadedAlikeInParallel",
+            kWire + kStub + "GW 2 11 0 0 1 0 0 0 0.001\nLD 0 1 3 3 50 0 0\nLD 0 2 9 9 50 0 0\n", 0.001, true,
+            "the first kept, with the joints of both. Carried over: the load of line 4 (LD) on segment 3 "
+            "of the wire of tag 1 in GW of line 1 and the load of line 5 (LD) on segment 9 of the wire of "
+            "tag 2 in GW of line 3, in parallel at one place, as the one load of their parallel "
+            "combination."}),
     Named<KeptCase>);
 
 // A source or a line end on one wire of a pair is shorted by the other.
@@ -472,9 +486,9 @@ TEST(CoincidentWires, PairsPastTheFifthAreCounted) {
 }
 
 // ---------------------------------------------------------------------------
-// A wire end on a segment boundary in the middle of another wire, where other
-// engines join it and this one does not, is named under NOT BUILT with both
-// card lines and the boundary; nothing in the model changes.
+// A wire end on a segment boundary in the middle of another wire, where it
+// is not joined (wires are joined at their ends only), is named under NOT
+// BUILT with both card lines and the boundary; nothing in the model changes.
 
 struct JointCase {
     const char* name;
@@ -502,7 +516,10 @@ std::string Joint(int line, const std::string& end, const std::string& at, int k
            ", on the boundary between segments " + std::to_string(k) + " and " + std::to_string(k + 1) +
            " of the " + std::to_string(n) + " segments of " + other + " of line " +
            std::to_string(otherLine) +
-           ", where it is not joined (wires are joined at their ends only): " + split + ".";
+           " (within 0.05 of the sum of the two radii), where it is not joined: this engine joins wires at "
+           "their "
+           "ends only; " +
+           split + ".";
 }
 
 INSTANTIATE_TEST_SUITE_P(

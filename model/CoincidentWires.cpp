@@ -1,0 +1,675 @@
+#include "model/CoincidentWires.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "EMMath64/Geometry.h"
+#include "model/SpatialIndex.h"
+
+namespace {
+
+// A wire end within this share of its radius of the plane is joined to the
+// ground, as the ground junctions are.
+constexpr double GROUND_MARGIN_RADII = 0.05;
+
+bool IsClosed(const Wire& w) { return w.twire == CIRCLE || w.twire == ELLIPSE; }
+
+int EndCount(const Wire& w) { return IsClosed(w) ? 1 : 2; }
+
+const Point3Dd& EndPoint(const Wire& w, int e) { return e == 0 ? w.p1 : w.p2; }
+
+// The nodes of a wire (its ends included) and the midpoints of its pieces on
+// the curve, with how far each piece's curve bows out from its chord.
+struct WireShape {
+    std::vector<Point3Dd> nodes;
+    std::vector<Point3Dd> middles;
+    std::vector<double> bow;
+};
+
+WireShape ShapeOf(const Wire& w) {
+    WireShape shape;
+    const int pieces = w.Segments + 1;
+    for (int k = 0; k <= pieces; ++k) shape.nodes.push_back(CurvePoint(w, w.Smin + k * w.Ds));
+    for (int k = 0; k < pieces; ++k) {
+        const Point3Dd m = CurvePoint(w, w.Smin + (k + 0.5) * w.Ds);
+        shape.middles.push_back(m);
+        shape.bow.push_back(PointDistance(m, 0.5 * (shape.nodes[k] + shape.nodes[k + 1])));
+    }
+    return shape;
+}
+
+// Distance from p to the chord from a to b.
+double DistanceToPiece(const Point3Dd& p, const Point3Dd& a, const Point3Dd& b) {
+    const Point3Dd ab = b - a;
+    const double ll = Dot(ab, ab);
+    const double t = ll > 0.0 ? std::clamp(Dot(p - a, ab) / ll, 0.0, 1.0) : 0.0;
+    return PointDistance(p, a + t * ab);
+}
+
+bool NearPiece(const Point3Dd& p, const WireShape& w, std::size_t k, double reach) {
+    return DistanceToPiece(p, w.nodes[k], w.nodes[k + 1]) <= reach + w.bow[k];
+}
+
+// A piece of the wire within reach of p, searched outward from the piece
+// `from`. Along two wires that lie on each other the piece near the next
+// point is next to the one near the last point, so a walk along a wire of n
+// pieces costs about n tests, not n squared.
+bool FindPieceNear(const Point3Dd& p, const WireShape& w, double reach, std::size_t& from) {
+    const std::size_t pieces = w.bow.size();
+    for (std::size_t d = 0; d < pieces; ++d) {
+        if (from + d < pieces && NearPiece(p, w, from + d, reach)) {
+            from += d;
+            return true;
+        }
+        if (d > 0 && d <= from && NearPiece(p, w, from - d, reach)) {
+            from -= d;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether every node and every piece middle of a, in their order along a,
+// lies within reach of b.
+bool LiesAlong(const WireShape& a, const WireShape& b, double reach) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < a.nodes.size(); ++k) {
+        if (!FindPieceNear(a.nodes[k], b, reach, at)) return false;
+        if (k < a.middles.size() && !FindPieceNear(a.middles[k], b, reach, at)) return false;
+    }
+    return true;
+}
+
+bool CarriesSourceOrLineEnd(const Wire& w) {
+    if (w.Source1 != nullptr) return true;
+    for (const Load* l = w.Load1; l != nullptr; l = l->Next)
+        if (l->tload == PORT) return true;
+    return false;
+}
+
+// Points in (x, y, z) order.
+bool PointBefore(const Point3Dd& a, const Point3Dd& b) {
+    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+}
+
+// The wire's two ends, the one first in (x, y, z) order first.
+std::pair<Point3Dd, Point3Dd> SortedEnds(const Wire& w) {
+    return PointBefore(w.p2, w.p1) ? std::make_pair(w.p2, w.p1) : std::make_pair(w.p1, w.p2);
+}
+
+// Whether x rather than y stands for a group: the one whose ends meet more
+// joints, which then stay where the deck made them; then the thicker, within
+// which the other lies; then the one of more unknowns; then by the places of
+// the ends.
+bool StandsBefore(const Wire& x, int xJoined, const Wire& y, int yJoined) {
+    if (xJoined != yJoined) return xJoined > yJoined;
+    const double rx = std::fabs(x.radius), ry = std::fabs(y.radius);
+    if (rx != ry) return rx > ry;
+    if (x.Segments != y.Segments) return x.Segments > y.Segments;
+    const auto ex = SortedEnds(x), ey = SortedEnds(y);
+    if (PointBefore(ex.first, ey.first)) return true;
+    if (PointBefore(ey.first, ex.first)) return false;
+    if (PointBefore(ex.second, ey.second)) return true;
+    if (PointBefore(ey.second, ex.second)) return false;
+    return PointBefore(x.p1, y.p1);
+}
+
+// The node of `to` at the place of node `pos` of `from`, the same share of
+// the way along both.
+WORD NodeAtPlace(const Wire& from, WORD pos, const Wire& to, bool reversed) {
+    double share = (pos + 1.0) / (from.Segments + 1.0);
+    if (reversed) share = 1.0 - share;
+    const double node = std::round(share * (to.Segments + 1.0)) - 1.0;
+    return static_cast<WORD>(std::clamp(node, 0.0, std::max(0.0, to.Segments - 1.0)));
+}
+
+bool SameLoad(const Load& a, const Load& b) { return a.tload == b.tload && a.R == b.R && a.Lx == b.Lx; }
+
+// The impedance of the load divided by n: every resistance and inductance
+// over n, every capacitance times n.
+void DivideLoad(Load& l, double n) {
+    l.R /= n;
+    switch (l.tload) {
+        case INDUCTIVE:
+        case IMPEDANCE:
+            l.Lx /= n;
+            break;
+        case CAPACITIVE:
+            l.Lx *= n;
+            break;
+        case RLC_SERIES:
+        case RLC_PARALLEL:
+        case RLC_TRAP: {
+            float L = 0.0f, C = 0.0f;
+            unpackFloats(l.Lx, L, C);
+            l.Lx = packFloats(static_cast<float>(L / n), static_cast<float>(C * n));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+Point3Dd CurvePoint(const Wire& w, double s) {
+    Point3Dd p{}, d{};
+    w.CurveXYZ(s, p.x, p.y, p.z, d.x, d.y, d.z);
+    return p;
+}
+
+bool EndOnGround(const Wire& w, TConnection end) {
+    if (IsClosed(w)) return false;
+    const double margin = GROUND_MARGIN_RADII * std::fabs(w.radius);
+    return std::fabs((end == START ? w.p1 : w.p2).z) < margin;
+}
+
+std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const ConnectList& connectlist,
+                                                 bool ground) {
+    // Wires that lie along each other share their ends (within the larger
+    // radius), so a wire is compared only with the wires that have an end in
+    // the cells next to one of its own ends, in a grid whose cells are as
+    // wide as the largest radius. Of its two ends the one with fewer
+    // neighbours is taken, so that the hub of many radials costs no more than
+    // their outer ends.
+    std::vector<CoincidentGroup> groups;
+    std::vector<Wire*> wires;
+    double edge = 0.0;
+    for (Wire* w = wirelist.location; w != nullptr; w = w->Next) {
+        wires.push_back(w);
+        edge = std::max(edge, std::fabs(w->radius));
+    }
+    CellGrid byEnd(edge);
+    if (wires.size() < 2 || !byEnd.Usable()) return groups;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        byEnd.Add(wires[i]->p1, i);
+        byEnd.Add(wires[i]->p2, i);
+    }
+    std::unordered_map<std::size_t, WireShape> shapes;
+    auto shape = [&](std::size_t i) -> const WireShape& {
+        auto it = shapes.find(i);
+        if (it == shapes.end()) it = shapes.emplace(i, ShapeOf(*wires[i])).first;
+        return it->second;
+    };
+    UnionFind together(wires.size());
+    bool anyPair = false;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const Wire& a = *wires[i];
+        const Point3Dd& from = byEnd.CountNear(a.p2) < byEnd.CountNear(a.p1) ? a.p2 : a.p1;
+        std::vector<std::size_t> near = byEnd.Near(from);
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (const std::size_t j : near) {
+            if (j <= i || together.Same(i, j)) continue;
+            const Wire& b = *wires[j];
+            const double reach = std::max(std::fabs(a.radius), std::fabs(b.radius));
+            // The ends pair up, in either direction.
+            const bool ends = (PointDistance(a.p1, b.p1) <= reach && PointDistance(a.p2, b.p2) <= reach) ||
+                              (PointDistance(a.p1, b.p2) <= reach && PointDistance(a.p2, b.p1) <= reach);
+            if (!ends || !LiesAlong(shape(i), shape(j), reach) || !LiesAlong(shape(j), shape(i), reach))
+                continue;
+            together.Join(i, j);
+            anyPair = true;
+        }
+    }
+    if (!anyPair) return groups;
+
+    std::map<std::size_t, std::vector<std::size_t>> members;
+    for (std::size_t i = 0; i < wires.size(); ++i) members[together.Find(i)].push_back(i);
+    // The ends of each wire joined to a wire outside its group or to the ground.
+    std::unordered_map<const Wire*, std::size_t> position;
+    for (std::size_t i = 0; i < wires.size(); ++i) position[wires[i]] = i;
+    std::vector<std::array<bool, 2>> joinedEnd(wires.size(), {false, false});
+    for (const Connection* c = connectlist.location; c != nullptr; c = c->Next) {
+        const auto a = position.find(c->wire1), b = position.find(c->wire2);
+        if (a == position.end() || b == position.end() || together.Same(a->second, b->second)) continue;
+        joinedEnd[a->second][c->WirePoint1 == START ? 0 : 1] = true;
+        joinedEnd[b->second][c->WirePoint2 == START ? 0 : 1] = true;
+    }
+    auto joinedEnds = [&](std::size_t i) {
+        int n = 0;
+        for (int e = 0; e < EndCount(*wires[i]); ++e)
+            n += joinedEnd[i][e] || (ground && EndOnGround(*wires[i], e == 0 ? START : END)) ? 1 : 0;
+        return n;
+    };
+    for (const auto& [root, list] : members) {
+        if (list.size() < 2) continue;
+        CoincidentGroup g;
+        std::size_t keep = list.front();
+        for (const std::size_t i : list)
+            if (StandsBefore(*wires[i], joinedEnds(i), *wires[keep], joinedEnds(keep))) keep = i;
+        g.kept = wires[keep];
+        const Wire& k = *g.kept;
+        std::vector<bool> reversedOf(list.size(), false);
+        for (std::size_t n = 0; n < list.size(); ++n) {
+            Wire* w = wires[list[n]];
+            const bool reversed =
+                !IsClosed(*w) && PointDistance(w->p1, k.p2) + PointDistance(w->p2, k.p1) <
+                                     PointDistance(w->p1, k.p1) + PointDistance(w->p2, k.p2);
+            reversedOf[n] = reversed;
+            if (w == g.kept) continue;
+            g.dropped.push_back(w);
+            g.reversed.push_back(reversed);
+        }
+        // The loads by their place on the kept wire.
+        struct Placed {
+            const Wire* wire;
+            const Load* load;
+            WORD place;
+        };
+        std::vector<Placed> placed;
+        for (std::size_t n = 0; n < list.size(); ++n) {
+            const Wire& w = *wires[list[n]];
+            if (g.fed == nullptr && CarriesSourceOrLineEnd(w)) g.fed = &w;
+            for (const Load* l = w.Load1; l != nullptr; l = l->Next)
+                if (l->tload != PORT)
+                    placed.push_back(
+                        {&w, l, &w == g.kept ? l->Pos : NodeAtPlace(w, l->Pos, k, reversedOf[n])});
+        }
+        for (const Placed& p : placed) {
+            std::vector<const Wire*> carriers;
+            bool same = true;
+            for (const Placed& q : placed) {
+                if (q.place != p.place) continue;
+                if (std::find(carriers.begin(), carriers.end(), q.wire) == carriers.end())
+                    carriers.push_back(q.wire);
+                same = same && SameLoad(*q.load, *p.load);
+            }
+            const LoadFate fate = carriers.size() < list.size() ? LoadFate::BYPASSED
+                                  : same                        ? LoadFate::PARALLEL
+                                                                : LoadFate::DIFFERENT;
+            g.loads.push_back({p.wire, p.load->Pos, fate});
+        }
+        // The kept wire first, so that among equal values it is its own.
+        std::vector<const Wire*> order{g.kept};
+        for (const Wire* w : g.dropped) order.push_back(w);
+        for (const Wire* w : order) {
+            if (w->Resistivity > 0.0 &&
+                (g.conductivityFrom == nullptr || w->Resistivity > g.conductivityFrom->Resistivity))
+                g.conductivityFrom = w;
+            if (!(w->CoatingThickness > 0.0)) continue;
+            const double outer = std::fabs(w->radius) + w->CoatingThickness;
+            const Wire* c = g.coatingFrom;
+            const double cOuter = c == nullptr ? 0.0 : std::fabs(c->radius) + c->CoatingThickness;
+            if (c == nullptr || outer > cOuter || (outer == cOuter && w->Permittivity > c->Permittivity))
+                g.coatingFrom = w;
+        }
+        groups.push_back(std::move(g));
+    }
+    // In the list order of the kept wires.
+    std::sort(groups.begin(), groups.end(), [&](const CoincidentGroup& x, const CoincidentGroup& y) {
+        return position[x.kept] < position[y.kept];
+    });
+    return groups;
+}
+
+std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList& connectlist,
+                                                 const std::vector<CoincidentGroup>& groups, bool ground) {
+    // Wire ends are numbered 2 i + e (e = 0 for the start); the joints of the
+    // model are the groups of ends that its junctions put together.
+    std::vector<Wire*> wires;
+    std::unordered_map<const Wire*, std::size_t> index;
+    for (Wire* w = wirelist.location; w != nullptr; w = w->Next) {
+        index.emplace(w, wires.size());
+        wires.push_back(w);
+    }
+    const std::size_t n = wires.size();
+    auto endOf = [&](const Wire* w, TConnection e) { return 2 * index.at(w) + (e == START ? 0 : 1); };
+    UnionFind joints(2 * n);
+    for (const Connection* c = connectlist.location; c != nullptr; c = c->Next)
+        if (index.count(c->wire1) != 0 && index.count(c->wire2) != 0)
+            joints.Join(endOf(c->wire1, c->WirePoint1), endOf(c->wire2, c->WirePoint2));
+    std::vector<bool> grounded(2 * n, false);
+    if (ground)
+        for (std::size_t i = 0; i < n; ++i)
+            for (int e = 0; e < EndCount(*wires[i]); ++e)
+                grounded[2 * i + e] = EndOnGround(*wires[i], e == 0 ? START : END);
+
+    // After the merge each end of a dropped wire is the matching end of the
+    // kept one: the joints that either met become one.
+    enum class Role { FIXED, KEPT, DROPPED };
+    std::vector<Role> role(n, Role::FIXED);
+    std::vector<std::pair<std::size_t, std::size_t>> droppedAt(n, {0, 0});
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::size_t k = index.at(groups[g].kept);
+        role[k] = Role::KEPT;
+        for (std::size_t d = 0; d < groups[g].dropped.size(); ++d) {
+            const Wire* w = groups[g].dropped[d];
+            const std::size_t i = index.at(w);
+            role[i] = Role::DROPPED;
+            droppedAt[i] = {g, d};
+            for (int e = 0; e < EndCount(*w); ++e) {
+                const int ke = IsClosed(*groups[g].kept) ? 0 : (groups[g].reversed[d] ? 1 - e : e);
+                joints.Join(2 * i + e, 2 * k + ke);
+            }
+        }
+    }
+    std::map<std::size_t, std::vector<std::size_t>> joint;
+    for (std::size_t i = 0; i < n; ++i)
+        if (role[i] != Role::FIXED)
+            for (int e = 0; e < EndCount(*wires[i]); ++e) joint[joints.Find(2 * i + e)];
+    for (std::size_t i = 0; i < n; ++i)
+        for (int e = 0; e < EndCount(*wires[i]); ++e) {
+            const auto found = joint.find(joints.Find(2 * i + e));
+            if (found != joint.end()) found->second.push_back(2 * i + e);
+        }
+    auto point = [&](std::size_t end) -> const Point3Dd& { return EndPoint(*wires[end / 2], end % 2); };
+    auto radius = [&](std::size_t end) { return std::fabs(wires[end / 2]->radius); };
+    auto onGround = [&](const Point3Dd& p, double r) { return std::fabs(p.z) < GROUND_MARGIN_RADII * r; };
+    auto unjoined = [&](const std::vector<std::size_t>& ends) {
+        for (const std::size_t e : ends)
+            if (role[e / 2] == Role::DROPPED)
+                return UnjoinedCopy{droppedAt[e / 2].first, droppedAt[e / 2].second};
+        return UnjoinedCopy{0, 0};
+    };
+
+    // Where an end of a kept wire must move: the point of the joint that
+    // all the ends left in it then meet, the ground too when any end of the
+    // joint met it. The candidates are the ends of the joint, those of the
+    // wires that stay in place first, each kind in (x, y, z) order, so that
+    // the choice does not depend on the order of the cards.
+    struct Move {
+        std::size_t end;
+        Point3Dd to;
+    };
+    std::vector<Move> moves;
+    struct Kept {
+        std::vector<std::size_t> ends;  // the ends left in the joint
+        bool ground;
+    };
+    std::vector<Kept> required;
+    for (const auto& [root, ends] : joint) {
+        std::vector<std::size_t> left;
+        bool touchesGround = false;
+        for (const std::size_t e : ends) {
+            if (role[e / 2] != Role::DROPPED) left.push_back(e);
+            touchesGround = touchesGround || grounded[e];
+        }
+        if (left.size() < 2 && !(touchesGround && !left.empty())) continue;
+        required.push_back({left, touchesGround});
+        std::vector<std::size_t> fixed, candidates;
+        for (const std::size_t e : left)
+            if (role[e / 2] == Role::FIXED) fixed.push_back(e);
+        for (const std::size_t e : ends)
+            if (!touchesGround || grounded[e]) candidates.push_back(e);
+        auto before = [&](std::size_t x, std::size_t y) {
+            const bool fx = role[x / 2] == Role::FIXED, fy = role[y / 2] == Role::FIXED;
+            if (fx != fy) return fx;
+            return PointBefore(point(x), point(y));
+        };
+        std::sort(candidates.begin(), candidates.end(), before);
+        bool found = false;
+        for (const std::size_t c : candidates) {
+            const Point3Dd q = point(c);
+            const double rq = radius(c);
+            std::vector<Move> here;
+            bool ok = true;
+            for (const std::size_t e : left) {
+                if (role[e / 2] != Role::KEPT) continue;
+                const double r = radius(e);
+                const bool good = Peq(point(e), r, q, rq) && (!touchesGround || onGround(point(e), r));
+                if (good) continue;
+                // Only a straight wire's end can move without changing its shape.
+                if (wires[e / 2]->twire != LINE || (touchesGround && !onGround(q, r))) {
+                    ok = false;
+                    break;
+                }
+                here.push_back({e, q});
+            }
+            // Every end left in the joint then meets every other.
+            auto at = [&](std::size_t e) {
+                for (const Move& m : here)
+                    if (m.end == e) return m.to;
+                return point(e);
+            };
+            for (std::size_t x = 0; ok && x < left.size(); ++x)
+                for (std::size_t y = x + 1; ok && y < left.size(); ++y)
+                    ok = Peq(at(left[x]), radius(left[x]), at(left[y]), radius(left[y]));
+            if (!ok) continue;
+            moves.insert(moves.end(), here.begin(), here.end());
+            found = true;
+            break;
+        }
+        if (!found) return unjoined(ends);
+    }
+    for (const Move& m : moves) {
+        auto* line = static_cast<Linear*>(wires[m.end / 2]);
+        const Point3Dd a = m.end % 2 == 0 ? m.to : line->p1;
+        const Point3Dd b = m.end % 2 == 1 ? m.to : line->p2;
+        line->Put_0(a.x, a.y, a.z, b.x, b.y, b.z, true);
+        line->AutoScale();
+    }
+
+    for (const CoincidentGroup& g : groups) {
+        Wire& k = *g.kept;
+        const double members = 1.0 + static_cast<double>(g.dropped.size());
+        // Lumped loads: the kept wire's own stand where their fate is
+        // PARALLEL, as the loads of all the wires in parallel.
+        std::vector<WORD> bypassed;
+        for (const GroupLoad& l : g.loads)
+            if (l.wire == g.kept && l.fate != LoadFate::PARALLEL) bypassed.push_back(l.pos);
+        for (const WORD pos : bypassed) k.DelLoad(pos);
+        for (Load* l = k.Load1; l != nullptr; l = l->Next)
+            if (l->tload != PORT) DivideLoad(*l, members);
+        k.Resistivity = g.conductivityFrom != nullptr ? g.conductivityFrom->Resistivity : 0.0;
+        const Wire* c = g.coatingFrom;
+        const double thickness =
+            c != nullptr ? std::fabs(c->radius) + c->CoatingThickness - std::fabs(k.radius) : 0.0;
+        k.CoatingThickness = thickness > 0.0 ? thickness : 0.0;
+        k.Permittivity = thickness > 0.0 ? c->Permittivity : 1.0;
+    }
+    std::vector<Wire*> survivors;
+    for (std::size_t i = 0; i < n; ++i)
+        if (role[i] != Role::DROPPED) survivors.push_back(wires[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (role[i] != Role::DROPPED) continue;
+        WireList::SelectedWire = wires[i];
+        // The junctions are rebuilt once for all of them.
+        wirelist.DelWire(nullptr);
+    }
+    connectlist.Clear();
+    connectlist.AddAllConnect(&wirelist);
+
+    // Each joint left must hold together, by the junction rule itself.
+    UnionFind after(2 * n);
+    for (const Connection* c = connectlist.location; c != nullptr; c = c->Next)
+        after.Join(endOf(c->wire1, c->WirePoint1), endOf(c->wire2, c->WirePoint2));
+    for (std::size_t j = 0; j < required.size(); ++j) {
+        const Kept& r = required[j];
+        bool held = true, grounds = !r.ground;
+        for (const std::size_t e : r.ends) {
+            held = held && after.Same(e, r.ends.front());
+            grounds = grounds || onGround(point(e), radius(e));
+        }
+        if (!held || !grounds) {
+            // Name the group of the kept wire of that joint.
+            for (const std::size_t e : r.ends)
+                if (role[e / 2] == Role::KEPT)
+                    for (std::size_t g = 0; g < groups.size(); ++g)
+                        if (groups[g].kept == wires[e / 2]) return UnjoinedCopy{g, 0};
+            return UnjoinedCopy{0, 0};
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The closest distance between the chords [a, b] and [c, d] (the standard
+// clamped solution of the two-parameter least squares).
+double ChordDistance(const Point3Dd& a, const Point3Dd& b, const Point3Dd& c, const Point3Dd& d) {
+    const Point3Dd u = b - a, v = d - c, w = a - c;
+    const double uu = Dot(u, u), vv = Dot(v, v), uv = Dot(u, v), uw = Dot(u, w), vw = Dot(v, w);
+    const double den = uu * vv - uv * uv;
+    double s = den > 1e-14 * uu * vv ? std::clamp((uv * vw - vv * uw) / den, 0.0, 1.0) : 0.0;
+    double t = vv > 0.0 ? std::clamp((uv * s + vw) / vv, 0.0, 1.0) : 0.0;
+    s = uu > 0.0 ? std::clamp((uv * t - uw) / uu, 0.0, 1.0) : 0.0;
+    return PointDistance(a + s * u, c + t * v);
+}
+
+// The part [t0, t1] of the chord [a, b] that lies within reach of the chord
+// [c, d]; false when none does. The distance to a chord is convex along a
+// straight line, so the part is one interval around the nearest point.
+bool PartWithin(const Point3Dd& a, const Point3Dd& b, const Point3Dd& c, const Point3Dd& d, double reach,
+                double& t0, double& t1) {
+    auto f = [&](double t) { return DistanceToPiece(a + t * (b - a), c, d); };
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 100 && hi - lo > 1e-12; ++i) {
+        const double m1 = lo + (hi - lo) / 3.0, m2 = hi - (hi - lo) / 3.0;
+        if (f(m1) <= f(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    const double tm = 0.5 * (lo + hi);
+    if (f(tm) > reach) return false;
+    auto edge = [&](double inside, double outside) {
+        if (f(outside) <= reach) return outside;
+        for (int i = 0; i < 60; ++i) {
+            const double m = 0.5 * (inside + outside);
+            (f(m) <= reach ? inside : outside) = m;
+        }
+        return inside;
+    };
+    t0 = edge(tm, 0.0);
+    t1 = edge(tm, 1.0);
+    return true;
+}
+
+// The length covered by a set of intervals of [0, 1], times the chord length.
+double Covered(std::vector<std::pair<double, double>>& parts, double length) {
+    std::sort(parts.begin(), parts.end());
+    double total = 0.0, from = 0.0, to = -1.0;
+    for (const auto& [a, b] : parts) {
+        if (a > to) {
+            if (to > from) total += to - from;
+            from = a;
+            to = b;
+        } else {
+            to = std::max(to, b);
+        }
+    }
+    if (to > from) total += to - from;
+    return total * length;
+}
+
+}  // namespace
+
+std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
+    // Every piece of every wire is stored at its middle in a grid whose cells
+    // are wider than the longest piece and the largest reach together: two
+    // pieces within reach of each other then lie in cells next to each other.
+    struct Piece {
+        std::size_t wire;
+        std::size_t k;
+        Point3Dd a, b;
+        double bow;
+    };
+    std::vector<const Wire*> wires;
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> firstPiece;
+    double longest = 0.0, largest = 0.0, bowMax = 0.0;
+    for (const Wire* w = wirelist.location; w != nullptr; w = w->Next) {
+        // A curved piece is measured as chords of an eighth of it, whose
+        // bow is a sixty-fourth of the piece's: the stretch is that of the
+        // curves, not of their chords widened by the bow.
+        firstPiece.push_back(pieces.size());
+        const int split = w->twire == LINE ? 1 : 8;
+        const int count = (w->Segments + 1) * split;
+        const double step = w->Ds / split;
+        Point3Dd a = CurvePoint(*w, w->Smin);
+        for (int k = 0; k < count; ++k) {
+            const Point3Dd b = CurvePoint(*w, w->Smin + (k + 1) * step);
+            const double bow =
+                split == 1 ? 0.0 : PointDistance(CurvePoint(*w, w->Smin + (k + 0.5) * step), 0.5 * (a + b));
+            pieces.push_back({wires.size(), static_cast<std::size_t>(k), a, b, bow});
+            longest = std::max(longest, PointDistance(a, b));
+            bowMax = std::max(bowMax, bow);
+            a = b;
+        }
+        largest = std::max(largest, std::fabs(w->radius));
+        wires.push_back(w);
+    }
+    std::vector<Overlap> found;
+    CellGrid grid(longest + largest + 2.0 * bowMax);
+    if (wires.size() < 2 || !grid.Usable() || !(largest > 0.0)) return found;
+    for (std::size_t p = 0; p < pieces.size(); ++p) grid.Add(0.5 * (pieces[p].a + pieces[p].b), p);
+    // The parts of each piece within reach of the other wire of a pair,
+    // by pair (the earlier wire first), side and piece.
+    std::map<std::tuple<std::size_t, std::size_t, int, std::size_t>, std::vector<std::pair<double, double>>>
+        parts;
+    // A chord crossing the line of another at the angle theta lies within
+    // reach of it along at most 2 reach / sin(theta): pairs of wires whose
+    // bounds do not add up to the stretch (the radials of one hub) are left
+    // before the exact parts are measured.
+    auto bound = [](const Piece& x, const Piece& y, double reach) {
+        const Point3Dd u = x.b - x.a, v = y.b - y.a;
+        const double lu = std::sqrt(Dot(u, u)), lv = std::sqrt(Dot(v, v));
+        const Point3Dd c = Cross(u, v);
+        const double sine = lu > 0.0 && lv > 0.0 ? std::sqrt(Dot(c, c)) / (lu * lv) : 0.0;
+        const double widest = 2.0 * (reach + x.bow + y.bow);
+        return std::make_pair(sine * lu > widest ? widest / sine : lu,
+                              sine * lv > widest ? widest / sine : lv);
+    };
+    // The stretch a pair must share: OVERLAP_RADII of the larger radius, and
+    // OVERLAP_SHARE of the shorter wire, so that wires that only leave one
+    // joint at a small angle (the radials of a hub) do not count.
+    std::vector<double> lengths(wires.size(), 0.0);
+    for (const Piece& pc : pieces) lengths[pc.wire] += PointDistance(pc.a, pc.b);
+    auto needed = [&](std::size_t i, std::size_t j) {
+        const double reach = std::max(std::fabs(wires[i]->radius), std::fabs(wires[j]->radius));
+        return std::max(OVERLAP_RADII * reach, OVERLAP_SHARE * std::min(lengths[i], lengths[j]));
+    };
+    auto key = [&](std::size_t i, std::size_t j) { return i * wires.size() + j; };
+    // Each near pair of pieces, once, the earlier wire's first.
+    auto forNear = [&](auto&& f) {
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            const Piece& x = pieces[p];
+            for (const std::size_t q : grid.Near(0.5 * (x.a + x.b))) {
+                const Piece& y = pieces[q];
+                if (y.wire <= x.wire) continue;
+                const double reach =
+                    std::max(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius));
+                if (ChordDistance(x.a, x.b, y.a, y.b) > reach + x.bow + y.bow) continue;
+                f(x, y, reach);
+            }
+        }
+    };
+    std::unordered_map<std::size_t, std::pair<double, double>> bounds;
+    forNear([&](const Piece& x, const Piece& y, double reach) {
+        const auto b = bound(x, y, reach);
+        auto& sum = bounds[key(x.wire, y.wire)];
+        sum.first += b.first;
+        sum.second += b.second;
+    });
+    forNear([&](const Piece& x, const Piece& y, double reach) {
+        const auto& sum = bounds[key(x.wire, y.wire)];
+        const double least = needed(x.wire, y.wire);
+        if (!(sum.first > least && sum.second > least)) return;
+        double t0 = 0.0, t1 = 0.0;
+        if (PartWithin(x.a, x.b, y.a, y.b, reach + y.bow, t0, t1))
+            parts[{x.wire, y.wire, 0, x.k}].emplace_back(t0, t1);
+        if (PartWithin(y.a, y.b, x.a, x.b, reach + x.bow, t0, t1))
+            parts[{x.wire, y.wire, 1, y.k}].emplace_back(t0, t1);
+    });
+    std::map<std::pair<std::size_t, std::size_t>, std::pair<double, double>> shared;
+    for (auto& [key, list] : parts) {
+        const auto [i, j, side, k] = key;
+        const Piece& piece = pieces[firstPiece[side == 0 ? i : j] + k];
+        const double length = Covered(list, PointDistance(piece.a, piece.b));
+        auto& lengths = shared[{i, j}];
+        (side == 0 ? lengths.first : lengths.second) += length;
+    }
+    for (const auto& [pair, lengths] : shared) {
+        const double reach =
+            std::max(std::fabs(wires[pair.first]->radius), std::fabs(wires[pair.second]->radius));
+        if (lengths.first > OVERLAP_RADII * reach && lengths.second > OVERLAP_RADII * reach)
+            found.push_back({wires[pair.first], wires[pair.second], lengths.first});
+    }
+    return found;
+}

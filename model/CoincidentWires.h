@@ -1,0 +1,106 @@
+#pragma once
+// Wires that lie on each other. Two wires whose ends pair up within the
+// larger of their radii and that each lie along the other within it are one
+// conductor: they carry one current between them, and solved as two their
+// matrix is singular in theory. Such a group is merged into one of its wires,
+// the conductor kept, which takes over the joints, loads, conductivity and
+// coating of the others. Wires that lie on each other along a part of their
+// length only are found as well; they are not merged.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "EMMath64/Point3D.h"
+#include "model/Wire.h"
+#include "model/WireList.h"
+
+// Point r(s) of the wire's curve.
+Point3Dd CurvePoint(const Wire& w, double s);
+
+// What becomes of a lumped load on a wire of a group.
+enum class LoadFate {
+    // Every wire of the group carries a load there, all the same: the loads
+    // stand in parallel in the one current's path, and the conductor kept
+    // carries their parallel combination.
+    PARALLEL,
+    // Another wire of the group runs past the place unloaded and bypasses
+    // the load: it is left out.
+    BYPASSED,
+    // Every wire carries a load there, but not the same one: no single load
+    // stands for them, and the group is refused.
+    DIFFERENT
+};
+
+struct GroupLoad {
+    const Wire* wire;  // the wire of the group that carries it
+    WORD pos;          // its node on that wire
+    LoadFate fate;
+};
+
+struct CoincidentGroup {
+    Wire* kept = nullptr;
+    std::vector<Wire*> dropped;  // in list order
+    std::vector<bool> reversed;  // per dropped wire: runs against the kept one
+    // Every lumped load of the group's wires, the kept one's included.
+    std::vector<GroupLoad> loads;
+    // The wire whose conductivity (LD 5) the conductor takes, null for a
+    // perfect conductor; and the one whose coating covers it, null for none.
+    const Wire* conductivityFrom = nullptr;
+    const Wire* coatingFrom = nullptr;
+    // A wire of the group that carries a source or a line end, which the
+    // others short; null when none does.
+    const Wire* fed = nullptr;
+};
+
+// The groups of wires that lie on each other along their whole length, in
+// the list order of their kept wires. The wire kept is the one with more ends
+// joined (by the given junctions to a wire outside the group, or to the
+// ground z = 0 when `ground` is set), so that the joints stay where the deck
+// made them; then the thickest, within which the others lie; then the one of
+// more unknowns; then the one whose ends come first in (x, y, z) order: the
+// choice does not depend on the order of the list, and neither do the
+// figures of the merged model.
+std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const ConnectList& connectlist,
+                                                 bool ground);
+
+// A group and the dropped wire of it whose joints the kept one could not take.
+struct UnjoinedCopy {
+    std::size_t group;
+    std::size_t dropped;
+};
+
+// Merges each group into its kept wire and rebuilds the wire junctions:
+// - Every wire end that was joined (to another wire's end, or to the ground
+//   z = 0 when `ground` is set) stays joined through the kept wire: an end of
+//   the kept wire that does not meet what an end of a dropped wire met is
+//   moved onto that joint (a straight wire only).
+// - Lumped loads as their fate says; the lowest conductivity of the group
+//   (a wire without LD 5 is perfect only by default); the coating of the
+//   largest outer radius, rebuilt around the kept wire (left out when it does
+//   not clear it).
+// Returns the first dropped wire whose joints could not be kept; the model is
+// then merged as far as it went and must not be run. Groups with a fed wire
+// or with DIFFERENT loads must not be passed.
+std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList& connectlist,
+                                                 const std::vector<CoincidentGroup>& groups, bool ground);
+
+// Two wires that lie on each other along a stretch of more than
+// OVERLAP_RADII of the larger radius and more than OVERLAP_SHARE of the
+// shorter wire's length (each within the larger radius of the other along
+// it) without lying on each other along their whole length. The share keeps
+// out wires that leave one joint at a small angle, as the radials of a hub:
+// they lie within a radius of each other only near the joint.
+constexpr double OVERLAP_RADII = 10.0;
+constexpr double OVERLAP_SHARE = 0.1;
+
+struct Overlap {
+    const Wire* a;  // the earlier in the list
+    const Wire* b;
+    double length;  // of the shared stretch along a, metres
+};
+
+std::vector<Overlap> FindOverlappingWires(const WireList& wirelist);
+
+// Whether a wire end lies within 0.05 of its radius of the plane z = 0, as a
+// ground junction's does (a closed curve has no end).
+bool EndOnGround(const Wire& w, TConnection end);

@@ -1,0 +1,57 @@
+#pragma once
+// Two tools shared by the searches over the wires of a model: groups that
+// grow by joining (a union-find over positions 0..n-1) and a grid of cubic
+// cells that finds the points stored near a given point.
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "EMMath64/Point3D.h"
+
+// Disjoint groups of the positions 0..n-1; each starts alone.
+class UnionFind {
+public:
+    explicit UnionFind(std::size_t n);
+    // The position that stands for the group of i.
+    std::size_t Find(std::size_t i);
+    // Puts the groups of i and j together.
+    void Join(std::size_t i, std::size_t j);
+    bool Same(std::size_t i, std::size_t j) { return Find(i) == Find(j); }
+
+private:
+    std::vector<std::size_t> parent_;
+};
+
+// Values stored at points, in cubes of the given edge. A search near a point
+// visits the 27 cells around its own, so it finds every value stored within
+// one edge of the point (and some farther ones, which the caller tests).
+// Cell numbers saturate far beyond any model, where cells merge harmlessly.
+class CellGrid {
+public:
+    // Usable only for a positive, finite edge.
+    explicit CellGrid(double edge);
+    bool Usable() const { return usable_; }
+    void Add(const Point3Dd& p, std::size_t value);
+    // The values stored in the 27 cells around p, each cell's in the order
+    // they were added.
+    std::vector<std::size_t> Near(const Point3Dd& p) const;
+    // How many values those cells hold, without listing them.
+    std::size_t CountNear(const Point3Dd& p) const;
+
+private:
+    struct Cell {
+        std::int64_t i, j, k;
+        bool operator==(const Cell& o) const { return i == o.i && j == o.j && k == o.k; }
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const;
+    };
+    Cell CellOf(const Point3Dd& p) const;
+    template <class F>
+    void ForNear(const Point3Dd& p, F&& f) const;
+
+    double edge_;
+    bool usable_;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
+};

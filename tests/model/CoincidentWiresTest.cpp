@@ -1,0 +1,170 @@
+// The merge of wires that lie on each other, and the search for wires that
+// lie on each other in part, on models built with the model classes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/CoincidentWires.h"
+#include "model/SpatialIndex.h"
+#include "support/WireModel.h"
+
+namespace {
+
+// Whether the two ends are joined, directly or through other junctions.
+bool Joined(const zt::Model& m, const Wire* a, TConnection ea, const Wire* b, TConnection eb) {
+    const std::vector<Wire*> wires = m.WireVector();
+    auto end = [&](const Wire* w, TConnection e) {
+        for (std::size_t i = 0; i < wires.size(); ++i)
+            if (wires[i] == w) return 2 * i + (e == START ? 0 : 1);
+        return std::size_t{0};
+    };
+    UnionFind u(2 * wires.size());
+    for (const Connection* c = m.connects.location; c != nullptr; c = c->Next)
+        u.Join(end(c->wire1, c->WirePoint1), end(c->wire2, c->WirePoint2));
+    return u.Same(end(a, ea), end(b, eb));
+}
+
+TEST(MergeCoincidentWires, KeptWireMeetsTheJointsOfTheCopyItReplaces) {
+    // A chain of three wires whose middle one is written twice: the first
+    // copy joined to the lower wire only, the second (thicker, 0.5 mm off)
+    // to the upper wire only. The thicker is kept and, moved by 0.5 mm at
+    // its lower end, meets both.
+    zt::Model m;
+    Wire* low = m.AddLine({0, 0, -1}, {0, 0, 0}, 3, 0.001);
+    Wire* copyA = m.AddLine({0, 0, 0}, {0, 0, 1}, 5, 0.001);
+    Wire* copyB = m.AddLine({0.0005, 0, 0}, {0.0005, 0, 1}, 5, 0.0011);
+    Wire* high = m.AddLine({0.0005, 0, 1}, {0.0005, 0, 2}, 3, 0.001);
+    ASSERT_TRUE(Joined(m, low, END, copyA, START));
+    ASSERT_FALSE(Joined(m, low, END, copyB, START));
+    const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].kept, copyB);
+    ASSERT_EQ(groups[0].dropped.size(), 1u);
+    EXPECT_EQ(groups[0].dropped[0], copyA);
+    EXPECT_FALSE(MergeCoincidentWires(m.wires, m.connects, groups, false).has_value());
+    ASSERT_EQ(m.WireVector().size(), 3u);
+    EXPECT_TRUE(Joined(m, low, END, copyB, START));
+    EXPECT_TRUE(Joined(m, copyB, END, high, START));
+}
+
+TEST(MergeCoincidentWires, CopiesJoinedToDifferentPointsAreNotMerged) {
+    // Both copies joined at their lower ends, to two wires 0.5 mm apart that
+    // do not meet: no one end meets both.
+    zt::Model m;
+    m.AddLine({0, 0, -1}, {0, 0, 0}, 3, 0.001);
+    m.AddLine({0, 0, 0}, {0, 0, 1}, 5, 0.001);
+    m.AddLine({0.0005, 0, 0}, {0.0005, 0, 1}, 5, 0.001);
+    m.AddLine({0.0005, 0, 0}, {1, 0, 0}, 3, 0.001);
+    const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_TRUE(MergeCoincidentWires(m.wires, m.connects, groups, false).has_value());
+}
+
+TEST(MergeCoincidentWires, KeptWireStandsOnTheGroundWhereTheCopyDid) {
+    // The copy that stands on the ground and the one 0.5 mm above it, the
+    // latter thicker: the one joined to the ground is kept, in either order.
+    for (const bool groundedFirst : {true, false}) {
+        zt::Model m;
+        const Point3Dd foot{0.2, 0, 0}, raised{0.2, 0, 0.0005}, top{0.2, 0, 0.24};
+        Wire* a = nullptr;
+        if (groundedFirst) a = m.AddLine(foot, top, 9, 0.002);
+        m.AddLine(raised, top, 9, 0.0025);
+        if (!groundedFirst) a = m.AddLine(foot, top, 9, 0.002);
+        const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, true);
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].kept, a) << (groundedFirst ? "grounded first" : "raised first");
+        EXPECT_FALSE(MergeCoincidentWires(m.wires, m.connects, groups, true).has_value());
+        EXPECT_TRUE(EndOnGround(*m.wires.location, START));
+    }
+}
+
+// A load on one copy alone is bypassed; the same load on both stands in
+// parallel; different loads at one place are no single load.
+TEST(FindCoincidentWires, LoadsTakeTheirFateFromWhatTheOtherCopyCarries) {
+    struct Case {
+        const char* name;
+        bool onFirst, onSecond;
+        double secondR;
+        LoadFate fate;
+    };
+    for (const Case& c : {Case{"first only", true, false, 50.0, LoadFate::BYPASSED},
+                          Case{"second only", false, true, 50.0, LoadFate::BYPASSED},
+                          Case{"both alike", true, true, 50.0, LoadFate::PARALLEL},
+                          Case{"both unlike", true, true, 70.0, LoadFate::DIFFERENT}}) {
+        zt::Model m;
+        Wire* first = m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001);
+        // The second reversed and of 19 unknowns: node 2 of 9 and node 13
+        // of 19 lie at one place, three tenths of the way from the first's
+        // start.
+        Wire* second = m.AddLine({0, 0, 1}, {0, 0, 0}, 19, 0.001);
+        if (c.onFirst) first->PutLoad(new Load{IMPEDANCE, 50.0, 0.0, 2, nullptr}, 2);
+        if (c.onSecond) second->PutLoad(new Load{IMPEDANCE, c.secondR, 0.0, 13, nullptr}, 13);
+        const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
+        ASSERT_EQ(groups.size(), 1u) << c.name;
+        ASSERT_FALSE(groups[0].loads.empty()) << c.name;
+        for (const GroupLoad& l : groups[0].loads)
+            EXPECT_EQ(static_cast<int>(l.fate), static_cast<int>(c.fate)) << c.name;
+    }
+}
+
+TEST(MergeCoincidentWires, LoadsInParallelBecomeHalfAndTheLowestConductivityStands) {
+    zt::Model m;
+    Wire* first = m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001, 0.0);
+    Wire* second = m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001, 1.0e-6);
+    first->PutLoad(new Load{INDUCTIVE, 50.0, 2e-6, 4, nullptr}, 4);
+    second->PutLoad(new Load{INDUCTIVE, 50.0, 2e-6, 4, nullptr}, 4);
+    const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_FALSE(MergeCoincidentWires(m.wires, m.connects, groups, false).has_value());
+    const Wire* kept = m.wires.location;
+    ASSERT_EQ(kept->Next, nullptr);
+    ASSERT_NE(kept->Load1, nullptr);
+    EXPECT_DOUBLE_EQ(kept->Load1->R, 25.0);
+    EXPECT_DOUBLE_EQ(kept->Load1->Lx, 1e-6);
+    EXPECT_EQ(kept->Resistivity, 1.0e-6);
+}
+
+TEST(FindOverlappingWires, NamesWiresThatLieOnEachOtherInPartOnly) {
+    struct Case {
+        const char* name;
+        Point3Dd a1, a2, b1, b2;
+        bool overlap;
+    };
+    const double r = 0.001;
+    for (const Case& c :
+         {Case{
+              "shorter along longer", {0.2, 0, -0.24}, {0.2, 0, 0.24}, {0.2, 0, -0.24}, {0.2, 0, 0.23}, true},
+          Case{"offset by half a radius", {0, 0, 0}, {0, 0, 1}, {0.0005, 0, 0.3}, {0.0005, 0, 1.5}, true},
+          Case{"apart by two radii", {0, 0, 0}, {0, 0, 1}, {0.002, 0, 0}, {0.002, 0, 0.9}, false},
+          Case{"end to end", {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 2}, false},
+          Case{"crossing", {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, false},
+          Case{"leaving one joint at 3 degrees",
+               {0, 0, 0},
+               {1, 0, 0},
+               {0, 0, 0},
+               {std::cos(0.0524), std::sin(0.0524), 0},
+               false}}) {
+        zt::Model m;
+        m.AddLine(c.a1, c.a2, 11, r);
+        m.AddLine(c.b1, c.b2, 12, r);
+        EXPECT_EQ(FindOverlappingWires(m.wires).size(), c.overlap ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(CellGrid, FindsEveryValueWithinOneEdge) {
+    CellGrid grid(1.0);
+    grid.Add({0.1, 0.1, 0.1}, 1);
+    grid.Add({0.95, -0.9, 0.0}, 2);
+    grid.Add({3.0, 0.0, 0.0}, 3);
+    const std::vector<std::size_t> near = grid.Near({0.0, 0.0, 0.0});
+    EXPECT_NE(std::find(near.begin(), near.end(), 1u), near.end());
+    EXPECT_NE(std::find(near.begin(), near.end(), 2u), near.end());
+    EXPECT_EQ(std::find(near.begin(), near.end(), 3u), near.end());
+    EXPECT_FALSE(CellGrid(0.0).Usable());
+    EXPECT_FALSE(CellGrid(HUGE_VAL).Usable());
+}
+
+}  // namespace
