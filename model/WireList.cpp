@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/SpatialIndex.h"
 #include "records/Configuration.h"
 
 Wire* WireList::SelectedWire = nullptr;
@@ -344,12 +345,7 @@ bool WireList::AddAllGNDConnect(GNDConnectList* gndconnectlist) {
 
     // The ends that the wire-to-wire junctions join into one node: one
     // current unknown of the ground serves each such node.
-    std::vector<std::size_t> parent(2 * wires.size());
-    for (std::size_t k = 0; k < parent.size(); ++k) parent[k] = k;
-    auto root = [&](std::size_t k) {
-        while (parent[k] != k) k = parent[k] = parent[parent[k]];
-        return k;
-    };
+    UnionFind nodes(2 * wires.size());
     if (grounded.size() > 1 && connectlist != nullptr) {
         std::unordered_map<const Wire*, std::size_t> position;
         for (std::size_t p = 0; p < wires.size(); ++p) position.emplace(wires[p], p);
@@ -357,9 +353,8 @@ bool WireList::AddAllGNDConnect(GNDConnectList* gndconnectlist) {
             const auto a = position.find(c->wire1);
             const auto b = position.find(c->wire2);
             if (a == position.end() || b == position.end()) continue;
-            const std::size_t ra = root(2 * a->second + (c->WirePoint1 == END ? 1 : 0));
-            const std::size_t rb = root(2 * b->second + (c->WirePoint2 == END ? 1 : 0));
-            parent[std::max(ra, rb)] = std::min(ra, rb);
+            nodes.Join(2 * a->second + (c->WirePoint1 == END ? 1 : 0),
+                       2 * b->second + (c->WirePoint2 == END ? 1 : 0));
         }
     }
 
@@ -367,7 +362,7 @@ bool WireList::AddAllGNDConnect(GNDConnectList* gndconnectlist) {
     for (const std::size_t node : grounded) {
         Wire* w = wires[node / 2];
         const TConnection end = node % 2 == 0 ? START : END;
-        const auto it = held.find(root(node));
+        const auto it = held.find(nodes.Find(node));
         if (it != held.end()) {
             it->second->Sharing.push_back(GroundedEnd{w, end});
             continue;
@@ -378,7 +373,7 @@ bool WireList::AddAllGNDConnect(GNDConnectList* gndconnectlist) {
             delete g;
             return false;
         }
-        held.emplace(root(node), g);
+        held.emplace(nodes.Find(node), g);
     }
     return true;
 }
