@@ -224,13 +224,28 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
     // The ends of each wire joined to a wire outside its group or to the ground.
     std::unordered_map<const Wire*, std::size_t> position;
     for (std::size_t i = 0; i < wires.size(); ++i) position[wires[i]] = i;
-    std::vector<std::array<bool, 2>> joinedEnd(wires.size(), {false, false});
+    // The junction list links each end to one other end of its joint, which
+    // may be a wire of the same group while another wire of the group holds
+    // the link to the outside: the joints are gathered whole first, so that
+    // which end counts as joined does not depend on the order of the cards.
+    UnionFind joints(2 * wires.size());
     for (const Connection* c = connectlist.location; c != nullptr; c = c->Next) {
         const auto a = position.find(c->wire1), b = position.find(c->wire2);
-        if (a == position.end() || b == position.end() || together.Same(a->second, b->second)) continue;
-        joinedEnd[a->second][c->WirePoint1 == START ? 0 : 1] = true;
-        joinedEnd[b->second][c->WirePoint2 == START ? 0 : 1] = true;
+        if (a == position.end() || b == position.end()) continue;
+        joints.Join(2 * a->second + (c->WirePoint1 == START ? 0 : 1),
+                    2 * b->second + (c->WirePoint2 == START ? 0 : 1));
     }
+    // Per joint, the group of the first wire found in it and whether wires of
+    // other groups meet it too.
+    std::unordered_map<std::size_t, std::pair<std::size_t, bool>> jointGroups;
+    for (std::size_t end = 0; end < 2 * wires.size(); ++end) {
+        const std::size_t group = together.Find(end / 2);
+        const auto [it, added] = jointGroups.try_emplace(joints.Find(end), group, false);
+        if (!added && it->second.first != group) it->second.second = true;
+    }
+    std::vector<std::array<bool, 2>> joinedEnd(wires.size(), {false, false});
+    for (std::size_t end = 0; end < 2 * wires.size(); ++end)
+        joinedEnd[end / 2][end % 2] = jointGroups.at(joints.Find(end)).second;
     auto joinedEnds = [&](std::size_t i) {
         int n = 0;
         for (int e = 0; e < EndCount(*wires[i]); ++e)

@@ -379,8 +379,14 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             "the first kept, with the joints of both. Left out: the load of line 4 (LD) on segment 3 of "
             "the wire of tag 1 in GW of line 1, bypassed by a wire of the pair that runs past unloaded."},
-        KeptCase{"TheJoinedOneThoughThinner", kWire + kStub + "GW 2 7 0 0 0 0 0 1 0.003\n", 0.001, false,
+        KeptCase{"TheJoinedOneThoughThinner", kWire + kStub + "GW 2 7 0 0 0 0 0 0.9995 0.003\n", 0.001, false,
                  "the first kept, with the joints of both."},
+        // Both meet the stub's joint, though the junction list links the stub
+        // to one of them alone: the thicker stands for both in either order.
+        KeptCase{"BothJoinedTheThicker", kWire + kStub + "GW 2 7 0 0 0 0 0 1 0.003\n", 0.003, false,
+                 "the second kept, with the joints of both."},
+        KeptCase{"BothJoinedTheThickerWrittenFirst", "GW 2 7 0 0 0 0 0 1 0.003\n" + kStub + kWire, 0.003,
+                 false, "the first kept, with the joints of both."},
         KeptCase{
             "BothLoadedAlikeInParallel",
             kWire + kStub + "GW 2 11 0 0 1 0 0 0 0.001\nLD 0 1 3 3 50 0 0\nLD 0 2 9 9 50 0 0\n", 0.001, true,
