@@ -376,6 +376,7 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
         load->R = R;
         load->Lx = Lx;
         w->PutLoad(load, static_cast<WORD>(pos));
+        loadLines_[load] = e.CardLine;
     }
 }
 
