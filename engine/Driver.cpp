@@ -492,13 +492,13 @@ constexpr std::size_t kFrequenciesNamed = 4;
 // counted.
 constexpr std::size_t kLoadLinesNamed = 5;
 
-// The card lines of the loads that gave power at the frequencies that failed
-// by it, in line order: "Line 5" or "Lines 5 and 7", the first few, and a
+// The card lines of the loads that gave power at the failing frequencies
+// (whatever criterion failed: with them the input power may fall to zero
+// or below, or the pattern carry more than the input), in line order: "Line 5" or "Lines 5 and 7", the first few, and a
 // count of the rest. Empty when none is known.
 std::string GivingLoadLines(const std::vector<const FrequencyPowerCheck*>& failed, const DeckReport& report) {
     std::vector<long long> lines;
     for (const FrequencyPowerCheck* f : failed) {
-        if (f->fault != PowerFault::LossBelowZero) continue;
         for (const Load* load : f->givingLoads)
             for (const auto& [known, line] : report.loadLines)
                 if (known == load && line > 0) lines.push_back(line);
