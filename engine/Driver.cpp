@@ -390,7 +390,11 @@ std::vector<std::string> LongSegmentCaution(const DeckReport& report) {
     for (WORD k = 0; k < c.NFreq; ++k) sweep = sweep || c.FreqList[k] != fmax;
     std::size_t more = 0;
     for (const auto& [wire, length] : report.wireSegments) {
-        if (!(length / wavelength > kLongSegmentWavelengths)) continue;
+        // Longer as the caution shows it, to three digits: the limit is
+        // known to two.
+        if (!(std::strtod(FormatText("%.3g", length / wavelength).c_str(), nullptr) >
+              kLongSegmentWavelengths))
+            continue;
         if (lines.size() == kLongSegmentWiresNamed) {
             ++more;
             continue;
@@ -494,8 +498,8 @@ constexpr std::size_t kLoadLinesNamed = 5;
 
 // The card lines of the loads that gave power at the failing frequencies
 // (whatever criterion failed: with them the input power may fall to zero
-// or below, or the pattern carry more than the input), in line order: "Line 5" or "Lines 5 and 7", the first few, and a
-// count of the rest. Empty when none is known.
+// or below, or the pattern carry more than the input), in line order: "Line 5" or "Lines 5 and 7", the first
+// few, and a count of the rest. Empty when none is known.
 std::string GivingLoadLines(const std::vector<const FrequencyPowerCheck*>& failed, const DeckReport& report) {
     std::vector<long long> lines;
     for (const FrequencyPowerCheck* f : failed) {

@@ -868,8 +868,14 @@ unsigned PowerRuleDegree(double ka) {
     return static_cast<unsigned>(std::ceil(ka + excess * std::cbrt(ka))) + 1u;
 }
 
+unsigned long long PowerRuleWork(const PowerRuleSize& rule, std::size_t phases, bool refined) {
+    constexpr unsigned long long kDirectionWork = 33;
+    return rule.Directions() * (kDirectionWork + phases) * (refined ? 3u : 1u);
+}
+
 bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads) {
+                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads,
+                          unsigned long long workLimit) {
     const Configuration& C = EMSetup::Config;
     integral = 0.0;
     rule = PowerRuleSize{};
@@ -884,6 +890,8 @@ bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConne
     if (L >= 100000u || Lh >= 100000u) return false;
     rule = PowerRuleSize{L + 1u, 2u * Lh + 1u};
     if (rule.Directions() > POWER_RULE_MAX_DIRECTIONS) return false;
+    if (workLimit != 0 && PowerRuleWork(rule, P.phases, C.tground == REALGND || substrate) > workLimit)
+        return false;
     if (threads == 0) threads = ThreadsForIdleProcessors();
 
     const auto evaluate = [&](const PowerRuleSize& r) {
@@ -1001,6 +1009,16 @@ FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectL
     const double Z0 = std::sqrt(C.FieldMagr * MU0 / (C.FieldDielr * EPS0));
     const double Area = SQR(C.Distance) * FOUR_PI;
     const unsigned threads = covered ? ThreadsForIdleProcessors() : 1u;
+    // The pattern's part of the check is a small part of the run: the work
+    // of its rule (PowerRuleWork) stays within a fixed allowance and a
+    // share of the solve's own work at each frequency, which grows with
+    // the square of the unknowns. Most models take a small part
+    // of it; a model whose parts lie far apart in wavelengths (two dipoles
+    // 300 wavelengths apart: 1.9 million directions, 0.7 s where the rest
+    // of the run takes 0.05 s) is judged by its budget alone.
+    const unsigned long long workLimit =
+        POWER_CHECK_FREQUENCY_WORK +
+        static_cast<unsigned long long>(POWER_CHECK_ENTRY_WORK * static_cast<double>(n) * n);
 
     const long nAlloc = n > 0 ? n : 1;
     std::vector<dComplex> IV(static_cast<std::size_t>(nAlloc));
@@ -1021,7 +1039,7 @@ FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectL
         double integral = 0.0;
         PowerRuleSize rule;
         check.patternChecked = covered && PatternPowerIntegral(wirelist, connectlist, gndconnectlist,
-                                                               IV.data(), integral, rule, threads);
+                                                               IV.data(), integral, rule, threads, workLimit);
         check.Wpattern = check.patternChecked ? Area * integral / (FOUR_PI * Z0) : 0.0;
         check.fault =
             PowerCheckFault(check.Win, check.Wloss, check.Wpattern, absorbing, check.patternChecked);

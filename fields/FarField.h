@@ -1,6 +1,7 @@
 #pragma once
 // Far-field pattern of the solved currents: the per-direction field value and
 // the run over all frequencies that writes the pattern and power records.
+#include <cstddef>
 #include <vector>
 
 #include "platform/Complex.h"
@@ -92,6 +93,15 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 // (patternChecked false). A run excited by an incident wave has no input
 // power: it gets no check (no frequencies). recordsComplete: every record
 // was read.
+// The allowance of the pattern's part of CheckCurrentsPower at each
+// frequency, in units of PowerRuleWork: a fixed part (about 0.6 ms on one
+// core; a run of one frequency, however small, takes some 50 ms) and a
+// share of each entry of the matrix (about 1.2 ns on one core, against
+// some 20 ns that filling and solving take per entry on the fill's
+// threads).
+constexpr unsigned long long POWER_CHECK_FREQUENCY_WORK = 50000;
+constexpr double POWER_CHECK_ENTRY_WORK = 0.1;
+
 FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectList* connectlist,
                                   GNDConnectList* gndconnectlist, TransLineList* translinelist);
 
@@ -160,8 +170,21 @@ constexpr unsigned long long POWER_RULE_MAX_DIRECTIONS = 1ull << 27;
 // does not cover, or the rule would exceed POWER_RULE_MAX_DIRECTIONS. The
 // directions run on `threads` threads (ThreadsForIdleProcessors() when 0);
 // the result does not depend on them.
+//
+// workLimit, when not 0, bounds the work of the rule (PowerRuleWork): a rule
+// that would take more returns false, with a zero integral, before any
+// direction is evaluated.
 bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads = 0);
+                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads = 0,
+                          unsigned long long workLimit = 0);
+
+// The work of a power rule in units of one phase factor of one direction
+// (some 12 ns on one core): each direction costs about 33 such units of its
+// own (its angles, projections and sums) and one per phase factor of the
+// point sources; over a lossy ground or a substrate the rule is refined,
+// which counts three times the first rule (the refinements mostly agree
+// after one or two steps of half as many polar nodes again).
+unsigned long long PowerRuleWork(const PowerRuleSize& rule, std::size_t phases, bool refined);
 
 // How closely two successive rules must agree, relative to the integral,
 // where the rule is refined.
