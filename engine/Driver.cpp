@@ -281,6 +281,8 @@ constexpr double kLowRaisedWireWavelengths = 0.3;
 // 0.32 wavelength per segment in 21 segments, 0.27 in 41, 0.21 in 81, 0.175
 // in 161 and 0.15 in 301; a wire of 11 segments still passes at 0.4.
 constexpr double kLongSegmentWavelengths = 0.15;
+// The same on a wire of 21 segments, to one digit.
+constexpr double kLongSegmentWavelengths21 = 0.3;
 
 // A height in wavelengths, to three digits, with more where three would
 // round it up to the threshold it lies below.
@@ -570,9 +572,9 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report,
                    static_cast<std::string>(FormatText("%.3g", segment)) +
                    FormatText(
                        " wavelength at %g MHz, longer than the method carries: from about %g wavelength "
-                       "(0.3 on a wire of 21 segments, less on longer wires) the currents no longer "
+                       "(%g on a wire of 21 segments, less on longer wires) the currents no longer "
                        "bring the input power to the pattern. Use shorter segments.",
-                       fmax * 1e-6, kLongSegmentWavelengths);
+                       fmax * 1e-6, kLongSegmentWavelengths, kLongSegmentWavelengths21);
 
     if (patternAbove && CurrentsOverPerfectImage()) {
         message += " " + PerfectImageText(report, false) +
