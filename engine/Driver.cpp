@@ -282,6 +282,8 @@ constexpr double kLowRaisedWireWavelengths = 0.3;
 // 0.32 wavelength per segment in 21 segments, 0.27 in 41, 0.21 in 81, 0.175
 // in 161 and 0.15 in 301; a wire of 11 segments still passes at 0.4.
 constexpr double kLongSegmentWavelengths = 0.15;
+// The same on a wire of 21 segments, to one digit.
+constexpr double kLongSegmentWavelengths21 = 0.3;
 
 // A height in wavelengths, to three digits, with more where three would
 // round it up to the threshold it lies below.
@@ -376,11 +378,58 @@ std::string LowRaisedWire(const DeckReport& report) {
     return text;
 }
 
+// Wires named one by one under the caution of long segments, before the
+// rest are counted.
+constexpr std::size_t kLongSegmentWiresNamed = 5;
+
+// The caution for the wires whose segments are longer than the method
+// carries at the highest frequency of the run, where the power check may
+// still pass while the currents are far off (a one-segment wire of two
+// wavelengths beside a fed wire changes its input impedance by some
+// 200 ohms): each named by its card line with its segment length, the
+// first few, and a count of the rest. Empty when there is none.
+std::vector<std::string> LongSegmentCaution(const DeckReport& report) {
+    const Configuration& c = EMSetup::Config;
+    std::vector<std::string> lines;
+    if (c.NFreq == 0) return lines;
+    const double fmax = *std::max_element(c.FreqList, c.FreqList + c.NFreq);
+    const double wavelength = WavelengthAt(fmax);
+    bool sweep = false;
+    for (WORD k = 0; k < c.NFreq; ++k) sweep = sweep || c.FreqList[k] != fmax;
+    std::size_t more = 0;
+    for (const auto& [wire, length] : report.wireSegments) {
+        // Longer as the caution shows it, to three digits: the limit is
+        // known to two.
+        if (!(std::strtod(FormatText("%.3g", length / wavelength).c_str(), nullptr) >
+              kLongSegmentWavelengths))
+            continue;
+        if (lines.size() == kLongSegmentWiresNamed) {
+            ++more;
+            continue;
+        }
+        lines.push_back(wire +
+                        FormatText(" has segments of %.3g m, %.3g wavelength at %g MHz", length,
+                                   length / wavelength, fmax * 1e-6) +
+                        (sweep ? ", the highest frequency of the run" : "") +
+                        FormatText(": longer than the method carries (about %g wavelength), so that its "
+                                   "currents and the figures may be far off even where the power check "
+                                   "passes. Use shorter segments.",
+                                   kLongSegmentWavelengths));
+    }
+    if (more > 0)
+        lines.push_back(FormatText("And %zu more wire%s ha%s segments longer than %g wavelength at %g MHz.",
+                                   more, more == 1 ? "" : "s", more == 1 ? "s" : "ve",
+                                   kLongSegmentWavelengths, fmax * 1e-6));
+    return lines;
+}
+
 // What the model as read asks the user to look at, though it is solved as
-// it stands: wires that lie on each other, a raised wire low over the
-// ground. The run goes on and its status is not changed.
+// it stands: wires that lie on each other, segments too long for the
+// method, a raised wire low over the ground. The run goes on and its status
+// is not changed.
 void ShowCautions(const DeckReport& report) {
     std::vector<std::string> lines = report.cautions;
+    for (const std::string& line : LongSegmentCaution(report)) lines.push_back(line);
     const std::string raised = LowRaisedWire(report);
     if (!raised.empty()) lines.push_back(raised);
     if (lines.empty()) return;
@@ -389,22 +438,51 @@ void ShowCautions(const DeckReport& report) {
     ConsoleLine(text);
 }
 
-// What one frequency's failed power check found, after "At f MHz " or
-// "at f MHz ". brief: the kind was named by the frequency before.
-std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
-    if (!f.integrated)
-        return "the radiated power cannot be integrated: the model (with its height above the ground) "
-               "spans "
-               "too many wavelengths";
-    if (!(std::isfinite(f.Win) && f.Win > 0.0))
-        return FormatText("the input power is %.3g W, not a positive power", f.Win);
-    if (!std::isfinite(f.Wloss)) return "the losses are not a finite number";
-    if (!(f.Wloss <= 1.01 * f.Win))
-        return FormatText("the losses are %.3g %% of the input power", 100.0 * f.Wloss / f.Win);
+// Whether the check found the pattern above or below a positive balance,
+// which later frequencies name by their amount alone.
+bool PatternFinding(const FrequencyPowerCheck& f) {
+    const bool pattern = f.fault == PowerFault::PatternAboveBalance ||
+                         f.fault == PowerFault::PatternBelowFloor || f.fault == PowerFault::PatternOffBalance;
     const double balance = f.Win - f.Wloss;
-    if (!(balance > 0.0)) return "the losses take all of the input power";
-    const double ratio = f.Wpattern / balance;
-    if (!std::isfinite(ratio)) return "the pattern's power is not a finite number";
+    return pattern && balance > 0.0 && std::isfinite(f.Wpattern / balance);
+}
+
+// What one frequency's failed power check found, after "At f MHz " or
+// "at f MHz ", in the words of the criterion that failed. brief: the kind
+// was named by the frequency before.
+std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
+    switch (f.fault) {
+        case PowerFault::None:
+            return "the power check passed";
+        case PowerFault::NotIntegrated:
+            return "the radiated power cannot be integrated: the model (with its height above the ground) "
+                   "spans too many wavelengths";
+        case PowerFault::InputNotFinite:
+            return "the input power is not a finite number";
+        case PowerFault::LossNotFinite:
+            return "the losses are not a finite number";
+        case PowerFault::RadiatedNotFinite:
+            return "the radiated power is not a finite number";
+        case PowerFault::PatternNotFinite:
+            return "the pattern's power is not a finite number";
+        case PowerFault::InputNotPositive:
+            return FormatText("the input power is %.3g W, not a positive power", f.Win);
+        case PowerFault::LossAboveInput:
+            return FormatText("the losses are %.3g %% of the input power", 100.0 * f.Wloss / f.Win);
+        case PowerFault::LossBelowZero:
+            return FormatText("the losses are %.3g %% of the input power, below zero: loads give power",
+                              100.0 * f.Wloss / f.Win);
+        case PowerFault::RadiatedAboveInput:
+            return FormatText("the radiated power exceeds the input power by more than %g %%",
+                              100.0 * POWER_BUDGET_ROUNDING);
+        default:
+            break;
+    }
+    // The pattern against the input power less the losses.
+    if (!PatternFinding(f))
+        return FormatText("the pattern carries %.3g %% of the input power, where the losses take all of it",
+                          100.0 * f.Wpattern / f.Win);
+    const double ratio = f.Wpattern / (f.Win - f.Wloss);
     // A pattern that carries almost nothing (a feed shorted by a line) is
     // named by its share, which a percentage less would round to 100.
     if (ratio < 0.01) {
@@ -418,22 +496,46 @@ std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
     return "the pattern carries " + amount + " power than the input less the losses";
 }
 
-// Whether the finding is a pattern above or below the balance, which later
-// frequencies name by their amount alone.
-bool PatternFinding(const FrequencyPowerCheck& f) {
-    return f.integrated && std::isfinite(f.Win) && f.Win > 0.0 && f.Wloss <= 1.01 * f.Win &&
-           f.Win - f.Wloss > 0.0 && std::isfinite(f.Wpattern / (f.Win - f.Wloss));
-}
-
-// The most failing frequencies named one by one; the rest are counted.
+// The first failing frequencies, in the order of the sweep, are named one
+// by one; the rest are counted.
 constexpr std::size_t kFrequenciesNamed = 4;
+
+// Load lines named one by one where loads give power, before the rest are
+// counted.
+constexpr std::size_t kLoadLinesNamed = 5;
+
+// The card lines of the loads that gave power at the failing frequencies
+// (whatever criterion failed: with them the input power may fall to zero
+// or below, or the pattern carry more than the input), in line order: "Line 5" or "Lines 5 and 7", the first
+// few, and a count of the rest. Empty when none is known.
+std::string GivingLoadLines(const std::vector<const FrequencyPowerCheck*>& failed, const DeckReport& report) {
+    std::vector<long long> lines;
+    for (const FrequencyPowerCheck* f : failed) {
+        for (const Load* load : f->givingLoads)
+            for (const auto& [known, line] : report.loadLines)
+                if (known == load && line > 0) lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    if (lines.empty()) return std::string();
+    std::string text = lines.size() == 1 ? "Line " : "Lines ";
+    const std::size_t named = std::min(lines.size(), kLoadLinesNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && lines.size() == named ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    if (lines.size() > named) text += FormatText(" and %zu more", lines.size() - named);
+    return text;
+}
 
 // The model error of the frequencies whose power does not add up: each
 // named with what its check found (the first few, and a count of the rest),
 // the cause a user can act on (segments too long for the method, a raised
 // wire low over a ground of perfect image), and what the other frequencies
 // keep.
-std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report) {
+// farField: the run computed the pattern, whose figures the failing
+// frequencies' rows lose; a run without one writes all of its results.
+std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report, bool farField) {
     std::string message = kMsgPowerInconsistent;
     std::vector<const FrequencyPowerCheck*> failed;
     for (const FrequencyPowerCheck& f : checks.frequencies)
@@ -444,7 +546,8 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report)
     for (std::size_t i = 0; i < failed.size(); ++i) {
         const FrequencyPowerCheck& f = *failed[i];
         const bool pattern = PatternFinding(f);
-        patternAbove = patternAbove || (pattern && f.Wpattern > f.Win - f.Wloss);
+        patternAbove = patternAbove || (pattern && f.Wpattern > f.Win - f.Wloss) ||
+                       f.fault == PowerFault::PatternAboveBalance;
         if (i >= kFrequenciesNamed) continue;
         const bool brief = i > 0 && pattern && PatternFinding(*failed[i - 1]);
         message += (i == 0 ? " At " : "; at ") +
@@ -456,6 +559,16 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report)
                               failed.size() - kFrequenciesNamed == 1 ? "y" : "ies");
     message += ".";
 
+    // Loads that give power: a resistance below zero.
+    const std::string giving = GivingLoadLines(failed, report);
+    if (!giving.empty())
+        message +=
+            " " + giving +
+            (giving.rfind("Lines ", 0) == 0
+                 ? ": the loads (LD) have a resistance below zero, which gives power instead of taking it"
+                 : ": the load (LD) has a resistance below zero, which gives power instead of taking it") +
+            "; the power check holds for loads that take power.";
+
     // Segments too long for the method at the highest failing frequency.
     double fmax = 0.0;
     for (const FrequencyPowerCheck* f : failed) fmax = std::max(fmax, f->frequency);
@@ -465,9 +578,9 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report)
                    static_cast<std::string>(FormatText("%.3g", segment)) +
                    FormatText(
                        " wavelength at %g MHz, longer than the method carries: from about %g wavelength "
-                       "(0.3 on a wire of 21 segments, less on longer wires) the currents no longer "
+                       "(%g on a wire of 21 segments, less on longer wires) the currents no longer "
                        "bring the input power to the pattern. Use shorter segments.",
-                       fmax * 1e-6, kLongSegmentWavelengths);
+                       fmax * 1e-6, kLongSegmentWavelengths, kLongSegmentWavelengths21);
 
     if (patternAbove && CurrentsOverPerfectImage()) {
         message += " " + PerfectImageText(report, false) +
@@ -481,6 +594,16 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report)
     }
 
     const std::size_t kept = checks.frequencies.size() - failed.size();
+    if (!farField) {
+        if (checks.frequencies.size() > 1)
+            message += kept == 0
+                           ? std::string(" No frequency passes the check; the results of each are written.")
+                           : FormatText(
+                                 " The results of every frequency are written; the other %zu "
+                                 "frequenc%s pass%s the check.",
+                                 kept, kept == 1 ? "y" : "ies", kept == 1 ? "es" : "");
+        return message;
+    }
     if (checks.frequencies.size() > 1)
         message += kept == 0 ? std::string(" No row of the CSV has pattern figures.")
                              : (failed.size() == 1 ? std::string(" Its row of the CSV has")
@@ -760,10 +883,24 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
                     kPressEnter);
         c.IVComputed = false;
     } else if (c.IVComputed) {
+        // A run without a far field checks the power of its currents all the
+        // same, before it writes its figures: a frequency that fails keeps
+        // its results, and the run fails.
+        FarFieldChecks powerChecks;
+        bool powerPassed = true;
+        if (XQ != 1) {
+            const int h = OpenOrReport(tmp + "current.tmp");
+            if (h < 0) return;
+            powerChecks = CheckCurrentsPower(h, wirelist, connectlist, gndconnectlist, translinelist);
+            FileClose(h);
+            for (const FrequencyPowerCheck& f : powerChecks.frequencies)
+                powerPassed = powerPassed && f.passed;
+        }
         // Without a field computation this is the closing line.
         const bool closing = XQ != 1 && XQ != 2;
         ConsoleLine("Completed: The current distribution has been successfully calculated." +
-                    (closing ? AsReadNote(reportedLines) : std::string()) + "\n");
+                    (closing && powerPassed ? AsReadNote(reportedLines) : std::string()) + "\n");
+        if (closing && !powerPassed) FailAndWait(PowerRefusal(powerChecks, report, false) + kPressEnter);
         if (XQ == 1) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
             if (iFileCurrent < 0) return;
@@ -807,7 +944,7 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
                 ConsoleLine("Completed: The far-field has been successfully calculated." +
                             AsReadNote(reportedLines));
             } else {
-                FailAndWait(PowerRefusal(checks, report) + kPressEnter);
+                FailAndWait(PowerRefusal(checks, report, true) + kPressEnter);
             }
         } else if (XQ == 2) {
             iFileCurrent = OpenOrReport(tmp + "current.tmp");
@@ -826,11 +963,13 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
             if (!nearNonFinite.empty())
                 ConsoleLine("Error: '" + deckPath + "' gives a " + nearNonFinite +
                             " that is not a finite number.");
-            if (c.EFieldComputed)
+            if (!c.EFieldComputed)
+                FailAndWait(std::string(kMsgNearFieldFailed) + kPressEnter);
+            else if (!powerPassed)
+                FailAndWait(PowerRefusal(powerChecks, report, false) + kPressEnter);
+            else
                 ConsoleLine("Completed: The near E-field has been successfully calculated." +
                             AsReadNote(reportedLines));
-            else
-                FailAndWait(std::string(kMsgNearFieldFailed) + kPressEnter);
         }
     } else if (outcome != CURRENTS_REFUSED) {
         // A refusal has said why already; anything else left the matrix unsolved.

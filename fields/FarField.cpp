@@ -670,6 +670,47 @@ bool FarFieldPattern(WireList* wirelist, ConnectList* connectlist, GNDConnectLis
     return true;
 }
 
+namespace {
+
+// Points IntegrandFarField::FuncPtr at the integrand of the ground, and says
+// whether the radiated power of the power check comes from the pattern
+// integral or from Win - Wloss (absorbing): a lossy ground or substrate
+// absorbs part of the input, and a lossy line dissipates part of it, so
+// then only the radiation through the sphere counts. False for a ground the
+// far field does not cover (a finite slab).
+bool SelectFarFieldGround(bool lossyTLs, bool& absorbing) {
+    const Configuration& C = EMSetup::Config;
+    absorbing = false;
+    switch (C.tground) {
+        case NONEGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
+            absorbing = lossyTLs;
+            return true;
+        case PECGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
+            absorbing = lossyTLs;
+            return true;
+        case REALGND:
+            IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
+            absorbing = true;
+            return true;
+        case SUBSTRATE:
+            if (C.SlabType == 0) {
+                // A grounded substrate of infinite extent: the wires and their
+                // images in the ground plane, plus the charge term of the
+                // dielectric surface (added by FarFieldValue).
+                IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
+                absorbing = true;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
                  ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist,
                  PatternExcess* excess, FarFieldChecks* checks) {
@@ -693,41 +734,16 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     const double Area = SQR(C.Distance) * FOUR_PI;
 
     // The integrand of the ground, and whether the radiated power of the power
-    // check comes from the pattern integral or from Win - Wloss. A lossy ground
-    // or substrate absorbs part of the input, and a lossy line dissipates part
-    // of it, so then only the radiation through the sphere counts.
+    // check comes from the pattern integral or from Win - Wloss.
     bool powerFromPattern = false;
-    switch (C.tground) {
-        case NONEGND:
-            IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
-            powerFromPattern = lossyTLs;
-            break;
-        case PECGND:
-            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
-            powerFromPattern = lossyTLs;
-            break;
-        case REALGND:
-            IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
-            powerFromPattern = true;
-            break;
-        case SUBSTRATE:
-            if (C.SlabType == 0) {
-                // A grounded substrate of infinite extent: the wires and their
-                // images in the ground plane, plus the charge term of the
-                // dielectric surface (added by FarFieldValue).
-                IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
-                powerFromPattern = true;
-                break;
-            }
-            [[fallthrough]];
-        default:
-            // The radiation of a finite slab's edges and corners into the far
-            // zone is not computed: say so rather than store a pattern that
-            // nothing defines.
-            ConsoleLine("Error: The far field over a finite ground slab is not supported.");
-            CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
-            C.FarFieldComputed = false;
-            return;
+    if (!SelectFarFieldGround(lossyTLs, powerFromPattern)) {
+        // The radiation of a finite slab's edges and corners into the far
+        // zone is not computed: say so rather than store a pattern that
+        // nothing defines.
+        ConsoleLine("Error: The far field over a finite ground slab is not supported.");
+        CloseAll(iFileCurrent, iFileEphi, iFileEtheta, iFilePoynting);
+        C.FarFieldComputed = false;
+        return;
     }
 
     // The deck's grid gives the pattern records and the direction of the
@@ -782,13 +798,15 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         if (!PatternPowerIntegral(wirelist, connectlist, gndconnectlist, IV, integral, rule, threads)) {
             check.integrated = false;
             check.passed = false;
+            check.fault = PowerFault::NotIntegrated;
             ErrorFlag = true;
         }
         const double Pav = integral / (FOUR_PI * Z0);
         const double Pmax = r.Pmax / Z0;
 
         double Win = 0.0, Wloss = 0.0;
-        InputPower(wirelist, static_cast<WORD>(n - sourcePorts), IV, C.Frequency, Win, Wloss);
+        InputPower(wirelist, static_cast<WORD>(n - sourcePorts), IV, C.Frequency, Win, Wloss,
+                   &check.givingLoads);
         written =
             written && SavePoynting(iFilePoynting, C.Frequency, Pmax, Pav, r.PhiMax, r.ThetaMax, Win, Wloss);
         if (!written) {
@@ -804,10 +822,11 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         check.Wloss = Wloss;
         check.Wpattern = Wpattern;
         if (!C.IncWave) {
-            if (!PowerBudgetConsistent(Win, Wloss, RadiatedPower(Win, Wloss, Wpattern, powerFromPattern)) ||
-                !RadiationMatchesBalance(Win, Wloss, Wpattern, powerFromPattern)) {
+            const PowerFault fault = PowerCheckFault(Win, Wloss, Wpattern, powerFromPattern, true);
+            if (fault != PowerFault::None) {
                 ErrorFlag = true;
                 check.passed = false;
+                if (check.fault == PowerFault::None) check.fault = fault;
             }
             const double balance = Win - Wloss;
             if (excess != nullptr && powerFromPattern && balance > 0.0 &&
@@ -849,8 +868,14 @@ unsigned PowerRuleDegree(double ka) {
     return static_cast<unsigned>(std::ceil(ka + excess * std::cbrt(ka))) + 1u;
 }
 
+unsigned long long PowerRuleWork(const PowerRuleSize& rule, std::size_t phases, bool refined) {
+    constexpr unsigned long long kDirectionWork = 33;
+    return rule.Directions() * (kDirectionWork + phases) * (refined ? 3u : 1u);
+}
+
 bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads) {
+                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads,
+                          unsigned long long workLimit) {
     const Configuration& C = EMSetup::Config;
     integral = 0.0;
     rule = PowerRuleSize{};
@@ -865,6 +890,8 @@ bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConne
     if (L >= 100000u || Lh >= 100000u) return false;
     rule = PowerRuleSize{L + 1u, 2u * Lh + 1u};
     if (rule.Directions() > POWER_RULE_MAX_DIRECTIONS) return false;
+    if (workLimit != 0 && PowerRuleWork(rule, P.phases, C.tground == REALGND || substrate) > workLimit)
+        return false;
     if (threads == 0) threads = ThreadsForIdleProcessors();
 
     const auto evaluate = [&](const PowerRuleSize& r) {
@@ -906,23 +933,118 @@ double RadiatedPower(const double& Win, const double& Wloss, const double& Wpatt
     return balance;
 }
 
-bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad) {
+PowerFault PowerBudgetFault(const double& Win, const double& Wloss, const double& Wrad) {
     // Written so that a NaN in any figure fails: every comparison with a NaN is false.
-    if (!(std::isfinite(Win) && std::isfinite(Wloss) && std::isfinite(Wrad))) return false;
-    return Win > 0.0 && Wrad <= 1.01 * Win && Wloss <= 1.01 * Win;
+    if (!std::isfinite(Win)) return PowerFault::InputNotFinite;
+    if (!std::isfinite(Wloss)) return PowerFault::LossNotFinite;
+    if (!std::isfinite(Wrad)) return PowerFault::RadiatedNotFinite;
+    if (!(Win > 0.0)) return PowerFault::InputNotPositive;
+    const double allowed = (1.0 + POWER_BUDGET_ROUNDING) * Win;
+    if (!(Wloss <= allowed)) return PowerFault::LossAboveInput;
+    // A loss below zero is power that loads give: the balance then exceeds
+    // the input by as much, and that is the cause to name.
+    if (!(Wrad <= allowed)) return Wloss < 0.0 ? PowerFault::LossBelowZero : PowerFault::RadiatedAboveInput;
+    return PowerFault::None;
+}
+
+bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad) {
+    return PowerBudgetFault(Win, Wloss, Wrad) == PowerFault::None;
 }
 
 bool PatternAboveBalance(const double& Win, const double& Wloss, const double& Wpattern) {
     return Wpattern > (1.0 + RADIATION_ABSORBED_EXCESS) * (Win - Wloss);
 }
 
-bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing) {
+PowerFault RadiationBalanceFault(const double& Win, const double& Wloss, const double& Wpattern,
+                                 bool absorbing) {
     // Relative to the input power, so that a model that loses nearly all of
     // its input in loads is not judged by the rounding of a small difference.
     const double excess = (Wpattern - (Win - Wloss)) / Win;
-    if (!std::isfinite(excess)) return false;
-    if (absorbing)
-        return !PatternAboveBalance(Win, Wloss, Wpattern) &&
-               Wpattern >= RADIATION_ABSORBED_FLOOR * (Win - Wloss);
-    return std::fabs(excess) <= RADIATION_BALANCE_TOLERANCE;
+    if (!std::isfinite(excess)) {
+        if (!std::isfinite(Win)) return PowerFault::InputNotFinite;
+        if (!std::isfinite(Wloss)) return PowerFault::LossNotFinite;
+        return std::isfinite(Wpattern) ? PowerFault::InputNotPositive : PowerFault::PatternNotFinite;
+    }
+    if (absorbing) {
+        if (PatternAboveBalance(Win, Wloss, Wpattern)) return PowerFault::PatternAboveBalance;
+        if (!(Wpattern >= RADIATION_ABSORBED_FLOOR * (Win - Wloss))) return PowerFault::PatternBelowFloor;
+        return PowerFault::None;
+    }
+    return std::fabs(excess) <= RADIATION_BALANCE_TOLERANCE ? PowerFault::None
+                                                            : PowerFault::PatternOffBalance;
+}
+
+bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing) {
+    return RadiationBalanceFault(Win, Wloss, Wpattern, absorbing) == PowerFault::None;
+}
+
+PowerFault PowerCheckFault(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing,
+                           bool withPattern) {
+    if (!withPattern) {
+        // Without an absorber the radiated power is the balance, pattern or
+        // not; with one, what it absorbs is unknown and nothing bounds the
+        // radiated power but the balance.
+        return PowerBudgetFault(Win, Wloss, absorbing ? 0.0 : RadiatedPower(Win, Wloss, 0.0, false));
+    }
+    const PowerFault budget = PowerBudgetFault(Win, Wloss, RadiatedPower(Win, Wloss, Wpattern, absorbing));
+    if (budget != PowerFault::None) return budget;
+    return RadiationBalanceFault(Win, Wloss, Wpattern, absorbing);
+}
+
+FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectList* connectlist,
+                                  GNDConnectList* gndconnectlist, TransLineList* translinelist) {
+    Configuration& C = EMSetup::Config;
+    FarFieldChecks checks;
+    checks.recordsComplete = true;
+    if (C.IncWave) return checks;
+    const WORD sourcePorts = translinelist ? translinelist->SourcePorts : 0;
+    const bool lossyTLs = translinelist ? translinelist->LossyTLs : false;
+    const WORD nOrdinary =
+        static_cast<WORD>((wirelist ? wirelist->AllSeg : 0) + (connectlist ? connectlist->AllConnects : 0) +
+                          (gndconnectlist ? gndconnectlist->AllGND : 0));
+    const WORD n = static_cast<WORD>(nOrdinary + sourcePorts);
+    bool absorbing = false;
+    const bool covered = SelectFarFieldGround(lossyTLs, absorbing);
+    checks.absorbing = absorbing;
+    const double Z0 = std::sqrt(C.FieldMagr * MU0 / (C.FieldDielr * EPS0));
+    const double Area = SQR(C.Distance) * FOUR_PI;
+    const unsigned threads = covered ? ThreadsForIdleProcessors() : 1u;
+    // The pattern's part of the check is a small part of the run: the work
+    // of its rule (PowerRuleWork) stays within a fixed allowance and a
+    // share of the solve's own work at each frequency, which grows with
+    // the square of the unknowns. Most models take a small part
+    // of it; a model whose parts lie far apart in wavelengths (two dipoles
+    // 300 wavelengths apart: 1.9 million directions, 0.7 s where the rest
+    // of the run takes 0.05 s) is judged by its budget alone.
+    const unsigned long long workLimit =
+        POWER_CHECK_FREQUENCY_WORK +
+        static_cast<unsigned long long>(POWER_CHECK_ENTRY_WORK * static_cast<double>(n) * n);
+
+    const long nAlloc = n > 0 ? n : 1;
+    std::vector<dComplex> IV(static_cast<std::size_t>(nAlloc));
+    for (WORD k = 0; k < C.NFreq; ++k) {
+        C.Frequency = C.FreqList[k];
+        C.Beta = C.Frequency * TWO_PI * std::sqrt(C.FieldDielr * EPS0 * C.FieldMagr * MU0);
+        FrequencyPowerCheck check;
+        check.frequency = C.Frequency;
+        std::fill(IV.begin(), IV.end(), dComplex{0.0, 0.0});
+        WORD rows = 0;
+        if (!ReadCvector(iFileCurrent, k, IV.data(), IV.size(), &rows) || rows != n) {
+            // No currents to judge: the run's own reading of them fails it.
+            checks.recordsComplete = false;
+            checks.frequencies.push_back(check);
+            continue;
+        }
+        InputPower(wirelist, nOrdinary, IV.data(), C.Frequency, check.Win, check.Wloss, &check.givingLoads);
+        double integral = 0.0;
+        PowerRuleSize rule;
+        check.patternChecked = covered && PatternPowerIntegral(wirelist, connectlist, gndconnectlist,
+                                                               IV.data(), integral, rule, threads, workLimit);
+        check.Wpattern = check.patternChecked ? Area * integral / (FOUR_PI * Z0) : 0.0;
+        check.fault =
+            PowerCheckFault(check.Win, check.Wloss, check.Wpattern, absorbing, check.patternChecked);
+        check.passed = check.fault == PowerFault::None;
+        checks.frequencies.push_back(check);
+    }
+    return checks;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Far-field pattern of the solved currents: the per-direction field value and
 // the run over all frequencies that writes the pattern and power records.
+#include <cstddef>
 #include <vector>
 
 #include "platform/Complex.h"
@@ -10,6 +11,7 @@ class WireList;
 class ConnectList;
 class GNDConnectList;
 class TransLineList;
+struct Load;
 
 // Of the frequencies whose pattern carries more than the input power less the
 // losses allows where an absorber takes power of its own
@@ -21,14 +23,39 @@ struct PatternExcess {
     double ratio = 0.0;
 };
 
+// The criterion of the power check that a frequency failed, the first in
+// this order; None when it passed.
+enum class PowerFault {
+    None,
+    NotIntegrated,        // the pattern's power could not be integrated (a far-field run)
+    InputNotFinite,       // the input power is not a finite number
+    LossNotFinite,        // the losses are not a finite number
+    RadiatedNotFinite,    // the radiated power is not a finite number
+    InputNotPositive,     // the input power is zero or negative
+    LossAboveInput,       // the losses exceed the input power (by more than POWER_BUDGET_ROUNDING)
+    LossBelowZero,        // loads give power: with it the radiated power exceeds the input
+    RadiatedAboveInput,   // the radiated power exceeds the input, the losses not below zero
+    PatternNotFinite,     // the pattern's power is not a finite number
+    PatternAboveBalance,  // an absorber present: the pattern above the input less the losses
+    PatternBelowFloor,    // an absorber present: the pattern carries next to nothing of it
+    PatternOffBalance,    // no absorber: the pattern misses the input less the losses
+};
+
 // The power check of one frequency: its figures and its verdict.
 struct FrequencyPowerCheck {
     double frequency = 0.0;  // Hz
     bool passed = true;
+    PowerFault fault = PowerFault::None;
     // Whether the pattern's power could be integrated (PatternPowerIntegral).
     bool integrated = true;
+    // Whether the pattern's power entered the check: always in a far-field
+    // run; in a run without one, where the ground lets it be integrated.
+    bool patternChecked = true;
     double Win = 0.0, Wloss = 0.0;  // input power and losses (W)
     double Wpattern = 0.0;          // the pattern integral's power (W)
+    // The loads whose loss is below zero (a negative resistance), which
+    // give power rather than take it.
+    std::vector<const Load*> givingLoads;
 };
 
 // The power checks of a far-field run, one per frequency in the order of the
@@ -53,6 +80,30 @@ struct FarFieldChecks {
 void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
                  ConnectList* connectlist, GNDConnectList* gndconnectlist, TransLineList* translinelist,
                  PatternExcess* excess = nullptr, FarFieldChecks* checks = nullptr);
+
+// The power check of a run without a far field (a near-field run, or one of
+// the currents alone), before it writes its figures: for every frequency of
+// the configuration reads currents record k from iFileCurrent (left open)
+// and checks what the far-field run checks of them. The input power, the
+// losses and, without an absorber, the radiated power as their balance need
+// no pattern; the pattern's power is the integral of PatternPowerIntegral,
+// which costs a small part of the run (the near field's grid needs no rule
+// of its own). Over a ground the far field does not cover (a finite slab),
+// or for a model too large for the rule, the pattern's part is left out
+// (patternChecked false). A run excited by an incident wave has no input
+// power: it gets no check (no frequencies). recordsComplete: every record
+// was read.
+// The allowance of the pattern's part of CheckCurrentsPower at each
+// frequency, in units of PowerRuleWork: a fixed part (about 0.6 ms on one
+// core; a run of one frequency, however small, takes some 50 ms) and a
+// share of each entry of the matrix (about 1.2 ns on one core, against
+// some 20 ns that filling and solving take per entry on the fill's
+// threads).
+constexpr unsigned long long POWER_CHECK_FREQUENCY_WORK = 50000;
+constexpr double POWER_CHECK_ENTRY_WORK = 0.1;
+
+FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectList* connectlist,
+                                  GNDConnectList* gndconnectlist, TransLineList* translinelist);
 
 // E_phi and E_theta (V/m, RMS) at the observation distance in the direction
 // (phi, theta), radians, from the currents Iv in the numbering of the solver's
@@ -119,8 +170,21 @@ constexpr unsigned long long POWER_RULE_MAX_DIRECTIONS = 1ull << 27;
 // does not cover, or the rule would exceed POWER_RULE_MAX_DIRECTIONS. The
 // directions run on `threads` threads (ThreadsForIdleProcessors() when 0);
 // the result does not depend on them.
+//
+// workLimit, when not 0, bounds the work of the rule (PowerRuleWork): a rule
+// that would take more returns false, with a zero integral, before any
+// direction is evaluated.
 bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
-                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads = 0);
+                          dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads = 0,
+                          unsigned long long workLimit = 0);
+
+// The work of a power rule in units of one phase factor of one direction
+// (some 12 ns on one core): each direction costs about 33 such units of its
+// own (its angles, projections and sums) and one per phase factor of the
+// point sources; over a lossy ground or a substrate the rule is refined,
+// which counts three times the first rule (the refinements mostly agree
+// after one or two steps of half as many polar nodes again).
+unsigned long long PowerRuleWork(const PowerRuleSize& rule, std::size_t phases, bool refined);
 
 // How closely two successive rules must agree, relative to the integral,
 // where the rule is refined.
@@ -148,9 +212,16 @@ WORD PatternGridCount(const double& start, const double& stop, const double& ste
 // does so by less than 1 %, what a perfect image gives back over the soil.
 double RadiatedPower(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);
 
+// How far the radiated power or the losses may exceed the input power, as a
+// share of it: the rounding of the budget's figures.
+constexpr double POWER_BUDGET_ROUNDING = 0.01;
+
 // The power check of one frequency: the input power must be positive and
 // neither the radiated power (RadiatedPower) nor the loss may exceed it by
-// more than 1 %. A non-finite figure fails.
+// more than POWER_BUDGET_ROUNDING. A non-finite figure fails. Returns the
+// criterion that failed (PowerFault::None when none did); a radiated power
+// above the input with losses below zero is named LossBelowZero.
+PowerFault PowerBudgetFault(const double& Win, const double& Wloss, const double& Wrad);
 bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad);
 
 // The largest difference between the power that the pattern integral gives
@@ -193,4 +264,16 @@ bool PatternAboveBalance(const double& Win, const double& Wloss, const double& W
 // may carry less, down to RADIATION_ABSORBED_FLOOR of the input less the
 // losses, and more only up to PatternAboveBalance. A non-finite figure or
 // Win = 0 fails.
+// RadiationBalanceFault returns the criterion that failed (PatternNotFinite,
+// PatternAboveBalance, PatternBelowFloor, PatternOffBalance; InputNotPositive
+// for Win = 0), PowerFault::None when none did.
 bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);
+PowerFault RadiationBalanceFault(const double& Win, const double& Wloss, const double& Wpattern,
+                                 bool absorbing);
+
+// The whole power check of one frequency from its figures: the budget
+// (PowerBudgetFault, with RadiatedPower) and then, with the pattern's power
+// (withPattern), RadiationBalanceFault. Without the pattern an absorber's
+// radiated power is unknown: only the input power and the losses are judged.
+PowerFault PowerCheckFault(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing,
+                           bool withPattern);

@@ -28,10 +28,11 @@ dComplex WireSurfaceImpedance(const Wire& w, double freq, bool resistivity, bool
 }  // namespace
 
 void InputPower(WireList* wirelist, const WORD& n, dComplex* Iv, const double& freq, double& Win,
-                double& Wloss) {
+                double& Wloss, std::vector<const Load*>* givingLoads) {
     const Configuration& C = EMSetup::Config;
     Win = 0.0;
     Wloss = 0.0;
+    if (givingLoads != nullptr) givingLoads->clear();
     if (wirelist == nullptr || Iv == nullptr) return;
 
     WORD ii = 0;  // the wire's first node among the unknowns
@@ -65,8 +66,10 @@ void InputPower(WireList* wirelist, const WORD& n, dComplex* Iv, const double& f
         if (C.TakeLoads) {
             for (const Load* L = w->Load1; L != nullptr; L = L->Next) {
                 if (L->tload == PORT) continue;
-                Wloss += RLCloss(static_cast<BYTE>(L->tload), Iv[static_cast<WORD>(ii + L->Pos)], freq, L->R,
-                                 L->Lx);
+                const double loss = RLCloss(static_cast<BYTE>(L->tload), Iv[static_cast<WORD>(ii + L->Pos)],
+                                            freq, L->R, L->Lx);
+                if (givingLoads != nullptr && loss < 0.0) givingLoads->push_back(L);
+                Wloss += loss;
             }
         }
 

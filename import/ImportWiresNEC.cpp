@@ -57,6 +57,8 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->groundCardType = importer.GroundCardType();
         report->longestSegmentWire = importer.LongestSegmentWire();
         report->longestSegment = importer.LongestSegment();
+        report->wireSegments = importer.WireSegments();
+        report->loadLines = importer.LoadLines();
     }
     return importer.HasError();
 }

@@ -4,6 +4,7 @@
 // near-field settings into EMSetup::Config and fills the deck's control values.
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/AnsiString.h"
@@ -11,6 +12,7 @@
 class WireList;
 class ConnectList;
 class TransLineList;
+struct Load;
 
 // What the deck asked for that the model as read goes without.
 struct DeckReport {
@@ -43,6 +45,12 @@ struct DeckReport {
     // without a wire.
     std::string longestSegmentWire;
     double longestSegment = 0.0;
+    // Each wire of the model named as longestSegmentWire, with the length of
+    // its segments (m): the wires one card made (a GM copy) once, with their
+    // longest, in the order of the model.
+    std::vector<std::pair<std::string, double>> wireSegments;
+    // The card line of every load of the model (LD), by the load.
+    std::vector<std::pair<const Load*, long long>> loadLines;
 };
 
 // Reads the whole deck behind the open handle iFileHandle (its position is

@@ -641,14 +641,33 @@ void NecImporter::PassRaisedWires() {
 }
 
 void NecImporter::PassLongestSegment() {
+    std::unordered_map<std::string, std::size_t> named;
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         if (w->Segments == 0) continue;
         const double segment = w->WireLength(w->Smin, w->Smax) / w->Segments;
+        const std::string name = WireLineName(w);
         if (longestSegmentWire_.empty() || segment > longestSegment_) {
-            longestSegmentWire_ = WireLineName(w);
+            longestSegmentWire_ = name;
             longestSegment_ = segment;
         }
+        const auto [at, added] = named.try_emplace(name, wireSegments_.size());
+        if (added)
+            wireSegments_.emplace_back(name, segment);
+        else
+            wireSegments_[at->second].second = std::max(wireSegments_[at->second].second, segment);
     }
+}
+
+std::vector<std::pair<const Load*, long long>> NecImporter::LoadLines() const {
+    // Only the loads of the model as read: a load replaced by a later card
+    // on its segment, or on a wire left out, is gone.
+    std::vector<std::pair<const Load*, long long>> lines;
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next)
+        for (const Load* l = w->Load1; l != nullptr; l = l->Next) {
+            const auto found = loadLines_.find(l);
+            if (found != loadLines_.end()) lines.emplace_back(l, found->second);
+        }
+    return lines;
 }
 
 }  // namespace nec

@@ -23,6 +23,7 @@
 #include "platform/Types.h"
 
 class Wire;
+struct Load;
 class WireList;
 class ConnectList;
 class TransLineList;
@@ -215,6 +216,11 @@ public:
     // without a wire.
     const std::string& LongestSegmentWire() const { return longestSegmentWire_; }
     double LongestSegment() const { return longestSegment_; }
+    // Every wire named as LongestSegmentWire with the length of its
+    // segments (m): the wires of one name once, with their longest.
+    const std::vector<std::pair<std::string, double>>& WireSegments() const { return wireSegments_; }
+    // The card line of every load of the model as read, by the load.
+    std::vector<std::pair<const Load*, long long>> LoadLines() const;
     const std::string& ErrorLines() const { return ErrorLines_; }
     // Entries of the error list.
     std::size_t ErrorCount() const { return errorCount_; }
@@ -416,6 +422,9 @@ private:
     int groundCardType_ = -1;
     std::string longestSegmentWire_;
     double longestSegment_ = 0.0;
+    std::vector<std::pair<std::string, double>> wireSegments_;
+    // The line of the LD card that made each load.
+    std::unordered_map<const Load*, long long> loadLines_;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;

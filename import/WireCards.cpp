@@ -353,6 +353,7 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
         load->R = e.Rvector;
         load->Lx = Lx;
         w->PutLoad(load, static_cast<WORD>(pos));
+        loadLines_[load] = e.CardLine;
     }
 }
 

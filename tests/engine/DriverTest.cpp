@@ -88,7 +88,7 @@ TEST(Driver, FailingPathsPrintTheirMessageAndLeaveNothing) {
         {"deck without wires", "DECK/deck.nec\n", "CM nothing\nEN\n", kMsg3},
         // An incident wave excites wires, but there are none to excite.
         {"incident wave without wires", "DECK/deck.nec\n", "IW 1 0 0 0 90 0\nEN\n", kMsg3},
-        {"wires without source", "DECK/deck.nec\n", "GW 1 5 0 0 0 0 0 1 0.001\nEN\n", kMsg4},
+        {"wires without source", "DECK/deck.nec\n", "GW 1 11 0 0 0 0 0 1 0.001\nEN\n", kMsg4},
     };
     for (const auto& c : cases) {
         zt::TempDir work;
