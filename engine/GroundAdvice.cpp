@@ -105,8 +105,8 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
             if (c.vertical) {
                 if (c.powerCheckFailed) return std::string();
                 return "For a structure with vertical wires this is the closer model, or as close: a "
-                       "quarter-wave vertical on four radials 0.01 to 0.2 wavelength up comes within " +
-                       Range(kVerticalGn2) + " of a Sommerfeld ground's efficiency, where " + gn0 +
+                       "quarter-wave vertical on four radials 0.01 to 0.2 wavelength up is off by " +
+                       Range(kVerticalGn2) + " from a Sommerfeld ground's efficiency, where " + gn0 +
                        " overstates it by " +
                        FormatText(
                            "%.1f to %.1f points (the image closer in %d of %d, from poor soil to sea "
