@@ -440,20 +440,18 @@ void ShowCautions(const DeckReport& report) {
 
 // Whether the check found the pattern above or below a positive balance,
 // which later frequencies name by their amount alone.
-bool PatternFinding(const FrequencyPowerCheck& f) {
-    const bool pattern = f.fault == PowerFault::PatternAboveBalance ||
-                         f.fault == PowerFault::PatternBelowFloor || f.fault == PowerFault::PatternOffBalance;
-    const double balance = f.Win - f.Wloss;
-    return pattern && balance > 0.0 && std::isfinite(f.Wpattern / balance);
+bool PatternFinding(PowerFault fault) {
+    return fault == PowerFault::PatternAboveBalance || fault == PowerFault::PatternBelowBalance ||
+           fault == PowerFault::PatternNextToNothing;
 }
 
-// What one frequency's failed power check found, after "At f MHz " or
+// What one failed frequency's power check found, after "At f MHz " or
 // "at f MHz ", in the words of the criterion that failed. brief: the kind
 // was named by the frequency before.
 std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
+    // The pattern's power as a share of the input power less the losses.
+    const double share = f.Wpattern / (f.Win - f.Wloss);
     switch (f.fault) {
-        case PowerFault::None:
-            return "the power check passed";
         case PowerFault::NotIntegrated:
             return "the radiated power cannot be integrated: the model (with its height above the ground) "
                    "spans too many wavelengths";
@@ -472,28 +470,27 @@ std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
         case PowerFault::LossBelowZero:
             return FormatText("the losses are %.3g %% of the input power, below zero: loads give power",
                               100.0 * f.Wloss / f.Win);
-        case PowerFault::RadiatedAboveInput:
-            return FormatText("the radiated power exceeds the input power by more than %g %%",
-                              100.0 * POWER_BUDGET_ROUNDING);
-        default:
+        case PowerFault::PatternWithoutBalance:
+            return FormatText(
+                "the pattern carries %.3g %% of the input power, where the losses take all of it",
+                100.0 * f.Wpattern / f.Win);
+        case PowerFault::PatternNextToNothing: {
+            const std::string amount = FormatText("only %.3g", share);
+            return brief ? amount + " of it"
+                         : "the pattern carries " + amount + " of the input power less the losses";
+        }
+        case PowerFault::PatternAboveBalance:
+        case PowerFault::PatternBelowBalance: {
+            const std::string amount = f.fault == PowerFault::PatternAboveBalance
+                                           ? FormatText("%.3g %% more", 100.0 * (share - 1.0))
+                                           : FormatText("%.3g %% less", 100.0 * (1.0 - share));
+            return brief ? amount : "the pattern carries " + amount + " power than the input less the losses";
+        }
+        case PowerFault::None:
             break;
     }
-    // The pattern against the input power less the losses.
-    if (!PatternFinding(f))
-        return FormatText("the pattern carries %.3g %% of the input power, where the losses take all of it",
-                          100.0 * f.Wpattern / f.Win);
-    const double ratio = f.Wpattern / (f.Win - f.Wloss);
-    // A pattern that carries almost nothing (a feed shorted by a line) is
-    // named by its share, which a percentage less would round to 100.
-    if (ratio < 0.01) {
-        const std::string share = FormatText("only %.3g", ratio);
-        return brief ? share + " of it"
-                     : "the pattern carries " + share + " of the input power less the losses";
-    }
-    const std::string amount = ratio >= 1.0 ? FormatText("%.3g %% more", 100.0 * (ratio - 1.0))
-                                            : FormatText("%.3g %% less", 100.0 * (1.0 - ratio));
-    if (brief) return amount;
-    return "the pattern carries " + amount + " power than the input less the losses";
+    // PowerRefusal words only the frequencies that failed.
+    return std::string();
 }
 
 // The first failing frequencies, in the order of the sweep, are named one
@@ -545,11 +542,10 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report,
     bool patternAbove = false;
     for (std::size_t i = 0; i < failed.size(); ++i) {
         const FrequencyPowerCheck& f = *failed[i];
-        const bool pattern = PatternFinding(f);
-        patternAbove = patternAbove || (pattern && f.Wpattern > f.Win - f.Wloss) ||
-                       f.fault == PowerFault::PatternAboveBalance;
+        patternAbove = patternAbove || f.fault == PowerFault::PatternAboveBalance ||
+                       f.fault == PowerFault::PatternWithoutBalance;
         if (i >= kFrequenciesNamed) continue;
-        const bool brief = i > 0 && pattern && PatternFinding(*failed[i - 1]);
+        const bool brief = i > 0 && PatternFinding(f.fault) && PatternFinding(failed[i - 1]->fault);
         message += (i == 0 ? " At " : "; at ") +
                    static_cast<std::string>(FormatText("%g MHz ", f.frequency * 1e-6)) +
                    PowerCheckFinding(f, brief);

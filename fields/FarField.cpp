@@ -709,6 +709,66 @@ bool SelectFarFieldGround(bool lossyTLs, bool& absorbing) {
     }
 }
 
+// The unknowns of the solve: those of the wires, the junctions and the
+// ground connections (ordinary), then one for each source port of a line.
+struct UnknownCount {
+    WORD ordinary = 0;
+    WORD all = 0;
+};
+
+UnknownCount CountUnknowns(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
+                           TransLineList* translinelist) {
+    UnknownCount count;
+    count.ordinary =
+        static_cast<WORD>((wirelist ? wirelist->AllSeg : 0) + (connectlist ? connectlist->AllConnects : 0) +
+                          (gndconnectlist ? gndconnectlist->AllGND : 0));
+    count.all = static_cast<WORD>(count.ordinary + (translinelist ? translinelist->SourcePorts : 0));
+    return count;
+}
+
+// The power check of one frequency's currents IV (C.Frequency, C.Beta set):
+// the input power and the losses over the ordinary unknowns, the power the
+// pattern carries (PatternPowerIntegral on threads, its work within
+// workLimit, 0 for none; patternCovered false for a ground the far field
+// does not cover) and the criterion they fail. A pattern that cannot be
+// integrated fails the frequency where patternRequired (a far-field run)
+// and is left out of the check otherwise. A run excited by an incident
+// wave has no input power to balance: only the integral is judged. Pav
+// receives the pattern's mean power density (W/m^2 at unit distance times
+// the sphere's area: integral / (4 pi Z0)), 0 where it was left out.
+FrequencyPowerCheck CheckFrequencyCurrents(WireList* wirelist, ConnectList* connectlist,
+                                           GNDConnectList* gndconnectlist, WORD ordinary, dComplex* IV,
+                                           bool absorbing, bool patternCovered, bool patternRequired,
+                                           unsigned threads, unsigned long long workLimit, double& Pav) {
+    const Configuration& C = EMSetup::Config;
+    const double Z0 = std::sqrt(C.FieldMagr * MU0 / (C.FieldDielr * EPS0));
+    const double Area = SQR(C.Distance) * FOUR_PI;
+    FrequencyPowerCheck check;
+    check.frequency = C.Frequency;
+    double integral = 0.0;
+    PowerRuleSize rule;
+    const bool integrated = patternCovered && PatternPowerIntegral(wirelist, connectlist, gndconnectlist, IV,
+                                                                   integral, rule, threads, workLimit);
+    if (!integrated && patternRequired) {
+        check.integrated = false;
+        check.passed = false;
+        check.fault = PowerFault::NotIntegrated;
+    }
+    check.patternChecked = integrated || patternRequired;
+    Pav = check.patternChecked ? integral / (FOUR_PI * Z0) : 0.0;
+    InputPower(wirelist, ordinary, IV, C.Frequency, check.Win, check.Wloss, &check.givingLoads);
+    check.Wpattern = Area * Pav;
+    if (!C.IncWave) {
+        const PowerFault fault =
+            PowerCheckFault(check.Win, check.Wloss, check.Wpattern, absorbing, check.patternChecked);
+        if (fault != PowerFault::None) {
+            check.passed = false;
+            if (check.fault == PowerFault::None) check.fault = fault;
+        }
+    }
+    return check;
+}
+
 }  // namespace
 
 void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFilePoynting, WireList* wirelist,
@@ -722,16 +782,12 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
     if (checks != nullptr) *checks = FarFieldChecks{};
     float Percentage = 0.0f;
 
-    const WORD sourcePorts = translinelist ? translinelist->SourcePorts : 0;
     const bool lossyTLs = translinelist ? translinelist->LossyTLs : false;
-    const WORD nOrdinary =
-        static_cast<WORD>((wirelist ? wirelist->AllSeg : 0) + (connectlist ? connectlist->AllConnects : 0) +
-                          (gndconnectlist ? gndconnectlist->AllGND : 0));
-    const WORD n = static_cast<WORD>(nOrdinary + sourcePorts);
+    const UnknownCount unknowns = CountUnknowns(wirelist, connectlist, gndconnectlist, translinelist);
+    const WORD n = unknowns.all;
 
-    // Wave impedance of the field medium and area of the observation sphere.
+    // Wave impedance of the field medium.
     const double Z0 = std::sqrt(C.FieldMagr * MU0 / (C.FieldDielr * EPS0));
-    const double Area = SQR(C.Distance) * FOUR_PI;
 
     // The integrand of the ground, and whether the radiated power of the power
     // check comes from the pattern integral or from Win - Wloss.
@@ -791,24 +847,14 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
         free_Cmatrix(EphiM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
         free_Cmatrix(EthetaM, 0, g.Nphi - 1, 0, g.Ntheta - 1);
 
-        double integral = 0.0;
-        PowerRuleSize rule;
-        FrequencyPowerCheck check;
-        check.frequency = C.Frequency;
-        if (!PatternPowerIntegral(wirelist, connectlist, gndconnectlist, IV, integral, rule, threads)) {
-            check.integrated = false;
-            check.passed = false;
-            check.fault = PowerFault::NotIntegrated;
-            ErrorFlag = true;
-        }
-        const double Pav = integral / (FOUR_PI * Z0);
+        double Pav = 0.0;
+        const FrequencyPowerCheck check =
+            CheckFrequencyCurrents(wirelist, connectlist, gndconnectlist, unknowns.ordinary, IV,
+                                   powerFromPattern, true, true, threads, 0, Pav);
+        if (!check.passed) ErrorFlag = true;
         const double Pmax = r.Pmax / Z0;
-
-        double Win = 0.0, Wloss = 0.0;
-        InputPower(wirelist, static_cast<WORD>(n - sourcePorts), IV, C.Frequency, Win, Wloss,
-                   &check.givingLoads);
-        written =
-            written && SavePoynting(iFilePoynting, C.Frequency, Pmax, Pav, r.PhiMax, r.ThetaMax, Win, Wloss);
+        written = written && SavePoynting(iFilePoynting, C.Frequency, Pmax, Pav, r.PhiMax, r.ThetaMax,
+                                          check.Win, check.Wloss);
         if (!written) {
             // Later records could not be found again behind a cut one.
             ErrorFlag = true;
@@ -816,25 +862,11 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
             break;
         }
 
-        // A run excited by an incident wave has no input power to balance.
-        const double Wpattern = Area * Pav;
-        check.Win = Win;
-        check.Wloss = Wloss;
-        check.Wpattern = Wpattern;
-        if (!C.IncWave) {
-            const PowerFault fault = PowerCheckFault(Win, Wloss, Wpattern, powerFromPattern, true);
-            if (fault != PowerFault::None) {
-                ErrorFlag = true;
-                check.passed = false;
-                if (check.fault == PowerFault::None) check.fault = fault;
-            }
-            const double balance = Win - Wloss;
-            if (excess != nullptr && powerFromPattern && balance > 0.0 &&
-                PatternAboveBalance(Win, Wloss, Wpattern)) {
-                const double ratio = Wpattern / balance;
-                if (std::isfinite(ratio) && ratio > excess->ratio)
-                    *excess = PatternExcess{C.Frequency, ratio};
-            }
+        const double balance = check.Win - check.Wloss;
+        if (!C.IncWave && excess != nullptr && powerFromPattern && balance > 0.0 &&
+            PatternAboveBalance(check.Win, check.Wloss, check.Wpattern)) {
+            const double ratio = check.Wpattern / balance;
+            if (std::isfinite(ratio) && ratio > excess->ratio) *excess = PatternExcess{C.Frequency, ratio};
         }
         if (checks != nullptr) checks->frequencies.push_back(check);
 
@@ -941,14 +973,11 @@ PowerFault PowerBudgetFault(const double& Win, const double& Wloss, const double
     if (!(Win > 0.0)) return PowerFault::InputNotPositive;
     const double allowed = (1.0 + POWER_BUDGET_ROUNDING) * Win;
     if (!(Wloss <= allowed)) return PowerFault::LossAboveInput;
-    // A loss below zero is power that loads give: the balance then exceeds
-    // the input by as much, and that is the cause to name.
-    if (!(Wrad <= allowed)) return Wloss < 0.0 ? PowerFault::LossBelowZero : PowerFault::RadiatedAboveInput;
+    // The radiated power is at most |Win - Wloss|, and Wloss is at most
+    // allowed: it exceeds the input only where Win - Wloss does, with
+    // losses below zero. That is power loads give, and the cause to name.
+    if (!(Wrad <= allowed)) return PowerFault::LossBelowZero;
     return PowerFault::None;
-}
-
-bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad) {
-    return PowerBudgetFault(Win, Wloss, Wrad) == PowerFault::None;
 }
 
 bool PatternAboveBalance(const double& Win, const double& Wloss, const double& Wpattern) {
@@ -957,25 +986,27 @@ bool PatternAboveBalance(const double& Win, const double& Wloss, const double& W
 
 PowerFault RadiationBalanceFault(const double& Win, const double& Wloss, const double& Wpattern,
                                  bool absorbing) {
+    const double balance = Win - Wloss;
     // Relative to the input power, so that a model that loses nearly all of
     // its input in loads is not judged by the rounding of a small difference.
-    const double excess = (Wpattern - (Win - Wloss)) / Win;
+    const double excess = (Wpattern - balance) / Win;
     if (!std::isfinite(excess)) {
         if (!std::isfinite(Win)) return PowerFault::InputNotFinite;
         if (!std::isfinite(Wloss)) return PowerFault::LossNotFinite;
         return std::isfinite(Wpattern) ? PowerFault::InputNotPositive : PowerFault::PatternNotFinite;
     }
-    if (absorbing) {
-        if (PatternAboveBalance(Win, Wloss, Wpattern)) return PowerFault::PatternAboveBalance;
-        if (!(Wpattern >= RADIATION_ABSORBED_FLOOR * (Win - Wloss))) return PowerFault::PatternBelowFloor;
-        return PowerFault::None;
-    }
-    return std::fabs(excess) <= RADIATION_BALANCE_TOLERANCE ? PowerFault::None
-                                                            : PowerFault::PatternOffBalance;
-}
-
-bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing) {
-    return RadiationBalanceFault(Win, Wloss, Wpattern, absorbing) == PowerFault::None;
+    const bool matches = absorbing ? !PatternAboveBalance(Win, Wloss, Wpattern) &&
+                                         Wpattern >= RADIATION_ABSORBED_FLOOR * balance
+                                   : std::fabs(excess) <= RADIATION_BALANCE_TOLERANCE;
+    if (matches) return PowerFault::None;
+    // The side of the balance the pattern fell on. A pattern, never below
+    // zero, that fails against a balance of zero or less (or one too small
+    // to divide by) carries power that the losses leave none of.
+    const double share = Wpattern / balance;
+    if (!(balance > 0.0) || !std::isfinite(share)) return PowerFault::PatternWithoutBalance;
+    if (share >= 1.0) return PowerFault::PatternAboveBalance;
+    return share < PATTERN_SHARE_NEGLIGIBLE ? PowerFault::PatternNextToNothing
+                                            : PowerFault::PatternBelowBalance;
 }
 
 PowerFault PowerCheckFault(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing,
@@ -997,17 +1028,12 @@ FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectL
     FarFieldChecks checks;
     checks.recordsComplete = true;
     if (C.IncWave) return checks;
-    const WORD sourcePorts = translinelist ? translinelist->SourcePorts : 0;
     const bool lossyTLs = translinelist ? translinelist->LossyTLs : false;
-    const WORD nOrdinary =
-        static_cast<WORD>((wirelist ? wirelist->AllSeg : 0) + (connectlist ? connectlist->AllConnects : 0) +
-                          (gndconnectlist ? gndconnectlist->AllGND : 0));
-    const WORD n = static_cast<WORD>(nOrdinary + sourcePorts);
+    const UnknownCount unknowns = CountUnknowns(wirelist, connectlist, gndconnectlist, translinelist);
+    const WORD n = unknowns.all;
     bool absorbing = false;
     const bool covered = SelectFarFieldGround(lossyTLs, absorbing);
     checks.absorbing = absorbing;
-    const double Z0 = std::sqrt(C.FieldMagr * MU0 / (C.FieldDielr * EPS0));
-    const double Area = SQR(C.Distance) * FOUR_PI;
     const unsigned threads = covered ? ThreadsForIdleProcessors() : 1u;
     // The pattern's part of the check is a small part of the run: the work
     // of its rule (PowerRuleWork) stays within a fixed allowance and a
@@ -1025,26 +1051,20 @@ FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectL
     for (WORD k = 0; k < C.NFreq; ++k) {
         C.Frequency = C.FreqList[k];
         C.Beta = C.Frequency * TWO_PI * std::sqrt(C.FieldDielr * EPS0 * C.FieldMagr * MU0);
-        FrequencyPowerCheck check;
-        check.frequency = C.Frequency;
         std::fill(IV.begin(), IV.end(), dComplex{0.0, 0.0});
         WORD rows = 0;
         if (!ReadCvector(iFileCurrent, k, IV.data(), IV.size(), &rows) || rows != n) {
             // No currents to judge: the run's own reading of them fails it.
             checks.recordsComplete = false;
-            checks.frequencies.push_back(check);
+            FrequencyPowerCheck unread;
+            unread.frequency = C.Frequency;
+            checks.frequencies.push_back(unread);
             continue;
         }
-        InputPower(wirelist, nOrdinary, IV.data(), C.Frequency, check.Win, check.Wloss, &check.givingLoads);
-        double integral = 0.0;
-        PowerRuleSize rule;
-        check.patternChecked = covered && PatternPowerIntegral(wirelist, connectlist, gndconnectlist,
-                                                               IV.data(), integral, rule, threads, workLimit);
-        check.Wpattern = check.patternChecked ? Area * integral / (FOUR_PI * Z0) : 0.0;
-        check.fault =
-            PowerCheckFault(check.Win, check.Wloss, check.Wpattern, absorbing, check.patternChecked);
-        check.passed = check.fault == PowerFault::None;
-        checks.frequencies.push_back(check);
+        double Pav = 0.0;
+        checks.frequencies.push_back(CheckFrequencyCurrents(wirelist, connectlist, gndconnectlist,
+                                                            unknowns.ordinary, IV.data(), absorbing, covered,
+                                                            false, threads, workLimit, Pav));
     }
     return checks;
 }

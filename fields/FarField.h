@@ -27,18 +27,22 @@ struct PatternExcess {
 // this order; None when it passed.
 enum class PowerFault {
     None,
-    NotIntegrated,        // the pattern's power could not be integrated (a far-field run)
-    InputNotFinite,       // the input power is not a finite number
-    LossNotFinite,        // the losses are not a finite number
-    RadiatedNotFinite,    // the radiated power is not a finite number
-    InputNotPositive,     // the input power is zero or negative
-    LossAboveInput,       // the losses exceed the input power (by more than POWER_BUDGET_ROUNDING)
-    LossBelowZero,        // loads give power: with it the radiated power exceeds the input
-    RadiatedAboveInput,   // the radiated power exceeds the input, the losses not below zero
-    PatternNotFinite,     // the pattern's power is not a finite number
-    PatternAboveBalance,  // an absorber present: the pattern above the input less the losses
-    PatternBelowFloor,    // an absorber present: the pattern carries next to nothing of it
-    PatternOffBalance,    // no absorber: the pattern misses the input less the losses
+    NotIntegrated,      // the pattern's power could not be integrated (a far-field run)
+    InputNotFinite,     // the input power is not a finite number
+    LossNotFinite,      // the losses are not a finite number
+    RadiatedNotFinite,  // the radiated power is not a finite number
+    InputNotPositive,   // the input power is zero or negative
+    LossAboveInput,     // the losses exceed the input power (by more than POWER_BUDGET_ROUNDING)
+    LossBelowZero,      // loads give power: with it the radiated power exceeds the input
+    PatternNotFinite,   // the pattern's power is not a finite number
+    // The pattern against a positive input power less the losses (the
+    // balance): beyond RADIATION_BALANCE_TOLERANCE of the input without an
+    // absorber; with one, above it by more than RADIATION_ABSORBED_EXCESS
+    // or below RADIATION_ABSORBED_FLOOR of it.
+    PatternAboveBalance,    // the pattern carries more than the balance
+    PatternBelowBalance,    // less, at least PATTERN_SHARE_NEGLIGIBLE of it
+    PatternNextToNothing,   // less than PATTERN_SHARE_NEGLIGIBLE of it (a feed shorted by a line)
+    PatternWithoutBalance,  // the losses take all of the input, yet the pattern carries power
 };
 
 // The power check of one frequency: its figures and its verdict.
@@ -219,10 +223,10 @@ constexpr double POWER_BUDGET_ROUNDING = 0.01;
 // The power check of one frequency: the input power must be positive and
 // neither the radiated power (RadiatedPower) nor the loss may exceed it by
 // more than POWER_BUDGET_ROUNDING. A non-finite figure fails. Returns the
-// criterion that failed (PowerFault::None when none did); a radiated power
-// above the input with losses below zero is named LossBelowZero.
+// criterion that failed (PowerFault::None when none did). Wrad is at most
+// |Win - Wloss| (RadiatedPower): with the losses within the input it can
+// exceed the input only with losses below zero, named LossBelowZero.
 PowerFault PowerBudgetFault(const double& Win, const double& Wloss, const double& Wrad);
-bool PowerBudgetConsistent(const double& Win, const double& Wloss, const double& Wrad);
 
 // The largest difference between the power that the pattern integral gives
 // and the input power less the losses, as a fraction of the input power, that
@@ -257,6 +261,12 @@ constexpr double RADIATION_ABSORBED_EXCESS = 0.01;
 // Without a positive balance any positive pattern is above it.
 bool PatternAboveBalance(const double& Win, const double& Wloss, const double& Wpattern);
 
+// Below this share of the input power less the losses, a pattern that falls
+// short of it carries next to nothing (PatternNextToNothing): a line that
+// shorts its own feed leaves some 1e-16 of it, which a share lost in
+// percent would round to all of it.
+constexpr double PATTERN_SHARE_NEGLIGIBLE = 0.01;
+
 // Whether the power radiated through the pattern sphere (Wpattern, the
 // pattern integral) agrees with the input power less the losses within
 // RADIATION_BALANCE_TOLERANCE of Win. With absorbing set (a lossy ground, a
@@ -264,10 +274,10 @@ bool PatternAboveBalance(const double& Win, const double& Wloss, const double& W
 // may carry less, down to RADIATION_ABSORBED_FLOOR of the input less the
 // losses, and more only up to PatternAboveBalance. A non-finite figure or
 // Win = 0 fails.
-// RadiationBalanceFault returns the criterion that failed (PatternNotFinite,
-// PatternAboveBalance, PatternBelowFloor, PatternOffBalance; InputNotPositive
-// for Win = 0), PowerFault::None when none did.
-bool RadiationMatchesBalance(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing);
+// Returns the criterion that failed, with the side of the balance the
+// pattern fell on (PatternAboveBalance, PatternBelowBalance,
+// PatternNextToNothing, PatternWithoutBalance; PatternNotFinite, and
+// InputNotPositive for Win = 0), PowerFault::None when none did.
 PowerFault RadiationBalanceFault(const double& Win, const double& Wloss, const double& Wpattern,
                                  bool absorbing);
 

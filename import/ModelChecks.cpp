@@ -249,17 +249,10 @@ std::string CardText(const char* what, long long line, const char* card) {
 }  // namespace
 
 long long NecImporter::LoadLine(const Wire* w, WORD pos) const {
-    const auto origin = wireOrigins_.find(w);
-    if (origin == wireOrigins_.end() || !(origin->second.tag > 0.0)) return 0;
-    // A later card at the same segment replaces the load of an earlier one.
-    long long line = 0;
-    for (const LoadEntry& e : TakenLoads()) {
-        const bool lumped = e.LoadType == 0.0 || e.LoadType == 1.0 || e.LoadType == 4.0;
-        if (Applies(e) && lumped && e.LoadWireTag == origin->second.tag && e.SegPosL > 0.0 &&
-            e.SegPosL <= w->Segments && static_cast<WORD>(e.SegPosL - 1.0) == pos)
-            line = e.CardLine;
-    }
-    return line;
+    // The load that stands at the node now: a later card at the same segment
+    // replaced the load of an earlier one, and its own line was recorded.
+    const auto found = loadLines_.find(w->GetLoad(pos));
+    return found != loadLines_.end() ? found->second : 0;
 }
 
 long long NecImporter::ConductivityLine(const Wire* w) const {

@@ -296,7 +296,8 @@ private:
     // Wires that lie on each other along a part of their length.
     void PassOverlappingWires();
     // The line of the LD card that put the lumped load at node pos of the
-    // wire, of its LD 5 and of its IS card; 0 when none is known.
+    // wire (as recorded when the load was attached), of its LD 5 and of its
+    // IS card; 0 when none is known.
     long long LoadLine(const Wire* w, WORD pos) const;
     long long ConductivityLine(const Wire* w) const;
     long long CoatingLine(const Wire* w) const;

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <complex>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,26 +18,6 @@
 namespace {
 
 using cplx = std::complex<double>;
-
-// The currents of every record of a .cur file, in the order of the records.
-std::vector<std::vector<cplx>> Records(const std::string& bytes) {
-    std::vector<std::vector<cplx>> records;
-    std::size_t at = 0;
-    while (at + 12 <= bytes.size()) {
-        std::uint16_t rows = 0;
-        std::memcpy(&rows, bytes.data() + at, sizeof rows);
-        at += 12;
-        std::vector<cplx> v;
-        for (std::size_t i = 0; i < rows && at + 16 <= bytes.size(); ++i, at += 16) {
-            double re = 0.0, im = 0.0;
-            std::memcpy(&re, bytes.data() + at, 8);
-            std::memcpy(&im, bytes.data() + at + 8, 8);
-            v.emplace_back(re, im);
-        }
-        records.push_back(v);
-    }
-    return records;
-}
 
 struct StakeRun {
     zt::RunResult result;
@@ -51,7 +29,7 @@ StakeRun RunDeck(const std::string& deck) {
     zt::SetupDeck(dir.path(), dir / "stake.nec", deck);
     StakeRun run;
     run.result = zt::RunEngine(dir.path(), 120.0);
-    run.records = Records(zt::ReadFile(dir / "stake.cur"));
+    run.records = zt::CurrentRecords(zt::ReadFile(dir / "stake.cur"));
     return run;
 }
 

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <complex>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,17 +20,8 @@ constexpr double kFrequency = 299.8e6;
 
 // The currents of the record of the first frequency in a .cur file.
 std::vector<cplx> Currents(const std::string& bytes) {
-    std::vector<cplx> v;
-    if (bytes.size() < 12) return v;
-    std::uint16_t rows = 0;
-    std::memcpy(&rows, bytes.data(), sizeof rows);
-    for (std::size_t i = 0; i < rows && 12 + 16 * (i + 1) <= bytes.size(); ++i) {
-        double re = 0.0, im = 0.0;
-        std::memcpy(&re, bytes.data() + 12 + 16 * i, 8);
-        std::memcpy(&im, bytes.data() + 20 + 16 * i, 8);
-        v.emplace_back(re, im);
-    }
-    return v;
+    const std::vector<std::vector<cplx>> records = zt::CurrentRecords(bytes);
+    return records.empty() ? std::vector<cplx>{} : records.front();
 }
 
 std::vector<cplx> RunLoaded(const std::string& load) {

@@ -26,13 +26,6 @@ TEST_P(PowerCheckCriterion, NamesTheCriterionThatFailed) {
     const FaultCase& c = GetParam();
     const PowerFault fault = PowerCheckFault(c.Win, c.Wloss, c.Wpattern, c.absorbing, c.withPattern);
     EXPECT_EQ(static_cast<int>(fault), static_cast<int>(c.fault));
-    // The verdict is the one the two checks give together.
-    if (c.withPattern) {
-        const bool passed =
-            PowerBudgetConsistent(c.Win, c.Wloss, RadiatedPower(c.Win, c.Wloss, c.Wpattern, c.absorbing)) &&
-            RadiationMatchesBalance(c.Win, c.Wloss, c.Wpattern, c.absorbing);
-        EXPECT_EQ(fault == PowerFault::None, passed);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,12 +47,41 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LossNotFinite", 1.0, NaN, 1.0, false, true, PowerFault::LossNotFinite},
         FaultCase{"PatternNotFinite", 1.0, 0.1, NaN, false, true, PowerFault::PatternNotFinite},
         FaultCase{"PatternNotFiniteOverSoil", 1.0, 0.1, NaN, true, true, PowerFault::RadiatedNotFinite},
-        FaultCase{"PatternAboveBalance", 1.0, 0.1, 1.2, false, true, PowerFault::PatternOffBalance},
-        FaultCase{"PatternBelowBalance", 1.0, 0.1, 0.6, false, true, PowerFault::PatternOffBalance},
+        // Without an absorber the pattern must carry the input less the
+        // losses (here 0.9 W) within 25 % of the input power.
+        FaultCase{"PatternAboveBalance", 1.0, 0.1, 1.2, false, true, PowerFault::PatternAboveBalance},
+        FaultCase{"PatternBelowBalance", 1.0, 0.1, 0.6, false, true, PowerFault::PatternBelowBalance},
         FaultCase{"PatternMatches", 1.0, 0.1, 0.9, false, true, PowerFault::None},
+        FaultCase{"PatternJustWithinAbove", 1.0, 0.1, 0.9 + 0.24, false, true, PowerFault::None},
+        FaultCase{"PatternJustBeyondAbove", 1.0, 0.1, 0.9 + 0.26, false, true,
+                  PowerFault::PatternAboveBalance},
+        FaultCase{"PatternJustWithinBelow", 1.0, 0.1, 0.9 - 0.24, false, true, PowerFault::None},
+        FaultCase{"PatternJustBeyondBelow", 1.0, 0.1, 0.9 - 0.26, false, true,
+                  PowerFault::PatternBelowBalance},
+        // A line that shorts its feed: the pattern carries rounding noise,
+        // less than a hundredth of the balance.
+        FaultCase{"ShortedFeedRadiatesNoise", 1.0, 0.1, 0.9e-16, false, true,
+                  PowerFault::PatternNextToNothing},
+        FaultCase{"PatternAHundredthOfBalance", 1.0, 0.1, 0.9 * 0.011, false, true,
+                  PowerFault::PatternBelowBalance},
+        // The losses take all of the input (within the budget's 1 %), yet the
+        // pattern carries 30 % of it: no balance is left for it.
+        FaultCase{"LossesTakeAllYetRadiates", 1.0, 1.005, 0.3, false, true,
+                  PowerFault::PatternWithoutBalance},
+        // Over a lossy ground the pattern may fall short of the balance (the
+        // soil absorbs), down to a millionth of it, but exceed it by 1 % at most.
         FaultCase{"OverSoilAboveBalance", 1.0, 0.1, 0.95, true, true, PowerFault::PatternAboveBalance},
-        FaultCase{"OverSoilNextToNothing", 1.0, 0.1, 1e-9, true, true, PowerFault::PatternBelowFloor},
+        FaultCase{"OverSoilJustWithinAbove", 1.0, 0.1, 0.9 * 1.009, true, true, PowerFault::None},
+        FaultCase{"OverSoilJustBeyondAbove", 1.0, 0.1, 0.9 * 1.011, true, true,
+                  PowerFault::PatternAboveBalance},
+        FaultCase{"OverSoilNextToNothing", 1.0, 0.1, 1e-9, true, true, PowerFault::PatternNextToNothing},
+        FaultCase{"OverSoilJustAboveFloor", 1.0, 0.1, 0.9 * 2e-6, true, true, PowerFault::None},
         FaultCase{"OverSoilAbsorbed", 1.0, 0.1, 0.5, true, true, PowerFault::None},
+        FaultCase{"OverSoilLossesTakeAll", 1.0, 1.005, 0.3, true, true, PowerFault::PatternWithoutBalance},
+        // Losses below zero: within 1 % of the input the budget allows them
+        // (rounding); beyond, the radiated balance exceeds the input.
+        FaultCase{"LossJustBelowRounding", 1.0, -0.011, 1.011, false, true, PowerFault::LossBelowZero},
+        FaultCase{"LossAboveInputByRounding", 1.0, 1.009, 0.0, false, true, PowerFault::None},
         // Without the pattern: the budget alone, the radiated power being the
         // balance where nothing absorbs, unknown where something does.
         FaultCase{"BudgetAloneLoadGivesPower", 1.0, -0.5, 0.0, false, false, PowerFault::LossBelowZero},

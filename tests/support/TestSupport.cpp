@@ -9,8 +9,10 @@
 #include <clocale>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -209,6 +211,26 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+std::vector<std::vector<std::complex<double>>> CurrentRecords(const std::string& bytes) {
+    constexpr std::size_t kHeader = 12, kValue = 16;
+    std::vector<std::vector<std::complex<double>>> records;
+    std::size_t at = 0;
+    while (at + kHeader <= bytes.size()) {
+        std::uint16_t rows = 0;
+        std::memcpy(&rows, bytes.data() + at, sizeof rows);
+        at += kHeader;
+        std::vector<std::complex<double>> v;
+        for (std::size_t i = 0; i < rows && at + kValue <= bytes.size(); ++i, at += kValue) {
+            double re = 0.0, im = 0.0;
+            std::memcpy(&re, bytes.data() + at, sizeof re);
+            std::memcpy(&im, bytes.data() + at + sizeof re, sizeof im);
+            v.emplace_back(re, im);
+        }
+        records.push_back(std::move(v));
+    }
+    return records;
 }
 
 std::vector<std::string> CsvCells(const std::string& line) {

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for tests that run the engine as a process in a scratch folder.
+#include <complex>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -105,6 +106,13 @@ double LuResidual(const std::vector<dComplex>& a, const std::vector<dComplex>& l
 
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 std::string ReadFile(const std::filesystem::path& path);
+
+// The currents of every record of a .cur file given as its bytes, in the
+// order of the records (one per frequency): each record is a 16-bit row
+// count, a 16-bit column count and the frequency as a double, then its rows
+// as pairs of doubles (real, imaginary). A record cut short keeps the rows
+// it holds whole.
+std::vector<std::vector<std::complex<double>>> CurrentRecords(const std::string& bytes);
 
 // The cells of one line of the CSV summary, split at ";" (the line's own
 // closing ";" leaves no empty cell).
