@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,11 @@ namespace {
 constexpr double GROUND_MARGIN_RADII = 0.05;
 
 bool IsClosed(const Wire& w) { return w.twire == CIRCLE || w.twire == ELLIPSE; }
+
+// Whether a point of a wire of the given radius is joined to the ground.
+bool OnGround(const Point3Dd& p, double radius) {
+    return std::fabs(p.z) < GROUND_MARGIN_RADII * std::fabs(radius);
+}
 
 int EndCount(const Wire& w) { return IsClosed(w) ? 1 : 2; }
 
@@ -130,6 +136,96 @@ WORD NodeAtPlace(const Wire& from, WORD pos, const Wire& to, bool reversed) {
 
 bool SameLoad(const Load& a, const Load& b) { return a.tload == b.tload && a.R == b.R && a.Lx == b.Lx; }
 
+// A load as its circuit: the kind, R, and L and C (the reactance in L for an
+// IMPEDANCE, the capacitance in L for a CAPACITIVE one), in double precision.
+struct Circuit {
+    TLoad kind;
+    double R, L, C;
+};
+
+Circuit CircuitOf(const Load& l) {
+    if (l.tload != RLC_SERIES && l.tload != RLC_PARALLEL && l.tload != RLC_TRAP)
+        return {l.tload, l.R, l.Lx, 0.0};
+    float L = 0.0f, C = 0.0f;
+    unpackFloats(l.Lx, L, C);
+    return {l.tload, l.R, static_cast<double>(L), static_cast<double>(C)};
+}
+
+// The one element of a load that is a single resistance, inductance or
+// capacitance at every frequency: 'R', 'L' or 'C' with its value; 0 for any
+// other load. A series circuit leaves out an L or a C given as 0 (then it
+// is of the INDUCTIVE or CAPACITIVE kind), a parallel one any element given
+// as 0.
+std::pair<char, double> SingleElement(const Circuit& c) {
+    switch (c.kind) {
+        case INDUCTIVE:
+            if (c.R != 0.0 && c.L == 0.0) return {'R', c.R};
+            if (c.R == 0.0 && c.L != 0.0) return {'L', c.L};
+            break;
+        case CAPACITIVE:
+            if (c.R == 0.0 && c.L != 0.0) return {'C', c.L};
+            break;
+        case IMPEDANCE:
+            if (c.R != 0.0 && c.L == 0.0) return {'R', c.R};
+            break;
+        case RLC_PARALLEL: {
+            const int given = (c.R != 0.0 ? 1 : 0) + (c.L != 0.0 ? 1 : 0) + (c.C != 0.0 ? 1 : 0);
+            if (given != 1) break;
+            if (c.R != 0.0) return {'R', c.R};
+            if (c.L != 0.0) return {'L', c.L};
+            return {'C', c.C};
+        }
+        default:
+            break;
+    }
+    return {0, 0.0};
+}
+
+// Two values that stand in parallel as resistances or inductances do: the
+// admittances add. A sum of zero has no finite value.
+std::optional<double> InParallel(double a, double b) {
+    if (a + b == 0.0) return std::nullopt;
+    return a * b / (a + b);
+}
+
+// The one load of the same kind that stands exactly, at every frequency, for
+// the loads a and b in parallel; none where no one record does (a series
+// circuit of two elements or more in parallel with another load).
+std::optional<Circuit> ParallelCircuit(const Circuit& a, const Circuit& b) {
+    if (a.kind == IMPEDANCE && b.kind == IMPEDANCE) {
+        // Fixed impedances: Z1 Z2 / (Z1 + Z2).
+        const double sr = a.R + b.R, sx = a.L + b.L, den = sr * sr + sx * sx;
+        if (!(den > 0.0)) return std::nullopt;
+        const double pr = a.R * b.R - a.L * b.L, px = a.R * b.L + a.L * b.R;
+        return Circuit{IMPEDANCE, (pr * sr + px * sx) / den, (px * sr - pr * sx) / den, 0.0};
+    }
+    if (a.kind == RLC_PARALLEL && b.kind == RLC_PARALLEL) {
+        // The admittances of the elements add; an element given as 0 is
+        // left out of its circuit, and so of the sum.
+        auto join = [](double x, double y) -> std::optional<double> {
+            if (x == 0.0) return y;
+            if (y == 0.0) return x;
+            return InParallel(x, y);
+        };
+        const std::optional<double> R = join(a.R, b.R), L = join(a.L, b.L);
+        if (!R || !L) return std::nullopt;
+        return Circuit{RLC_PARALLEL, *R, *L, a.C + b.C};
+    }
+    const auto [ea, va] = SingleElement(a);
+    const auto [eb, vb] = SingleElement(b);
+    if (ea == 0 || ea != eb) return std::nullopt;
+    if (ea == 'C') return Circuit{CAPACITIVE, 0.0, va + vb, 0.0};
+    const std::optional<double> v = InParallel(va, vb);
+    if (!v) return std::nullopt;
+    return ea == 'R' ? Circuit{INDUCTIVE, *v, 0.0, 0.0} : Circuit{INDUCTIVE, 0.0, *v, 0.0};
+}
+
+Load RecordOf(const Circuit& c, WORD pos) {
+    Load l{c.kind, c.R, c.L, pos, nullptr};
+    if (c.kind == RLC_PARALLEL) l.Lx = packFloats(static_cast<float>(c.L), static_cast<float>(c.C));
+    return l;
+}
+
 // The impedance of the load divided by n: every resistance and inductance
 // over n, every capacitance times n.
 void DivideLoad(Load& l, double n) {
@@ -164,9 +260,7 @@ Point3Dd CurvePoint(const Wire& w, double s) {
 }
 
 bool EndOnGround(const Wire& w, TConnection end) {
-    if (IsClosed(w)) return false;
-    const double margin = GROUND_MARGIN_RADII * std::fabs(w.radius);
-    return std::fabs((end == START ? w.p1 : w.p2).z) < margin;
+    return !IsClosed(w) && OnGround(end == START ? w.p1 : w.p2, w.radius);
 }
 
 std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const ConnectList& connectlist,
@@ -197,6 +291,8 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
         return it->second;
     };
     UnionFind together(wires.size());
+    // The pairs that lie on each other, the earlier first.
+    std::set<std::pair<std::size_t, std::size_t>> coincident;
     bool anyPair = false;
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const Wire& a = *wires[i];
@@ -205,7 +301,7 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
         for (const std::size_t j : near) {
-            if (j <= i || together.Same(i, j)) continue;
+            if (j <= i) continue;
             const Wire& b = *wires[j];
             const double reach = std::max(std::fabs(a.radius), std::fabs(b.radius));
             // The ends pair up, in either direction.
@@ -214,6 +310,7 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
             if (!ends || !LiesAlong(shape(i), shape(j), reach) || !LiesAlong(shape(j), shape(i), reach))
                 continue;
             together.Join(i, j);
+            coincident.emplace(i, j);
             anyPair = true;
         }
     }
@@ -252,8 +349,29 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
             n += joinedEnd[i][e] || (ground && EndOnGround(*wires[i], e == 0 ? START : END)) ? 1 : 0;
         return n;
     };
-    for (const auto& [root, list] : members) {
-        if (list.size() < 2) continue;
+    auto lieOnEachOther = [&](std::size_t i, std::size_t j) {
+        return coincident.count({std::min(i, j), std::max(i, j)}) > 0;
+    };
+    // Wires that lie on each other in a chain (a fan of radials at small
+    // angles) need not lie on each other end to end: only the wires that lie
+    // along the wire kept are one conductor with it. Of the wires chained
+    // together, the one that stands first is kept with those that lie along
+    // it, and so on with the rest: the choice does not depend on the order.
+    std::vector<std::vector<std::size_t>> conductors;
+    for (const auto& [root, chained] : members) {
+        std::vector<std::size_t> rest = chained;
+        while (rest.size() > 1) {
+            std::size_t keep = rest.front();
+            for (const std::size_t i : rest)
+                if (StandsBefore(*wires[i], joinedEnds(i), *wires[keep], joinedEnds(keep))) keep = i;
+            std::vector<std::size_t> one, others;
+            for (const std::size_t i : rest)
+                (i == keep || lieOnEachOther(i, keep) ? one : others).push_back(i);
+            if (one.size() > 1) conductors.push_back(std::move(one));
+            rest = std::move(others);
+        }
+    }
+    for (const std::vector<std::size_t>& list : conductors) {
         CoincidentGroup g;
         std::size_t keep = list.front();
         for (const std::size_t i : list)
@@ -288,16 +406,31 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
         }
         for (const Placed& p : placed) {
             std::vector<const Wire*> carriers;
+            std::vector<const Load*> here;
             bool same = true;
             for (const Placed& q : placed) {
                 if (q.place != p.place) continue;
                 if (std::find(carriers.begin(), carriers.end(), q.wire) == carriers.end())
                     carriers.push_back(q.wire);
+                here.push_back(q.load);
                 same = same && SameLoad(*q.load, *p.load);
             }
-            const LoadFate fate = carriers.size() < list.size() ? LoadFate::BYPASSED
-                                  : same                        ? LoadFate::PARALLEL
-                                                                : LoadFate::DIFFERENT;
+            LoadFate fate = carriers.size() < list.size() ? LoadFate::BYPASSED : LoadFate::PARALLEL;
+            if (fate == LoadFate::PARALLEL && !same) {
+                // One load per wire, folded pair by pair into the one record
+                // of their parallel combination, where one stands for it.
+                std::optional<Circuit> sum;
+                if (here.size() == carriers.size()) {
+                    sum = CircuitOf(*here.front());
+                    for (std::size_t n = 1; sum && n < here.size(); ++n)
+                        sum = ParallelCircuit(*sum, CircuitOf(*here[n]));
+                }
+                if (!sum)
+                    fate = LoadFate::DIFFERENT;
+                else if (std::none_of(g.combined.begin(), g.combined.end(),
+                                      [&](const Load& l) { return l.Pos == p.place; }))
+                    g.combined.push_back(RecordOf(*sum, p.place));
+            }
             g.loads.push_back({p.wire, p.load->Pos, fate});
         }
         // The kept wire first, so that among equal values it is its own.
@@ -375,7 +508,6 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
         }
     auto point = [&](std::size_t end) -> const Point3Dd& { return EndPoint(*wires[end / 2], end % 2); };
     auto radius = [&](std::size_t end) { return std::fabs(wires[end / 2]->radius); };
-    auto onGround = [&](const Point3Dd& p, double r) { return std::fabs(p.z) < GROUND_MARGIN_RADII * r; };
     auto unjoined = [&](const std::vector<std::size_t>& ends) {
         for (const std::size_t e : ends)
             if (role[e / 2] == Role::DROPPED)
@@ -407,9 +539,7 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
         }
         if (left.size() < 2 && !(touchesGround && !left.empty())) continue;
         required.push_back({left, touchesGround});
-        std::vector<std::size_t> fixed, candidates;
-        for (const std::size_t e : left)
-            if (role[e / 2] == Role::FIXED) fixed.push_back(e);
+        std::vector<std::size_t> candidates;
         for (const std::size_t e : ends)
             if (!touchesGround || grounded[e]) candidates.push_back(e);
         auto before = [&](std::size_t x, std::size_t y) {
@@ -418,38 +548,48 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
             return PointBefore(point(x), point(y));
         };
         std::sort(candidates.begin(), candidates.end(), before);
+        // The largest radius of the wires of the joint: the one conductor's
+        // end cap, within which ends written apart by rounding (the edges of
+        // a grid written square by square) are one joint.
+        double reach = 0.0;
+        for (const std::size_t e : ends) reach = std::max(reach, radius(e));
+        // First only the kept wires' ends move; where that is not enough,
+        // the ends of the other straight wires of the joint too, each by no
+        // more than that radius.
         bool found = false;
-        for (const std::size_t c : candidates) {
-            const Point3Dd q = point(c);
-            const double rq = radius(c);
-            std::vector<Move> here;
-            bool ok = true;
-            for (const std::size_t e : left) {
-                if (role[e / 2] != Role::KEPT) continue;
-                const double r = radius(e);
-                const bool good = Peq(point(e), r, q, rq) && (!touchesGround || onGround(point(e), r));
-                if (good) continue;
-                // Only a straight wire's end can move without changing its shape.
-                if (wires[e / 2]->twire != LINE || (touchesGround && !onGround(q, r))) {
-                    ok = false;
-                    break;
+        for (int pass = 0; pass < 2 && !found; ++pass)
+            for (const std::size_t c : candidates) {
+                const Point3Dd q = point(c);
+                const double rq = radius(c);
+                std::vector<Move> here;
+                bool ok = true;
+                for (const std::size_t e : left) {
+                    if (pass == 0 && role[e / 2] != Role::KEPT) continue;
+                    const double r = radius(e);
+                    const bool good = Peq(point(e), r, q, rq) && (!touchesGround || OnGround(point(e), r));
+                    if (good) continue;
+                    // Only a straight wire's end can move without changing its shape.
+                    if (wires[e / 2]->twire != LINE || (touchesGround && !OnGround(q, r)) ||
+                        (pass == 1 && PointDistance(point(e), q) > reach)) {
+                        ok = false;
+                        break;
+                    }
+                    here.push_back({e, q});
                 }
-                here.push_back({e, q});
+                // Every end left in the joint then meets every other.
+                auto at = [&](std::size_t e) {
+                    for (const Move& m : here)
+                        if (m.end == e) return m.to;
+                    return point(e);
+                };
+                for (std::size_t x = 0; ok && x < left.size(); ++x)
+                    for (std::size_t y = x + 1; ok && y < left.size(); ++y)
+                        ok = Peq(at(left[x]), radius(left[x]), at(left[y]), radius(left[y]));
+                if (!ok) continue;
+                moves.insert(moves.end(), here.begin(), here.end());
+                found = true;
+                break;
             }
-            // Every end left in the joint then meets every other.
-            auto at = [&](std::size_t e) {
-                for (const Move& m : here)
-                    if (m.end == e) return m.to;
-                return point(e);
-            };
-            for (std::size_t x = 0; ok && x < left.size(); ++x)
-                for (std::size_t y = x + 1; ok && y < left.size(); ++y)
-                    ok = Peq(at(left[x]), radius(left[x]), at(left[y]), radius(left[y]));
-            if (!ok) continue;
-            moves.insert(moves.end(), here.begin(), here.end());
-            found = true;
-            break;
-        }
         if (!found) return unjoined(ends);
     }
     for (const Move& m : moves) {
@@ -457,7 +597,6 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
         const Point3Dd a = m.end % 2 == 0 ? m.to : line->p1;
         const Point3Dd b = m.end % 2 == 1 ? m.to : line->p2;
         line->Put_0(a.x, a.y, a.z, b.x, b.y, b.z, true);
-        line->AutoScale();
     }
 
     for (const CoincidentGroup& g : groups) {
@@ -469,8 +608,18 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
         for (const GroupLoad& l : g.loads)
             if (l.wire == g.kept && l.fate != LoadFate::PARALLEL) bypassed.push_back(l.pos);
         for (const WORD pos : bypassed) k.DelLoad(pos);
-        for (Load* l = k.Load1; l != nullptr; l = l->Next)
-            if (l->tload != PORT) DivideLoad(*l, members);
+        for (Load* l = k.Load1; l != nullptr; l = l->Next) {
+            if (l->tload == PORT) continue;
+            const auto sum = std::find_if(g.combined.begin(), g.combined.end(),
+                                          [&](const Load& c) { return c.Pos == l->Pos; });
+            if (sum == g.combined.end()) {
+                DivideLoad(*l, members);
+                continue;
+            }
+            l->tload = sum->tload;
+            l->R = sum->R;
+            l->Lx = sum->Lx;
+        }
         k.Resistivity = g.conductivityFrom != nullptr ? g.conductivityFrom->Resistivity : 0.0;
         const Wire* c = g.coatingFrom;
         const double thickness =
@@ -490,25 +639,34 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
     connectlist.Clear();
     connectlist.AddAllConnect(&wirelist);
 
-    // Each joint left must hold together, by the junction rule itself.
+    // The group of a kept wire with an end in the joint of the given end.
+    auto groupAt = [&](std::size_t end) {
+        const auto found = joint.find(joints.Find(end));
+        if (found != joint.end())
+            for (const std::size_t e : found->second)
+                if (role[e / 2] == Role::KEPT)
+                    for (std::size_t g = 0; g < groups.size(); ++g)
+                        if (groups[g].kept == wires[e / 2]) return g;
+        return std::size_t{0};
+    };
+    // Each joint left must hold together, by the junction rule itself, and
+    // an end moved must join nothing that was not joined before.
     UnionFind after(2 * n);
-    for (const Connection* c = connectlist.location; c != nullptr; c = c->Next)
-        after.Join(endOf(c->wire1, c->WirePoint1), endOf(c->wire2, c->WirePoint2));
+    for (const Connection* c = connectlist.location; c != nullptr; c = c->Next) {
+        const std::size_t a = endOf(c->wire1, c->WirePoint1), b = endOf(c->wire2, c->WirePoint2);
+        if (!joints.Same(a, b))
+            return UnjoinedCopy{joint.count(joints.Find(a)) > 0 ? groupAt(a) : groupAt(b), 0};
+        after.Join(a, b);
+    }
     for (std::size_t j = 0; j < required.size(); ++j) {
         const Kept& r = required[j];
         bool held = true, grounds = !r.ground;
         for (const std::size_t e : r.ends) {
             held = held && after.Same(e, r.ends.front());
-            grounds = grounds || onGround(point(e), radius(e));
+            grounds = grounds || OnGround(point(e), radius(e));
         }
-        if (!held || !grounds) {
-            // Name the group of the kept wire of that joint.
-            for (const std::size_t e : r.ends)
-                if (role[e / 2] == Role::KEPT)
-                    for (std::size_t g = 0; g < groups.size(); ++g)
-                        if (groups[g].kept == wires[e / 2]) return UnjoinedCopy{g, 0};
-            return UnjoinedCopy{0, 0};
-        }
+        // Name the group of the kept wire of that joint.
+        if (!held || !grounds) return UnjoinedCopy{groupAt(r.ends.front()), 0};
     }
     return std::nullopt;
 }
@@ -681,9 +839,8 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
         (side == 0 ? lengths.first : lengths.second) += length;
     }
     for (const auto& [pair, lengths] : shared) {
-        const double reach =
-            std::max(std::fabs(wires[pair.first]->radius), std::fabs(wires[pair.second]->radius));
-        if (lengths.first > OVERLAP_RADII * reach && lengths.second > OVERLAP_RADII * reach)
+        const double least = needed(pair.first, pair.second);
+        if (lengths.first > least && lengths.second > least)
             found.push_back({wires[pair.first], wires[pair.second], lengths.first});
     }
     return found;

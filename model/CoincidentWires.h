@@ -19,15 +19,18 @@ Point3Dd CurvePoint(const Wire& w, double s);
 
 // What becomes of a lumped load on a wire of a group.
 enum class LoadFate {
-    // Every wire of the group carries a load there, all the same: the loads
-    // stand in parallel in the one current's path, and the conductor kept
-    // carries their parallel combination.
+    // Every wire of the group carries a load there, all the same, or loads
+    // whose parallel combination one load record stands for exactly at every
+    // frequency (fixed impedances, single elements of one kind, parallel
+    // circuits): the loads stand in parallel in the one current's path, and
+    // the conductor kept carries their parallel combination.
     PARALLEL,
     // Another wire of the group runs past the place unloaded and bypasses
     // the load: it is left out.
     BYPASSED,
-    // Every wire carries a load there, but not the same one: no single load
-    // stands for them, and the group is refused.
+    // Every wire carries a load there, but no single load record stands for
+    // their parallel combination (a series circuit of two elements or more
+    // beside another load): the group is refused.
     DIFFERENT
 };
 
@@ -43,6 +46,9 @@ struct CoincidentGroup {
     std::vector<bool> reversed;  // per dropped wire: runs against the kept one
     // Every lumped load of the group's wires, the kept one's included.
     std::vector<GroupLoad> loads;
+    // Per place on the kept wire where unlike loads stand in parallel, the
+    // one record of their combination (its node in Pos).
+    std::vector<Load> combined;
     // The wire whose conductivity (LD 5) the conductor takes, null for a
     // perfect conductor; and the one whose coating covers it, null for none.
     const Wire* conductivityFrom = nullptr;
@@ -73,7 +79,12 @@ struct UnjoinedCopy {
 // - Every wire end that was joined (to another wire's end, or to the ground
 //   z = 0 when `ground` is set) stays joined through the kept wire: an end of
 //   the kept wire that does not meet what an end of a dropped wire met is
-//   moved onto that joint (a straight wire only).
+//   moved onto that joint (a straight wire only). Where that is not enough,
+//   as for the edges of a grid written square by square and shifted by
+//   rounding, the ends of the other straight wires of the joint move too, each
+//   by no more than the largest radius of the joint, onto one of its ends (the
+//   first of the wires that stay in place, in (x, y, z) order); an end moved
+//   must join nothing it did not meet before.
 // - Lumped loads as their fate says; the lowest conductivity of the group
 //   (a wire without LD 5 is perfect only by default); the coating of the
 //   largest outer radius, rebuilt around the kept wire (left out when it does

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -57,35 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "Lines 3 and 4: the wire of tag 1 in GW and the wire copied by GM"}),
     [](const ::testing::TestParamInfo<Deck>& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------------------
-// A plate wire written twice: a dipole of a fed centre wire and two arms, the
-// lower arm written a second time. The run matches the deck without the copy.
-
-// A centre wire of 5 unknowns, fed on its middle one, and two arms.
-const std::string kArms =
-    "GW 1 5 0 0 -0.05 0 0 0.05 0.001\n"
-    "GW 2 9 0 0 0.05 0 0 0.25 0.001\n"
-    "GW 3 9 0 0 -0.05 0 0 -0.25 0.001\n";
-
-struct Twice {
-    const char* name;
-    std::string copy;    // the second writing of the lower arm, with its cards
-    std::string common;  // cards of both decks
-    const char* caution;
-};
-
-void PrintTo(const Twice& t, std::ostream* os) { *os << t.name; }
-
+// The figures of a run of the cards, at 299.8 MHz.
 struct Figures {
     int status = -1;
     std::string out;
     double R = NAN, X = NAN, efficiency = NAN;
 };
 
-Figures RunPlate(const std::string& cards) {
+Figures RunDeck(const std::string& cards) {
     zt::TempDir dir;
-    zt::SetupDeck(dir.path(), dir / "m.nec",
-                  "CM plate wire\nCE\n" + cards + "GE 0\nEX 0 1 3 0 1 0\nFR 0 1 0 0 299.8 0\nEN\n");
+    zt::SetupDeck(dir.path(), dir / "m.nec", "CM copies\nCE\n" + cards + "FR 0 1 0 0 299.8 0\nEN\n");
     const zt::RunResult r = zt::RunEngine(dir.path());
     Figures f;
     f.status = r.exitCode;
@@ -102,12 +85,32 @@ Figures RunPlate(const std::string& cards) {
     return f;
 }
 
+// ---------------------------------------------------------------------------
+// A plate wire written twice: a dipole of a fed centre wire and two arms, the
+// lower arm written a second time. The run matches the deck without the copy.
+
+// A centre wire of 5 unknowns, fed on its middle one, and two arms.
+const std::string kArms =
+    "GW 1 5 0 0 -0.05 0 0 0.05 0.001\n"
+    "GW 2 9 0 0 0.05 0 0 0.25 0.001\n"
+    "GW 3 9 0 0 -0.05 0 0 -0.25 0.001\n";
+const std::string kPlateFeed = "GE 0\nEX 0 1 3 0 1 0\n";
+
+struct Twice {
+    const char* name;
+    std::string copy;    // the second writing of the lower arm, with its cards
+    std::string common;  // cards of both decks
+    const char* caution;
+};
+
+void PrintTo(const Twice& t, std::ostream* os) { *os << t.name; }
+
 class PlateWireTwice : public ::testing::TestWithParam<Twice> {};
 
 TEST_P(PlateWireTwice, RunsWithACautionAndMatchesTheDeckWithoutTheCopy) {
     const Twice& t = GetParam();
-    const Figures once = RunPlate(kArms + t.common);
-    const Figures twice = RunPlate(kArms + t.copy + t.common);
+    const Figures once = RunDeck(kArms + t.common + kPlateFeed);
+    const Figures twice = RunDeck(kArms + t.copy + t.common + kPlateFeed);
     ASSERT_EQ(once.status, 0) << once.out;
     // The caution is no error: the power check passes and the status stays.
     EXPECT_EQ(twice.status, 0) << twice.out;
@@ -148,31 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
 // figures; where only one copy is joined, the joint holds and the figures are
 // those of the deck without the copy.
 
-struct RunFigures {
-    int status = -1;
-    std::string out;
-    double R = NAN, X = NAN, efficiency = NAN;
-};
-
-RunFigures RunDeck(const std::string& cards) {
-    zt::TempDir dir;
-    zt::SetupDeck(dir.path(), dir / "m.nec", "CM copies\nCE\n" + cards + "FR 0 1 0 0 299.8 0\nEN\n");
-    const zt::RunResult r = zt::RunEngine(dir.path());
-    RunFigures f;
-    f.status = r.exitCode;
-    f.out = r.out;
-    if (!fs::exists(dir / "m_Results.csv")) return f;
-    std::istringstream csv(zt::ReadFile(dir / "m_Results.csv"));
-    for (std::string line; std::getline(csv, line);)
-        if (line.rfind("1;", 0) == 0) {
-            const std::vector<std::string> cells = zt::CsvCells(line);
-            f.R = std::stod(cells.at(2));
-            f.X = std::stod(cells.at(3));
-            f.efficiency = std::stod(cells.at(10));
-        }
-    return f;
-}
-
 struct Copies {
     const char* name;
     std::string before;  // cards before the two copies
@@ -189,8 +167,8 @@ class WireWrittenTwice : public ::testing::TestWithParam<Copies> {};
 
 TEST_P(WireWrittenTwice, GivesTheSameFiguresInEitherOrderAndKeepsItsJoints) {
     const Copies& c = GetParam();
-    const RunFigures ab = RunDeck(c.before + c.first + c.second + c.after);
-    const RunFigures ba = RunDeck(c.before + c.second + c.first + c.after);
+    const Figures ab = RunDeck(c.before + c.first + c.second + c.after);
+    const Figures ba = RunDeck(c.before + c.second + c.first + c.after);
     ASSERT_EQ(ab.status, 0) << ab.out;
     ASSERT_EQ(ba.status, 0) << ba.out;
     EXPECT_NEAR(ab.R, ba.R, 1e-9 * std::hypot(ab.R, ab.X));
@@ -201,7 +179,7 @@ TEST_P(WireWrittenTwice, GivesTheSameFiguresInEitherOrderAndKeepsItsJoints) {
         EXPECT_NE(ba.out.find(c.named), std::string::npos) << ba.out;
     }
     if (c.once.empty()) return;
-    const RunFigures once = RunDeck(c.before + c.once + c.after);
+    const Figures once = RunDeck(c.before + c.once + c.after);
     ASSERT_EQ(once.status, 0) << once.out;
     EXPECT_LT(std::hypot(ab.R - once.R, ab.X - once.X), 0.01 * std::hypot(once.R, once.X))
         << ab.R << " " << ab.X << " / " << once.R << " " << once.X;
@@ -233,6 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
                "GW 2 9 0 0 0.05 0 0 0.25 0.002\nGW 3 9 0 0 -0.05 0 0 -0.25 0.002\n",
                "GW 4 9 0.0005 0 -0.05 0.0005 0 -0.25 0.0021\n", kFreeSpace,
                "GW 2 9 0 0 0.05 0 0 0.25 0.002\nGW 3 9 0 0 -0.05 0.0005 0 -0.25 0.0021\n", "kept"},
+        // The arm and its copy each joined at the top to a wire of its own,
+        // the two 0.5 mm apart, within the 2 mm radius: the straight wire's
+        // end moves onto the other's and both stay joined.
+        Copies{"EachJoinedToAWireOfItsOwnWithinTheRadius", kFed + "GW 5 3 0.0005 0 -0.05 0.1 0 -0.05 0.002\n",
+               kArm, "GW 4 9 0.0005 0 -0.05 0.0005 0 -0.25 0.002\n", kFreeSpace,
+               kArm + "GW 5 3 0 0 -0.05 0.1 0 -0.05 0.002\n", "kept"},
         // The conductivity of either copy is that of the one conductor.
         Copies{"ConductivityOnTheCopy", kMonopole, kParasitic, kRaised, "LD 5 3 0 0 3.5e6\n" + kGround, "",
                "(LD 5) of the wire of tag 3 in GW"},
@@ -249,19 +233,83 @@ INSTANTIATE_TEST_SUITE_P(
                "LD 0 3 5 5 300 0 0\nLD 0 2 5 5 300 0 0\n" + kGround, "", "in parallel at one place"}),
     [](const ::testing::TestParamInfo<Copies>& info) { return std::string(info.param.name); });
 
+// Unlike loads at one place on the two copies stand in parallel; where one
+// load record of their kind stands exactly for the combination, the run gives
+// the figures of the deck without the copy that carries that one load.
+struct UnlikeLoads {
+    const char* name;
+    std::string onOriginal, onCopy;  // LD cards for tags 2 and 3
+    std::string equivalent;          // the one load on tag 2
+};
+
+void PrintTo(const UnlikeLoads& c, std::ostream* os) { *os << c.name; }
+
+class UnlikeLoadsOnCopies : public ::testing::TestWithParam<UnlikeLoads> {};
+
+TEST_P(UnlikeLoadsOnCopies, GiveTheFiguresOfTheOneWireWithTheirParallelCombination) {
+    const UnlikeLoads& c = GetParam();
+    const Figures once = RunDeck(kMonopole + kParasitic + c.equivalent + kGround);
+    ASSERT_EQ(once.status, 0) << once.out;
+    for (const bool copyFirst : {false, true}) {
+        const std::string wires = copyFirst ? kRaised + kParasitic : kParasitic + kRaised;
+        const Figures twice = RunDeck(kMonopole + wires + c.onOriginal + c.onCopy + kGround);
+        ASSERT_EQ(twice.status, 0) << twice.out;
+        const double scale = std::hypot(once.R, once.X);
+        EXPECT_NEAR(twice.R, once.R, 1e-9 * scale) << copyFirst;
+        EXPECT_NEAR(twice.X, once.X, 1e-9 * scale) << copyFirst;
+        EXPECT_NEAR(twice.efficiency, once.efficiency, 1e-9 * 100.0) << copyFirst;
+        // Both loads named with their lines.
+        EXPECT_NE(twice.out.find("in parallel at one place"), std::string::npos) << twice.out;
+        for (const int line : {6, 7})
+            EXPECT_NE(twice.out.find("load of line " + std::to_string(line)), std::string::npos)
+                << line << twice.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, UnlikeLoadsOnCopies,
+    ::testing::Values(
+        // Fixed impedances: Z1 Z2 / (Z1 + Z2).
+        UnlikeLoads{"FixedImpedances", "LD 4 2 5 5 50 30\n", "LD 4 3 5 5 100 -60\n",
+                    "LD 4 2 5 5 43.589743589743591 8.7179487179487172\n"},
+        UnlikeLoads{"Resistances", "LD 0 2 5 5 30 0 0\n", "LD 0 3 5 5 60 0 0\n", "LD 0 2 5 5 20 0 0\n"},
+        UnlikeLoads{"Inductances", "LD 0 2 5 5 0 3e-6 0\n", "LD 0 3 5 5 0 6e-6 0\n", "LD 0 2 5 5 0 2e-6 0\n"},
+        UnlikeLoads{"Capacitances", "LD 0 2 5 5 0 0 1e-12\n", "LD 0 3 5 5 0 0 2e-12\n",
+                    "LD 0 2 5 5 0 0 3e-12\n"},
+        // Parallel circuits: the admittances add. The values are exact in
+        // single precision, as the circuits hold them.
+        UnlikeLoads{"ParallelCircuits", "LD 1 2 5 5 300 2.86102294921875e-06 9.0949470177292824e-13\n",
+                    "LD 1 3 5 5 600 5.7220458984375e-06 4.5474735088646412e-13\n",
+                    "LD 1 2 5 5 200 1.9073486328125e-06 1.3642420526593924e-12\n"},
+        // An element given as 0 is left out of its parallel circuit.
+        UnlikeLoads{"ParallelCircuitsWithElementsLeftOut", "LD 1 2 5 5 300 2.86102294921875e-06 0\n",
+                    "LD 1 3 5 5 0 5.7220458984375e-06 9.0949470177292824e-13\n",
+                    "LD 1 2 5 5 300 1.9073486328125e-06 9.0949470177292824e-13\n"}),
+    [](const ::testing::TestParamInfo<UnlikeLoads>& info) { return std::string(info.param.name); });
+
+TEST(WireWrittenTwice, UnlikeSeriesCircuitsThatNoOneLoadStandsForAreRefusedNamingBothLoads) {
+    const Figures r = RunDeck(kMonopole + kParasitic + kRaised +
+                              "LD 0 2 5 5 10 1e-6 1e-12\nLD 0 3 5 5 20 2e-6 3e-12\n" + kGround);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("load of line 6"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("load of line 7"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no one load stands for loads in parallel there"), std::string::npos) << r.out;
+}
+
 TEST(WireWrittenTwice, ConductivityOnEitherCopyGivesTheLossOfTheDeckWithoutTheCopy) {
-    const RunFigures lossy = RunDeck(kMonopole + kParasitic + "LD 5 2 0 0 3.5e6\n" + kGround);
-    const RunFigures onCopy = RunDeck(kMonopole + kParasitic + kRaised + "LD 5 3 0 0 3.5e6\n" + kGround);
+    const Figures lossy = RunDeck(kMonopole + kParasitic + "LD 5 2 0 0 3.5e6\n" + kGround);
+    const Figures onCopy = RunDeck(kMonopole + kParasitic + kRaised + "LD 5 3 0 0 3.5e6\n" + kGround);
     ASSERT_EQ(onCopy.status, 0) << onCopy.out;
     EXPECT_LT(lossy.efficiency, 99.9);
     EXPECT_NEAR(onCopy.efficiency, lossy.efficiency, 1e-6 * 100.0);
 }
 
 TEST(WireWrittenTwice, JointsThatOneConductorCannotMeetAreRefusedNamingBothLines) {
-    // The arm and its copy each joined at the top, to two wires 0.5 mm apart
-    // that are not joined to each other: no one end meets both.
-    const RunFigures r = RunDeck(kFed + kArm + "GW 4 9 0.0005 0 -0.05 0.0005 0 -0.25 0.002\n" +
-                                 "GW 5 3 0.0005 0 -0.05 0.1 0 -0.05 0.002\n" + kFreeSpace);
+    // The arm and its copy, 0.5 mm apart at the top, each joined there to an
+    // arc: a curved wire's end cannot move without changing its shape, and
+    // no one end meets both arcs.
+    const Figures r = RunDeck(kFed + kArm + "GW 4 9 0 0 -0.0505 0 0 -0.25 0.002\n" +
+                              "GA 5 5 0.0505 180 270 0.002\nGA 6 5 0.05 270 360 0.002\n" + kFreeSpace);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("Error: Lines 5 and 6: the wire of tag 3 in GW and the wire of tag 4 in GW"),
               std::string::npos)
@@ -269,8 +317,75 @@ TEST(WireWrittenTwice, JointsThatOneConductorCannotMeetAreRefusedNamingBothLines
     EXPECT_NE(r.out.find("meet joints that one conductor cannot meet at once"), std::string::npos) << r.out;
 }
 
+// A grid of 3 x 3 squares of 0.1 m, each written as its four edges, so
+// that every inner edge is written twice; each square shifted by up to
+// 0.3 mm, as rounding leaves them, where the wires are 1 mm thick. A vertical
+// fed at its base stands on one corner. The squares' GW cards in the order
+// `order` gives (an index into the 36 edges), or the 24 edges once, unshifted.
+std::string Grid(bool shifted, const std::vector<int>& order) {
+    struct Edge {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Edge> edges;
+    const double h = 0.1;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            // A shift of each square, the same for its four edges.
+            const double dx = shifted ? 0.0001 * ((i * 3 + j * 7) % 7 - 3) : 0.0;
+            const double dy = shifted ? 0.0001 * ((i * 5 + j * 2) % 7 - 3) : 0.0;
+            const double x0 = i * h + dx, y0 = j * h + dy;
+            const Edge square[4] = {{x0, y0, x0 + h, y0},
+                                    {x0 + h, y0, x0 + h, y0 + h},
+                                    {x0 + h, y0 + h, x0, y0 + h},
+                                    {x0, y0 + h, x0, y0}};
+            for (const Edge& e : square) {
+                bool twice = false;
+                for (const Edge& o : edges)
+                    twice = twice || (std::fabs(o.x1 - e.x2) < 1e-12 && std::fabs(o.y1 - e.y2) < 1e-12 &&
+                                      std::fabs(o.x2 - e.x1) < 1e-12 && std::fabs(o.y2 - e.y1) < 1e-12);
+                if (shifted || !twice) edges.push_back(e);
+            }
+        }
+    std::string cards;
+    char line[160];
+    for (std::size_t n = 0; n < edges.size(); ++n) {
+        const Edge& e = edges[shifted ? static_cast<std::size_t>(order[n]) : n];
+        std::snprintf(line, sizeof line, "GW %zu 3 %.5f %.5f 0.3 %.5f %.5f 0.3 0.001\n", n + 1, e.x1, e.y1,
+                      e.x2, e.y2);
+        cards += line;
+    }
+    // The vertical on the corner of the first square, wherever it lies.
+    std::snprintf(line, sizeof line, "GW 99 5 %.5f %.5f 0.3 %.5f %.5f 0.6 0.001\n", edges[0].x1, edges[0].y1,
+                  edges[0].x1, edges[0].y1);
+    return cards + line + "GE 0\nEX 0 99 1 0 1 0\n";
+}
+
+TEST(WireWrittenTwice, GridWhoseSquaresAreShiftedByLessThanARadiusKeepsItsJoints) {
+    const Figures exact = RunDeck(Grid(false, {}));
+    ASSERT_EQ(exact.status, 0) << exact.out;
+    std::vector<int> inOrder(36), reversed(36), strided(36);
+    for (int n = 0; n < 36; ++n) {
+        inOrder[n] = n;
+        reversed[n] = 35 - n;
+        strided[n] = (n * 7) % 36;
+    }
+    std::vector<Figures> runs;
+    for (const std::vector<int>& order : {inOrder, reversed, strided}) {
+        const Figures f = RunDeck(Grid(true, order));
+        ASSERT_EQ(f.status, 0) << f.out;
+        EXPECT_LT(std::hypot(f.R - exact.R, f.X - exact.X), 0.01 * std::hypot(exact.R, exact.X))
+            << f.R << " " << f.X << " / " << exact.R << " " << exact.X;
+        runs.push_back(f);
+    }
+    // The same conductor whichever card comes first.
+    for (const Figures& f : runs) {
+        EXPECT_NEAR(f.R, runs[0].R, 1e-9 * std::hypot(runs[0].R, runs[0].X));
+        EXPECT_NEAR(f.X, runs[0].X, 1e-9 * std::hypot(runs[0].R, runs[0].X));
+    }
+}
+
 TEST(WireWrittenTwice, PartialOverlapIsNamedWithBothLinesAndTheRunGoesOn) {
-    const RunFigures r = RunDeck(
+    const Figures r = RunDeck(
         "GW 1 9 0 0 0 0 0 0.25 0.001\nGW 5 11 0.2 0 -0.24 0.2 0 0.24 0.001\n"
         "GW 6 12 0.2 0 -0.24 0.2 0 0.23 0.001\nGE 0\nEX 0 1 1 0 1 0\n");
     EXPECT_EQ(r.status, 0) << r.out;
@@ -285,7 +400,7 @@ TEST(WireWrittenTwice, PartialOverlapIsNamedWithBothLinesAndTheRunGoesOn) {
 TEST(WireWrittenTwice, AnEndOnAParallelWireItOverlapsIsNotNamedAsAJoint) {
     // The shorter wire's upper end lies on the boundary between segments 6
     // and 7 of the longer one, which it lies along: an overlap, not a joint.
-    const RunFigures r = RunDeck(
+    const Figures r = RunDeck(
         "GW 1 9 0 0 0 0 0 0.25 0.001\nGW 5 12 0.2 0 -0.24 0.2 0 0.24 0.001\n"
         "GW 6 6 0.2 0 -0.24 0.2 0 0 0.001\nGE 0\nEX 0 1 1 0 1 0\n");
     EXPECT_EQ(r.status, 0) << r.out;

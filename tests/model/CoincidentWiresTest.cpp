@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EMMath64/Geometry.h"
 #include "model/CoincidentWires.h"
 #include "model/SpatialIndex.h"
 #include "support/WireModel.h"
@@ -50,17 +51,24 @@ TEST(MergeCoincidentWires, KeptWireMeetsTheJointsOfTheCopyItReplaces) {
     EXPECT_TRUE(Joined(m, copyB, END, high, START));
 }
 
-TEST(MergeCoincidentWires, CopiesJoinedToDifferentPointsAreNotMerged) {
+TEST(MergeCoincidentWires, CopiesJoinedToWiresWithinTheRadiusOfEachOtherKeepBothJoints) {
     // Both copies joined at their lower ends, to two wires 0.5 mm apart that
-    // do not meet: no one end meets both.
+    // do not meet, within the 1 mm radius: the ends of the straight wires
+    // move onto one point (the first in (x, y, z) order of the wires that
+    // stay in place), and both wires stay joined to the one conductor.
     zt::Model m;
-    m.AddLine({0, 0, -1}, {0, 0, 0}, 3, 0.001);
+    Wire* low = m.AddLine({0, 0, -1}, {0, 0, 0}, 3, 0.001);
     m.AddLine({0, 0, 0}, {0, 0, 1}, 5, 0.001);
     m.AddLine({0.0005, 0, 0}, {0.0005, 0, 1}, 5, 0.001);
-    m.AddLine({0.0005, 0, 0}, {1, 0, 0}, 3, 0.001);
+    Wire* side = m.AddLine({0.0005, 0, 0}, {1, 0, 0}, 3, 0.001);
+    ASSERT_FALSE(Joined(m, low, END, side, START));
     const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_TRUE(MergeCoincidentWires(m.wires, m.connects, groups, false).has_value());
+    EXPECT_FALSE(MergeCoincidentWires(m.wires, m.connects, groups, false).has_value());
+    EXPECT_TRUE(Joined(m, low, END, groups[0].kept, START));
+    EXPECT_TRUE(Joined(m, side, START, groups[0].kept, START));
+    EXPECT_EQ(side->p1.x, 0.0);
+    EXPECT_EQ(low->p2.x, 0.0);
 }
 
 TEST(MergeCoincidentWires, KeptWireStandsOnTheGroundWhereTheCopyDid) {
@@ -83,17 +91,53 @@ TEST(MergeCoincidentWires, KeptWireStandsOnTheGroundWhereTheCopyDid) {
 
 // A load on one copy alone is bypassed; the same load on both stands in
 // parallel; different loads at one place are no single load.
+TEST(FindCoincidentWires, WiresChainedAtSmallAnglesAreOneConductorOnlyWithTheWireTheyLieAlong) {
+    // Twenty radials of 3 mm radius, 2.5 m long, spread over 0.5 degree from
+    // one hub on a vertical: neighbours lie within a radius of each other,
+    // the outer ones end 21 mm (7 radii) apart. Each wire merged must lie
+    // along the wire it is merged into, in either card order.
+    const double r = 0.003;
+    std::vector<std::vector<double>> keptByOrder;
+    for (const bool reversedOrder : {false, true}) {
+        zt::Model m;
+        m.AddLine({0, 0, 0}, {0, 0, 0.3}, 10, 0.005);
+        for (int n = 0; n < 20; ++n) {
+            const int k = reversedOrder ? 19 - n : n;
+            const double a = 0.5 * k / 19.0 * M_PI / 180.0;
+            m.AddLine({0, 0, 0.3}, {2.5 * std::cos(a), 2.5 * std::sin(a), 0.3}, 8, r);
+        }
+        const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
+        EXPECT_GT(groups.size(), 1u);
+        std::vector<double> keptY;
+        for (const CoincidentGroup& g : groups) {
+            keptY.push_back(g.kept->p2.y);
+            for (const Wire* d : g.dropped)
+                EXPECT_LE(PointDistance(d->p2, g.kept->p2), r) << d->p2.y << " merged into " << g.kept->p2.y;
+        }
+        std::sort(keptY.begin(), keptY.end());
+        keptByOrder.push_back(keptY);
+    }
+    // Which wires are kept does not depend on the card order.
+    EXPECT_EQ(keptByOrder[0], keptByOrder[1]);
+}
+
 TEST(FindCoincidentWires, LoadsTakeTheirFateFromWhatTheOtherCopyCarries) {
     struct Case {
         const char* name;
         bool onFirst, onSecond;
-        double secondR;
+        Load second;
         LoadFate fate;
     };
-    for (const Case& c : {Case{"first only", true, false, 50.0, LoadFate::BYPASSED},
-                          Case{"second only", false, true, 50.0, LoadFate::BYPASSED},
-                          Case{"both alike", true, true, 50.0, LoadFate::PARALLEL},
-                          Case{"both unlike", true, true, 70.0, LoadFate::DIFFERENT}}) {
+    const Load alike{IMPEDANCE, 50.0, 0.0, 13, nullptr};
+    // A fixed impedance beside it: one fixed impedance stands for the two.
+    const Load fixed{IMPEDANCE, 70.0, 20.0, 13, nullptr};
+    // A series circuit of R, L and C beside it: no one load does.
+    const Load series{RLC_SERIES, 70.0, packFloats(1e-6f, 1e-12f), 13, nullptr};
+    for (const Case& c : {Case{"first only", true, false, alike, LoadFate::BYPASSED},
+                          Case{"second only", false, true, alike, LoadFate::BYPASSED},
+                          Case{"both alike", true, true, alike, LoadFate::PARALLEL},
+                          Case{"both fixed impedances", true, true, fixed, LoadFate::PARALLEL},
+                          Case{"a series circuit beside", true, true, series, LoadFate::DIFFERENT}}) {
         zt::Model m;
         Wire* first = m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001);
         // The second reversed and of 19 unknowns: node 2 of 9 and node 13
@@ -101,7 +145,7 @@ TEST(FindCoincidentWires, LoadsTakeTheirFateFromWhatTheOtherCopyCarries) {
         // start.
         Wire* second = m.AddLine({0, 0, 1}, {0, 0, 0}, 19, 0.001);
         if (c.onFirst) first->PutLoad(new Load{IMPEDANCE, 50.0, 0.0, 2, nullptr}, 2);
-        if (c.onSecond) second->PutLoad(new Load{IMPEDANCE, c.secondR, 0.0, 13, nullptr}, 13);
+        if (c.onSecond) second->PutLoad(new Load{c.second}, 13);
         const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
         ASSERT_EQ(groups.size(), 1u) << c.name;
         ASSERT_FALSE(groups[0].loads.empty()) << c.name;
@@ -127,6 +171,34 @@ TEST(MergeCoincidentWires, LoadsInParallelBecomeHalfAndTheLowestConductivityStan
     EXPECT_EQ(kept->Resistivity, 1.0e-6);
 }
 
+TEST(MergeCoincidentWires, UnlikeParallelCircuitsBecomeTheOneCircuitOfTheirAdmittances) {
+    // 1/R = 1/R1 + 1/R2, 1/L = 1/L1 + 1/L2, C = C1 + C2; an element given
+    // as 0 is left out; three copies fold pair by pair.
+    zt::Model m;
+    Wire* a = m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001);
+    Wire* b = m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001);
+    Wire* c = m.AddLine({0, 0, 1}, {0, 0, 0}, 9, 0.001);
+    a->PutLoad(new Load{RLC_PARALLEL, 300.0, packFloats(3e-6f, 0.0f), 4, nullptr}, 4);
+    b->PutLoad(new Load{RLC_PARALLEL, 600.0, packFloats(6e-6f, 1e-12f), 4, nullptr}, 4);
+    c->PutLoad(new Load{RLC_PARALLEL, 0.0, packFloats(0.0f, 2e-12f), 4, nullptr}, 4);
+    const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].dropped.size(), 2u);
+    for (const GroupLoad& l : groups[0].loads)
+        EXPECT_EQ(static_cast<int>(l.fate), static_cast<int>(LoadFate::PARALLEL));
+    EXPECT_FALSE(MergeCoincidentWires(m.wires, m.connects, groups, false).has_value());
+    const Wire* kept = m.wires.location;
+    ASSERT_EQ(kept->Next, nullptr);
+    ASSERT_NE(kept->Load1, nullptr);
+    EXPECT_EQ(kept->Load1->Next, nullptr);
+    EXPECT_EQ(kept->Load1->tload, RLC_PARALLEL);
+    EXPECT_NEAR(kept->Load1->R, 200.0, 1e-12);
+    float L = 0.0f, C = 0.0f;
+    unpackFloats(kept->Load1->Lx, L, C);
+    EXPECT_NEAR(L, 2e-6, 1e-12);
+    EXPECT_NEAR(C, 3e-12, 1e-18);
+}
+
 TEST(FindOverlappingWires, NamesWiresThatLieOnEachOtherInPartOnly) {
     struct Case {
         const char* name;
@@ -146,6 +218,14 @@ TEST(FindOverlappingWires, NamesWiresThatLieOnEachOtherInPartOnly) {
                {1, 0, 0},
                {0, 0, 0},
                {std::cos(0.0524), std::sin(0.0524), 0},
+               false},
+          // Within a radius of each other for 40 mm, more than ten radii
+          // but less than a tenth of either wire.
+          Case{"two radials leaving one hub 1.43 degrees apart",
+               {0, 0, 1},
+               {0.5, 0, 1},
+               {0, 0, 1},
+               {0.499844, 0.0125, 1},
                false}}) {
         zt::Model m;
         m.AddLine(c.a1, c.a2, 11, r);
