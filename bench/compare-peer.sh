@@ -103,8 +103,9 @@ fail() {
 }
 
 # run_engine DIR [THREADS]: one run of the engine in DIR on DIR/model.nec,
-# with OMP_NUM_THREADS=THREADS when given; sets elapsed to its wall time in
-# seconds. A failed run, or one without a result, ends the benchmark (run in
+# with OMP_NUM_THREADS=THREADS when given and on all threads otherwise
+# (engines.sh has cleared the caller's thread counts); sets elapsed to its
+# wall time in seconds. A failed run, or one without a result, ends the benchmark (run in
 # the script's own shell, so that its exit is the script's).
 run_engine() {
     local dir="$1" n="${2:-}" t0 t1 status=0

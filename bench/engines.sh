@@ -2,6 +2,20 @@
 # for build/) as its argument: sets engine to the absolute path of the
 # engine, and, for the peer comparisons, which set PEER, installs the peer
 # engine from Debian when it is missing.
+#
+# A benchmark means the same whatever the caller's shell exports. A run "on
+# all threads" has no thread count in its environment (OMP_NUM_THREADS would
+# cap every step of the engine, OPENBLAS_NUM_THREADS its LU, and either, like
+# OMP_THREAD_LIMIT, would lower the count nproc prints); a benchmark that
+# asks for a count sets it on that run alone. Numbers are written and read
+# with a point (bash's printf, awk, bc, the engines). The work folders are
+# named by absolute paths, since the runs change folder.
+unset OMP_NUM_THREADS OMP_THREAD_LIMIT OPENBLAS_NUM_THREADS GOTO_NUM_THREADS
+export LC_ALL=C
+if [[ -n "${TMPDIR:-}" && "$TMPDIR" != /* ]]; then
+    TMPDIR="$(cd "$TMPDIR" 2>/dev/null && pwd || true)"
+    export TMPDIR
+fi
 # The runs happen in other folders: a relative build folder must not follow
 # them.
 build="${1:-$root/build}"

@@ -12,7 +12,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 # The sources follow the root .clang-format.
 bash scripts/check-format.sh
-jobs=$(nproc)
+# One job per core: nproc alone would count OMP_NUM_THREADS or
+# OMP_THREAD_LIMIT from the caller's shell, which are meant for the engine.
+jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON -DZELNOR_BENCH=ON
 cmake --build build -j"$jobs"
 # The deck reader is fuzzed for a minute (clang, libFuzzer, ASan, UBSan)

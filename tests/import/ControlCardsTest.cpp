@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GroundCase{"", -2, -2, 0, 0, 0, 0, 0, ""}, GroundCase{"GE\n", 0, -2, 0, 0, 0, 0, 0, ""},
         GroundCase{"GE x\n", 0, -2, 0, 0, 0, 0, 0, ""}, GroundCase{"GE 1 0 0\n", 1, -2, 0, 0, 0, 0, 0, ""},
+        // a type that is no number, as a NaN or an overflow, means free space too, silently
+        GroundCase{"GE 1\nGE nan\n", 0, -2, 0, 0, 0, 0, 0, ""},
+        GroundCase{"GE 1\nGE 1e400\n", 0, -2, 0, 0, 0, 0, 0, ""},
         // a type that is reported leaves the ground of the cards above it
         GroundCase{"GE 0.5\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: type in GE must be -1, 0 or 1\r\n"},
         GroundCase{"GE 2\n", -2, -2, 0, 0, 0, 0, 0, "Line 1: type in GE must be -1, 0 or 1\r\n"},
@@ -361,8 +364,11 @@ TEST(RunCard, SelectorValues) {
         const char* deck;
         double xq;
     };
-    for (const Case& c : {Case{"", 1}, Case{"XQ\n", 0}, Case{"XQ x\n", 0}, Case{"XQ 2\n", 2},
-                          Case{"XQ 3\n", 3}, Case{"XQ 2\nXQ 1\n", 1}}) {
+    // Every number is taken as it stands, without a message (only 1 and 2
+    // select a field); a field that is no number, a NaN included, gives 0.
+    for (const Case& c :
+         {Case{"", 1}, Case{"XQ\n", 0}, Case{"XQ x\n", 0}, Case{"XQ 2\n", 2}, Case{"XQ 3\n", 3},
+          Case{"XQ 2\nXQ 1\n", 1}, Case{"XQ 2\nXQ nan\n", 0}, Case{"XQ 5\n", 5}, Case{"XQ -1\n", -1}}) {
         it::Import imp(c.deck);
         EXPECT_EQ(imp.Errors(), "") << c.deck;
         EXPECT_EQ(imp.m.values.XQ, c.xq) << c.deck;

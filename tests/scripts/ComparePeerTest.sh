@@ -2,11 +2,12 @@
 # The peer benchmark ends with a non-zero status and the failing engine's
 # message when a run of either engine fails, and takes a relative build
 # folder; it runs the engine on one thread and on many, and asks the peer for
-# the engine's frequencies. Both engines are stand-in scripts here: nothing
-# real is timed.
+# the engine's frequencies. Its runs on all threads are that whatever thread
+# counts, locale or temporary folder the caller's shell exports. Both engines
+# are stand-in scripts here: nothing real is timed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-T=$(mktemp -d)
+T=$(cd "$(mktemp -d)" && pwd)
 trap 'rm -rf "$T"' EXIT
 
 # The stand-in peer goes first on PATH under the name the script runs.
@@ -23,12 +24,17 @@ echo "peer $(grep '^FR' "$2")" >> "$STANDIN_LOG"
 [ "${STANDIN_PEER:-}" = silent ] || echo "output" > "$4"
 EOF
 # The stand-in engine writes a one-line result beside the deck it is given.
+# Its thread count is that of OMP_NUM_THREADS, or "all"; any other variable
+# that would cap its threads, and a locale other than C, are appended to it.
 cat > "$T/work/build/zelnor" <<'EOF'
 #!/bin/sh
 if [ "${STANDIN_ENGINE:-}" = fail ]; then echo "Error: stand-in engine cannot read the deck"; exit 2; fi
 if [ "${STANDIN_ENGINE:-}" = silent ]; then echo "Error: stand-in engine wrote nothing"; exit 0; fi
 deck=$(cat input_file_path.txt)
-echo "engine ${OMP_NUM_THREADS:-all} $(grep '^FR' "$deck")" >> "$STANDIN_LOG"
+threads="${OMP_NUM_THREADS:-all}${OPENBLAS_NUM_THREADS:+,OPENBLAS_NUM_THREADS=$OPENBLAS_NUM_THREADS}"
+threads="$threads${GOTO_NUM_THREADS:+,GOTO_NUM_THREADS=$GOTO_NUM_THREADS}${OMP_THREAD_LIMIT:+,OMP_THREAD_LIMIT=$OMP_THREAD_LIMIT}"
+[ "${LC_ALL:-}" = C ] || threads="$threads,LC_ALL=${LC_ALL:-unset}"
+echo "engine $threads $(grep '^FR' "$deck")" >> "$STANDIN_LOG"
 printf '1;299.8;73;42\n' > "${deck%.nec}_Results.csv"
 EOF
 export STANDIN_LOG="$T/log"
@@ -53,24 +59,43 @@ run() {
   fi
 }
 
-# 1. Both engines succeed: every deck has its line, from a relative folder.
-run "both succeed" 0 ""
-[ ! -s "$T/err" ] || { echo "FAIL: errors from a good run"; cat "$T/err"; exit 1; }
-[ "$(grep -c '^[0-9a-z ]*\(unknowns\|sweep\) ' "$T/out")" = 5 ] || { echo "FAIL: not five arrays"; cat "$T/out"; exit 1; }
+# good_run NAME [env...]: both engines succeed: every deck has its line,
+# from a relative folder; every deck is run by the engine on one thread, then
+# on all, then by the peer; a sweep of N steps gives the peer N + 1
+# frequencies, a single frequency stays one; the cores printed are those of
+# the machine.
 models=$(ls "$here"/bench/standins/*.nec | wc -l)
 [ "$models" -ge 3 ] || { echo "FAIL: fewer than three models in bench/standins"; exit 1; }
-[ "$(grep -c '^[a-z-]\+ \+[0-9]' "$T/out")" = "$models" ] || { echo "FAIL: not one line per model"; cat "$T/out"; exit 1; }
-# Every deck: the engine on one thread, then on all, then the peer; a sweep
-# of N steps gives the peer N + 1 frequencies, a single frequency stays one.
-awk -v models="$models" '
-    NR % 3 == 1 && !($1 == "engine" && $2 == "1") { bad = "not one thread first: " $0 }
-    NR % 3 == 2 && !($1 == "engine" && $2 == "all") { bad = "not all threads second: " $0 }
-    NR % 3 == 0 && $1 != "peer" { bad = "not the peer third: " $0 }
-    $1 == "engine" { steps = $5; inc = $9 }
-    $1 == "peer" && $4 != (inc + 0 > 0 ? steps + 1 : steps) { bad = "frequencies differ: " $0 }
-    END { if (NR != 3 * (5 + models)) bad = "runs: " NR; if (bad != "") { print "FAIL: " bad; exit 1 } }
-' "$T/log" || exit 1
-grep -q '^peer FR 0 51 ' "$T/log" || { echo "FAIL: the sweep of 50 steps does not give the peer 51"; exit 1; }
+good_run() {
+  local name=$1
+  shift
+  rm -f "$STANDIN_LOG"
+  run "$name" 0 "" "$@"
+  [ ! -s "$T/err" ] || { echo "FAIL: $name: errors from a good run"; cat "$T/err"; exit 1; }
+  [ "$(grep -c '^[0-9a-z ]*\(unknowns\|sweep\) ' "$T/out")" = 5 ] || { echo "FAIL: $name: not five arrays"; cat "$T/out"; exit 1; }
+  [ "$(grep -c '^[a-z-]\+ \+[0-9]' "$T/out")" = "$models" ] || { echo "FAIL: $name: not one line per model"; cat "$T/out"; exit 1; }
+  awk -v models="$models" -v name="$name" '
+      NR % 3 == 1 && !($1 == "engine" && $2 == "1") { bad = "not one thread first: " $0 }
+      NR % 3 == 2 && !($1 == "engine" && $2 == "all") { bad = "not all threads second: " $0 }
+      NR % 3 == 0 && $1 != "peer" { bad = "not the peer third: " $0 }
+      $1 == "engine" { steps = $5; inc = $9 }
+      $1 == "peer" && $4 != (inc + 0 > 0 ? steps + 1 : steps) { bad = "frequencies differ: " $0 }
+      END { if (NR != 3 * (5 + models)) bad = "runs: " NR; if (bad != "") { print "FAIL: " name ": " bad; exit 1 } }
+  ' "$STANDIN_LOG" || exit 1
+  grep -q '^peer FR 0 51 ' "$STANDIN_LOG" || { echo "FAIL: $name: the sweep of 50 steps does not give the peer 51"; exit 1; }
+  local cores
+  cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+  grep -q "^cores: $cores " "$T/out" || { echo "FAIL: $name: not $cores cores"; head -n 1 "$T/out"; exit 1; }
+}
+
+# 1. Both engines succeed.
+good_run "both succeed"
+# 1b. The same in a shell that caps threads, has another locale and a
+#     relative temporary folder: the runs on all threads still have all.
+mkdir -p "$T/work/tmp"
+good_run "caller's environment" OMP_NUM_THREADS=3 OPENBLAS_NUM_THREADS=2 GOTO_NUM_THREADS=2 OMP_THREAD_LIMIT=2 \
+  LC_ALL=C.UTF-8 TMPDIR=tmp
+[ -z "$(ls -A "$T/work/tmp")" ] || { echo "FAIL: work folders left in the temporary folder"; exit 1; }
 
 # 2. The engine fails: its message and a non-zero status.
 run "engine fails" 1 "stand-in engine cannot read the deck" STANDIN_ENGINE=fail

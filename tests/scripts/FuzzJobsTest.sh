@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The fuzzing script builds the deck reader with one job per core: run in a
 # copy of its folder with cmake, clang++ and nproc stood in for, on a machine
-# that says it has 3 cores, it asks cmake for 3 jobs.
+# that says it has 3 cores, it asks cmake for 3 jobs, also from a shell that
+# sets OMP_NUM_THREADS or OMP_THREAD_LIMIT (which nproc would count).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 T=$(mktemp -d)
@@ -22,12 +23,27 @@ while [ \$# -gt 0 ]; do
   shift
 done
 STUB
-printf '#!/usr/bin/env bash\necho 3\n' > "$T/bin/nproc"
+# The stand-in nproc counts the two variables as nproc does.
+cat > "$T/bin/nproc" <<'STUB'
+#!/usr/bin/env bash
+n=3
+[ -n "${OMP_NUM_THREADS:-}" ] && [ "$OMP_NUM_THREADS" -lt "$n" ] && n=$OMP_NUM_THREADS
+[ -n "${OMP_THREAD_LIMIT:-}" ] && [ "$OMP_THREAD_LIMIT" -lt "$n" ] && n=$OMP_THREAD_LIMIT
+echo "$n"
+STUB
 chmod +x "$T/bin/cmake" "$T/bin/clang++" "$T/bin/nproc"
 
-PATH="$T/bin:$PATH" bash "$T/tree/tests/import/fuzz/run-fuzz.sh" 5 > "$T/out" 2>&1 || {
-  echo "FAIL: the script failed"; cat "$T/out" "$log"; exit 1
+# run NAME [env...]: the script with the stand-ins first on PATH.
+run() {
+  local name=$1
+  shift
+  rm -f "$log"
+  env "$@" PATH="$T/bin:$PATH" bash "$T/tree/tests/import/fuzz/run-fuzz.sh" 5 > "$T/out" 2>&1 || {
+    echo "FAIL: $name: the script failed"; cat "$T/out" "$log"; exit 1
+  }
+  grep -q -- "^cmake --build build-fuzz-import -j3 " "$log" || { echo "FAIL: $name: not 3 build jobs"; cat "$log"; exit 1; }
+  grep -q "^fuzz .*-max_total_time=5" "$log" || { echo "FAIL: $name: the fuzzer did not run"; cat "$log"; exit 1; }
 }
-grep -q -- "^cmake --build build-fuzz-import -j3 " "$log" || { echo "FAIL: not 3 build jobs"; cat "$log"; exit 1; }
-grep -q "^fuzz .*-max_total_time=5" "$log" || { echo "FAIL: the fuzzer did not run"; cat "$log"; exit 1; }
+run "plain shell" -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT
+run "thread counts set" OMP_NUM_THREADS=1 OMP_THREAD_LIMIT=2
 echo "PASS"
