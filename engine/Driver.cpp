@@ -382,27 +382,55 @@ std::string LowRaisedWire(const DeckReport& report) {
 // rest are counted.
 constexpr std::size_t kLongSegmentWiresNamed = 5;
 
-// The caution for the wires whose segments are longer than the method
-// carries at the highest frequency of the run, where the power check may
-// still pass while the currents are far off (a one-segment wire of two
-// wavelengths beside a fed wire changes its input impedance by some
-// 200 ohms): each named by its card line with its segment length, the
-// first few, and a count of the rest. Empty when there is none.
-std::vector<std::string> LongSegmentCaution(const DeckReport& report) {
-    const Configuration& c = EMSetup::Config;
-    std::vector<std::string> lines;
-    if (c.NFreq == 0) return lines;
-    const double fmax = *std::max_element(c.FreqList, c.FreqList + c.NFreq);
-    const double wavelength = WavelengthAt(fmax);
+// Whether segments of this length (in wavelengths) are longer than the
+// method carries: longer than kLongSegmentWavelengths as the messages show
+// the length, to three digits; the limit is known to two.
+bool LongerThanMethodCarries(double wavelengths) {
+    return std::strtod(FormatText("%.3g", wavelengths).c_str(), nullptr) > kLongSegmentWavelengths;
+}
+
+// The wires whose segments are longer than the method carries at the
+// highest frequency of the run (frequency, Hz; sweep: the run has lower
+// ones), in the order of the model, each with the length of its segments
+// (m).
+struct LongSegments {
+    double frequency = 0.0;
     bool sweep = false;
-    for (WORD k = 0; k < c.NFreq; ++k) sweep = sweep || c.FreqList[k] != fmax;
+    std::vector<std::pair<std::string, double>> wires;
+};
+
+// The judgment of long segments, made once for the run (on the first call,
+// when the cautions are shown before the solve) and kept for the Error line
+// after it, so that both name the same wires.
+const LongSegments& LongSegmentJudgment(const DeckReport& report) {
+    static LongSegments judged;
+    static bool made = false;
+    if (made) return judged;
+    made = true;
+    const Configuration& c = EMSetup::Config;
+    if (c.NFreq == 0) return judged;
+    judged.frequency = *std::max_element(c.FreqList, c.FreqList + c.NFreq);
+    for (WORD k = 0; k < c.NFreq; ++k) judged.sweep = judged.sweep || c.FreqList[k] != judged.frequency;
+    const double wavelength = WavelengthAt(judged.frequency);
+    for (const auto& wire : report.wireSegments)
+        if (LongerThanMethodCarries(wire.second / wavelength)) judged.wires.push_back(wire);
+    return judged;
+}
+
+// The caution for the wires whose segments are longer than the method
+// carries at the highest frequency of the run (LongSegmentJudgment), where
+// the power check may still pass while the currents are far off (a
+// one-segment wire of two wavelengths beside a fed wire changes its input
+// impedance by some 200 ohms): each named by its card line with its segment
+// length, the first few, and a count of the rest. Empty when there is none.
+std::vector<std::string> LongSegmentCaution(const DeckReport& report) {
+    const LongSegments& judged = LongSegmentJudgment(report);
+    std::vector<std::string> lines;
+    const double fmax = judged.frequency;
+    const double wavelength = WavelengthAt(fmax);
+    const bool sweep = judged.sweep;
     std::size_t more = 0;
-    for (const auto& [wire, length] : report.wireSegments) {
-        // Longer as the caution shows it, to three digits: the limit is
-        // known to two.
-        if (!(std::strtod(FormatText("%.3g", length / wavelength).c_str(), nullptr) >
-              kLongSegmentWavelengths))
-            continue;
+    for (const auto& [wire, length] : judged.wires) {
         if (lines.size() == kLongSegmentWiresNamed) {
             ++more;
             continue;
@@ -565,12 +593,17 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report,
                  : ": the load (LD) has a resistance below zero, which gives power instead of taking it") +
             "; the power check holds for loads that take power.";
 
-    // Segments too long for the method at the highest failing frequency.
+    // Segments too long for the method at the highest failing frequency:
+    // the longest of the wires the caution named, where they are too long
+    // there as well.
     double fmax = 0.0;
     for (const FrequencyPowerCheck* f : failed) fmax = std::max(fmax, f->frequency);
-    const double segment = report.longestSegment / WavelengthAt(fmax);
-    if (!report.longestSegmentWire.empty() && segment > kLongSegmentWavelengths)
-        message += " " + report.longestSegmentWire + " has segments of " +
+    const std::pair<std::string, double>* longest = nullptr;
+    for (const auto& wire : LongSegmentJudgment(report).wires)
+        if (longest == nullptr || wire.second > longest->second) longest = &wire;
+    const double segment = longest != nullptr ? longest->second / WavelengthAt(fmax) : 0.0;
+    if (longest != nullptr && LongerThanMethodCarries(segment))
+        message += " " + longest->first + " has segments of " +
                    static_cast<std::string>(FormatText("%.3g", segment)) +
                    FormatText(
                        " wavelength at %g MHz, longer than the method carries: from about %g wavelength "
@@ -607,6 +640,54 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report,
                                    FormatText(" no pattern figures; the other %zu frequenc%s keep%s theirs.",
                                               kept, kept == 1 ? "y" : "ies", kept == 1 ? "s" : "");
     return message;
+}
+
+// The frequencies, in the order of the sweep, whose pattern the power check
+// of a run without a far field left out for one reason: the first few named
+// ("7 MHz", "7, 7.2 and 7.4 MHz"), the rest counted.
+std::string FrequencyListText(const std::vector<double>& frequencies) {
+    std::string text;
+    const std::size_t named = std::min(frequencies.size(), kFrequenciesNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && frequencies.size() == named ? " and " : ", ";
+        text += FormatText("%g", frequencies[i] * 1e-6);
+    }
+    text += " MHz";
+    const std::size_t more = frequencies.size() - named;
+    if (more > 0) text += FormatText(" and %zu more frequenc%s", more, more == 1 ? "y" : "ies");
+    return text;
+}
+
+// The caution of a run without a far field whose power check left the
+// pattern's power out at some frequency (empty when it left it out at none):
+// there the check judges the input power and the losses alone, and a
+// pattern that carries more or less than they leave passes unseen. One line
+// for each reason, naming its frequencies.
+std::string PatternLeftOutCaution(const FarFieldChecks& checks) {
+    struct Reason {
+        PatternPart part;
+        const char* why;
+    };
+    static const Reason reasons[] = {
+        {PatternPart::OverAllowance,
+         "its rule would cost more than the solve of the frequency. A far-field run (an RP card) checks it"},
+        {PatternPart::TooManyDirections,
+         "the model, with its height above the ground, spans too many wavelengths for its rule"},
+        {PatternPart::GroundNotCovered, "the far field over a finite ground slab is not computed"},
+    };
+    std::string text;
+    for (const Reason& reason : reasons) {
+        std::vector<double> frequencies;
+        for (const FrequencyPowerCheck& f : checks.frequencies)
+            if (f.pattern == reason.part) frequencies.push_back(f.frequency);
+        if (frequencies.empty()) continue;
+        text += "\nAt " + FrequencyListText(frequencies) +
+                " the power check leaves out the pattern's power, checking the input power and the losses "
+                "alone: " +
+                reason.why + ".";
+    }
+    if (text.empty()) return text;
+    return "\nCAUTION\n----------------------------" + text;
 }
 
 // What the closing line adds when the deck had lines reported above: the
@@ -889,6 +970,8 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
             if (h < 0) return;
             powerChecks = CheckCurrentsPower(h, wirelist, connectlist, gndconnectlist, translinelist);
             FileClose(h);
+            const std::string leftOut = PatternLeftOutCaution(powerChecks);
+            if (!leftOut.empty()) ConsoleLine(leftOut);
             for (const FrequencyPowerCheck& f : powerChecks.frequencies)
                 powerPassed = powerPassed && f.passed;
         }

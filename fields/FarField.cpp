@@ -732,7 +732,8 @@ UnknownCount CountUnknowns(WireList* wirelist, ConnectList* connectlist, GNDConn
 // workLimit, 0 for none; patternCovered false for a ground the far field
 // does not cover) and the criterion they fail. A pattern that cannot be
 // integrated fails the frequency where patternRequired (a far-field run)
-// and is left out of the check otherwise. A run excited by an incident
+// and is left out of the check otherwise, with the reason (check.pattern).
+// A run excited by an incident
 // wave has no input power to balance: only the integral is judged. Pav
 // receives the pattern's mean power density (W/m^2 at unit distance times
 // the sphere's area: integral / (4 pi Z0)), 0 where it was left out.
@@ -749,18 +750,26 @@ FrequencyPowerCheck CheckFrequencyCurrents(WireList* wirelist, ConnectList* conn
     PowerRuleSize rule;
     const bool integrated = patternCovered && PatternPowerIntegral(wirelist, connectlist, gndconnectlist, IV,
                                                                    integral, rule, threads, workLimit);
-    if (!integrated && patternRequired) {
-        check.integrated = false;
-        check.passed = false;
-        check.fault = PowerFault::NotIntegrated;
+    if (!integrated) {
+        // A rule that was sized, within the directions a rule may take, was
+        // refused only for its work.
+        const bool sized = rule.Directions() > 0 && rule.Directions() <= POWER_RULE_MAX_DIRECTIONS;
+        check.pattern = !patternCovered           ? PatternPart::GroundNotCovered
+                        : workLimit != 0 && sized ? PatternPart::OverAllowance
+                                                  : PatternPart::TooManyDirections;
+        if (patternRequired) {
+            check.passed = false;
+            check.fault = PowerFault::NotIntegrated;
+        }
     }
-    check.patternChecked = integrated || patternRequired;
-    Pav = check.patternChecked ? integral / (FOUR_PI * Z0) : 0.0;
+    // A far-field run judges the pattern whatever became of it.
+    const bool withPattern = integrated || patternRequired;
+    Pav = withPattern ? integral / (FOUR_PI * Z0) : 0.0;
     InputPower(wirelist, ordinary, IV, C.Frequency, check.Win, check.Wloss, &check.givingLoads);
     check.Wpattern = Area * Pav;
     if (!C.IncWave) {
         const PowerFault fault =
-            PowerCheckFault(check.Win, check.Wloss, check.Wpattern, absorbing, check.patternChecked);
+            PowerCheckFault(check.Win, check.Wloss, check.Wpattern, absorbing, withPattern);
         if (fault != PowerFault::None) {
             check.passed = false;
             if (check.fault == PowerFault::None) check.fault = fault;
@@ -1022,6 +1031,13 @@ PowerFault PowerCheckFault(const double& Win, const double& Wloss, const double&
     return RadiationBalanceFault(Win, Wloss, Wpattern, absorbing);
 }
 
+unsigned long long PowerCheckAllowance(std::size_t unknowns, bool overGround) {
+    const double n = static_cast<double>(unknowns);
+    const double entry = POWER_CHECK_FILL_ENTRY_WORK + (overGround ? POWER_CHECK_IMAGE_ENTRY_WORK : 0.0);
+    return POWER_CHECK_FREQUENCY_WORK +
+           static_cast<unsigned long long>(entry * n * n + POWER_CHECK_LU_WORK * n * n * n);
+}
+
 FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectList* connectlist,
                                   GNDConnectList* gndconnectlist, TransLineList* translinelist) {
     Configuration& C = EMSetup::Config;
@@ -1035,16 +1051,13 @@ FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectL
     const bool covered = SelectFarFieldGround(lossyTLs, absorbing);
     checks.absorbing = absorbing;
     const unsigned threads = covered ? ThreadsForIdleProcessors() : 1u;
-    // The pattern's part of the check is a small part of the run: the work
-    // of its rule (PowerRuleWork) stays within a fixed allowance and a
-    // share of the solve's own work at each frequency, which grows with
-    // the square of the unknowns. Most models take a small part
-    // of it; a model whose parts lie far apart in wavelengths (two dipoles
-    // 300 wavelengths apart: 1.9 million directions, 0.7 s where the rest
-    // of the run takes 0.05 s) is judged by its budget alone.
-    const unsigned long long workLimit =
-        POWER_CHECK_FREQUENCY_WORK +
-        static_cast<unsigned long long>(POWER_CHECK_ENTRY_WORK * static_cast<double>(n) * n);
+    // The pattern's part of the check costs no more than the solve of the
+    // frequency it checks. Most models take a small part of that: a
+    // wire-grid box of 658 unknowns 2 %, a log-periodic array of 154 4 %. A
+    // model whose parts lie far apart in wavelengths (two dipoles 300
+    // wavelengths apart: 1.9 million directions, 0.6 s where its solve takes
+    // 5 ms) is judged by its budget alone.
+    const unsigned long long workLimit = PowerCheckAllowance(n, C.tground != NONEGND);
 
     const long nAlloc = n > 0 ? n : 1;
     std::vector<dComplex> IV(static_cast<std::size_t>(nAlloc));

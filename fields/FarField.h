@@ -45,16 +45,23 @@ enum class PowerFault {
     PatternWithoutBalance,  // the losses take all of the input, yet the pattern carries power
 };
 
+// What became of the pattern's power in the check of one frequency: it
+// entered the check, or, in a run without a far field, it was left out for
+// the reason named. A far-field run never leaves it out: a pattern it cannot
+// integrate fails the frequency (PowerFault::NotIntegrated).
+enum class PatternPart {
+    Checked,
+    GroundNotCovered,   // a ground the far field does not cover (a finite slab)
+    TooManyDirections,  // the model, with its height above the ground, spans too many wavelengths
+    OverAllowance,      // the rule would cost more than the frequency's solve (PowerCheckAllowance)
+};
+
 // The power check of one frequency: its figures and its verdict.
 struct FrequencyPowerCheck {
     double frequency = 0.0;  // Hz
     bool passed = true;
     PowerFault fault = PowerFault::None;
-    // Whether the pattern's power could be integrated (PatternPowerIntegral).
-    bool integrated = true;
-    // Whether the pattern's power entered the check: always in a far-field
-    // run; in a run without one, where the ground lets it be integrated.
-    bool patternChecked = true;
+    PatternPart pattern = PatternPart::Checked;
     double Win = 0.0, Wloss = 0.0;  // input power and losses (W)
     double Wpattern = 0.0;          // the pattern integral's power (W)
     // The loads whose loss is below zero (a negative resistance), which
@@ -91,23 +98,40 @@ void RunFarField(int& iFileCurrent, int& iFileEphi, int& iFileEtheta, int& iFile
 // and checks what the far-field run checks of them. The input power, the
 // losses and, without an absorber, the radiated power as their balance need
 // no pattern; the pattern's power is the integral of PatternPowerIntegral,
-// which costs a small part of the run (the near field's grid needs no rule
-// of its own). Over a ground the far field does not cover (a finite slab),
-// or for a model too large for the rule, the pattern's part is left out
-// (patternChecked false). A run excited by an incident wave has no input
-// power: it gets no check (no frequencies). recordsComplete: every record
-// was read.
-// The allowance of the pattern's part of CheckCurrentsPower at each
-// frequency, in units of PowerRuleWork: a fixed part (about 0.6 ms on one
-// core; a run of one frequency, however small, takes some 50 ms) and a
-// share of each entry of the matrix (about 1.2 ns on one core, against
-// some 20 ns that filling and solving take per entry on the fill's
-// threads).
-constexpr unsigned long long POWER_CHECK_FREQUENCY_WORK = 50000;
-constexpr double POWER_CHECK_ENTRY_WORK = 0.1;
-
+// where its work stays within the frequency's PowerCheckAllowance (the near
+// field's grid needs no rule of its own). Over a ground the far field does
+// not cover (a finite slab), for a model too large for the rule, or for a
+// rule over the allowance, the pattern's part is left out, and the check
+// says why (FrequencyPowerCheck::pattern). A run excited by an incident wave
+// has no input power: it gets no check (no frequencies). recordsComplete:
+// every record was read.
 FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectList* connectlist,
                                   GNDConnectList* gndconnectlist, TransLineList* translinelist);
+
+// The allowance of the pattern's part of CheckCurrentsPower at a frequency,
+// in units of PowerRuleWork: the work of the frequency's own solve, the fill
+// of its matrix of `unknowns` entries a side and their LU, and a fixed part
+// of POWER_CHECK_FREQUENCY_WORK. overGround: the fill adds each entry's
+// image.
+unsigned long long PowerCheckAllowance(std::size_t unknowns, bool overGround);
+
+// The work of one entry of the matrix fill, in units of PowerRuleWork (about
+// 12 ns on one core): in free space some 45 ns (a straight wire of 101
+// segments; the translated blocks of arrays and the self blocks of long
+// straight wires take less, down to 4 ns), over a ground some 140 ns with
+// the entry's image (the same wire over a perfect ground, average soil or sea
+// water; a 30-wavelength wire over soil), as much as a wire-grid box of
+// junctions takes in free space.
+constexpr double POWER_CHECK_FILL_ENTRY_WORK = 4.0;
+constexpr double POWER_CHECK_IMAGE_ENTRY_WORK = 8.0;
+// The work of the LU of order n, per n^3: about 95 ps on one core for
+// orders of some hundreds.
+constexpr double POWER_CHECK_LU_WORK = 0.008;
+// The fixed part of the allowance, about 0.6 ms on one core, where a run of one
+// frequency, however small, takes some 50 ms: a dipole's rule, or that of a
+// few wires a few wavelengths apart, costs more than their solve but little
+// beside the run.
+constexpr unsigned long long POWER_CHECK_FREQUENCY_WORK = 50000;
 
 // E_phi and E_theta (V/m, RMS) at the observation distance in the direction
 // (phi, theta), radians, from the currents Iv in the numbering of the solver's

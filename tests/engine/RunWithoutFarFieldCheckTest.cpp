@@ -6,6 +6,7 @@
 // method carries are named under CAUTION, the status unchanged.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kModelError = "Error: Model error leading to inaccurate power calculations.";
+const char* const kPatternLeftOut = "the power check leaves out the pattern's power";
 
 struct DeckRun {
     zt::RunResult result;
@@ -38,6 +40,17 @@ DeckRun RunDeck(const std::string& deck) {
     for (int k = 0; std::getline(csv, line); ++k)
         if (k >= 3 && !line.empty()) ++run.csvRows;
     return run;
+}
+
+// The centre-fed wire of 301 segments from z = -half to half (m) at
+// 299.792458 MHz, with its far field.
+std::string FormatDeck(double half) {
+    std::ostringstream deck;
+    deck.precision(9);
+    deck << "CM long wire\nCE\nGW 1 301 0 0 " << -half << " 0 0 " << half
+         << " 0.001\nGE 0\nEX 0 1 151 0 1 0\nFR 0 0 0 0 299.792458 0\n"
+         << "RP 0 19 37 1000 0 0 10 10 0 0\nEN\n";
+    return deck.str();
 }
 
 // The Error: line of a run, or "".
@@ -92,6 +105,8 @@ TEST_P(RunWithoutFarField, FailsWhereTheFarFieldRunFails) {
         EXPECT_EQ(run.result.exitCode, far.result.exitCode) << run.result.out;
         const std::string error = ErrorLine(run.result.out);
         EXPECT_EQ(Findings(error), farFindings) << run.result.out;
+        // The pattern's power entered the check.
+        EXPECT_EQ(run.result.out.find(kPatternLeftOut), std::string::npos) << run.result.out;
         EXPECT_EQ(run.csvRows, far.csvRows);
         if (fields == kNearField) {
             EXPECT_TRUE(run.nearField);
@@ -120,6 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckedDeck{"LowDipoleOverSoil",
                     "CM 7 MHz dipole 10 m up\nCE\nGW 1 41 0 -10.25 10 0 10.25 10 0.001\nGE 1\n"
                     "GN 2 0 0 0 13 0.005\nEX 0 1 21 0 1 0\nFR 0 2 0 0 3 4\n",
+                    true},
+        // A wire of 5 wavelengths (101 segments) 0.02 wavelength over sea
+        // water at 7 MHz: its pattern carries 20.8 % more than the input
+        // less the losses, and its rule costs less than its solve.
+        CheckedDeck{"LongWireLowOverSea",
+                    "CM 5-wavelength wire\nCE\nGW 1 101 -107.0687 0 0.8565 107.0687 0 0.8565 0.043\nGE 1\n"
+                    "GN 2 0 0 0 80 5\nEX 0 1 51 0 1 0\nFR 0 1 0 0 7 0\n",
                     true},
         CheckedDeck{"NegativeLoad",
                     "CM dipole\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nLD 0 1 11 11 -30 0 0\n"
@@ -161,6 +183,50 @@ TEST(RunWithoutFarFieldCheck, NamesTheFailingFrequenciesAndTheLongSegments) {
     EXPECT_EQ(one.result.exitCode, 0) << one.result.out;
     EXPECT_EQ(r.nearFieldBytes, 3 * one.nearFieldBytes);
 }
+
+// Where the rule of the pattern's power would cost more than the solve, or
+// needs more directions than a rule may take, a run without a far field
+// checks the input power and the losses alone, and says so under CAUTION
+// with the reason; the status is not changed.
+struct LeftOutCase {
+    const char* name;
+    const char* model;
+    const char* reason;  // the caution's reason
+};
+
+class PatternLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(PatternLeftOut, NamedUnderCautionWithItsReason) {
+    const LeftOutCase& c = GetParam();
+    for (const char* fields : {kNearField, kCurrentsOnly}) {
+        SCOPED_TRACE(fields);
+        const DeckRun r = RunDeck(std::string(c.model) + fields);
+        EXPECT_EQ(r.result.exitCode, 0) << r.result.out;
+        const std::string caution = CautionText(r.result.out);
+        const std::string line = std::string("At 299.8 MHz ") + kPatternLeftOut +
+                                 ", checking the input power and the losses alone: " + c.reason + ".";
+        EXPECT_NE(caution.find(line), std::string::npos) << r.result.out;
+        // Before the closing line.
+        EXPECT_LT(r.result.out.find(line), r.result.out.find("Completed: The current distribution"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, PatternLeftOut,
+    ::testing::Values(
+        // 300 wavelengths apart: 1.9 million directions where the solve of
+        // 42 unknowns takes a few milliseconds.
+        LeftOutCase{"FarApart",
+                    "CM\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 21 300 0 -0.25 300 0 0.25 0.001\nGE 0\n"
+                    "EX 0 1 11 0 1 0\nFR 0 0 0 0 299.8 0\n",
+                    "its rule would cost more than the solve of the frequency. A far-field run (an RP card) "
+                    "checks it"},
+        // 3000 wavelengths apart: more directions than any rule may take.
+        LeftOutCase{"TooFarApartForAnyRule",
+                    "CM\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 21 3000 0 -0.25 3000 0 0.25 0.001\n"
+                    "GE 0\nEX 0 1 11 0 1 0\nFR 0 0 0 0 299.8 0\n",
+                    "the model, with its height above the ground, spans too many wavelengths for its rule"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A load of negative resistance gives power: the check names that criterion
 // (the losses below zero, not the pattern against the balance, which the
@@ -283,6 +349,33 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         {"CAUTION"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The caution before the solve and the Error line after it judge long
+// segments alike: a wire of 301 segments, centre-fed, fails the power check
+// from about 0.15 wavelength a segment, and is named for its segments in
+// both places or in neither, whatever the rounding of its length.
+class LongSegmentsJudgedOnce : public ::testing::TestWithParam<double> {};
+
+TEST_P(LongSegmentsJudgedOnce, TheCautionAndTheErrorLineAgree) {
+    const double segment = GetParam();  // wavelengths, at 299.792458 MHz (1 m)
+    const double half = 301 * segment / 2;
+    const DeckRun r = RunDeck(FormatDeck(half));
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out;
+    const std::string error = ErrorLine(r.result.out);
+    ASSERT_EQ(error.rfind(kModelError, 0), 0u) << r.result.out;
+    const std::string wire = "Line 3: the wire of tag 1 in GW has segments of ";
+    const bool cautioned = CautionText(r.result.out).find(wire) != std::string::npos;
+    EXPECT_EQ(error.find(wire) != std::string::npos, cautioned) << r.result.out;
+    // Well past the limit, both name it.
+    if (segment > 0.151) {
+        EXPECT_TRUE(cautioned) << r.result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongSegmentsJudgedOnce,
+                         ::testing::Values(0.1496, 0.1501, 0.1504, 0.1506, 0.16), [](const auto& info) {
+                             return "Wavelengths0_" + std::to_string(std::lround(info.param * 1e4));
+                         });
 
 // The example decks, models of segments a method carries, get no caution.
 TEST(LongSegmentCautionExamples, ExamplesGetNone) {

@@ -1,6 +1,8 @@
 // The lumped load's circuit formula against circuit theory, its open and
-// short conventions, and the record's load: single-precision L and C widened
-// back, and whether the formula meets an infinity on the way.
+// short conventions, and whether the record's load meets an infinity on the
+// way. The record's single-precision L and C are tested where they act, on
+// a wire: a load that stands for a short leaves the currents of the wire
+// without it, an open one carries no current (tests/engine/LoadLimitsRunTest).
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -95,23 +97,6 @@ TEST(RLCimpedance, LosslessTrapAtResonanceIsOpenNotNaN) {
     const dComplex z = RLCimpedance(RLC_TRAP, f, 0.0, 1.0, 1.0);
     EXPECT_TRUE(cfinite(z));
     EXPECT_GE(cabs(z), 1e300);
-}
-
-// A record of an RLC kind holds L and C as floats: its impedance is that of
-// the circuit of those floats; the other kinds hold their value as given.
-TEST(StoredLoadImpedance, WidensThePackedFloats) {
-    const double f = 7.1e6;
-    const double L = 1.2345678901e-6, C = 98.7654321e-12;
-    const double Lf = static_cast<double>(static_cast<float>(L));
-    const double Cf = static_cast<double>(static_cast<float>(C));
-    for (const TLoad kind : {RLC_SERIES, RLC_PARALLEL, RLC_TRAP})
-        EXPECT_EQ(StoredLoadImpedance(static_cast<BYTE>(kind), f, 50.0,
-                                      packFloats(static_cast<float>(L), static_cast<float>(C))),
-                  RLCimpedance(static_cast<BYTE>(kind), f, 50.0, Lf, Cf))
-            << kind;
-    EXPECT_EQ(StoredLoadImpedance(INDUCTIVE, f, 3.0, L), RLCimpedance(INDUCTIVE, f, 3.0, L, 0.0));
-    EXPECT_EQ(StoredLoadImpedance(CAPACITIVE, f, 3.0, C), RLCimpedance(CAPACITIVE, f, 3.0, C, 0.0));
-    EXPECT_EQ(StoredLoadImpedance(IMPEDANCE, f, 3.0, -40.0), (dComplex{3.0, -40.0}));
 }
 
 struct FiniteCase {
