@@ -78,11 +78,13 @@ struct SpanCell {
     std::size_t span;
 };
 
-// The cell of each coordinate of p, as CellGrid numbers them.
+// The cell of each coordinate of p: cells centred on the multiples of the
+// edge, so that a model drawn on a grid of round numbers has its points inside
+// cells rather than on their faces.
 std::array<std::int64_t, 3> CellIndex(const Point3Dd& p, double edge) {
     auto index = [edge](double x) {
         constexpr double LIMIT = 4.0e18;
-        return static_cast<std::int64_t>(std::clamp(std::floor(x / edge), -LIMIT, LIMIT));
+        return static_cast<std::int64_t>(std::clamp(std::floor(x / edge + 0.5), -LIMIT, LIMIT));
     };
     return {index(p.x), index(p.y), index(p.z)};
 }
@@ -110,13 +112,15 @@ double PaddedMargin(const Stretch& s, double edge) {
 
 std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector<Stretch>& stretches) {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    // The cell edge: the median of the stretches' lengths and widths.
+    // The cell edge: somewhat more than the median of the stretches' lengths
+    // and widths, so that a typical stretch lies in one or two cells along
+    // each axis; an odd multiple, so that round lengths do not fall on faces.
     std::vector<double> sizes;
     for (const Stretch& s : stretches)
         if (Finite(s)) sizes.push_back(std::max(PointDistance(s.a, s.b), 2.0 * s.margin));
     if (sizes.size() < 2) return pairs;
     std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-    double edge = sizes[sizes.size() / 2];
+    double edge = 1.37 * sizes[sizes.size() / 2];
     if (!(edge > 0.0)) edge = *std::max_element(sizes.begin(), sizes.end());
     if (!(edge > 0.0)) edge = 1.0;  // points without margins: any cell will do
     // A few stretches much longer or wider than the rest cost cells in
@@ -124,8 +128,9 @@ std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector
     // (a model of a few short wires beside one a million times longer), the
     // cells grow until they do not.
     const double budget = 64.0 * static_cast<double>(sizes.size()) + 1024.0;
+    double cells = 0.0;
     for (;;) {
-        double cells = 0.0;
+        cells = 0.0;
         for (const Stretch& s : stretches) {
             if (!Finite(s)) continue;
             const double n = SpanCount(s, edge), m = 2.0 * PaddedMargin(s, edge);
@@ -142,6 +147,7 @@ std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector
     };
     std::vector<Span> spans;
     std::vector<SpanCell> entries;
+    entries.reserve(static_cast<std::size_t>(cells));
     for (std::size_t s = 0; s < stretches.size(); ++s) {
         const Stretch& st = stretches[s];
         if (!Finite(st)) continue;
