@@ -27,9 +27,16 @@ void UnionFind::Join(std::size_t i, std::size_t j) {
 CellGrid::CellGrid(double edge) : edge_(edge), usable_(edge > 0.0 && std::isfinite(edge)) {}
 
 std::size_t CellGrid::CellHash::operator()(const Cell& c) const {
-    std::uint64_t h = static_cast<std::uint64_t>(c.i) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(c.j) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-    h ^= static_cast<std::uint64_t>(c.k) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+    // Each index is mixed through every bit before the next joins, so that
+    // the cells of a model on a regular grid spread over the buckets.
+    auto mix = [](std::uint64_t h) {
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+        return h ^ (h >> 31);
+    };
+    std::uint64_t h = mix(static_cast<std::uint64_t>(c.i) + 0x9E3779B97F4A7C15ull);
+    h = mix(h ^ static_cast<std::uint64_t>(c.j));
+    h = mix(h ^ static_cast<std::uint64_t>(c.k));
     return static_cast<std::size_t>(h);
 }
 
