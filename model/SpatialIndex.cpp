@@ -135,9 +135,8 @@ std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector
     // (a model of a few short wires beside one a million times longer), the
     // cells grow until they do not.
     const double budget = 64.0 * static_cast<double>(sizes.size()) + 1024.0;
-    double cells = 0.0;
     for (;;) {
-        cells = 0.0;
+        double cells = 0.0;
         for (const Stretch& s : stretches) {
             if (!Finite(s)) continue;
             const double n = SpanCount(s, edge), m = 2.0 * PaddedMargin(s, edge);
@@ -153,8 +152,6 @@ std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector
         std::size_t stretch;
     };
     std::vector<Span> spans;
-    std::vector<SpanCell> entries;
-    entries.reserve(static_cast<std::size_t>(cells));
     for (std::size_t s = 0; s < stretches.size(); ++s) {
         const Stretch& st = stretches[s];
         if (!Finite(st)) continue;
@@ -164,15 +161,26 @@ std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector
         for (std::size_t t = 0; t < n; ++t) {
             const Point3Dd p = st.a + (static_cast<double>(t) / n) * d;
             const Point3Dd q = t + 1 == n ? st.b : st.a + (static_cast<double>(t + 1) / n) * d;
-            const Point3Dd lo{std::min(p.x, q.x) - m, std::min(p.y, q.y) - m, std::min(p.z, q.z) - m};
-            const Point3Dd hi{std::max(p.x, q.x) + m, std::max(p.y, q.y) + m, std::max(p.z, q.z) + m};
-            const auto a = CellIndex(lo, edge), b = CellIndex(hi, edge);
-            for (std::int64_t i = a[0]; i <= b[0]; ++i)
-                for (std::int64_t j = a[1]; j <= b[1]; ++j)
-                    for (std::int64_t k = a[2]; k <= b[2]; ++k) entries.push_back({i, j, k, spans.size()});
-            spans.push_back({lo, hi, s});
+            spans.push_back({{std::min(p.x, q.x) - m, std::min(p.y, q.y) - m, std::min(p.z, q.z) - m},
+                             {std::max(p.x, q.x) + m, std::max(p.y, q.y) + m, std::max(p.z, q.z) + m},
+                             s});
         }
     }
+    // Each span in every cell its box meets.
+    auto forCells = [&](const Span& span, auto&& f) {
+        const auto a = CellIndex(span.lo, edge), b = CellIndex(span.hi, edge);
+        for (std::int64_t i = a[0]; i <= b[0]; ++i)
+            for (std::int64_t j = a[1]; j <= b[1]; ++j)
+                for (std::int64_t k = a[2]; k <= b[2]; ++k) f(i, j, k);
+    };
+    std::size_t count = 0;
+    for (const Span& span : spans) forCells(span, [&](std::int64_t, std::int64_t, std::int64_t) { ++count; });
+    std::vector<SpanCell> entries;
+    entries.reserve(count);
+    for (std::size_t x = 0; x < spans.size(); ++x)
+        forCells(spans[x], [&](std::int64_t i, std::int64_t j, std::int64_t k) {
+            entries.push_back({i, j, k, x});
+        });
     std::sort(entries.begin(), entries.end(), [](const SpanCell& x, const SpanCell& y) {
         return std::tie(x.i, x.j, x.k, x.span) < std::tie(y.i, y.j, y.k, y.span);
     });
