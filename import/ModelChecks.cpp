@@ -26,11 +26,6 @@ namespace {
 // see an arc or a helix turn dip under the plane between its nodes.
 constexpr int SAMPLES_PER_PIECE = 8;
 
-// A wire end within this share of its radius of the plane is joined to the
-// ground (the ground junctions use the same margin); no point of a wire that
-// close to the plane counts as below it.
-constexpr double GROUND_MARGIN_RADII = 0.05;
-
 // Relative rounding allowed in the curve's coordinates, so that an arc or a
 // helix that touches the plane in theory is not refused for the last bits of
 // its sines and cosines.
@@ -63,7 +58,8 @@ WireReach Reach(const Wire& w) {
 }
 
 // Whether some point of the wire lies below the plane z = 0 by more than the
-// margins above.
+// rounding margin above and the margin within which a wire end is joined to
+// the ground: no point of a wire that close to the plane counts as below it.
 bool WireBelowGround(const Wire& w) {
     const WireReach reach = Reach(w);
     return reach.lowest < -(GROUND_MARGIN_RADII * w.radius + ROUNDING_MARGIN * reach.extent);
@@ -527,7 +523,7 @@ void NecImporter::PassMiddleJoints() {
         wires.push_back(w);
         largest = std::max(largest, std::fabs(w->radius));
     }
-    CellGrid cells(0.1 * largest);
+    CellGrid cells(2.0 * JOINT_MARGIN_RADII * largest);
     if (wires.size() < 2 || !cells.Usable()) return;
     struct Boundary {
         std::size_t wire;
@@ -552,8 +548,7 @@ void NecImporter::PassMiddleJoints() {
     std::vector<Joint> joints;
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const Wire& w = *wires[i];
-        const bool closed = w.twire == CIRCLE || w.twire == ELLIPSE;
-        for (int e = 0; e < (closed ? 1 : 2); ++e) {
+        for (int e = 0; e < (IsClosed(w) ? 1 : 2); ++e) {
             const Point3Dd& end = e == 0 ? w.p1 : w.p2;
             std::vector<std::size_t> named;  // wires this end was named on
             for (const std::size_t b : cells.Near(end)) {
@@ -575,8 +570,9 @@ void NecImporter::PassMiddleJoints() {
                                        ", on the boundary between segments " + std::to_string(at.k) +
                                        " and " + std::to_string(at.k + 1) + " of the " +
                                        std::to_string(v.Segments) + " segments of " + WireName(&v) +
-                                       " of line " + std::to_string(WireLine(&v)) +
-                                       " (within 0.05 of the sum of the two radii), where it is not joined: "
+                                       " of line " + std::to_string(WireLine(&v)) + " (within " +
+                                       ValueText(JOINT_MARGIN_RADII) +
+                                       " of the sum of the two radii), where it is not joined: "
                                        "this engine joins "
                                        "wires at their ends only; " +
                                        split + "."});

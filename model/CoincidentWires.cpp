@@ -14,13 +14,8 @@
 
 namespace {
 
-// A wire end within this share of its radius of the plane is joined to the
-// ground, as the ground junctions are.
-constexpr double GROUND_MARGIN_RADII = 0.05;
-
-bool IsClosed(const Wire& w) { return w.twire == CIRCLE || w.twire == ELLIPSE; }
-
-// Whether a point of a wire of the given radius is joined to the ground.
+// Whether a point of a wire of the given radius is joined to the ground, as
+// the ground junctions join it.
 bool OnGround(const Point3Dd& p, double radius) {
     return std::fabs(p.z) < GROUND_MARGIN_RADII * std::fabs(radius);
 }
@@ -325,13 +320,7 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
     // may be a wire of the same group while another wire of the group holds
     // the link to the outside: the joints are gathered whole first, so that
     // which end counts as joined does not depend on the order of the cards.
-    UnionFind joints(2 * wires.size());
-    for (const Connection* c = connectlist.location; c != nullptr; c = c->Next) {
-        const auto a = position.find(c->wire1), b = position.find(c->wire2);
-        if (a == position.end() || b == position.end()) continue;
-        joints.Join(2 * a->second + (c->WirePoint1 == START ? 0 : 1),
-                    2 * b->second + (c->WirePoint2 == START ? 0 : 1));
-    }
+    UnionFind joints = JointsOf(wires, connectlist);
     // Per joint, the group of the first wire found in it and whether wires of
     // other groups meet it too.
     std::unordered_map<std::size_t, std::pair<std::size_t, bool>> jointGroups;
@@ -468,10 +457,7 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
     }
     const std::size_t n = wires.size();
     auto endOf = [&](const Wire* w, TConnection e) { return 2 * index.at(w) + (e == START ? 0 : 1); };
-    UnionFind joints(2 * n);
-    for (const Connection* c = connectlist.location; c != nullptr; c = c->Next)
-        if (index.count(c->wire1) != 0 && index.count(c->wire2) != 0)
-            joints.Join(endOf(c->wire1, c->WirePoint1), endOf(c->wire2, c->WirePoint2));
+    UnionFind joints = JointsOf(wires, connectlist);
     std::vector<bool> grounded(2 * n, false);
     if (ground)
         for (std::size_t i = 0; i < n; ++i)
@@ -734,9 +720,9 @@ double Covered(std::vector<std::pair<double, double>>& parts, double length) {
 }  // namespace
 
 std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
-    // Every piece of every wire is stored at its middle in a grid whose cells
-    // are wider than the longest piece and the largest reach together: two
-    // pieces within reach of each other then lie in cells next to each other.
+    // Two pieces within reach of each other lie within the sum of their own
+    // radii and bows of each other: the search for them takes each piece as
+    // a stretch widened by those.
     struct Piece {
         std::size_t wire;
         std::size_t k;
@@ -769,9 +755,22 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
         wires.push_back(w);
     }
     std::vector<Overlap> found;
-    CellGrid grid(longest + largest + 2.0 * bowMax);
-    if (wires.size() < 2 || !grid.Usable() || !(largest > 0.0)) return found;
-    for (std::size_t p = 0; p < pieces.size(); ++p) grid.Add(0.5 * (pieces[p].a + pieces[p].b), p);
+    const double widest = longest + largest + 2.0 * bowMax;
+    if (wires.size() < 2 || !(widest > 0.0) || !std::isfinite(widest) || !(largest > 0.0)) return found;
+    std::vector<Stretch> stretches;
+    for (const Piece& pc : pieces)
+        stretches.push_back({pc.a, pc.b, std::fabs(wires[pc.wire]->radius) + pc.bow});
+    // Each near pair of pieces of two wires once, the earlier wire's first,
+    // in the order of the pieces (the pieces go in the order of the wires).
+    std::vector<std::pair<std::size_t, std::size_t>> near;
+    for (const auto& [p, q] : NearStretches(stretches)) {
+        const Piece& x = pieces[p];
+        const Piece& y = pieces[q];
+        if (y.wire == x.wire) continue;
+        const double reach = std::max(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius));
+        if (ChordDistance(x.a, x.b, y.a, y.b) > reach + x.bow + y.bow) continue;
+        near.emplace_back(p, q);
+    }
     // The parts of each piece within reach of the other wire of a pair,
     // by pair (the earlier wire first), side and piece.
     std::map<std::tuple<std::size_t, std::size_t, int, std::size_t>, std::vector<std::pair<double, double>>>
@@ -801,16 +800,10 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
     auto key = [&](std::size_t i, std::size_t j) { return i * wires.size() + j; };
     // Each near pair of pieces, once, the earlier wire's first.
     auto forNear = [&](auto&& f) {
-        for (std::size_t p = 0; p < pieces.size(); ++p) {
+        for (const auto& [p, q] : near) {
             const Piece& x = pieces[p];
-            for (const std::size_t q : grid.Near(0.5 * (x.a + x.b))) {
-                const Piece& y = pieces[q];
-                if (y.wire <= x.wire) continue;
-                const double reach =
-                    std::max(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius));
-                if (ChordDistance(x.a, x.b, y.a, y.b) > reach + x.bow + y.bow) continue;
-                f(x, y, reach);
-            }
+            const Piece& y = pieces[q];
+            f(x, y, std::max(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius)));
         }
     };
     std::unordered_map<std::size_t, std::pair<double, double>> bounds;

@@ -1,10 +1,12 @@
 #pragma once
-// Two tools shared by the searches over the wires of a model: groups that
-// grow by joining (a union-find over positions 0..n-1) and a grid of cubic
-// cells that finds the points stored near a given point.
+// Tools shared by the searches over the wires of a model: groups that grow
+// by joining (a union-find over positions 0..n-1), a grid of cubic cells that
+// finds the points stored near a given point, and the pairs of straight
+// stretches that may lie near each other.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "EMMath64/Point3D.h"
@@ -55,3 +57,18 @@ private:
     bool usable_;
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
 };
+
+// A straight stretch from a to b and how far around it a search must reach.
+struct Stretch {
+    Point3Dd a, b;
+    double margin;
+};
+
+// Every pair (i, j), i < j, of stretches that may lie within the sum of their
+// margins of each other, once each, in increasing order; some farther ones
+// too, which the caller tests. The cells are sized by a typical stretch, not
+// by the longest: a stretch longer than a cell is cut into spans of about a
+// cell for the search, each entered in the cells its widened box meets, so
+// that one long wire among many short ones costs in proportion to its length
+// alone. A stretch whose coordinates or margin are not finite meets none.
+std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector<Stretch>& stretches);

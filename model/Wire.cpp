@@ -162,5 +162,5 @@ void Wire::FreeLoadsAndSources() {
 }
 
 bool Peq(const Point3Dd& P1, const double& r1, const Point3Dd& P2, const double& r2) {
-    return PointDistance(P1, P2) < 0.05 * (r1 + r2);
+    return PointDistance(P1, P2) < JOINT_MARGIN_RADII * (r1 + r2);
 }

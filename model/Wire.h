@@ -150,8 +150,17 @@ protected:
     ~Wire() = default;
 };
 
-// Whether two points coincide for joining wires: |P1 - P2| < 0.05 (r1 + r2).
+// Two wire ends are joined when they lie closer than this share of the sum
+// of their radii.
+constexpr double JOINT_MARGIN_RADII = 0.05;
+
+// Whether two points coincide for joining wires:
+// |P1 - P2| < JOINT_MARGIN_RADII (r1 + r2).
 bool Peq(const Point3Dd& P1, const double& r1, const Point3Dd& P2, const double& r2);
+
+// Whether the wire is a closed curve, whose end point is its start point: only
+// the start takes part in joints.
+inline bool IsClosed(const Wire& w) { return w.twire == CIRCLE || w.twire == ELLIPSE; }
 
 // Construction mode of a straight wire.
 enum TLinear : std::int32_t { TWO_POINTS = 0, START_DIR_LENGTH = 1 };

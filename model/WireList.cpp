@@ -17,9 +17,6 @@ namespace {
 
 constexpr unsigned kMaxCount = std::numeric_limits<WORD>::max();
 
-// A closed wire's end point is its start point, so only the start takes part.
-bool IsClosed(const Wire& w) { return w.twire == CIRCLE || w.twire == ELLIPSE; }
-
 // First wire from `first` up to (not including) `stop` whose chosen end
 // coincides with `point` within the joining tolerance; never `self`.
 Wire* FirstTouching(Wire* first, const Wire* stop, const Wire* self, const Point3Dd& point, double r,
@@ -336,7 +333,7 @@ bool WireList::AddAllGNDConnect(GNDConnectList* gndconnectlist) {
     std::vector<Wire*> wires;
     std::vector<std::size_t> grounded;
     for (Wire* w = location; w != nullptr; w = w->Next) {
-        const double tol = 0.05 * w->radius;
+        const double tol = GROUND_MARGIN_RADII * w->radius;
         const std::size_t p = wires.size();
         wires.push_back(w);
         if (std::fabs(w->p1.z - zg) < tol) grounded.push_back(2 * p);
@@ -345,18 +342,8 @@ bool WireList::AddAllGNDConnect(GNDConnectList* gndconnectlist) {
 
     // The ends that the wire-to-wire junctions join into one node: one
     // current unknown of the ground serves each such node.
-    UnionFind nodes(2 * wires.size());
-    if (grounded.size() > 1 && connectlist != nullptr) {
-        std::unordered_map<const Wire*, std::size_t> position;
-        for (std::size_t p = 0; p < wires.size(); ++p) position.emplace(wires[p], p);
-        for (const Connection* c = connectlist->location; c != nullptr; c = c->Next) {
-            const auto a = position.find(c->wire1);
-            const auto b = position.find(c->wire2);
-            if (a == position.end() || b == position.end()) continue;
-            nodes.Join(2 * a->second + (c->WirePoint1 == END ? 1 : 0),
-                       2 * b->second + (c->WirePoint2 == END ? 1 : 0));
-        }
-    }
+    UnionFind nodes = grounded.size() > 1 && connectlist != nullptr ? JointsOf(wires, *connectlist)
+                                                                    : UnionFind(2 * wires.size());
 
     std::unordered_map<std::size_t, GNDConnection*> held;  // node -> its ground junction
     for (const std::size_t node : grounded) {
@@ -490,6 +477,19 @@ bool GNDConnectList::AddConnect(GNDConnection* node) {
 }
 
 void GNDConnectList::Draw() {}
+
+UnionFind JointsOf(const std::vector<Wire*>& wires, const ConnectList& connectlist) {
+    std::unordered_map<const Wire*, std::size_t> position;
+    for (std::size_t p = 0; p < wires.size(); ++p) position.emplace(wires[p], p);
+    UnionFind joints(2 * wires.size());
+    for (const Connection* c = connectlist.location; c != nullptr; c = c->Next) {
+        const auto a = position.find(c->wire1), b = position.find(c->wire2);
+        if (a == position.end() || b == position.end()) continue;
+        joints.Join(2 * a->second + (c->WirePoint1 == START ? 0 : 1),
+                    2 * b->second + (c->WirePoint2 == START ? 0 : 1));
+    }
+    return joints;
+}
 
 complexd CurrentOnSegment(const WireList* wirelist, const dComplex* IV, const Wire* wire, WORD segment) {
     if (wirelist == nullptr || IV == nullptr) return Complex(0.0, 0.0);

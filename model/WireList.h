@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/SpatialIndex.h"
 #include "model/Wire.h"
 #include "platform/Complex.h"
 #include "platform/Types.h"
@@ -17,6 +18,10 @@ class GNDConnectList;
 
 // Which end of a wire lies at a junction: START = p1 (Smin), END = p2 (Smax).
 enum TConnection : std::int32_t { START = 0, END = 1 };
+
+// A wire end that lies within this share of its radius of the ground plane is
+// joined to the ground.
+constexpr double GROUND_MARGIN_RADII = 0.05;
 
 // A junction of two wire ends. wire1 is the wire being added when it was
 // found, wire2 the earlier wire that it touches.
@@ -150,3 +155,9 @@ public:
 // IV[(sum of Segments of the wires before it) + segment]. Zero when the wire
 // is not listed.
 complexd CurrentOnSegment(const WireList* wirelist, const dComplex* IV, const Wire* wire, WORD segment);
+
+// The joints of the given wires: end e (0 the start, 1 the end) of wires[p]
+// is node 2 p + e, and the junctions of the list join the nodes of the ends
+// they link (junctions with a wire not among them are left out), so that the
+// ends that meet at one joint form one group.
+UnionFind JointsOf(const std::vector<Wire*>& wires, const ConnectList& connectlist);

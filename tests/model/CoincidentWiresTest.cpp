@@ -234,6 +234,47 @@ TEST(FindOverlappingWires, NamesWiresThatLieOnEachOtherInPartOnly) {
     }
 }
 
+TEST(FindOverlappingWires, FindsAShortWireOnALongOneAmongManyShortOnes) {
+    // A short wire (0.25 m, one segment) beside a row of forty others like
+    // it 0.25 m away, which lie on nothing, and a 100 m wire of ten segments
+    // that it lies on, or does not: the search cells are those of the short
+    // wires, and the long wire's pieces cross hundreds of them. The stretch
+    // they share is the short wire's whole length, measured along it.
+    struct Case {
+        const char* name;
+        Point3Dd from, to;  // of the long wire
+        double at;          // where along it the short wire starts
+        double off;         // the short wire's distance from it, m
+        bool overlap;
+    };
+    const double r = 0.001;
+    for (const Case& c :
+         {Case{"far from its ends", {-50, 0, 20}, {50, 0, 20}, 0.8325, 0.0, true},
+          Case{"across a segment boundary", {-50, 0, 20}, {50, 0, 20}, 0.59875, 0.0, true},
+          Case{"half a radius off", {-50, 0, 20}, {50, 0, 20}, 0.7, 0.0005, true},
+          Case{"three radii off", {-50, 0, 20}, {50, 0, 20}, 0.75, 0.003, false},
+          Case{"on a diagonal through many cells", {-20, -30, 1}, {40, 50, 60}, 0.3713, 0.0, true},
+          Case{"beside a diagonal", {-20, -30, 1}, {40, 50, 60}, 0.3713, 0.005, false}}) {
+        zt::Model m;
+        const Point3Dd along = (1.0 / PointDistance(c.to, c.from)) * (c.to - c.from);
+        // A direction across the long wire.
+        Point3Dd across = Cross(along, {0, 0, 1});
+        across = (1.0 / std::sqrt(Dot(across, across))) * across;
+        const Point3Dd start = c.from + c.at * (c.to - c.from) + c.off * across;
+        Wire* shortWire = m.AddLine(start, start + 0.25 * along, 1, r);
+        Wire* longWire = m.AddLine(c.from, c.to, 10, r);
+        for (int k = 0; k < 40; ++k)
+            m.AddLine(start + 0.25 * across + (0.25 * (k - 20)) * along,
+                      start + 0.25 * across + (0.25 * (k - 19)) * along, 1, r);
+        const std::vector<Overlap> found = FindOverlappingWires(m.wires);
+        ASSERT_EQ(found.size(), c.overlap ? 1u : 0u) << c.name;
+        if (!c.overlap) continue;
+        EXPECT_EQ(found[0].a, shortWire) << c.name;
+        EXPECT_EQ(found[0].b, longWire) << c.name;
+        EXPECT_NEAR(found[0].length, 0.25, 1e-9) << c.name;
+    }
+}
+
 TEST(CellGrid, FindsEveryValueWithinOneEdge) {
     CellGrid grid(1.0);
     grid.Add({0.1, 0.1, 0.1}, 1);
