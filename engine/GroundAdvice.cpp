@@ -1,8 +1,10 @@
 #include "engine/GroundAdvice.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "EMMath64/PiConstants.h"
+#include "import/ImportWiresNEC.h"
 #include "platform/AnsiString.h"
 #include "records/Configuration.h"
 
@@ -56,21 +58,96 @@ constexpr int kVerticalGn2Closer = 155, kVerticalCases = 160;
 // comes within this many points over either model.
 constexpr double kVerticalDipoleEither = 3.0;
 
+// Structures fed at a slope (bench/compare-ground.sh, ANTENNA=sloper40,
+// sloper45 and sloper50: a half-wave dipole sloping at 40, 45 and 50
+// degrees, its low end 0.03 to 0.25 wavelength up, at 1.8, 7 and 50 MHz):
+// how far the input impedance over each model is from a Sommerfeld
+// ground's, in per cent of its magnitude, and in how many cases GN 0 was
+// the closer.
+constexpr Measured kSlopingGn2Impedance = {0.0, 0.0};  // TBD
+constexpr Measured kSlopingGn0Impedance = {0.0, 0.0};  // TBD
+constexpr int kSlopingGn0Closer = 0, kSlopingCases = 0;
+
+// Horizontal structures (a half-wave dipole, an inverted V, a horizontal
+// loop, the Yagi, a delta loop and a quad fed in the low wire) over the
+// perfect image, against a Sommerfeld ground of the same soil: below this
+// height (wavelengths) their efficiency came out higher in every case
+// measured; from there to the caution's 0.3 wavelength it came out on
+// either side.
+constexpr double kOptimisticBelow = 0.1;
+constexpr Measured kEitherSide = {0.0, 0.0};  // TBD
+
+// A Beverage (ANTENNA=beverage: a run of 0.9 wavelength 0.005 wavelength
+// up, grounded at both ends) at 1.8, 7 and 50 MHz from very poor soil to sea
+// water: its input impedance over the perfect image against a Sommerfeld
+// ground's, in per cent of its magnitude.
+constexpr Measured kGroundedRunImpedance = {0.0, 0.0};  // TBD
+
 // "-5.5 to +7.9 points"; a bound of nothing reads 0.
 std::string Bound(double value) {
     return value == 0.0 ? std::string("0") : static_cast<std::string>(FormatText("%+.1f", value));
 }
 std::string Range(const Measured& m) { return Bound(m.low) + " to " + Bound(m.high) + " points"; }
 
+// The magnitude to whole units, or with the decimals that keep it on its
+// side of the bounds the advice follows: 199.7 reads "199.7", not "200"
+// beside the advice that holds below 200.
+std::string MagnitudeText(double magnitude) {
+    std::string text;
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        text = FormatText("%.*f", decimals, magnitude);
+        const double shown = std::strtod(text.c_str(), nullptr);
+        if ((shown < kSoilPermittivityBelow) == (magnitude < kSoilPermittivityBelow) &&
+            (shown < kConductorPermittivityFrom) == (magnitude < kConductorPermittivityFrom))
+            break;
+    }
+    return text;
+}
+
 // "(|eps_r - j sigma/(omega eps0)| = 12840 at 7 MHz)"
 std::string GroundFigure(const GroundAdviceCase& c) {
-    return static_cast<std::string>(
-        FormatText("(|eps_r - j sigma/(omega eps0)| = %.0f at %g MHz)",
-                   ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency),
-                   c.frequency * 1e-6));
+    return "(|eps_r - j sigma/(omega eps0)| = " +
+           MagnitudeText(ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency)) +
+           FormatText(" at %g MHz)", c.frequency * 1e-6);
+}
+
+// "12 to 80 %"
+std::string Percent(const Measured& m) { return FormatText("%.0f to %.0f %%", m.low, m.high); }
+
+// The advice for a structure fed at a slope, where neither model was found
+// the closer: the measured distances of each.
+std::string MixedText(const std::string& gn0) {
+    return FormatText(
+               "For a structure fed at a slope (its fed wire rising between %g and %g degrees, as a sloping "
+               "dipole) neither model is known to be the closer: measured against a Sommerfeld ground the "
+               "input impedance over the perfect image is off by ",
+               kHorizontalFeedBelowDegrees, kVerticalFeedFromDegrees) +
+           Percent(kSlopingGn2Impedance) + ", over " + gn0 + " by " + Percent(kSlopingGn0Impedance) +
+           FormatText(" (%s closer in %d of %d).", gn0.c_str(), kSlopingGn0Closer, kSlopingCases);
 }
 
 }  // namespace
+
+std::string LowHorizontalFiguresText(double heightWavelengths) {
+    if (heightWavelengths < kOptimisticBelow)
+        return FormatText(
+            ": a raised horizontal wire gets the input impedance it has over a perfect ground, and below %g "
+            "wavelength an efficiency and gain that are optimistic over this soil.",
+            kOptimisticBelow);
+    return FormatText(
+               ": a raised horizontal wire gets the input impedance it has over a perfect ground, and from "
+               "%g "
+               "wavelength up an efficiency that may be off either way over this soil (",
+               kOptimisticBelow) +
+           Range(kEitherSide) + " from a Sommerfeld ground's where measured).";
+}
+
+std::string GroundedRunText() {
+    return "A Beverage 0.005 wavelength up, grounded at both ends, is off by " +
+           Percent(kGroundedRunImpedance) +
+           " from a Sommerfeld ground's input impedance over the perfect image, from very poor soil to sea "
+           "water.";
+}
 
 double ComplexPermittivityMagnitude(double relativePermittivity, double conductivity, double frequency) {
     const double loss = conductivity / (TWO_PI * frequency * EPS0);
@@ -78,6 +155,7 @@ double ComplexPermittivityMagnitude(double relativePermittivity, double conducti
 }
 
 GroundVerdict CloserGround(const GroundAdviceCase& c) {
+    if (c.mixed) return GroundVerdict::NeitherClose;
     if (c.vertical) return GroundVerdict::Gn2Closer;
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
@@ -125,6 +203,7 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
         case GroundVerdict::NeitherClose:
             break;
     }
+    if (c.mixed) return MixedText(gn0);
     if (c.powerCheckFailed)
         return "Over this ground " + ground +
                " neither model comes close for raised horizontal wires: where the perfect image fails, " +

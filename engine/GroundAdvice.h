@@ -20,7 +20,8 @@ struct GroundAdviceCase {
     double relativePermittivity = 1.0;
     double conductivity = 0.0;      // S/m
     double frequency = 0.0;         // Hz, where the advice is judged
-    bool vertical = false;          // the raised structure has vertical wires
+    bool vertical = false;          // the raised structure carries vertical currents (fed in a rising wire)
+    bool mixed = false;             // it is fed at a slope that tells neither (a sloping dipole)
     bool powerCheckFailed = false;  // the frequency failed its power check over the perfect image
 };
 
@@ -31,3 +32,13 @@ GroundVerdict CloserGround(const GroundAdviceCase& c);
 // For a structure with vertical wires that failed its check the
 // measurement has nothing to say: empty.
 std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0);
+
+// What the perfect image does to the figures of a raised structure whose
+// currents run horizontally, heightWavelengths up at the lowest frequency:
+// the sentence after the one that names the perfect image, from its colon.
+std::string LowHorizontalFiguresText(double heightWavelengths);
+
+// What the measurement knows of a low run of a structure standing on the
+// ground (a Beverage), whose currents are solved over the perfect image
+// with no lossy model to compare: one sentence.
+std::string GroundedRunText();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
+#include "import/ImportWiresNEC.h"
 #include "import/NecImporter.h"
 #include "model/CoincidentWires.h"
 #include "model/SpatialIndex.h"
@@ -87,6 +89,23 @@ bool RisesMoreThanItRuns(const Wire& w) {
 // Whether an end of the wire lies on the plane z = 0 as a ground junction's
 // does.
 bool WireEndOnGround(const Wire& w) { return EndOnGround(w, START) || EndOnGround(w, END); }
+
+// The slope of a raised structure's currents is judged where it is fed. A
+// dipole, an inverted V or a loop of up to a wavelength carries its largest
+// current at its feed and, on a loop, half a wavelength on, where it runs
+// parallel to the feed's: a delta loop or a quad fed in its low wire carries
+// a horizontal current along the ground, the rising sides' currents
+// cancelling each other; fed in a side that rises, its currents run up and
+// down the sides, and those of the low wire cancel. A vertical fed at its
+// base over radials carries a vertical current: the radials' currents cancel
+// in pairs. The bounds of the angle are in import/ImportWiresNEC.h.
+
+// The angle (degrees, 0 to 90) at which the wire rises at its parameter s.
+double RiseDegrees(const Wire& w, double s) {
+    double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+    w.CurveXYZ(s, x, y, z, dx, dy, dz);
+    return std::atan2(std::fabs(dz), std::hypot(dx, dy)) * 180.0 / PI;
+}
 
 }  // namespace
 
@@ -608,10 +627,15 @@ void NecImporter::PassRaisedWires() {
     std::unordered_map<const Wire*, std::size_t> index;
     for (std::size_t i = 0; i < wires.size(); ++i) index.emplace(wires[i], i);
     UnionFind structures(wires.size());
+    // The joints: the ends of wire i are 2i (its start) and 2i + 1.
+    UnionFind joints(2 * wires.size());
     if (connectlist_ != nullptr)
         for (const Connection* c = connectlist_->location; c != nullptr; c = c->Next) {
             const auto a = index.find(c->wire1), b = index.find(c->wire2);
-            if (a != index.end() && b != index.end()) structures.Join(a->second, b->second);
+            if (a == index.end() || b == index.end()) continue;
+            structures.Join(a->second, b->second);
+            joints.Join(2 * a->second + (c->WirePoint1 == END ? 1 : 0),
+                        2 * b->second + (c->WirePoint2 == END ? 1 : 0));
         }
     const auto root = [&structures](std::size_t i) { return structures.Find(i); };
     std::vector<bool> standing(wires.size(), false);
@@ -619,8 +643,18 @@ void NecImporter::PassRaisedWires() {
         if (WireEndOnGround(*wires[i])) standing[root(i)] = true;
     std::size_t lowestRoot = 0;
     for (std::size_t i = 0; i < wires.size(); ++i) {
-        if (standing[root(i)]) continue;
         const double lowest = Reach(*wires[i]).lowest;
+        if (standing[root(i)]) {
+            // A run of a structure standing on the ground (a Beverage, the
+            // top of an inverted L) with no end on it: low, its currents see
+            // the ground as a raised wire's do.
+            if (WireEndOnGround(*wires[i]) || RisesMoreThanItRuns(*wires[i])) continue;
+            if (groundedRunWire_.empty() || lowest < groundedRunHeight_) {
+                groundedRunWire_ = WireLineName(wires[i]);
+                groundedRunHeight_ = lowest;
+            }
+            continue;
+        }
         if (raisedWire_.empty() || lowest < raisedHeight_) {
             raisedWire_ = WireLineName(wires[i]);
             raisedHeight_ = lowest;
@@ -628,9 +662,43 @@ void NecImporter::PassRaisedWires() {
         }
     }
     raisedVertical_ = false;
+    raisedMixed_ = false;
     if (raisedWire_.empty()) return;
-    for (std::size_t i = 0; i < wires.size(); ++i)
-        if (root(i) == lowestRoot && RisesMoreThanItRuns(*wires[i])) raisedVertical_ = true;
+    // The feeds of the lowest raised structure; without one (a parasitic
+    // element) those of every raised structure, whose currents the fed one
+    // sets.
+    std::vector<double> feeds;
+    const auto collect = [&](bool anyRaised) {
+        for (std::size_t i = 0; i < wires.size(); ++i) {
+            if (standing[root(i)] || (!anyRaised && root(i) != lowestRoot)) continue;
+            for (const Source* s = wires[i]->Source1; s != nullptr; s = s->Next)
+                feeds.push_back(RiseDegrees(*wires[i], wires[i]->Smin + (s->Pos + 1.0) * wires[i]->Ds));
+        }
+    };
+    collect(false);
+    if (feeds.empty()) collect(true);
+    if (feeds.empty()) {
+        // No feed to judge by (an incident wave): any wire that rises.
+        for (std::size_t i = 0; i < wires.size(); ++i)
+            if (root(i) == lowestRoot && RisesMoreThanItRuns(*wires[i])) raisedVertical_ = true;
+        return;
+    }
+    const bool horizontal = std::all_of(feeds.begin(), feeds.end(),
+                                        [](double rise) { return rise < kHorizontalFeedBelowDegrees; });
+    // A loop fed in a wire that rises (a quad or a delta loop fed in a
+    // side) carries current in its low wire too, with nothing to cancel it:
+    // neither kind. A vertical's radials come in pairs that cancel.
+    UnionFind cycle(2 * wires.size());
+    bool loop = false;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (root(i) != lowestRoot) continue;
+        const std::size_t a = joints.Find(2 * i), b = joints.Find(2 * i + 1);
+        loop = loop || cycle.Same(a, b);
+        cycle.Join(a, b);
+    }
+    raisedVertical_ = !loop && std::all_of(feeds.begin(), feeds.end(),
+                                           [](double rise) { return rise >= kVerticalFeedFromDegrees; });
+    raisedMixed_ = !horizontal && !raisedVertical_;
 }
 
 void NecImporter::PassLongestSegment() {
