@@ -38,6 +38,8 @@
 #   beverage  a run of 0.9 wavelength HEIGHT up, grounded at both ends by
 #             vertical wires, fed at the foot of one and loaded at the other
 #             (GN 0 refuses it)
+#   invl      an inverted L: a vertical from the ground to HEIGHT and a
+#             horizontal top, 0.3 wavelength in all, fed at its foot
 #   monopole  a quarter-wave vertical standing on the ground
 #
 # The measurement behind the engine's ground advice (engine/GroundAdvice.h):
@@ -67,7 +69,7 @@
 #   done
 #
 #   [ANTENNA=yagi|dipole|invv|loop|vertical|delta|quad|deltaside|quadside|
-#    sloper|sloperDEG|droop|beverage|monopole] [GN0=1] [ADVICE=1] [JOBS=n]
+#    sloper|sloperDEG|droop|beverage|invl|monopole] [GN0=1] [ADVICE=1] [JOBS=n]
 #   [FREQUENCIES=...] [HEIGHTS=...] [GROUNDS=...] bash bench/compare-ground.sh [build dir]
 #
 # JOBS cases run at a time (1 unless given); the rows come in their order.
@@ -180,6 +182,15 @@ deck() {
             printf "GW 3 2 %.6f 0 %.6f %.6f 0 0 %.6f\n", l, z, l, r
             feed = "EX 0 1 1 0 1 0"
             load = sprintf("LD 4 3 2 2 %.1f 0", 60 * log(2 * z / r))
+        } else if (antenna == "invl") {
+            # An inverted L: a vertical from the ground to the height, in
+            # pieces of 0.01 wavelength, fed at its foot, and a horizontal
+            # top that makes the whole 0.3 wavelength long.
+            print "CM inverted L over ground"; print "CE"
+            nv = int(h / 0.01 + 0.5); if (nv < 1) nv = 1; t = 0.3 - h; nt = int(t / 0.01 + 0.5); if (nt < 1) nt = 1
+            printf "GW 1 %d 0 0 0 0 0 %.6f %.6f\n", nv, z, r
+            printf "GW 2 %d 0 0 %.6f %.6f 0 %.6f %.6f\n", nt, z, t * lam, z, r
+            feed = "EX 0 1 1 0 1 0"
         } else if (antenna == "monopole") {
             # A quarter-wave vertical in 11 pieces standing on the ground,
             # fed at its foot (the height is not used).
@@ -197,7 +208,8 @@ deck() {
             }
             feed = "EX 0 2 6 0 1 0"
         }
-        if (g == "") ge = 1
+        # A structure joined to the ground needs GE 1 in both engines.
+        if (g == "" || antenna == "beverage" || antenna == "invl" || antenna == "monopole") ge = 1
         printf "GE %d\n", ge
         if (g != "") { split(g, p, " "); printf "GN %d 0 0 0 %s %s\n", kind, p[1], p[2] } else print "GN 1"
         if (load != "") print load

@@ -107,6 +107,15 @@ double RiseDegrees(const Wire& w, double s) {
     return std::atan2(std::fabs(dz), std::hypot(dx, dy)) * 180.0 / PI;
 }
 
+// The angle (degrees, 0 to 90) at which the line from the wire's start to
+// its end rises.
+double ChordRiseDegrees(const Wire& w) {
+    double a[3] = {0.0, 0.0, 0.0}, b[3] = {0.0, 0.0, 0.0}, d[3] = {0.0, 0.0, 0.0};
+    w.CurveXYZ(w.Smin, a[0], a[1], a[2], d[0], d[1], d[2]);
+    w.CurveXYZ(w.Smax, b[0], b[1], b[2], d[0], d[1], d[2]);
+    return std::atan2(std::fabs(b[2] - a[2]), std::hypot(b[0] - a[0], b[1] - a[1])) * 180.0 / PI;
+}
+
 }  // namespace
 
 std::string ValueText(double v) {
@@ -685,19 +694,25 @@ void NecImporter::PassRaisedWires() {
     }
     const bool horizontal = std::all_of(feeds.begin(), feeds.end(),
                                         [](double rise) { return rise < kHorizontalFeedBelowDegrees; });
-    // A loop fed in a wire that rises (a quad or a delta loop fed in a
-    // side) carries current in its low wire too, with nothing to cancel it:
-    // neither kind. A vertical's radials come in pairs that cancel.
+    // Fed in a wire that rises, the structure is vertical only when no
+    // other of its wires carries current near the ground the other way. A
+    // loop (a quad or a delta loop fed in a side) carries it in its low
+    // wire too, with nothing to cancel it; radials that slope (a vertical
+    // on drooping radials) carry it down and out. Flat radials come in
+    // pairs whose currents cancel.
     UnionFind cycle(2 * wires.size());
-    bool loop = false;
+    bool loop = false, sloping = false;
     for (std::size_t i = 0; i < wires.size(); ++i) {
         if (root(i) != lowestRoot) continue;
         const std::size_t a = joints.Find(2 * i), b = joints.Find(2 * i + 1);
         loop = loop || cycle.Same(a, b);
         cycle.Join(a, b);
+        const double rise = ChordRiseDegrees(*wires[i]);
+        sloping = sloping || (rise >= kHorizontalFeedBelowDegrees && rise < kVerticalFeedFromDegrees);
     }
-    raisedVertical_ = !loop && std::all_of(feeds.begin(), feeds.end(),
-                                           [](double rise) { return rise >= kVerticalFeedFromDegrees; });
+    raisedVertical_ = !loop && !sloping && std::all_of(feeds.begin(), feeds.end(), [](double rise) {
+        return rise >= kVerticalFeedFromDegrees;
+    });
     raisedMixed_ = !horizontal && !raisedVertical_;
 }
 

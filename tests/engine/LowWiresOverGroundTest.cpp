@@ -353,7 +353,8 @@ TEST(LowWiresOverGround, LowRunOfAGroundedStructureIsCautioned) {
 // or "quad", a square; 11 pieces a side, fed in the middle of the low wire,
 // or with "side" in the middle of a side that rises), the dipole sloping
 // at 45 degrees ("sloper") or a quarter-wave vertical on four quarter-wave
-// radials ("vertical", fed at its base).
+// radials ("vertical", fed at its base; "droop": the radials drooping 45
+// degrees, their ends at the height).
 std::string StructureDeck(const std::string& shape, double mhz, double height, const std::string& ground) {
     const double lambda = 299.792458 / mhz, z = height * lambda, r = 0.001 * lambda;
     char wires[640];
@@ -378,6 +379,14 @@ std::string StructureDeck(const std::string& shape, double mhz, double height, c
                       "GW 3 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\nGW 4 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n",
                       -a, z, a, z, r, a, z, a, top, r, a, top, -a, top, r, -a, top, -a, z, r);
         feed = shape == "quad" ? "EX 0 1 6 0 1 0" : "EX 0 2 6 0 1 0";
+    } else if (shape == "droop") {
+        const double q = 0.25 * lambda, d = q / std::sqrt(2.0), b = z + d;
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\nGW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                      "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\nGW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                      "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n",
+                      b, b + q, r, b, d, z, r, b, d, z, r, b, -d, z, r, b, -d, z, r);
+        feed = "EX 0 1 1 0 1 0";
     } else if (shape == "invv") {
         const double c = 0.01 * lambda, dy = 0.23 * lambda * std::cos(M_PI / 6),
                      apex = z + 0.23 * lambda * std::sin(M_PI / 6);
@@ -420,7 +429,7 @@ const char* const kGn0Closer = "GN 0, whose currents take the soil's reflection,
 const char* const kImageCloser = "the perfect image is the closer model for raised horizontal wires";
 const char* const kNeither = "neither model comes close for raised horizontal wires";
 const char* const kVerticalCloser = "For a structure with vertical wires this is the closer model";
-const char* const kSloping = "neither model is known to be the closer";
+const char* const kMixed = "neither model is known to be the closer";
 
 class GroundAdvice : public ::testing::TestWithParam<AdviceCase> {};
 
@@ -436,7 +445,7 @@ TEST_P(GroundAdvice, FitsTheSoilAndTheStructure) {
     const std::string line =
         error == std::string::npos ? "" : out.substr(error, out.find('\n', error) - error);
     // Each message gives one verdict, the one for this soil.
-    for (const char* verdict : {kGn0Closer, kImageCloser, kNeither, kVerticalCloser, kSloping})
+    for (const char* verdict : {kGn0Closer, kImageCloser, kNeither, kVerticalCloser, kMixed})
         EXPECT_EQ(caution.find(verdict) != std::string::npos, std::string(verdict) == c.caution)
             << verdict << "\n"
             << caution;
@@ -484,11 +493,14 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         AdviceCase{"QuadFedLowOverPoorSoil", StructureDeck("quad", 7.0, 0.05, kPoor), kGn0Closer, nullptr},
         // Fed in a side, the quad carries its current up and down the
-        // sides, as a vertical does.
-        AdviceCase{"QuadFedInASideOverPoorSoil", StructureDeck("quadside", 7.0, 0.05, kPoor), kVerticalCloser,
+        // sides and along its low wire: neither model is the closer, and
+        // the caution names none. Nor for a dipole sloping at 45 degrees,
+        // nor for a vertical on drooping radials.
+        AdviceCase{"QuadFedInASideOverPoorSoil", StructureDeck("quadside", 7.0, 0.05, kPoor), kMixed,
                    nullptr},
-        // A dipole sloping at 45 degrees: no model.
-        AdviceCase{"SloperOverAverageSoil", StructureDeck("sloper", 7.0, 0.05, kAverage), kSloping, nullptr}),
+        AdviceCase{"SloperOverAverageSoil", StructureDeck("sloper", 7.0, 0.05, kAverage), kMixed, nullptr},
+        AdviceCase{"VerticalOnDroopingRadialsOverPoorSoil", StructureDeck("droop", 7.0, 0.03, kPoor), kMixed,
+                   nullptr}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
 
 }  // namespace
