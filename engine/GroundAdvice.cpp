@@ -83,14 +83,17 @@ constexpr Measured kMixedGn0 = {-3.1, 9.7};
 // on either side, within these points.
 constexpr double kOptimisticBelow = 0.1;
 constexpr Measured kOptimistic = {0.4, 64.6};
-constexpr Measured kEitherSide = {-10.3, 23.9};
+constexpr Measured kEitherSide = {-11.8, 77.0};
 
 // A Beverage (a run of 0.9 wavelength 0.005 wavelength up, grounded at both
-// ends) at 1.8, 7 and 50 MHz from very poor soil to sea water: its input
-// impedance over the perfect image against a Sommerfeld ground's, in per
-// cent of its magnitude, and its efficiency in points.
-constexpr Measured kGroundedRunImpedance = {0.0, 0.0};
-constexpr Measured kGroundedRun = {0.0, 0.0};
+// ends, loaded at one) at 1.8, 7 and 50 MHz from very poor soil to sea
+// water: its input impedance over the perfect image against a Sommerfeld
+// ground's, in per cent of its magnitude, over all of them and over
+// brackish and sea water, and its largest gain above the Sommerfeld
+// ground's (dB) where the power check passes (from good soil on).
+constexpr Measured kGroundedRunImpedance = {4.0, 100.0};
+constexpr Measured kGroundedRunImpedanceWater = {4.0, 9.0};
+constexpr Measured kGroundedRunGain = {1.3, 7.1};
 
 // "-5.5 to +7.9 points"; a bound of nothing reads 0.
 std::string Bound(double value) {
@@ -158,10 +161,13 @@ std::string LowHorizontalFiguresText(double heightWavelengths) {
 }
 
 std::string GroundedRunText() {
-    return "A Beverage 0.005 wavelength up, grounded at both ends, was measured off a Sommerfeld ground's "
-           "input impedance by " +
-           Percent(kGroundedRunImpedance) + " and its efficiency by " + Range(kGroundedRun) +
-           ", from very poor soil to sea water.";
+    return "Measured against a Sommerfeld ground, a Beverage 0.005 wavelength up, grounded at both ends, is "
+           "off "
+           "by " +
+           Percent(kGroundedRunImpedance) + " in input impedance from very poor soil to sea water (" +
+           Percent(kGroundedRunImpedanceWater) + " over brackish and sea water), and its gain is " +
+           FormatText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
+                      kGroundedRunGain.high);
 }
 
 double ComplexPermittivityMagnitude(double relativePermittivity, double conductivity, double frequency) {

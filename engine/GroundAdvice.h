@@ -20,8 +20,8 @@ struct GroundAdviceCase {
     double relativePermittivity = 1.0;
     double conductivity = 0.0;      // S/m
     double frequency = 0.0;         // Hz, where the advice is judged
-    bool vertical = false;          // the raised structure carries vertical currents (fed in a rising wire)
-    bool mixed = false;             // it is fed at a slope that tells neither (a sloping dipole)
+    bool vertical = false;          // the raised structure carries vertical currents near the ground
+    bool mixed = false;             // its currents near the ground run both ways (no model is named)
     bool powerCheckFailed = false;  // the frequency failed its power check over the perfect image
 };
 

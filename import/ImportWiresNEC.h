@@ -14,10 +14,11 @@ class ConnectList;
 class TransLineList;
 struct Load;
 
-// The slope of a raised structure's currents is judged where it is fed
-// (degrees from the ground): below the first a fed wire is horizontal, from
-// the second on vertical; between them (a sloping dipole) the measurement
-// with bench/compare-ground.sh finds neither ground model the closer.
+// A raised structure is judged by the wire it is fed in (degrees from the
+// ground): below the first the structure is horizontal; from the second on
+// vertical, unless it closes a loop or has a wire that slopes between the
+// two; between them (a sloping dipole) the measurement with
+// bench/compare-ground.sh finds neither ground model the closer.
 constexpr double kHorizontalFeedBelowDegrees = 30.0;
 constexpr double kVerticalFeedFromDegrees = 60.0;
 
@@ -41,10 +42,10 @@ struct DeckReport {
     // in metres; empty without a ground or such a wire.
     std::string raisedWire;
     double raisedHeight = 0.0;
-    // Whether that wire's structure carries vertical currents (fed in a wire
-    // that rises: a vertical on raised radials, a quad fed in a side, a
-    // raised vertical dipole), and whether it is fed at a slope that tells
-    // neither (a sloping dipole).
+    // Whether that wire's structure carries vertical currents near the
+    // ground (a vertical on flat raised radials, a raised vertical dipole),
+    // and whether they run both ways there (a sloping dipole, a loop fed in
+    // a side, a vertical on drooping radials).
     bool raisedVertical = false;
     bool raisedMixed = false;
     // The lowest run of the structures standing on the ground (a wire that

@@ -90,16 +90,6 @@ bool RisesMoreThanItRuns(const Wire& w) {
 // does.
 bool WireEndOnGround(const Wire& w) { return EndOnGround(w, START) || EndOnGround(w, END); }
 
-// The slope of a raised structure's currents is judged where it is fed. A
-// dipole, an inverted V or a loop of up to a wavelength carries its largest
-// current at its feed and, on a loop, half a wavelength on, where it runs
-// parallel to the feed's: a delta loop or a quad fed in its low wire carries
-// a horizontal current along the ground, the rising sides' currents
-// cancelling each other; fed in a side that rises, its currents run up and
-// down the sides, and those of the low wire cancel. A vertical fed at its
-// base over radials carries a vertical current: the radials' currents cancel
-// in pairs. The bounds of the angle are in import/ImportWiresNEC.h.
-
 // The angle (degrees, 0 to 90) at which the wire rises at its parameter s.
 double RiseDegrees(const Wire& w, double s) {
     double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
@@ -673,6 +663,13 @@ void NecImporter::PassRaisedWires() {
     raisedVertical_ = false;
     raisedMixed_ = false;
     if (raisedWire_.empty()) return;
+    // The structure is judged by the currents it carries near the ground,
+    // and those by the wire it is fed in. A dipole, an inverted V or a loop
+    // of up to a wavelength carries its largest current at its feed and, on
+    // a loop, half a wavelength on, parallel to the feed's: a delta loop or
+    // a quad fed in its low wire carries a horizontal current along the
+    // ground, the currents of its rising sides cancelling each other.
+    //
     // The feeds of the lowest raised structure; without one (a parasitic
     // element) those of every raised structure, whose currents the fed one
     // sets.

@@ -205,13 +205,18 @@ public:
     // wires that lie on each other, solved as one conductor.
     const std::vector<std::string>& Cautions() const { return cautions_; }
     double RaisedHeight() const { return raisedHeight_; }
-    // Whether that wire's structure carries vertical currents: fed in a wire
-    // that rises at 60 degrees or more (a vertical over raised radials, a
-    // quad fed in a side, a raised vertical dipole), or, without a feed on
-    // any raised structure, with a wire that rises more than it runs.
+    // Whether that wire's structure carries vertical currents near the
+    // ground: fed in a wire that rises at 60 degrees or more, with no closed
+    // loop and no wire sloping between 30 and 60 degrees (a vertical over
+    // flat raised radials, a raised vertical dipole); or, without a feed on
+    // any raised structure, with a wire that rises more than it runs. The
+    // feeds of the lowest structure judge it, or, where it has none (a
+    // parasitic element), those of every raised structure.
     bool RaisedStructureVertical() const { return raisedVertical_; }
-    // Whether it is fed at a slope that tells neither (from 30 to 60
-    // degrees: a sloping dipole), or in wires of both kinds.
+    // Whether its currents near the ground run both ways: fed in a wire that
+    // slopes between 30 and 60 degrees (a sloping dipole), or in a rising
+    // wire of a loop (a quad fed in a side) or of a structure with sloping
+    // wires (a vertical on drooping radials).
     bool RaisedStructureMixed() const { return raisedMixed_; }
     // The lowest wire of the structures standing on the ground that runs
     // more than it rises with no end on the ground (a Beverage's run, the
