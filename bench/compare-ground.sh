@@ -6,12 +6,16 @@
 # water and over average soil, at a few frequencies. Printed per case: the
 # efficiency (the share of the input power radiated into the upper
 # half-space) and the largest gain of each engine on the same 2 x 4 degree
-# pattern grid, and their differences; with GN0=1 also the engine's figures
-# over the same soil as a GN 0 ground, whose currents take the soil's
-# reflection coefficients, and which of the engine's two grounds comes closer
-# to the peer's efficiency (the model the engine's ground caution names). The
-# perfect ground, where both engines solve the same problem, shows how far
-# the two engines' piece models alone set them apart.
+# pattern grid, the input impedance of each and how far the engine's is from
+# the peer's (in per cent of the peer's magnitude); with GN0=1 also the
+# engine's figures over the same soil as a GN 0 ground, whose currents take
+# the soil's reflection coefficients, which of the engine's two grounds comes
+# closer to the peer's impedance and to its efficiency, and the model the
+# engine's ground caution names over GN 2 ("none" for a caution that names
+# none, "-" for no caution). The perfect ground, where both engines solve
+# the same problem, shows how far the two engines' piece models alone set
+# them apart. With ADVICE=1 only the caution's model is printed, from the
+# GN 2 run alone.
 #
 # The structures (HEIGHT is that of their lowest point, as the caution
 # measures it):
@@ -22,6 +26,21 @@
 #   loop      a horizontal square loop of one wavelength, fed in one side
 #   vertical  a quarter-wave vertical on four horizontal quarter-wave radials
 #             HEIGHT up, fed at its base
+#   delta, quad
+#             a loop of 1.05 wavelength in a vertical plane, a triangle on
+#             its base or a square, fed in the middle of its low wire
+#   deltaside, quadside
+#             the same fed in the middle of a side that rises
+#   sloperDEG a half-wave dipole sloping at DEG degrees (45 without), its
+#             low end HEIGHT up
+#   droop     a quarter-wave vertical on four quarter-wave radials drooping
+#             45 degrees, their ends HEIGHT up
+#   beverage  a run of 0.9 wavelength HEIGHT up, grounded at both ends by
+#             vertical wires, fed at the foot of one and loaded at the other
+#             (GN 0 refuses it)
+#   invl      an inverted L: a vertical from the ground to HEIGHT and a
+#             horizontal top, 0.3 wavelength in all, fed at its foot
+#   monopole  a quarter-wave vertical standing on the ground
 #
 # The measurement behind the engine's ground advice (engine/GroundAdvice.h):
 #   for a in dipole invv loop yagi vertical; do
@@ -29,10 +48,31 @@
 #       GROUNDS="poor:5,0.001 average:13,0.005 fresh:80,0.001 sea:80,5" \
 #       bash bench/compare-ground.sh
 #   done
+# and for the structures that stand in a vertical plane or slope, with
+# G8="verypoor:3,0.0001 poor:5,0.001 average:13,0.005 good:20,0.03
+#     fresh:80,0.001 marsh:30,0.1 brackish:80,0.5 sea:80,5":
+#   ANTENNA=delta GN0=1 JOBS=3 FREQUENCIES="1.8 7 28.5 50" \
+#     HEIGHTS="0.03 0.05 0.1 0.15 0.25" GROUNDS="$G8" bash bench/compare-ground.sh
+#   for a in quad quadside deltaside sloper45 droop; do
+#     ANTENNA=$a GN0=1 JOBS=3 FREQUENCIES="1.8 7 50" \
+#       HEIGHTS="0.03 0.05 0.1 0.15 0.25" GROUNDS="$G8" bash bench/compare-ground.sh
+#   done
+#   ANTENNA=beverage GN0=1 JOBS=3 FREQUENCIES="1.8 7 50" HEIGHTS=0.005 \
+#     GROUNDS="$G8" bash bench/compare-ground.sh
+#   for a in sloper40 sloper50; do
+#     ANTENNA=$a GN0=1 JOBS=3 FREQUENCIES="1.8 7 50" HEIGHTS="0.03 0.05 0.1 0.15 0.25" \
+#       GROUNDS="poor:5,0.001 average:13,0.005 fresh:80,0.001 sea:80,5" bash bench/compare-ground.sh
+#   done
+#   for a in dipole yagi loop invv vertical; do
+#     ANTENNA=$a GN0=1 JOBS=3 FREQUENCIES="1.8 50" HEIGHTS="0.05 0.1 0.2 0.25" \
+#       GROUNDS="poor:5,0.001 average:13,0.005 fresh:80,0.001 sea:80,5" bash bench/compare-ground.sh
+#   done
 #
-#   [ANTENNA=yagi|dipole|invv|loop|vertical] [GN0=1] [FREQUENCIES=...]
-#   [HEIGHTS=...] [GROUNDS=...] bash bench/compare-ground.sh [build dir]
+#   [ANTENNA=yagi|dipole|invv|loop|vertical|delta|quad|deltaside|quadside|
+#    sloper|sloperDEG|droop|beverage|invl|monopole] [GN0=1] [ADVICE=1] [JOBS=n]
+#   [FREQUENCIES=...] [HEIGHTS=...] [GROUNDS=...] bash bench/compare-ground.sh [build dir]
 #
+# JOBS cases run at a time (1 unless given); the rows come in their order.
 # The peer engine is installed from Debian when missing. Not part of CI.
 set -euo pipefail
 
@@ -87,6 +127,76 @@ deck() {
             printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, -q, z, r
             printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, -q, z, r
             feed = "EX 0 1 1 0 1 0"
+        } else if (antenna ~ /^(delta|quad)/) {
+            # A loop of 1.05 wavelength in a vertical plane (x, z): an
+            # equilateral triangle standing on its base, or a square, its
+            # lowest wire horizontal at the height, each side in 11 pieces;
+            # fed in the middle of the low wire, or with "side" in the middle
+            # of a side that rises.
+            per = 1.05 * lam
+            if (antenna ~ /^delta/) {
+                print "CM delta loop over ground"; print "CE"
+                s = per / 3; a = s / 2; top = z + s * sqrt(3) / 2
+                printf "GW 1 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -a, z, a, z, r
+                printf "GW 2 11 %.6f 0 %.6f 0 0 %.6f %.6f\n", a, z, top, r
+                printf "GW 3 11 0 0 %.6f %.6f 0 %.6f %.6f\n", top, -a, z, r
+            } else {
+                print "CM quad loop over ground"; print "CE"
+                a = per / 8; top = z + per / 4
+                printf "GW 1 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -a, z, a, z, r
+                printf "GW 2 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", a, z, a, top, r
+                printf "GW 3 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", a, top, -a, top, r
+                printf "GW 4 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -a, top, -a, z, r
+            }
+            feed = antenna ~ /side$/ ? "EX 0 2 6 0 1 0" : "EX 0 1 6 0 1 0"
+        } else if (antenna ~ /^sloper/) {
+            # A half-wave dipole (0.48 wavelength, 21 pieces, fed in the
+            # middle) sloping at the degrees its name ends with (45 unless
+            # given), its low end at the height.
+            print "CM sloping dipole over ground"; print "CE"
+            deg = substr(antenna, 7) + 0; if (deg == 0) deg = 45
+            t = deg * 3.14159265358979 / 180; l = 0.48 * lam
+            printf "GW 2 21 0 0 %.6f %.6f 0 %.6f %.6f\n", z, l * cos(t), z + l * sin(t), r
+            feed = "EX 0 2 11 0 1 0"
+        } else if (antenna == "droop") {
+            # A quarter-wave vertical in 11 pieces fed at its base, over four
+            # quarter-wave radials in 6 pieces drooping 45 degrees, their
+            # ends at the height.
+            print "CM vertical on drooping radials over ground"; print "CE"
+            q = 0.25 * lam; d = q / sqrt(2); b = z + d
+            printf "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\n", b, b + q, r
+            printf "GW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", b, d, z, r
+            printf "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\n", b, d, z, r
+            printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", b, -d, z, r
+            printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", b, -d, z, r
+            feed = "EX 0 1 1 0 1 0"
+        } else if (antenna == "beverage") {
+            # A run of 0.9 wavelength in 45 pieces at the height, grounded
+            # at both ends by vertical wires of 2 pieces; fed at the foot of
+            # one, the other ended in a load of the characteristic
+            # impedance of the run over a perfect ground, 60 ln(2h/r).
+            print "CM Beverage over ground"; print "CE"
+            l = 0.9 * lam; r = 0.0001 * lam
+            printf "GW 1 2 0 0 0 0 0 %.6f %.6f\n", z, r
+            printf "GW 2 45 0 0 %.6f %.6f 0 %.6f %.6f\n", z, l, z, r
+            printf "GW 3 2 %.6f 0 %.6f %.6f 0 0 %.6f\n", l, z, l, r
+            feed = "EX 0 1 1 0 1 0"
+            load = sprintf("LD 4 3 2 2 %.1f 0", 60 * log(2 * z / r))
+        } else if (antenna == "invl") {
+            # An inverted L: a vertical from the ground to the height, in
+            # pieces of 0.01 wavelength, fed at its foot, and a horizontal
+            # top that makes the whole 0.3 wavelength long.
+            print "CM inverted L over ground"; print "CE"
+            nv = int(h / 0.01 + 0.5); if (nv < 1) nv = 1; t = 0.3 - h; nt = int(t / 0.01 + 0.5); if (nt < 1) nt = 1
+            printf "GW 1 %d 0 0 0 0 0 %.6f %.6f\n", nv, z, r
+            printf "GW 2 %d 0 0 %.6f %.6f 0 %.6f %.6f\n", nt, z, t * lam, z, r
+            feed = "EX 0 1 1 0 1 0"
+        } else if (antenna == "monopole") {
+            # A quarter-wave vertical in 11 pieces standing on the ground,
+            # fed at its foot (the height is not used).
+            print "CM ground-mounted vertical"; print "CE"
+            printf "GW 1 11 0 0 0 0 0 %.6f %.6f\n", 0.25 * lam, r
+            feed = "EX 0 1 1 0 1 0"
         } else {
             # Reflector 0.51, driven element 0.48 and director 0.45
             # wavelength long, 0.2 wavelength apart, 11 pieces each, fed in
@@ -98,9 +208,11 @@ deck() {
             }
             feed = "EX 0 2 6 0 1 0"
         }
-        if (g == "") ge = 1
+        # A structure joined to the ground needs GE 1 in both engines.
+        if (g == "" || antenna == "beverage" || antenna == "invl" || antenna == "monopole") ge = 1
         printf "GE %d\n", ge
         if (g != "") { split(g, p, " "); printf "GN %d 0 0 0 %s %s\n", kind, p[1], p[2] } else print "GN 1"
+        if (load != "") print load
         print feed
         printf "FR 0 1 0 0 %s 0\n", f
         print "RP 0 46 91 1001 0 0 2 4 0 0"
@@ -108,72 +220,127 @@ deck() {
     }' > "$1"
 }
 
-# engine_figures DIR: "efficiency(%) gain(dBi)" of the engine's summary, or
-# "- -" for a run that kept none (a refused far field keeps the impedance
-# columns alone).
+# engine_figures DIR: "efficiency(%) gain(dBi) R X" of the engine's summary,
+# "-" for a figure the run kept none of (a refused far field keeps the
+# impedance columns alone; a refused model keeps nothing).
 engine_figures() {
     local dir="$1"
     printf '%s\n' "$dir/model.nec" > "$dir/input_file_path.txt"
     (cd "$dir" && LC_ALL=C "$engine" </dev/null >"$dir/run.log" 2>&1) || true
-    awk -F';' '/^1;/ && $11 != "" { printf "%.2f %.2f", $11, $10; found = 1 } END { if (!found) printf "- -" }' \
-        "$dir/model_Results.csv" 2>/dev/null || printf -- '- -'
+    awk -F';' '/^1;/ { printf "%s %s %s %s", ($11 != "" ? sprintf("%.2f", $11) : "-"),
+                                              ($10 != "" ? sprintf("%.2f", $10) : "-"),
+                                              ($3 != "" ? $3 : "-"), ($4 != "" ? $4 : "-"); found = 1 }
+               END { if (!found) printf "- - - -" }' \
+        "$dir/model_Results.csv" 2>/dev/null || printf -- '- - - -'
 }
 
 # peer_figures DIR: the same from the peer's output: its average power gain
 # over the upper half-space (2 pi sr) is twice the efficiency; the largest
-# total power gain of the pattern.
+# total power gain of the pattern; the input impedance of the first source.
 peer_figures() {
     local dir="$1"
     (cd "$dir" && "$PEER" -i model.nec -o model.out </dev/null >"$dir/peer.log" 2>&1) || true
     awk '/AVERAGE POWER GAIN/ { split($0, a, ":"); split(a[2], b, " "); eff = 50 * b[1] }
+         /ANTENNA INPUT PARAMETERS/ { inz = 1; next }
+         inz && NF >= 11 && $1 ~ /^[0-9]+$/ { zr = $7 + 0; zi = $8 + 0; inz = 0 }
          /RADIATION PATTERNS/ { inpat = 1 }
          inpat && NF >= 5 && $1 ~ /^[0-9.]+$/ && $2 ~ /^[0-9.]+$/ { if (!seen || $5 > g) g = $5; seen = 1 }
-         END { printf "%.2f %.2f", eff, g }' "$dir/model.out"
+         END { printf "%.2f %.2f %.4g %.4g", eff, g, zr, zi }' "$dir/model.out"
 }
 
-echo "cores: $(nproc)  antenna: ${ANTENNA:-yagi}"
-row() { printf '%-8s %-8s %6s | %8s %8s | %8s %8s | %8s %8s' "$@"; }
-# "refused" when a run kept no summary.
-shown() { if [[ "$1" == "-" ]]; then echo refused; else echo "$1"; fi; }
-# closer GN2 GN0 PEER: which of the engine's grounds gives the efficiency
-# nearer the peer's ("GN 2" when both are as near).
-closer() {
-    if [[ "$1" == "-" && "$2" == "-" ]]; then echo -; elif [[ "$1" == "-" ]]; then echo "GN 0";
-    elif [[ "$2" == "-" ]]; then echo "GN 2"; else
-        awk -v a="$1" -v b="$2" -v p="$3" 'BEGIN { d2 = a - p; d0 = b - p; if (d2 < 0) d2 = -d2; if (d0 < 0) d0 = -d0
-                                              print (d0 < d2 ? "GN 0" : "GN 2") }'
-    fi
+# advice LOG: the ground model the engine's caution names as the closer one
+# for the structure ("GN 0", "GN 2", "neither"), "none" for a caution that
+# names no model, "-" for no caution on a raised or low wire.
+advice() {
+    awk '/wavelength above the ground of the GN/ { c = 1
+             if ($0 ~ /closer model/ && $0 ~ /GN 0[^,]*, whose currents take the soil.s reflection, is the closer/) a = "GN 0"
+             else if ($0 ~ /(perfect image|this) is the closer model/) a = "GN 2"
+             else if ($0 ~ /neither model comes close/) a = "neither"
+             else a = "none" }
+         END { print c ? a : "-" }' "$1"
 }
+
+row() { printf '%-5s %-8s %5s | %6s %6s %6s | %6s %6s %6s | %16s %16s %6s' "$@"; }
+# "refused" when a run kept no figure.
+shown() { if [[ "$1" == "-" ]]; then echo refused; else echo "$1"; fi; }
 # permittivity MHZ EPS SIGMA: the magnitude of the ground's complex relative
 # permittivity eps - j sigma / (omega eps0) at that frequency.
 permittivity() {
     awk -v f="$1" -v e="$2" -v s="$3" 'BEGIN { x = s / (2 * 3.14159265358979 * f * 1e6 * 8.8541878128e-12)
                                            printf "%.0f", sqrt(e * e + x * x) }'
 }
-difference() { if [[ "$1" == "-" ]]; then echo -; else printf '%.2f' "$(echo "$1 - $2" | bc -l)"; fi; }
-row "MHz" "ground" "h/lam" "Eff" "peer" "Gain" "peer" "dEff" "dGain"
-[[ -n "${GN0:-}" ]] && printf ' | %8s %8s | %8s %8s | %7s %8s' "GN0 Eff" "Gain" "dEff" "dGain" "closer" "|eps_c|"
+difference() { if [[ "$1" == "-" || "$2" == "-" ]]; then echo -; else awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a - b }'; fi; }
+# impedance R X: "R+jX" to one decimal.
+impedance() { if [[ "$1" == "-" ]]; then echo -; else awk -v r="$1" -v x="$2" 'BEGIN { printf "%.1f%+.1fj", r, x }'; fi; }
+# zoff R X PR PX: how far R + jX is from the peer's PR + jPX, in per cent of
+# the peer's magnitude.
+zoff() {
+    if [[ "$1" == "-" ]]; then echo -; else
+        awk -v r="$1" -v x="$2" -v pr="$3" -v px="$4" 'BEGIN { printf "%.0f", 100 * sqrt((r - pr) ^ 2 + (x - px) ^ 2) / sqrt(pr ^ 2 + px ^ 2) }'
+    fi
+}
+# closer A B: "GN 2" when the distance A (over GN 2) is the smaller or as
+# small, "GN 0" when B is; a refused model is never closer.
+closer() {
+    if [[ "$1" == "-" && "$2" == "-" ]]; then echo -; elif [[ "$1" == "-" ]]; then echo "GN 0";
+    elif [[ "$2" == "-" ]]; then echo "GN 2"; else
+        awk -v a="$1" -v b="$2" 'BEGIN { if (a < 0) a = -a; if (b < 0) b = -b; print (b < a ? "GN 0" : "GN 2") }'
+    fi
+}
+
+# one_case F NAME PARAMS H: the row of one case.
+one_case() {
+    local f="$1" name="$2" params="$3" h="$4"
+    local dir="$work/$ANTENNA-$f-$name-$h"
+    mkdir -p "$dir/peer" "$dir/gn0"
+    deck "$dir/model.nec" "$f" "$h" 1 "$params"
+    if [[ -n "${ADVICE:-}" ]]; then
+        engine_figures "$dir" >/dev/null
+        printf '%-5s %-8s %5s | %-8s\n' "$f" "$name" "$h" "$(advice "$dir/run.log")"
+        return
+    fi
+    deck "$dir/peer/model.nec" "$f" "$h" 0 "$params"
+    read -r e ge zr zx <<<"$(engine_figures "$dir")"
+    read -r p gp pr px <<<"$(peer_figures "$dir/peer")"
+    local d2; d2="$(zoff "$zr" "$zx" "$pr" "$px")"
+    row "$f" "$name" "$h" "$(shown "$e")" "$p" "$(difference "$e" "$p")" "$ge" "$gp" "$(difference "$ge" "$gp")" \
+        "$(impedance "$zr" "$zx")" "$(impedance "$pr" "$px")" "$d2"
+    if [[ -n "${GN0:-}" && -n "$params" ]]; then
+        deck "$dir/gn0/model.nec" "$f" "$h" 1 "$params" 0
+        read -r e0 g0 z0r z0x <<<"$(engine_figures "$dir/gn0")"
+        local d0; d0="$(zoff "$z0r" "$z0x" "$pr" "$px")"
+        printf ' | %7s %6s %16s %6s | %5s %5s | %-8s %6s' "$(shown "$e0")" "$(difference "$e0" "$p")" \
+            "$(impedance "$z0r" "$z0x")" "$d0" "$(closer "$d2" "$d0")" \
+            "$(closer "$(difference "$e" "$p")" "$(difference "$e0" "$p")")" "$(advice "$dir/run.log")" \
+            "$(permittivity "$f" $params)"
+    else
+        printf ' | %-8s' "$(advice "$dir/run.log")"
+    fi
+    echo
+}
+
+echo "cores: $(nproc)  antenna: ${ANTENNA:-yagi}  jobs: ${JOBS:-1}"
+if [[ -n "${ADVICE:-}" ]]; then printf '%-5s %-8s %5s | %-8s\n' "MHz" "ground" "h/lam" "advice"; else
+row "MHz" "ground" "h/lam" "Eff" "peer" "dEff" "Gain" "peer" "dGain" "Z" "peer Z" "dZ%"
+[[ -n "${GN0:-}" ]] && printf ' | %7s %6s %16s %6s | %5s %5s | %-8s %6s' "GN0 Eff" "dEff" "GN0 Z" "dZ%" \
+    "by Z" "Eff" "advice" "|eps_c|"
 echo
+fi
+# The cases, one a line, run JOBS at a time; the rows in their order.
+export ANTENNA="${ANTENNA:-yagi}" GN0="${GN0:-}" ADVICE="${ADVICE:-}" PEER engine work
+export -f deck engine_figures peer_figures advice row shown permittivity difference impedance zoff closer one_case
+n=0
+: > "$work/cases"
 for f in ${FREQUENCIES:-3.6 14.1 50.1}; do
     for g in ${GROUNDS:-perfect: sea:80,5 average:13,0.005}; do
         name="${g%%:*}"
         params="${g#*:}"
         params="${params//,/ }"
         for h in ${HEIGHTS:-0.1 0.15 0.2 0.3 0.4 0.5 0.75 1 1.5}; do
-            dir="$work/$f-$name-$h"
-            mkdir -p "$dir/peer" "$dir/gn0"
-            deck "$dir/model.nec" "$f" "$h" 1 "$params"
-            deck "$dir/peer/model.nec" "$f" "$h" 0 "$params"
-            read -r e ge <<<"$(engine_figures "$dir")"
-            read -r p gp <<<"$(peer_figures "$dir/peer")"
-            row "$f" "$name" "$h" "$(shown "$e")" "$p" "$ge" "$gp" "$(difference "$e" "$p")" "$(difference "$ge" "$gp")"
-            if [[ -n "${GN0:-}" && -n "$params" ]]; then
-                deck "$dir/gn0/model.nec" "$f" "$h" 1 "$params" 0
-                read -r e0 g0 <<<"$(engine_figures "$dir/gn0")"
-                printf ' | %8s %8s | %8s %8s | %7s %8s' "$(shown "$e0")" "$g0" "$(difference "$e0" "$p")" \
-                    "$(difference "$g0" "$gp")" "$(closer "$e" "$e0" "$p")" "$(permittivity "$f" $params)"
-            fi
-            echo
+            n=$((n + 1))
+            printf '%s\0%s\0%s\0%s\0%s\0' "$n" "$f" "$name" "$params" "$h" >> "$work/cases"
         done
     done
 done
+xargs -0 -n5 -P "${JOBS:-1}" bash -c 'one_case "$1" "$2" "$3" "$4" > "$work/row-$0"' < "$work/cases"
+for ((i = 1; i <= n; i++)); do cat "$work/row-$i"; done

@@ -344,37 +344,51 @@ std::string CloserGroundText(const DeckReport& report, double frequency, bool po
     ground.conductivity = c.GConduct;
     ground.frequency = frequency;
     ground.vertical = report.raisedVertical;
+    ground.mixed = report.raisedMixed;
     ground.powerCheckFailed = powerCheckFailed;
     return GroundAdviceText(ground, Gn0Text());
 }
 
 // The caution for a raised wire whose currents see a perfect image of the
-// soil (empty when there is none); the run goes on. A horizontal structure
-// gets the impedance it has over a perfect ground and, below the threshold,
-// too much efficiency and gain; which model is closer for it follows the
-// soil. A structure with vertical wires (a vertical over raised radials) is
-// closer over GN 2 than over GN 0 on every soil.
+// soil (empty when there is none), and for a low run of a structure standing
+// on the ground, each a line; the run goes on. A structure whose currents
+// run horizontally near the ground (fed in a horizontal wire) gets the
+// impedance it has over a perfect ground and, low, too much efficiency and
+// gain; which model is closer for it follows the soil. One with vertical
+// currents (a vertical over raised radials, a quad fed in a side) is closer
+// over GN 2 than over GN 0 on every soil; for one fed at a slope the
+// measurement names neither.
 std::string LowRaisedWire(const DeckReport& report) {
     const Configuration& c = EMSetup::Config;
-    if (!CurrentsOverPerfectImage() || report.raisedWire.empty() || c.NFreq == 0) return std::string();
+    if (!CurrentsOverPerfectImage() || c.NFreq == 0) return std::string();
     const double fmin = LowestFrequency();
-    const double height = report.raisedHeight / WavelengthAt(fmin);
-    if (!(height < kLowRaisedWireWavelengths)) return std::string();
     bool sweep = false;
     for (WORD k = 0; k < c.NFreq; ++k) sweep = sweep || c.FreqList[k] != fmin;
-    std::string text = report.raisedWire + " is " + BelowThresholdText(height, kLowRaisedWireWavelengths) +
-                       " wavelength above " + GroundCardText(report) + FormatText(" at %g MHz", fmin * 1e-6) +
-                       (sweep ? ", the lowest frequency of the run. " : ". ");
-    if (report.raisedVertical)
-        text += PerfectImageText(report, true) + ". ";
-    else
-        text += PerfectImageText(report, true) +
-                FormatText(
-                    ": a raised horizontal wire gets the input impedance it has over a perfect "
-                    "ground, and below %g wavelength an efficiency and gain that are optimistic "
-                    "over this soil. ",
-                    kLowRaisedWireWavelengths);
-    text += CloserGroundText(report, fmin, false);
+    // "Line n: ... is 0.05 wavelength above the ground of the GN 2 card at 7 MHz"
+    const auto above = [&](const std::string& wire, double height) {
+        return wire + " is " + BelowThresholdText(height, kLowRaisedWireWavelengths) + " wavelength above " +
+               GroundCardText(report) + FormatText(" at %g MHz", fmin * 1e-6) +
+               (sweep ? ", the lowest frequency of the run" : "");
+    };
+    std::string text;
+    const double height = report.raisedHeight / WavelengthAt(fmin);
+    if (!report.raisedWire.empty() && height < kLowRaisedWireWavelengths) {
+        text = above(report.raisedWire, height) + ". ";
+        if (report.raisedVertical || report.raisedMixed)
+            text += PerfectImageText(report, true) + ". ";
+        else
+            text += PerfectImageText(report, true) + LowHorizontalFiguresText(height) + " ";
+        text += CloserGroundText(report, fmin, false);
+    }
+    const double run = report.groundedRunHeight / WavelengthAt(fmin);
+    if (!report.groundedRunWire.empty() && run < kLowRaisedWireWavelengths) {
+        if (!text.empty()) text += "\n";
+        text += above(report.groundedRunWire, run) +
+                ", a low run of a structure that stands on the ground. " + PerfectImageText(report, true) +
+                " and so are those of such a run: its figures are those over a perfect ground, and GN 0, "
+                "whose currents take the soil's reflection, refuses a structure joined to the ground. " +
+                GroundedRunText();
+    }
     return text;
 }
 

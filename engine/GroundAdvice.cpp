@@ -1,8 +1,10 @@
 #include "engine/GroundAdvice.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "EMMath64/PiConstants.h"
+#include "import/ImportWiresNEC.h"
 #include "platform/AnsiString.h"
 #include "records/Configuration.h"
 
@@ -56,21 +58,117 @@ constexpr int kVerticalGn2Closer = 155, kVerticalCases = 160;
 // comes within this many points over either model.
 constexpr double kVerticalDipoleEither = 3.0;
 
+// Structures whose currents near the ground run both ways
+// (bench/compare-ground.sh): a half-wave dipole sloping at 45 degrees, a
+// delta loop and a quad fed in a side and a quarter-wave vertical on four
+// radials drooping 45 degrees, 0.03 to 0.25 wavelength up at 1.8, 7 and 50
+// MHz from very poor soil to sea water, and the dipole sloping at 40 and 50
+// degrees over poor and average soil, fresh and sea water: how far the
+// input impedance over each model is from a Sommerfeld ground's, in per
+// cent of its magnitude, how many times GN 0's is the nearer, and the
+// efficiency over each model in points.
+constexpr Measured kMixedGn2Impedance = {1.0, 42.0};
+constexpr Measured kMixedGn0Impedance = {1.0, 31.0};
+constexpr int kMixedGn0Closer = 270, kMixedCases = 600;
+constexpr Measured kMixedGn2 = {-7.0, 18.5};
+constexpr Measured kMixedGn0 = {-3.1, 9.7};
+
+// Horizontal structures (a delta loop and a quad fed in the low wire, 0.03
+// to 0.25 wavelength up as above; a half-wave dipole, an inverted V, a
+// horizontal loop and the Yagi 0.05 to 0.25 wavelength up at 1.8 and 50
+// MHz over poor and average soil, fresh and sea water) over the perfect
+// image, against a Sommerfeld ground of the same soil: below this height
+// (wavelengths) their efficiency and gain came out higher wherever the image
+// passed its check; from there to 0.25 wavelength the efficiency came out
+// on either side, within these points.
+constexpr double kOptimisticBelow = 0.1;
+constexpr Measured kOptimistic = {0.4, 64.6};
+constexpr Measured kEitherSide = {-11.8, 77.0};
+
+// A Beverage (a run of 0.9 wavelength 0.005 wavelength up, grounded at both
+// ends, loaded at one) at 1.8, 7 and 50 MHz from very poor soil to sea
+// water: its input impedance over the perfect image against a Sommerfeld
+// ground's, in per cent of its magnitude, over all of them and over
+// brackish and sea water, and its largest gain above the Sommerfeld
+// ground's (dB) where the power check passes (from good soil on).
+constexpr Measured kGroundedRunImpedance = {4.0, 100.0};
+constexpr Measured kGroundedRunImpedanceWater = {4.0, 9.0};
+constexpr Measured kGroundedRunGain = {1.3, 7.1};
+
 // "-5.5 to +7.9 points"; a bound of nothing reads 0.
 std::string Bound(double value) {
     return value == 0.0 ? std::string("0") : static_cast<std::string>(FormatText("%+.1f", value));
 }
 std::string Range(const Measured& m) { return Bound(m.low) + " to " + Bound(m.high) + " points"; }
 
+// The magnitude to whole units, or with the decimals that keep it on its
+// side of the bounds the advice follows: 199.7 reads "199.7", not "200"
+// beside the advice that holds below 200.
+std::string MagnitudeText(double magnitude) {
+    std::string text;
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        text = FormatText("%.*f", decimals, magnitude);
+        const double shown = std::strtod(text.c_str(), nullptr);
+        if ((shown < kSoilPermittivityBelow) == (magnitude < kSoilPermittivityBelow) &&
+            (shown < kConductorPermittivityFrom) == (magnitude < kConductorPermittivityFrom))
+            break;
+    }
+    return text;
+}
+
 // "(|eps_r - j sigma/(omega eps0)| = 12840 at 7 MHz)"
 std::string GroundFigure(const GroundAdviceCase& c) {
-    return static_cast<std::string>(
-        FormatText("(|eps_r - j sigma/(omega eps0)| = %.0f at %g MHz)",
-                   ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency),
-                   c.frequency * 1e-6));
+    return "(|eps_r - j sigma/(omega eps0)| = " +
+           MagnitudeText(ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency)) +
+           FormatText(" at %g MHz)", c.frequency * 1e-6);
+}
+
+// "12 to 80 %"
+std::string Percent(const Measured& m) { return FormatText("%.0f to %.0f %%", m.low, m.high); }
+
+// The advice for a structure whose currents near the ground are of both
+// kinds, where neither model was found the closer: the measured distances
+// of each.
+std::string MixedText(const std::string& gn0) {
+    return FormatText(
+               "For a structure whose currents near the ground run both ways (fed in a wire rising between "
+               "%g "
+               "and %g degrees, as a sloping dipole; a loop fed in a side that rises; a vertical on sloping "
+               "radials) neither model is known to be the closer: measured against a Sommerfeld ground the "
+               "input impedance over the perfect image is off by ",
+               kHorizontalFeedBelowDegrees, kVerticalFeedFromDegrees) +
+           Percent(kMixedGn2Impedance) + ", over " + gn0 + " by " + Percent(kMixedGn0Impedance) +
+           FormatText(" (%s nearer in %d of %d), the efficiency by ", gn0.c_str(), kMixedGn0Closer,
+                      kMixedCases) +
+           Range(kMixedGn2) + " and " + Range(kMixedGn0) + ".";
 }
 
 }  // namespace
+
+std::string LowHorizontalFiguresText(double heightWavelengths) {
+    const std::string impedance =
+        ": a raised horizontal wire gets the input impedance it has over a perfect ground";
+    if (heightWavelengths < kOptimisticBelow)
+        return impedance +
+               FormatText(
+                   ", and below %g wavelength an efficiency and gain that are optimistic over this soil (",
+                   kOptimisticBelow) +
+               Range(kOptimistic) + " of efficiency above a Sommerfeld ground's where measured).";
+    return impedance +
+           FormatText(", and from %g wavelength up an efficiency that may be off either way over this soil (",
+                      kOptimisticBelow) +
+           Range(kEitherSide) + " from a Sommerfeld ground's where measured, up to 0.25 wavelength).";
+}
+
+std::string GroundedRunText() {
+    return "Measured against a Sommerfeld ground, a Beverage 0.005 wavelength up, grounded at both ends, is "
+           "off "
+           "by " +
+           Percent(kGroundedRunImpedance) + " in input impedance from very poor soil to sea water (" +
+           Percent(kGroundedRunImpedanceWater) + " over brackish and sea water), and its gain is " +
+           FormatText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
+                      kGroundedRunGain.high);
+}
 
 double ComplexPermittivityMagnitude(double relativePermittivity, double conductivity, double frequency) {
     const double loss = conductivity / (TWO_PI * frequency * EPS0);
@@ -78,6 +176,7 @@ double ComplexPermittivityMagnitude(double relativePermittivity, double conducti
 }
 
 GroundVerdict CloserGround(const GroundAdviceCase& c) {
+    if (c.mixed) return GroundVerdict::NeitherClose;
     if (c.vertical) return GroundVerdict::Gn2Closer;
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
@@ -125,6 +224,7 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
         case GroundVerdict::NeitherClose:
             break;
     }
+    if (c.mixed) return MixedText(gn0);
     if (c.powerCheckFailed)
         return "Over this ground " + ground +
                " neither model comes close for raised horizontal wires: where the perfect image fails, " +

@@ -7,8 +7,9 @@
 // structure over the deck's soil: the perfect image of GN 2 (and of any
 // ground under a radial screen), or the reflection coefficients of GN 0.
 // The verdict follows the soil's complex relative permittivity at the
-// frequency and whether the structure has vertical wires; the figures it
-// quotes were measured with bench/compare-ground.sh.
+// frequency and the currents the structure carries near the ground
+// (horizontal, vertical, or both ways, for which it names no model); the
+// figures it quotes were measured with bench/compare-ground.sh.
 enum class GroundVerdict { Gn0Closer, Gn2Closer, NeitherClose };
 
 // The magnitude of the soil's complex relative permittivity
@@ -20,7 +21,8 @@ struct GroundAdviceCase {
     double relativePermittivity = 1.0;
     double conductivity = 0.0;      // S/m
     double frequency = 0.0;         // Hz, where the advice is judged
-    bool vertical = false;          // the raised structure has vertical wires
+    bool vertical = false;          // the raised structure carries vertical currents near the ground
+    bool mixed = false;             // its currents near the ground run both ways (no model is named)
     bool powerCheckFailed = false;  // the frequency failed its power check over the perfect image
 };
 
@@ -29,5 +31,16 @@ GroundVerdict CloserGround(const GroundAdviceCase& c);
 // The advice in words, one or two sentences ending in a period. gn0 names
 // the GN 0 model in the deck's terms ("GN 0", or "GN 0 without radials").
 // For a structure with vertical wires that failed its check the
-// measurement has nothing to say: empty.
+// measurement has nothing to say: empty. For one whose currents run both
+// ways it names neither model and quotes the distances of both.
 std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0);
+
+// What the perfect image does to the figures of a raised structure whose
+// currents run horizontally, heightWavelengths up at the lowest frequency:
+// the sentence after the one that names the perfect image, from its colon.
+std::string LowHorizontalFiguresText(double heightWavelengths);
+
+// What the measurement knows of a low run of a structure standing on the
+// ground (a Beverage), whose currents are solved over the perfect image
+// with no lossy model to compare: one sentence.
+std::string GroundedRunText();

@@ -54,6 +54,9 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->raisedWire = importer.RaisedWire();
         report->raisedHeight = importer.RaisedHeight();
         report->raisedVertical = importer.RaisedStructureVertical();
+        report->raisedMixed = importer.RaisedStructureMixed();
+        report->groundedRunWire = importer.GroundedRunWire();
+        report->groundedRunHeight = importer.GroundedRunHeight();
         report->groundCardType = importer.GroundCardType();
         report->longestSegmentWire = importer.LongestSegmentWire();
         report->longestSegment = importer.LongestSegment();

@@ -14,6 +14,14 @@ class ConnectList;
 class TransLineList;
 struct Load;
 
+// A raised structure is judged by the wire it is fed in (degrees from the
+// ground): below the first the structure is horizontal; from the second on
+// vertical, unless it closes a loop or has a wire that slopes between the
+// two; between them (a sloping dipole) the measurement with
+// bench/compare-ground.sh finds neither ground model the closer.
+constexpr double kHorizontalFeedBelowDegrees = 30.0;
+constexpr double kVerticalFeedFromDegrees = 60.0;
+
 // What the deck asked for that the model as read goes without.
 struct DeckReport {
     // Entries of the error report.
@@ -34,9 +42,17 @@ struct DeckReport {
     // in metres; empty without a ground or such a wire.
     std::string raisedWire;
     double raisedHeight = 0.0;
-    // Whether that wire's structure has a wire that rises more than it runs
-    // across (a vertical on raised radials, a raised vertical dipole).
+    // Whether that wire's structure carries vertical currents near the
+    // ground (a vertical on flat raised radials, a raised vertical dipole),
+    // and whether they run both ways there (a sloping dipole, a loop fed in
+    // a side, a vertical on drooping radials).
     bool raisedVertical = false;
+    bool raisedMixed = false;
+    // The lowest run of the structures standing on the ground (a wire that
+    // runs more than it rises, with no end on the ground: a Beverage's),
+    // named as raisedWire, and its height (m); empty without one.
+    std::string groundedRunWire;
+    double groundedRunHeight = 0.0;
     // The type of the GN card that gave a lossy ground, as the card wrote it
     // (0 or 2, with or without radials); -1 without one.
     int groundCardType = -1;

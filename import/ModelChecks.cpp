@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "EMMath64/Geometry.h"
+#include "EMMath64/PiConstants.h"
+#include "import/ImportWiresNEC.h"
 #include "import/NecImporter.h"
 #include "model/CoincidentWires.h"
 #include "model/SpatialIndex.h"
@@ -83,6 +85,22 @@ bool RisesMoreThanItRuns(const Wire& w) {
 // Whether an end of the wire lies on the plane z = 0 as a ground junction's
 // does.
 bool WireEndOnGround(const Wire& w) { return EndOnGround(w, START) || EndOnGround(w, END); }
+
+// The angle (degrees, 0 to 90) at which the wire rises at its parameter s.
+double RiseDegrees(const Wire& w, double s) {
+    double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+    w.CurveXYZ(s, x, y, z, dx, dy, dz);
+    return std::atan2(std::fabs(dz), std::hypot(dx, dy)) * 180.0 / PI;
+}
+
+// The angle (degrees, 0 to 90) at which the line from the wire's start to
+// its end rises.
+double ChordRiseDegrees(const Wire& w) {
+    double a[3] = {0.0, 0.0, 0.0}, b[3] = {0.0, 0.0, 0.0}, d[3] = {0.0, 0.0, 0.0};
+    w.CurveXYZ(w.Smin, a[0], a[1], a[2], d[0], d[1], d[2]);
+    w.CurveXYZ(w.Smax, b[0], b[1], b[2], d[0], d[1], d[2]);
+    return std::atan2(std::fabs(b[2] - a[2]), std::hypot(b[0] - a[0], b[1] - a[1])) * 180.0 / PI;
+}
 
 }  // namespace
 
@@ -604,10 +622,15 @@ void NecImporter::PassRaisedWires() {
     std::unordered_map<const Wire*, std::size_t> index;
     for (std::size_t i = 0; i < wires.size(); ++i) index.emplace(wires[i], i);
     UnionFind structures(wires.size());
+    // The joints: the ends of wire i are 2i (its start) and 2i + 1.
+    UnionFind joints(2 * wires.size());
     if (connectlist_ != nullptr)
         for (const Connection* c = connectlist_->location; c != nullptr; c = c->Next) {
             const auto a = index.find(c->wire1), b = index.find(c->wire2);
-            if (a != index.end() && b != index.end()) structures.Join(a->second, b->second);
+            if (a == index.end() || b == index.end()) continue;
+            structures.Join(a->second, b->second);
+            joints.Join(2 * a->second + (c->WirePoint1 == END ? 1 : 0),
+                        2 * b->second + (c->WirePoint2 == END ? 1 : 0));
         }
     const auto root = [&structures](std::size_t i) { return structures.Find(i); };
     std::vector<bool> standing(wires.size(), false);
@@ -615,8 +638,18 @@ void NecImporter::PassRaisedWires() {
         if (WireEndOnGround(*wires[i])) standing[root(i)] = true;
     std::size_t lowestRoot = 0;
     for (std::size_t i = 0; i < wires.size(); ++i) {
-        if (standing[root(i)]) continue;
         const double lowest = Reach(*wires[i]).lowest;
+        if (standing[root(i)]) {
+            // A run of a structure standing on the ground (a Beverage, the
+            // top of an inverted L) with no end on it: low, its currents see
+            // the ground as a raised wire's do.
+            if (WireEndOnGround(*wires[i]) || RisesMoreThanItRuns(*wires[i])) continue;
+            if (groundedRunWire_.empty() || lowest < groundedRunHeight_) {
+                groundedRunWire_ = WireLineName(wires[i]);
+                groundedRunHeight_ = lowest;
+            }
+            continue;
+        }
         if (raisedWire_.empty() || lowest < raisedHeight_) {
             raisedWire_ = WireLineName(wires[i]);
             raisedHeight_ = lowest;
@@ -624,9 +657,56 @@ void NecImporter::PassRaisedWires() {
         }
     }
     raisedVertical_ = false;
+    raisedMixed_ = false;
     if (raisedWire_.empty()) return;
-    for (std::size_t i = 0; i < wires.size(); ++i)
-        if (root(i) == lowestRoot && RisesMoreThanItRuns(*wires[i])) raisedVertical_ = true;
+    // The structure is judged by the currents it carries near the ground,
+    // and those by the wire it is fed in. A dipole, an inverted V or a loop
+    // of up to a wavelength carries its largest current at its feed and, on
+    // a loop, half a wavelength on, parallel to the feed's: a delta loop or
+    // a quad fed in its low wire carries a horizontal current along the
+    // ground, the currents of its rising sides cancelling each other.
+    //
+    // The feeds of the lowest raised structure; without one (a parasitic
+    // element) those of every raised structure, whose currents the fed one
+    // sets.
+    std::vector<double> feeds;
+    const auto collect = [&](bool anyRaised) {
+        for (std::size_t i = 0; i < wires.size(); ++i) {
+            if (standing[root(i)] || (!anyRaised && root(i) != lowestRoot)) continue;
+            for (const Source* s = wires[i]->Source1; s != nullptr; s = s->Next)
+                feeds.push_back(RiseDegrees(*wires[i], wires[i]->Smin + (s->Pos + 1.0) * wires[i]->Ds));
+        }
+    };
+    collect(false);
+    if (feeds.empty()) collect(true);
+    if (feeds.empty()) {
+        // No feed to judge by (an incident wave): any wire that rises.
+        for (std::size_t i = 0; i < wires.size(); ++i)
+            if (root(i) == lowestRoot && RisesMoreThanItRuns(*wires[i])) raisedVertical_ = true;
+        return;
+    }
+    const bool horizontal = std::all_of(feeds.begin(), feeds.end(),
+                                        [](double rise) { return rise < kHorizontalFeedBelowDegrees; });
+    // Fed in a wire that rises, the structure is vertical only when no
+    // other of its wires carries current near the ground the other way. A
+    // loop (a quad or a delta loop fed in a side) carries it in its low
+    // wire too, with nothing to cancel it; radials that slope (a vertical
+    // on drooping radials) carry it down and out. Flat radials come in
+    // pairs whose currents cancel.
+    UnionFind cycle(2 * wires.size());
+    bool loop = false, sloping = false;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (root(i) != lowestRoot) continue;
+        const std::size_t a = joints.Find(2 * i), b = joints.Find(2 * i + 1);
+        loop = loop || cycle.Same(a, b);
+        cycle.Join(a, b);
+        const double rise = ChordRiseDegrees(*wires[i]);
+        sloping = sloping || (rise >= kHorizontalFeedBelowDegrees && rise < kVerticalFeedFromDegrees);
+    }
+    raisedVertical_ = !loop && !sloping && std::all_of(feeds.begin(), feeds.end(), [](double rise) {
+        return rise >= kVerticalFeedFromDegrees;
+    });
+    raisedMixed_ = !horizontal && !raisedVertical_;
 }
 
 void NecImporter::PassLongestSegment() {

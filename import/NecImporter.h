@@ -205,9 +205,25 @@ public:
     // wires that lie on each other, solved as one conductor.
     const std::vector<std::string>& Cautions() const { return cautions_; }
     double RaisedHeight() const { return raisedHeight_; }
-    // Whether that wire's structure has a wire that rises more than it runs
-    // across (a vertical over raised radials, a raised vertical dipole).
+    // Whether that wire's structure carries vertical currents near the
+    // ground: fed in a wire that rises at 60 degrees or more, with no closed
+    // loop and no wire sloping between 30 and 60 degrees (a vertical over
+    // flat raised radials, a raised vertical dipole); or, without a feed on
+    // any raised structure, with a wire that rises more than it runs. The
+    // feeds of the lowest structure judge it, or, where it has none (a
+    // parasitic element), those of every raised structure.
     bool RaisedStructureVertical() const { return raisedVertical_; }
+    // Whether its currents near the ground run both ways: fed in a wire that
+    // slopes between 30 and 60 degrees (a sloping dipole), or in a rising
+    // wire of a loop (a quad fed in a side) or of a structure with sloping
+    // wires (a vertical on drooping radials).
+    bool RaisedStructureMixed() const { return raisedMixed_; }
+    // The lowest wire of the structures standing on the ground that runs
+    // more than it rises with no end on the ground (a Beverage's run, the
+    // top of an inverted L), named as RaisedWire, and the height of its
+    // lowest point (m); empty without one.
+    const std::string& GroundedRunWire() const { return groundedRunWire_; }
+    double GroundedRunHeight() const { return groundedRunHeight_; }
     // The type of the last GN card that gave a lossy ground as the card
     // wrote it (0 or 2, also under a radial screen); -1 without one.
     int GroundCardType() const { return groundCardType_; }
@@ -420,6 +436,9 @@ private:
     double raisedHeight_ = 0.0;
     std::vector<std::string> cautions_;
     bool raisedVertical_ = false;
+    bool raisedMixed_ = false;
+    std::string groundedRunWire_;
+    double groundedRunHeight_ = 0.0;
     int groundCardType_ = -1;
     std::string longestSegmentWire_;
     double longestSegment_ = 0.0;

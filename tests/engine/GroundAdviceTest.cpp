@@ -27,6 +27,7 @@ struct VerdictCase {
     double eps, sigma, mhz;
     bool vertical, failed;
     GroundVerdict verdict;
+    bool mixed = false;
 };
 
 TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
@@ -49,6 +50,11 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         // A structure with vertical wires: the image, on every soil.
         {5, 0.001, 3.5, true, false, GroundVerdict::Gn2Closer},
         {80, 5, 7, true, false, GroundVerdict::Gn2Closer},
+        // A structure fed at a slope: no model, on soil and on sea water,
+        // passed or failed.
+        {13, 0.005, 50, false, false, GroundVerdict::NeitherClose, true},
+        {80, 5, 7, false, false, GroundVerdict::NeitherClose, true},
+        {5, 0.001, 3.5, false, true, GroundVerdict::NeitherClose, true},
     };
     for (const VerdictCase& v : cases) {
         GroundAdviceCase c;
@@ -57,6 +63,7 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         c.frequency = v.mhz * 1e6;
         c.vertical = v.vertical;
         c.powerCheckFailed = v.failed;
+        c.mixed = v.mixed;
         EXPECT_EQ(CloserGround(c), v.verdict) << v.eps << " " << v.sigma << " " << v.mhz << " " << v.vertical;
         // The words follow the verdict.
         const std::string text = GroundAdviceText(c, "GN 0");
@@ -65,8 +72,45 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
             std::string::npos;
         EXPECT_EQ(toGn0, v.verdict == GroundVerdict::Gn0Closer) << text;
         EXPECT_EQ(text.find("neither model comes close") != std::string::npos,
-                  v.verdict == GroundVerdict::NeitherClose)
+                  v.verdict == GroundVerdict::NeitherClose && !v.mixed)
             << text;
+        EXPECT_EQ(text.find("neither model is known to be the closer") != std::string::npos, v.mixed) << text;
+    }
+}
+
+// The figure printed beside the advice is not rounded onto the bound the
+// advice follows: brackish water (80, 0.2901 S/m) at 28.5 MHz is 199.7,
+// below 200, and reads so beside the advice that holds below 200; well away
+// from a bound the figure is whole.
+TEST(GroundAdvice, PermittivityFigureStaysOnItsSideOfTheBound) {
+    GroundAdviceCase c;
+    c.relativePermittivity = 80.0;
+    c.conductivity = 0.2901;
+    c.frequency = 28.5e6;
+    ASSERT_LT(ComplexPermittivityMagnitude(80.0, 0.2901, 28.5e6), 200.0);
+    ASSERT_EQ(CloserGround(c), GroundVerdict::Gn0Closer);
+    const std::string text = GroundAdviceText(c, "GN 0");
+    EXPECT_NE(text.find("= 199.7 at 28.5 MHz)"), std::string::npos) << text;
+    // Just below 1000 likewise: brackish water at 9.02 MHz.
+    c.conductivity = 0.5;
+    c.frequency = 9.02e6;
+    ASSERT_LT(ComplexPermittivityMagnitude(80.0, 0.5, 9.02e6), 1000.0);
+    ASSERT_GT(ComplexPermittivityMagnitude(80.0, 0.5, 9.02e6), 999.5);
+    EXPECT_EQ(GroundAdviceText(c, "GN 0").find("= 1000 "), std::string::npos) << GroundAdviceText(c, "GN 0");
+    c.frequency = 7e6;
+    EXPECT_NE(GroundAdviceText(c, "GN 0").find("= 1286 at 7 MHz)"), std::string::npos);
+}
+
+// Over the perfect image a low horizontal structure is called optimistic
+// only below the height where every measured case came out so; higher up,
+// where the image's efficiency fell below a Sommerfeld ground's in some, the
+// words say it may be off either way.
+TEST(GroundAdvice, OptimisticOnlyWhereMeasuredSo) {
+    EXPECT_NE(LowHorizontalFiguresText(0.05).find("optimistic"), std::string::npos);
+    for (double height : {0.1, 0.2, 0.25, 0.29}) {
+        const std::string text = LowHorizontalFiguresText(height);
+        EXPECT_EQ(text.find("optimistic"), std::string::npos) << height << ": " << text;
+        EXPECT_NE(text.find("either way"), std::string::npos) << height << ": " << text;
     }
 }
 

@@ -162,7 +162,11 @@ TEST_P(Caution, NamesTheLowestRaisedWireBeforeTheSolve) {
     EXPECT_EQ(line.find("GN 2 ground"), std::string::npos) << line;
     EXPECT_NE(line.find(std::string("at ") + c.mhz + " MHz"), std::string::npos) << line;
     EXPECT_NE(line.find(std::string("above the ground of the ") + c.card), std::string::npos) << line;
-    EXPECT_NE(line.find("efficiency and gain that are optimistic"), std::string::npos) << line;
+    // From 0.1 wavelength up the image's efficiency was measured on both
+    // sides of a Sommerfeld ground's: no "optimistic" there.
+    EXPECT_EQ(line.find("optimistic"), std::string::npos) << line;
+    EXPECT_NE(line.find("an efficiency that may be off either way over this soil"), std::string::npos)
+        << line;
     EXPECT_NE(line.find("the input impedance it has over a perfect ground"), std::string::npos) << line;
     EXPECT_NE(line.find(c.advice), std::string::npos) << line;
     // One line: the solve follows it.
@@ -248,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
     Decks, Caution,
     ::testing::Values(
         CautionCase{"LowOverAverageSoil", DipoleDeck(0.2, kAverage), "0.2"},
+        CautionCase{"QuarterWavelengthUp", DipoleDeck(0.25, kAverage), "0.25"},
         CautionCase{"OneWavelengthUp", DipoleDeck(1.0, kAverage), nullptr},
         CautionCase{"JustAboveTheThreshold", DipoleDeck(0.31, kAverage), nullptr},
         CautionCase{"UnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 13 0.005 5 0.001"), "0.2", "14.1",
@@ -285,12 +290,71 @@ INSTANTIATE_TEST_SUITE_P(
         CautionCase{"PerfectGround", DipoleDeck(0.2, "GN 1"), nullptr}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
 
+// A Beverage at 1.8 MHz: a run of 0.9 wavelength (45 pieces, radius 0.0001
+// wavelength) 0.005 wavelength over the ground of `ground`, on line 4 of the
+// deck, grounded at both ends by wires of two pieces, fed at the foot of one
+// and loaded at the foot of the other with the run's impedance over a
+// perfect ground; or, for "monopole", a quarter-wave vertical standing on
+// the ground with no run.
+std::string GroundedDeck(const std::string& shape, const std::string& ground) {
+    const double lambda = 299.792458 / 1.8, z = 0.005 * lambda, l = 0.9 * lambda, r = 0.0001 * lambda;
+    char wires[400];
+    if (shape == "monopole")
+        std::snprintf(wires, sizeof wires, "GW 1 11 0 0 0 0 0 %.6f %.6f\n", 0.25 * lambda, 10 * r);
+    else
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 2 0 0 0 0 0 %.6f %.6f\nGW 2 45 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                      "GW 3 2 %.6f 0 %.6f %.6f 0 0 %.6f\nLD 4 3 2 2 %.1f 0\n",
+                      z, r, z, l, z, r, l, z, l, r, 60.0 * std::log(2.0 * z / r));
+    return std::string("CM grounded structure\nCE\n") + wires + "GE 1\n" + ground +
+           "\nEX 0 1 1 0 1 0\nFR 0 1 0 0 1.8 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n";
+}
+
+// A Beverage stands on the ground by its end wires, yet its run, 0.005
+// wavelength up, is solved over the perfect image as a raised wire is: the
+// caution names the run and says what is known (its figures are those over
+// a perfect ground; GN 0 refuses a grounded structure), and sends it to no
+// model. A vertical standing on the ground with no run gets no caution.
+TEST(LowWiresOverGround, LowRunOfAGroundedStructureIsCautioned) {
+    const DipoleRun beverage = RunDeck(GroundedDeck("beverage", "GN 2 0 0 0 80 0.001"));
+    const std::string& out = beverage.result.out;
+    EXPECT_EQ(beverage.result.exitCode, 0) << out;
+    const auto head = out.find(kCautionHead);
+    ASSERT_NE(head, std::string::npos) << out;
+    EXPECT_LT(head, out.find(kSolveStart));
+    const auto start = head + std::string(kCautionHead).size();
+    const std::string line = out.substr(start, out.find('\n', start) - start);
+    EXPECT_EQ(line.rfind("Line 4: the wire of tag 2 in GW is 0.005 wavelength above the ground of the GN 2 "
+                         "card at 1.8 MHz, a low run of a structure that stands on the ground.",
+                         0),
+              0u)
+        << line;
+    EXPECT_NE(line.find("its figures are those over a perfect ground"), std::string::npos) << line;
+    EXPECT_NE(line.find("refuses a structure joined to the ground"), std::string::npos) << line;
+    EXPECT_EQ(line.find("closer model"), std::string::npos) << line;
+    EXPECT_EQ(line.find("optimistic"), std::string::npos) << line;
+
+    // Over GN 0 the same Beverage is refused: the caution sends no one
+    // there.
+    const DipoleRun gn0 = RunDeck(GroundedDeck("beverage", "GN 0 0 0 0 80 0.001"));
+    EXPECT_NE(gn0.result.exitCode, 0) << gn0.result.out;
+
+    const DipoleRun monopole = RunDeck(GroundedDeck("monopole", "GN 2 0 0 0 80 0.001"));
+    EXPECT_EQ(monopole.result.exitCode, 0) << monopole.result.out;
+    EXPECT_EQ(monopole.result.out.find(kCautionHead), std::string::npos) << monopole.result.out;
+}
+
 // A raised structure at `mhz`, its lowest point `height` wavelengths over
 // the ground of the GN card `ground`, of radius 0.001 wavelength: a
 // half-wave dipole ("dipole", 21 pieces fed in the middle), an inverted V
 // ("invv": legs of 0.23 wavelength drooping 30 degrees from a fed piece of
-// 0.02 wavelength at the apex, their ends at the height) or a quarter-wave
-// vertical on four quarter-wave radials ("vertical", fed at its base).
+// 0.02 wavelength at the apex, their ends at the height), a loop of 1.05
+// wavelength standing in a vertical plane ("delta", a triangle on its base,
+// or "quad", a square; 11 pieces a side, fed in the middle of the low wire,
+// or with "side" in the middle of a side that rises), the dipole sloping
+// at 45 degrees ("sloper") or a quarter-wave vertical on four quarter-wave
+// radials ("vertical", fed at its base; "droop": the radials drooping 45
+// degrees, their ends at the height).
 std::string StructureDeck(const std::string& shape, double mhz, double height, const std::string& ground) {
     const double lambda = 299.792458 / mhz, z = height * lambda, r = 0.001 * lambda;
     char wires[640];
@@ -298,6 +362,31 @@ std::string StructureDeck(const std::string& shape, double mhz, double height, c
     if (shape == "dipole") {
         std::snprintf(wires, sizeof wires, "GW 1 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -0.24 * lambda, z,
                       0.24 * lambda, z, r);
+    } else if (shape == "sloper") {
+        const double run = 0.48 * lambda * std::cos(M_PI / 4), rise = 0.48 * lambda * std::sin(M_PI / 4);
+        std::snprintf(wires, sizeof wires, "GW 1 21 0 0 %.6f %.6f 0 %.6f %.6f\n", z, run, z + rise, r);
+    } else if (shape == "delta") {
+        const double side = 0.35 * lambda, a = side / 2, top = z + side * std::sqrt(3.0) / 2;
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\nGW 2 11 %.6f 0 %.6f 0 0 %.6f %.6f\n"
+                      "GW 3 11 0 0 %.6f %.6f 0 %.6f %.6f\n",
+                      -a, z, a, z, r, a, z, top, r, top, -a, z, r);
+        feed = "EX 0 1 6 0 1 0";
+    } else if (shape == "quad" || shape == "quadside") {
+        const double a = 1.05 * lambda / 8, top = z + 1.05 * lambda / 4;
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\nGW 2 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n"
+                      "GW 3 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\nGW 4 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n",
+                      -a, z, a, z, r, a, z, a, top, r, a, top, -a, top, r, -a, top, -a, z, r);
+        feed = shape == "quad" ? "EX 0 1 6 0 1 0" : "EX 0 2 6 0 1 0";
+    } else if (shape == "droop") {
+        const double q = 0.25 * lambda, d = q / std::sqrt(2.0), b = z + d;
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\nGW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                      "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\nGW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                      "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n",
+                      b, b + q, r, b, d, z, r, b, d, z, r, b, -d, z, r, b, -d, z, r);
+        feed = "EX 0 1 1 0 1 0";
     } else if (shape == "invv") {
         const double c = 0.01 * lambda, dy = 0.23 * lambda * std::cos(M_PI / 6),
                      apex = z + 0.23 * lambda * std::sin(M_PI / 6);
@@ -340,6 +429,7 @@ const char* const kGn0Closer = "GN 0, whose currents take the soil's reflection,
 const char* const kImageCloser = "the perfect image is the closer model for raised horizontal wires";
 const char* const kNeither = "neither model comes close for raised horizontal wires";
 const char* const kVerticalCloser = "For a structure with vertical wires this is the closer model";
+const char* const kMixed = "neither model is known to be the closer";
 
 class GroundAdvice : public ::testing::TestWithParam<AdviceCase> {};
 
@@ -355,7 +445,7 @@ TEST_P(GroundAdvice, FitsTheSoilAndTheStructure) {
     const std::string line =
         error == std::string::npos ? "" : out.substr(error, out.find('\n', error) - error);
     // Each message gives one verdict, the one for this soil.
-    for (const char* verdict : {kGn0Closer, kImageCloser, kNeither, kVerticalCloser})
+    for (const char* verdict : {kGn0Closer, kImageCloser, kNeither, kVerticalCloser, kMixed})
         EXPECT_EQ(caution.find(verdict) != std::string::npos, std::string(verdict) == c.caution)
             << verdict << "\n"
             << caution;
@@ -393,6 +483,23 @@ INSTANTIATE_TEST_SUITE_P(
         AdviceCase{"VerticalOverSeaWater", StructureDeck("vertical", 7.0, 0.02, kSea), kVerticalCloser,
                    nullptr},
         AdviceCase{"VerticalOverPoorSoil", StructureDeck("vertical", 7.0, 0.02, kPoor), kVerticalCloser,
+                   nullptr},
+        // A delta loop and a quad stand in a vertical plane, but fed in
+        // the low wire they carry their current along the ground: over
+        // soil GN 0 is the closer (the delta 0.03 wavelength over average
+        // soil at 50 MHz: 109.2 - j35.3 ohms over the Sommerfeld ground,
+        // 96.2 - j63.4 over GN 0, 27.3 - j52.3 over GN 2).
+        AdviceCase{"DeltaFedLowOverAverageSoil", StructureDeck("delta", 50.0, 0.03, kAverage), kGn0Closer,
+                   nullptr},
+        AdviceCase{"QuadFedLowOverPoorSoil", StructureDeck("quad", 7.0, 0.05, kPoor), kGn0Closer, nullptr},
+        // Fed in a side, the quad carries its current up and down the
+        // sides and along its low wire: neither model is the closer, and
+        // the caution names none. Nor for a dipole sloping at 45 degrees,
+        // nor for a vertical on drooping radials.
+        AdviceCase{"QuadFedInASideOverPoorSoil", StructureDeck("quadside", 7.0, 0.05, kPoor), kMixed,
+                   nullptr},
+        AdviceCase{"SloperOverAverageSoil", StructureDeck("sloper", 7.0, 0.05, kAverage), kMixed, nullptr},
+        AdviceCase{"VerticalOnDroopingRadialsOverPoorSoil", StructureDeck("droop", 7.0, 0.03, kPoor), kMixed,
                    nullptr}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
 

@@ -626,4 +626,68 @@ INSTANTIATE_TEST_SUITE_P(
         RaisedCase{"FreeSpace", kHigh + "GE 0\n", "", 0}),
     Named<RaisedCase>);
 
+// How the lowest raised structure carries its current near the ground,
+// judged by the wire it is fed in: horizontal, vertical (fed in a wire that
+// rises, with no loop and no sloping wire), or both ways; and the low run
+// of a structure that stands on the ground.
+struct KindCase {
+    const char* name;
+    std::string deck;
+    bool vertical, mixed;
+    std::string groundedRun = "";
+};
+
+class RaisedStructureKind : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(RaisedStructureKind, FollowsTheFeedAndTheLowWires) {
+    const KindCase& c = GetParam();
+    it::Import imp(c.deck + "GE 1\nGN 2 0 0 0 13 0.005\n");
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.RaisedStructureVertical(), c.vertical);
+    EXPECT_EQ(imp.importer.RaisedStructureMixed(), c.mixed);
+    EXPECT_EQ(imp.importer.GroundedRunWire(), c.groundedRun);
+}
+
+// A square loop of sides 0.5 standing in the plane y = 0, its low wire at
+// z = 0.1, fed in the middle of wire `fed`.
+std::string Quad(int fed) {
+    return "GW 1 5 -0.25 0 0.1 0.25 0 0.1 0.001\nGW 2 5 0.25 0 0.1 0.25 0 0.6 0.001\n"
+           "GW 3 5 0.25 0 0.6 -0.25 0 0.6 0.001\nGW 4 5 -0.25 0 0.6 -0.25 0 0.1 0.001\nEX 0 " +
+           std::to_string(fed) + " 3 0 1 0\n";
+}
+// A quarter-wave vertical on four radials from its base at z = 0.5, flat or
+// drooping 45 degrees.
+std::string Radials(bool droop) {
+    const char* z = droop ? "0.25" : "0.5";
+    return std::string("GW 1 5 0 0 0.5 0 0 0.75 0.001\n") + "GW 2 5 0 0 0.5 0.25 0 " + z + " 0.001\n" +
+           "GW 3 5 0 0 0.5 -0.25 0 " + z + " 0.001\nGW 4 5 0 0 0.5 0 0.25 " + z + " 0.001\n" +
+           "GW 5 5 0 0 0.5 0 -0.25 " + z + " 0.001\nEX 0 1 1 0 1 0\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, RaisedStructureKind,
+    ::testing::Values(
+        KindCase{"Dipole", kHigh + "EX 0 2 11 0 1 0\n", false, false},
+        KindCase{"QuadFedLow", Quad(1), false, false}, KindCase{"QuadFedInASide", Quad(2), false, true},
+        KindCase{"VerticalOnFlatRadials", Radials(false), true, false},
+        KindCase{"VerticalOnDroopingRadials", Radials(true), false, true},
+        KindCase{"VerticalDipole", "GW 1 11 0 0 0.2 0 0 0.7 0.001\nEX 0 1 6 0 1 0\n", true, false},
+        // Rising at 45 degrees: neither.
+        KindCase{"Sloper", "GW 1 11 0 0 0.2 0.4 0 0.6 0.001\nEX 0 1 6 0 1 0\n", false, true},
+        // The lowest structure, unfed, follows the fed one: a horizontal
+        // reflector under a vertical dipole is judged vertical.
+        KindCase{"UnfedBelowAFedVertical",
+                 "GW 1 11 0 -0.25 0.1 0 0.25 0.1 0.001\nGW 2 11 0 0 0.3 0 0 0.8 0.001\nEX 0 2 6 0 1 0\n",
+                 true, false},
+        // Without a feed (an incident wave): a wire that rises makes it
+        // vertical.
+        KindCase{"NoFeed", "GW 1 11 0 0 0.2 0 0 0.7 0.001\n", true, false},
+        // A Beverage: no raised structure, a low run standing on the ground.
+        KindCase{"Beverage",
+                 "GW 1 2 0 0 0 0 0 0.01 0.0001\nGW 2 45 0 0 0.01 2 0 0.01 0.0001\n"
+                 "GW 3 2 2 0 0.01 2 0 0 0.0001\nEX 0 1 1 0 1 0\n",
+                 false, false, "Line 2: the wire of tag 2 in GW"},
+        KindCase{"Monopole", kMonopole + "EX 0 1 1 0 1 0\n", false, false}),
+    Named<KindCase>);
+
 }  // namespace
