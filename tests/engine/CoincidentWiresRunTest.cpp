@@ -391,10 +391,14 @@ TEST(WireWrittenTwice, PartialOverlapIsNamedWithBothLinesAndTheRunGoesOn) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(
         r.out.find("CAUTION\n----------------------------\nLines 4 and 5: the wire of tag 5 in GW and the "
-                   "wire of tag 6 in GW lie on each other along "),
+                   "wire of tag 6 in GW: their surfaces overlap along "),
         std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("Remove one of them, or write them as one wire."), std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find("does not hold where surfaces overlap. Remove one of them, move them apart, or write "
+                   "them as one wire."),
+        std::string::npos)
+        << r.out;
 }
 
 TEST(WireWrittenTwice, AnEndOnAParallelWireItOverlapsIsNotNamedAsAJoint) {
@@ -404,7 +408,7 @@ TEST(WireWrittenTwice, AnEndOnAParallelWireItOverlapsIsNotNamedAsAJoint) {
         "GW 1 9 0 0 0 0 0 0.25 0.001\nGW 5 12 0.2 0 -0.24 0.2 0 0.24 0.001\n"
         "GW 6 6 0.2 0 -0.24 0.2 0 0 0.001\nGE 0\nEX 0 1 1 0 1 0\n");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("lie on each other along "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": their surfaces overlap along "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("on the boundary between segments"), std::string::npos) << r.out;
 }
 

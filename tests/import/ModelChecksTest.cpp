@@ -271,9 +271,9 @@ TEST_P(CoincidentWires, AreSolvedAsOneConductorWithACaution) {
     EXPECT_EQ(WireCount(imp.m.wires), c.wiresLeft);
     const std::vector<std::string>& cautions = imp.importer.Cautions();
     if (c.lines.empty()) {
-        // Not merged: at most named as wires that lie on each other in part.
+        // Not merged: at most named as wires whose surfaces overlap.
         for (const std::string& line : cautions)
-            EXPECT_NE(line.find("but not along the whole of it"), std::string::npos) << line;
+            EXPECT_NE(line.find(": their surfaces overlap along "), std::string::npos) << line;
         return;
     }
     ASSERT_EQ(cautions.size(), 1u);
