@@ -433,7 +433,8 @@ void NecImporter::PassOverlappingWires() {
     // (a part of their length, or all of it where they lie too far apart to
     // be merged as one conductor) break that. Merging them would need both
     // wires cut where the stretch begins and ends, which changes the deck's
-    // joints, and moves a conductor; the user is told.
+    // joints (and, for wires that lie apart, the place of a conductor); the
+    // user is told.
     overlapping_.clear();
     if (!refusal_.empty()) return;
     const std::vector<Overlap> overlaps = FindOverlappingWires(*wirelist_);
