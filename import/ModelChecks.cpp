@@ -441,11 +441,14 @@ void NecImporter::PassCoincidentWires() {
 }
 
 void NecImporter::PassOverlappingWires() {
-    // Two wires that lie on each other along a part of their length carry
-    // one current along that stretch, and solved as two the matrix of their
-    // pieces there is singular in theory: the currents have no meaningful
-    // solution. Merging them would need both wires cut where the stretch
-    // begins and ends, which changes the deck's joints; the user is told.
+    // The thin-wire kernel takes each wire's current on its axis and matches
+    // its field on its surface, which holds while every other axis stays
+    // outside that surface. Two wires whose surfaces overlap along a stretch
+    // (a part of their length, or all of it where they lie too far apart to
+    // be merged as one conductor) break that. Merging them would need both
+    // wires cut where the stretch begins and ends, which changes the deck's
+    // joints (and, for wires that lie apart, the place of a conductor); the
+    // user is told.
     overlapping_.clear();
     if (!refusal_.empty()) return;
     const std::vector<Overlap> overlaps = FindOverlappingWires(*wirelist_);
@@ -464,17 +467,17 @@ void NecImporter::PassOverlappingWires() {
         char length[32];
         const auto res =
             std::to_chars(length, length + sizeof length, o.length, std::chars_format::general, 3);
-        cautions_.push_back(
-            lines + WireName(a) + " and " + WireName(b) + " lie on each other along " +
-            std::string(length, res.ptr) +
-            " m of their length (each within the larger wire radius of the other), but not "
-            "along the whole of it: two conductors in one place leave their currents without a "
-            "meaningful solution. Remove one of them, or write them as one wire.");
+        cautions_.push_back(lines + WireName(a) + " and " + WireName(b) + ": their surfaces overlap along " +
+                            std::string(length, res.ptr) +
+                            " m (their axes closer than the sum of the two radii), and the thin-wire "
+                            "kernel, which takes each wire's current on its axis and its field on its "
+                            "surface, does not hold where surfaces overlap. Remove one of them, move them "
+                            "apart, or write them as one wire.");
     }
     if (overlaps.size() > NAMED_LINES) {
         const std::size_t more = overlaps.size() - NAMED_LINES;
         cautions_.push_back("And " + std::to_string(more) + (more == 1 ? " more pair" : " more pairs") +
-                            " of wires lie on each other along a part of their length.");
+                            " of wires whose surfaces overlap.");
     }
 }
 
@@ -521,6 +524,49 @@ std::string PointText(const Point3Dd& p) {
     return "(" + c(p.x) + ", " + c(p.y) + ", " + c(p.z) + ")";
 }
 
+// A segment boundary in the middle of a wire, as the deck counts segments:
+// k/n of the way along a wire of n segments.
+struct Boundary {
+    std::size_t wire;
+    int k;  // between segments k and k + 1, counted from 1
+    Point3Dd at;
+};
+
+// The boundaries of different wires that lie on one point, by the rule of
+// the junctions (within 0.05 of the sum of the two radii), each group in the
+// order of its first boundary: the wires cross or touch there at a boundary
+// of each. Pairs of wires that `apart` leaves out are not put together.
+template <class Apart>
+std::vector<std::vector<std::size_t>> CrossingGroups(const std::vector<const Wire*>& wires,
+                                                     const std::vector<Boundary>& boundaries,
+                                                     const CellGrid& cells, Apart apart) {
+    UnionFind same(boundaries.size());
+    std::vector<bool> crossed(boundaries.size(), false);
+    for (std::size_t b = 0; b < boundaries.size(); ++b) {
+        const Boundary& x = boundaries[b];
+        // Most boundaries lie alone in their cells: nothing to list.
+        if (cells.CountNear(x.at) < 2) continue;
+        for (const std::size_t c : cells.Near(x.at)) {
+            const Boundary& y = boundaries[c];
+            if (c <= b || y.wire == x.wire) continue;
+            const Wire& v = *wires[x.wire];
+            const Wire& w = *wires[y.wire];
+            if (!Peq(x.at, std::fabs(v.radius), y.at, std::fabs(w.radius)) || apart(v, w)) continue;
+            same.Join(b, c);
+            crossed[b] = crossed[c] = true;
+        }
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    std::unordered_map<std::size_t, std::size_t> groupOf;
+    for (std::size_t b = 0; b < boundaries.size(); ++b) {
+        if (!crossed[b]) continue;
+        const auto [at, added] = groupOf.try_emplace(same.Find(b), groups.size());
+        if (added) groups.emplace_back();
+        groups[at->second].push_back(b);
+    }
+    return groups;
+}
+
 }  // namespace
 
 void NecImporter::PassMiddleJoints() {
@@ -543,11 +589,6 @@ void NecImporter::PassMiddleJoints() {
     }
     CellGrid cells(2.0 * JOINT_MARGIN_RADII * largest);
     if (wires.size() < 2 || !cells.Usable()) return;
-    struct Boundary {
-        std::size_t wire;
-        int k;  // between segments k and k + 1, counted from 1
-        Point3Dd at;
-    };
     std::vector<Boundary> boundaries;
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const Wire& w = *wires[i];
@@ -564,6 +605,8 @@ void NecImporter::PassMiddleJoints() {
         std::string text;
     };
     std::vector<Joint> joints;
+    // The boundaries on which a named end lies.
+    std::vector<bool> holdsEnd(boundaries.size(), false);
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const Wire& w = *wires[i];
         for (int e = 0; e < (IsClosed(w) ? 1 : 2); ++e) {
@@ -577,6 +620,7 @@ void NecImporter::PassMiddleJoints() {
                 // An end that meets an end of the other wire is joined there.
                 if (!Peq(end, rw, at.at, rv) || Peq(end, rw, v.p1, rv) || Peq(end, rw, v.p2, rv)) continue;
                 if (overlapping_.count({&w, &v}) != 0) continue;
+                holdsEnd[b] = true;
                 named.push_back(at.wire);
                 const auto origin = wireOrigins_.find(&v);
                 const bool card = origin != wireOrigins_.end() && origin->second.tag > 0.0;
@@ -610,6 +654,60 @@ void NecImporter::PassMiddleJoints() {
                                               " on a segment boundary in the middle of another wire without "
                                               "a joint there: split those wires there "
                                               "likewise.");
+    }
+
+    // Wires that cross or touch at a segment boundary of each are not joined
+    // there either, where a model written for an engine that joins every
+    // two segment ends that meet has its joint. A point that an end lies on
+    // is named above already. Wires that overlap are named as such.
+    const auto groups = CrossingGroups(wires, boundaries, cells, [this](const Wire& v, const Wire& w) {
+        return overlapping_.count({&v, &w}) != 0;
+    });
+    std::vector<Joint> crossings;
+    for (const std::vector<std::size_t>& group : groups) {
+        if (std::any_of(group.begin(), group.end(), [&](std::size_t b) { return holdsEnd[b]; })) continue;
+        // One boundary of each wire, the wires in line order.
+        std::vector<std::size_t> each;
+        for (const std::size_t b : group)
+            if (std::none_of(each.begin(), each.end(),
+                             [&](std::size_t c) { return boundaries[c].wire == boundaries[b].wire; }))
+                each.push_back(b);
+        std::stable_sort(each.begin(), each.end(), [&](std::size_t x, std::size_t y) {
+            return WireLine(wires[boundaries[x].wire]) < WireLine(wires[boundaries[y].wire]);
+        });
+        std::string text;
+        bool copies = false;
+        for (std::size_t n = 0; n < each.size(); ++n) {
+            const Boundary& at = boundaries[each[n]];
+            const Wire* w = wires[at.wire];
+            const auto origin = wireOrigins_.find(w);
+            copies = copies || origin == wireOrigins_.end() || !(origin->second.tag > 0.0);
+            text += n == 0 ? "" : n + 1 < each.size() ? ", " : " and ";
+            text += WireName(w) + (n == 0 ? std::string() : " of line " + std::to_string(WireLine(w))) +
+                    " (between its segments " + std::to_string(at.k) + " and " + std::to_string(at.k + 1) +
+                    " of " + std::to_string(w->Segments) + ")";
+        }
+        const Wire* first = wires[boundaries[each.front()].wire];
+        text += " cross at " + PointText(boundaries[each.front()].at) + ", a segment boundary of each" +
+                (each.size() == 2 ? " (within 0.05 of the sum of the two radii)"
+                                  : " (each within 0.05 of the sum of two radii of another)") +
+                ", where they are not joined: this engine joins wires at their ends only; split each of "
+                "them there into two cards" +
+                (copies ? " (for a copy, the wire it copies)" : "") + ", so that their ends meet.";
+        crossings.push_back({WireLine(first), text});
+    }
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const Joint& a, const Joint& b) { return a.line < b.line; });
+    for (std::size_t n = 0; n < crossings.size() && n < NAMED_LINES; ++n)
+        AddNote(crossings[n].line, crossings[n].text);
+    if (crossings.size() > NAMED_LINES) {
+        const std::size_t more = crossings.size() - NAMED_LINES;
+        AddNote(
+            crossings[NAMED_LINES].line,
+            std::to_string(more) +
+                (more == 1 ? " more crossing, on this line," : " more crossings, the first on this line,") +
+                " at a segment boundary of each wire without a joint there: split those wires there "
+                "likewise.");
     }
 }
 

@@ -202,7 +202,8 @@ public:
     // lowest point (m); empty without a ground or such a wire.
     const std::string& RaisedWire() const { return raisedWire_; }
     // Lines about the model that are no errors and change no status: the
-    // wires that lie on each other, solved as one conductor.
+    // wires that lie on each other, solved as one conductor, and those whose
+    // surfaces overlap.
     const std::vector<std::string>& Cautions() const { return cautions_; }
     double RaisedHeight() const { return raisedHeight_; }
     // Whether that wire's structure carries vertical currents near the
@@ -307,9 +308,10 @@ private:
     // "Line n: " and the wire's name for a wire of the deck, "A wire" for another.
     std::string WireLineName(const Wire* w) const;
     // Wire ends that lie on a segment boundary in the middle of another wire,
-    // where they are not joined: wires are joined at their ends only.
+    // and wires that cross at a segment boundary of each, where they are not
+    // joined: wires are joined at their ends only.
     void PassMiddleJoints();
-    // Wires that lie on each other along a part of their length.
+    // Wires whose surfaces overlap along a stretch.
     void PassOverlappingWires();
     // The line of the LD card that put the lumped load at node pos of the
     // wire (as recorded when the load was attached), of its LD 5 and of its
@@ -472,7 +474,7 @@ private:
         double tag;
     };
     std::unordered_map<const Wire*, WireOrigin> wireOrigins_;
-    // Both orders of each pair of wires that lie on each other in part.
+    // Both orders of each pair of wires whose surfaces overlap.
     std::set<std::pair<const Wire*, const Wire*>> overlapping_;
 };
 

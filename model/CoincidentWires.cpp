@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -700,21 +701,31 @@ bool PartWithin(const Point3Dd& a, const Point3Dd& b, const Point3Dd& c, const P
     return true;
 }
 
-// The length covered by a set of intervals of [0, 1], times the chord length.
-double Covered(std::vector<std::pair<double, double>>& parts, double length) {
+// How near the axes of two wires of radii r1 and r2 come where their surfaces
+// overlap: closer than the sum of the radii. Surfaces that only touch (wires
+// written side by side) do not overlap; the margin keeps the rounding of the
+// coordinates from making them.
+double OverlapReach(double r1, double r2) { return (1.0 - 1e-9) * (r1 + r2); }
+
+// Intervals sorted and joined where they meet or overlap.
+std::vector<std::pair<double, double>> Joined(std::vector<std::pair<double, double>> parts) {
     std::sort(parts.begin(), parts.end());
-    double total = 0.0, from = 0.0, to = -1.0;
-    for (const auto& [a, b] : parts) {
-        if (a > to) {
-            if (to > from) total += to - from;
-            from = a;
-            to = b;
-        } else {
-            to = std::max(to, b);
-        }
-    }
-    if (to > from) total += to - from;
-    return total * length;
+    std::vector<std::pair<double, double>> joined;
+    for (const auto& part : parts)
+        if (!joined.empty() && part.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, part.second);
+        else
+            joined.push_back(part);
+    return joined;
+}
+
+// The interval of a wire's shared stretch (metres from its start) that holds
+// the wire's end at `at`, where a joint lies; none when no stretch reaches it.
+std::optional<std::size_t> StretchAt(const std::vector<std::pair<double, double>>& stretch, double at,
+                                     double slack) {
+    for (std::size_t n = 0; n < stretch.size(); ++n)
+        if (stretch[n].first <= at + slack && stretch[n].second >= at - slack) return n;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -767,7 +778,7 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
         const Piece& x = pieces[p];
         const Piece& y = pieces[q];
         if (y.wire == x.wire) continue;
-        const double reach = std::max(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius));
+        const double reach = OverlapReach(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius));
         if (ChordDistance(x.a, x.b, y.a, y.b) > reach + x.bow + y.bow) continue;
         near.emplace_back(p, q);
     }
@@ -789,13 +800,13 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
                               sine * lv > widest ? widest / sine : lv);
     };
     // The stretch a pair must share: OVERLAP_RADII of the larger radius, and
-    // OVERLAP_SHARE of the shorter wire, so that wires that only leave one
-    // joint at a small angle (the radials of a hub) do not count.
+    // OVERLAP_SHARE of the shorter wire, so that wires that cross at a small
+    // angle do not count.
     std::vector<double> lengths(wires.size(), 0.0);
     for (const Piece& pc : pieces) lengths[pc.wire] += PointDistance(pc.a, pc.b);
     auto needed = [&](std::size_t i, std::size_t j) {
-        const double reach = std::max(std::fabs(wires[i]->radius), std::fabs(wires[j]->radius));
-        return std::max(OVERLAP_RADII * reach, OVERLAP_SHARE * std::min(lengths[i], lengths[j]));
+        const double larger = std::max(std::fabs(wires[i]->radius), std::fabs(wires[j]->radius));
+        return std::max(OVERLAP_RADII * larger, OVERLAP_SHARE * std::min(lengths[i], lengths[j]));
     };
     auto key = [&](std::size_t i, std::size_t j) { return i * wires.size() + j; };
     // Each near pair of pieces, once, the earlier wire's first.
@@ -803,7 +814,7 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
         for (const auto& [p, q] : near) {
             const Piece& x = pieces[p];
             const Piece& y = pieces[q];
-            f(x, y, std::max(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius)));
+            f(x, y, OverlapReach(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius)));
         }
     };
     std::unordered_map<std::size_t, std::pair<double, double>> bounds;
@@ -823,18 +834,61 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
         if (PartWithin(y.a, y.b, x.a, x.b, reach + x.bow, t0, t1))
             parts[{x.wire, y.wire, 1, y.k}].emplace_back(t0, t1);
     });
-    std::map<std::pair<std::size_t, std::size_t>, std::pair<double, double>> shared;
-    for (auto& [key, list] : parts) {
+    // Each wire's stretch within reach of the other, as intervals of metres
+    // from its start along its chords, by pair and side.
+    std::vector<double> along(pieces.size(), 0.0);
+    for (std::size_t p = 1; p < pieces.size(); ++p)
+        if (pieces[p].wire == pieces[p - 1].wire)
+            along[p] = along[p - 1] + PointDistance(pieces[p - 1].a, pieces[p - 1].b);
+    using Intervals = std::vector<std::pair<double, double>>;
+    std::map<std::pair<std::size_t, std::size_t>, std::array<Intervals, 2>> shared;
+    for (const auto& [key, list] : parts) {
         const auto [i, j, side, k] = key;
-        const Piece& piece = pieces[firstPiece[side == 0 ? i : j] + k];
-        const double length = Covered(list, PointDistance(piece.a, piece.b));
-        auto& lengths = shared[{i, j}];
-        (side == 0 ? lengths.first : lengths.second) += length;
+        const std::size_t p = firstPiece[side == 0 ? i : j] + k;
+        const double length = PointDistance(pieces[p].a, pieces[p].b);
+        Intervals& to = shared[{i, j}][side];
+        for (const auto& [t0, t1] : list) to.emplace_back(along[p] + t0 * length, along[p] + t1 * length);
     }
-    for (const auto& [pair, lengths] : shared) {
-        const double least = needed(pair.first, pair.second);
-        if (lengths.first > least && lengths.second > least)
-            found.push_back({wires[pair.first], wires[pair.second], lengths.first});
+    for (auto& [pair, sides] : shared) {
+        const std::array<std::size_t, 2> w{pair.first, pair.second};
+        for (Intervals& s : sides) s = Joined(std::move(s));
+        // Two wires that leave a joint they share lie within reach of each
+        // other near it, whatever the angle between them (the radials of a
+        // hub, the arms of a V): where they part before the far end of
+        // either, that stretch is the joint's, no overlap. A stretch from the
+        // joint that reaches the far end of one of them (a wire folded back
+        // along the other) is an overlap.
+        std::array<std::vector<bool>, 2> joint{std::vector<bool>(sides[0].size(), false),
+                                               std::vector<bool>(sides[1].size(), false)};
+        const double ri = std::fabs(wires[w[0]]->radius), rj = std::fabs(wires[w[1]]->radius);
+        if (!IsClosed(*wires[w[0]]) && !IsClosed(*wires[w[1]]))
+            for (int ei = 0; ei < 2; ++ei)
+                for (int ej = 0; ej < 2; ++ej) {
+                    if (!Peq(EndPoint(*wires[w[0]], ei), ri, EndPoint(*wires[w[1]], ej), rj)) continue;
+                    const std::array<int, 2> end{ei, ej};
+                    std::array<std::size_t, 2> at{0, 0};
+                    bool part = true;
+                    for (int side = 0; side < 2 && part; ++side) {
+                        const double length = lengths[w[side]], slack = 1e-9 * length;
+                        const std::optional<std::size_t> n =
+                            StretchAt(sides[side], end[side] == 0 ? 0.0 : length, slack);
+                        if (!n) {
+                            part = false;
+                            break;
+                        }
+                        at[side] = *n;
+                        const auto& [from, to] = sides[side][*n];
+                        part = end[side] == 0 ? to < length - slack : from > slack;
+                    }
+                    if (part)
+                        for (int side = 0; side < 2; ++side) joint[side][at[side]] = true;
+                }
+        std::array<double, 2> shared{0.0, 0.0};
+        for (int side = 0; side < 2; ++side)
+            for (std::size_t n = 0; n < sides[side].size(); ++n)
+                if (!joint[side][n]) shared[side] += sides[side][n].second - sides[side][n].first;
+        const double least = needed(w[0], w[1]);
+        if (shared[0] > least && shared[1] > least) found.push_back({wires[w[0]], wires[w[1]], shared[0]});
     }
     return found;
 }

@@ -4,8 +4,8 @@
 // conductor: they carry one current between them, and solved as two their
 // matrix is singular in theory. Such a group is merged into one of its wires,
 // the conductor kept, which takes over the joints, loads, conductivity and
-// coating of the others. Wires that lie on each other along a part of their
-// length only are found as well; they are not merged.
+// coating of the others. Wires whose surfaces overlap along a stretch without
+// being one conductor are found as well; they are not merged.
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -95,19 +95,24 @@ struct UnjoinedCopy {
 std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList& connectlist,
                                                  const std::vector<CoincidentGroup>& groups, bool ground);
 
-// Two wires that lie on each other along a stretch of more than
-// OVERLAP_RADII of the larger radius and more than OVERLAP_SHARE of the
-// shorter wire's length (each within the larger radius of the other along
-// it) without lying on each other along their whole length. The share keeps
-// out wires that leave one joint at a small angle, as the radials of a hub:
-// they lie within a radius of each other only near the joint.
+// Two wires whose surfaces overlap (each wire's axis closer to the other's
+// than the sum of their radii) along a stretch of more than OVERLAP_RADII of
+// the larger radius and more than OVERLAP_SHARE of the shorter wire's length,
+// on each of them; the thin-wire kernel, which takes a wire's current on its
+// axis and matches its field on its surface, does not hold there. Wires that
+// lie on each other along their whole length within the larger radius are
+// merged before this search. The stretch along which two wires leave a joint
+// they share is the joint's, not an overlap, wherever they part before the
+// far end of either (the radials of a hub, the arms of a V, at any angle);
+// a wire folded back along the other from their joint does not part, and
+// overlaps it.
 constexpr double OVERLAP_RADII = 10.0;
 constexpr double OVERLAP_SHARE = 0.1;
 
 struct Overlap {
     const Wire* a;  // the earlier in the list
     const Wire* b;
-    double length;  // of the shared stretch along a, metres
+    double length;  // of the overlap along a, metres
 };
 
 std::vector<Overlap> FindOverlappingWires(const WireList& wirelist);

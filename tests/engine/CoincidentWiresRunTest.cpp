@@ -391,10 +391,41 @@ TEST(WireWrittenTwice, PartialOverlapIsNamedWithBothLinesAndTheRunGoesOn) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(
         r.out.find("CAUTION\n----------------------------\nLines 4 and 5: the wire of tag 5 in GW and the "
-                   "wire of tag 6 in GW lie on each other along "),
+                   "wire of tag 6 in GW: their surfaces overlap along "),
         std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("Remove one of them, or write them as one wire."), std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find("does not hold where surfaces overlap. Remove one of them, move them apart, or write "
+                   "them as one wire."),
+        std::string::npos)
+        << r.out;
+}
+
+TEST(WireWrittenTwice, CopyWhoseSurfaceOverlapsAlongItsWholeLengthIsNamed) {
+    // An arm written again with its axis 1.2 mm from the first, both 1 mm
+    // thick: too far apart to be one conductor, their surfaces overlap all
+    // along. Named with both lines; the run goes on.
+    const Figures r = RunDeck(
+        "GW 1 10 0 0 -0.25 0 0 0 0.001\nGW 2 10 0 0 0 0 0 0.25 0.001\n"
+        "GW 3 10 0.0012 0 0 0.0012 0 0.25 0.001\nGE 0\nEX 0 1 10 0 1 0\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(
+        r.out.find("CAUTION\n----------------------------\nLines 4 and 5: the wire of tag 2 in GW and the "
+                   "wire of tag 3 in GW: their surfaces overlap along 0.25 m (their axes closer than the "
+                   "sum of the two radii), and the thin-wire kernel"),
+        std::string::npos)
+        << r.out;
+}
+
+TEST(WireWrittenTwice, RadialsLeavingOneHubAtASmallAngleAreNotNamed) {
+    // Two radials of 1 cm and 2 m leaving the feed point 2.4 degrees apart:
+    // their surfaces overlap along the first 0.48 m, as at any joint, and
+    // they part.
+    const Figures r = RunDeck(
+        "GW 1 40 0 0 0 0 0 2 0.01\nGW 2 40 0 0 0 2 0 0 0.01\nGW 3 40 0 0 0 1.998246 0.083751 0 0.01\n"
+        "GE 0\nEX 0 1 1 0 1 0\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("CAUTION"), std::string::npos) << r.out;
 }
 
 TEST(WireWrittenTwice, AnEndOnAParallelWireItOverlapsIsNotNamedAsAJoint) {
@@ -404,7 +435,7 @@ TEST(WireWrittenTwice, AnEndOnAParallelWireItOverlapsIsNotNamedAsAJoint) {
         "GW 1 9 0 0 0 0 0 0.25 0.001\nGW 5 12 0.2 0 -0.24 0.2 0 0.24 0.001\n"
         "GW 6 6 0.2 0 -0.24 0.2 0 0 0.001\nGE 0\nEX 0 1 1 0 1 0\n");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("lie on each other along "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": their surfaces overlap along "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("on the boundary between segments"), std::string::npos) << r.out;
 }
 

@@ -282,4 +282,34 @@ TEST(MiddleJointRun, NamedWithBothLinesAndStatusTwo) {
     EXPECT_TRUE(fs::exists(dir / "ant_Results.csv"));
 }
 
+// Two wires of ten segments crossing at their middle nodes, where an engine
+// that joins every two segment ends that meet has a joint: named once with
+// both card lines, status 2. Written as four wires joined at the centre, the
+// same cross has its joint and nothing to name.
+TEST(MiddleCrossingRun, NamedWithBothLinesAndStatusTwo) {
+    const std::string run = "GE 0\nEX 0 1 3 0 1 0\nFR 0 1 0 0 150 0\nEN\n";
+    zt::TempDir crossed;
+    const zt::RunResult r = RunDeck(crossed,
+                                    "CM cross\nCE\nGW 1 10 -0.5 0 0 0.5 0 0 0.001\n"
+                                    "GW 2 10 0 -0.5 0 0 0.5 0 0.001\n" +
+                                        run);
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(
+        r.out.find("NOT BUILT\n----------------------------\nLine 3: the wire of tag 1 in GW (between its "
+                   "segments 5 and 6 of 10) and the wire of tag 2 in GW of line 4 (between its segments 5 "
+                   "and 6 of 10) cross at (0, 0, 0), a segment boundary of each (within 0.05 of the sum of "
+                   "the two radii), where they are not joined: this engine joins wires at their ends only; "
+                   "split each of them there into two cards, so that their ends meet.\n\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(crossed / "ant_Results.csv"));
+    zt::TempDir split;
+    const zt::RunResult s = RunDeck(split,
+                                    "CM cross\nCE\nGW 1 5 -0.5 0 0 0 0 0 0.001\nGW 3 5 0 0 0 0.5 0 0 0.001\n"
+                                    "GW 2 5 0 -0.5 0 0 0 0 0.001\nGW 4 5 0 0 0 0 0.5 0 0.001\n" +
+                                        run);
+    EXPECT_EQ(s.exitCode, 0) << s.out;
+    EXPECT_EQ(s.out.find("NOT BUILT"), std::string::npos) << s.out;
+}
+
 }  // namespace

@@ -271,9 +271,9 @@ TEST_P(CoincidentWires, AreSolvedAsOneConductorWithACaution) {
     EXPECT_EQ(WireCount(imp.m.wires), c.wiresLeft);
     const std::vector<std::string>& cautions = imp.importer.Cautions();
     if (c.lines.empty()) {
-        // Not merged: at most named as wires that lie on each other in part.
+        // Not merged: at most named as wires whose surfaces overlap.
         for (const std::string& line : cautions)
-            EXPECT_NE(line.find("but not along the whole of it"), std::string::npos) << line;
+            EXPECT_NE(line.find(": their surfaces overlap along "), std::string::npos) << line;
         return;
     }
     ASSERT_EQ(cautions.size(), 1u);
@@ -573,6 +573,123 @@ INSTANTIATE_TEST_SUITE_P(
              Joint(6, "the wire of tag 6 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
              "Line 7: 2 more wire ends, the first on this line, lie on a segment boundary in the middle of "
              "another wire without a joint there: split those wires there likewise."}}),
+    Named<JointCase>);
+
+// ---------------------------------------------------------------------------
+// Wires that cross or touch at a segment boundary of each are not joined there
+// either: one line under NOT BUILT names every wire through the point, with
+// its boundary. A point where an end lies is named by the end alone; a
+// crossing in the middle of a segment of either wire is no joint anywhere.
+
+// "the wire of tag t in GW", its line but for the first, and its boundary.
+struct Through {
+    std::string wire;
+    int line;
+    int k, n;
+};
+
+std::string Crossing(const std::vector<Through>& wires, const std::string& at, bool copies = false) {
+    std::string text = "Line " + std::to_string(wires.front().line) + ": ";
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const Through& w = wires[i];
+        text += i == 0 ? "" : i + 1 < wires.size() ? ", " : " and ";
+        text += w.wire + (i == 0 ? "" : " of line " + std::to_string(w.line)) + " (between its segments " +
+                std::to_string(w.k) + " and " + std::to_string(w.k + 1) + " of " + std::to_string(w.n) + ")";
+    }
+    return text + " cross at " + at + ", a segment boundary of each" +
+           (wires.size() == 2 ? " (within 0.05 of the sum of the two radii)"
+                              : " (each within 0.05 of the sum of two radii of another)") +
+           ", where they are not joined: this engine joins wires at their ends only; split each of them "
+           "there "
+           "into two cards" +
+           (copies ? " (for a copy, the wire it copies)" : "") + ", so that their ends meet.";
+}
+
+const std::string kTag1 = "the wire of tag 1 in GW";
+const std::string kTag2 = "the wire of tag 2 in GW";
+const std::string kTag3 = "the wire of tag 3 in GW";
+
+class MiddleCrossings : public ::testing::TestWithParam<JointCase> {};
+
+TEST_P(MiddleCrossings, AreNamedOnceWithEveryLine) {
+    const JointCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.Refusal(), "");
+    EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
+}
+
+// A grid of three wires along x (lines 1 to 3) and two along y (lines 4 and
+// 5), 0.2 m apart, each of 10 segments of 0.1 m: six crossings, each at a
+// boundary of both wires.
+std::string SixCrossings() {
+    std::string deck;
+    for (int i = 0; i < 3; ++i) {
+        const std::string y = std::to_string(0.2 * (i - 1));
+        deck += "GW " + std::to_string(i + 1) + " 10 -0.5 " + y + " 0 0.5 " + y + " 0 0.001\n";
+    }
+    for (int i = 0; i < 2; ++i) {
+        const std::string x = std::to_string(0.2 * i - 0.1);
+        deck += "GW " + std::to_string(i + 4) + " 10 " + x + " -0.5 0 " + x + " 0.5 0 0.001\n";
+    }
+    return deck;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, MiddleCrossings,
+    ::testing::Values(
+        JointCase{"X",
+                  kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\n",
+                  {Crossing({{kTag1, 1, 5, 10}, {kTag2, 2, 5, 10}}, "(0, 0, 0)")}},
+        // A plus of unequal counts, the wire written later first in the text.
+        JointCase{"PlusOfFourSegments",
+                  "GW 2 4 0 -0.5 0 0 0.5 0 0.001\n" + kTen,
+                  {Crossing({{kTag2, 1, 2, 4}, {kTag1, 2, 5, 10}}, "(0, 0, 0)")}},
+        JointCase{"OffCentre",
+                  kTen + "GW 2 10 -0.2 -0.5 0 -0.2 0.5 0 0.001\n",
+                  {Crossing({{kTag1, 1, 3, 10}, {kTag2, 2, 5, 10}}, "(-0.2, 0, 0)")}},
+        JointCase{"ThreeThroughOnePoint",
+                  kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\nGW 3 6 0 0 -0.5 0 0 0.5 0.001\n",
+                  {Crossing({{kTag1, 1, 5, 10}, {kTag2, 2, 5, 10}, {kTag3, 3, 3, 6}}, "(0, 0, 0)")}},
+        // Passing 0.09 mm apart, within the margin of 0.1 mm; 0.1 mm apart, not.
+        JointCase{"TouchingWithinTheMargin",
+                  kTen + "GW 2 10 0 -0.5 0.00009 0 0.5 0.00009 0.001\n",
+                  {Crossing({{kTag1, 1, 5, 10}, {kTag2, 2, 5, 10}}, "(0, 0, 0)")}},
+        JointCase{"PassingBeyondTheMargin", kTen + "GW 2 10 0 -0.5 0.0001 0 0.5 0.0001 0.001\n", {}},
+        // In the middle of a segment of either wire: no joint anywhere.
+        JointCase{"MidSegmentOfOne", kTen + "GW 2 11 0 -0.5 0 0 0.5 0 0.001\n", {}},
+        JointCase{"MidSegmentOfBoth", "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 -0.5 0 0 0.5 0 0.001\n", {}},
+        // An end on the crossing is named by the end, on each wire, once.
+        JointCase{
+            "EndOnTheCrossing",
+            kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\nGW 3 11 0 0 0 0 0 0.5 0.001\n",
+            {Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag1, 1), Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag2, 2)}},
+        // The same cross written as four wires joined at the centre.
+        JointCase{"SplitThere",
+                  "GW 1 5 -0.5 0 0 0 0 0 0.001\nGW 3 5 0 0 0 0.5 0 0 0.001\nGW 2 5 0 -0.5 0 0 0 0 0.001\n"
+                  "GW 4 5 0 0 0 0 0.5 0 0.001\n",
+                  {}},
+        // An arc through a boundary of a straight wire, at its own middle.
+        JointCase{
+            "ArcAcrossAStraightWire",
+            "GA 1 8 0.25 0 90 0.001\nGW 2 2 0.176777 0 0 0.176777 0 0.353553 0.001\n",
+            {Crossing({{"the wire of tag 1 in GA", 1, 4, 8}, {kTag2, 2, 1, 2}}, "(0.176777, 0, 0.176777)")}},
+        JointCase{"CopyCrossed",
+                  kTen + "GM 0 1 0 0 0 0 1 0\nGW 2 10 0 0.5 0 0 1.5 0 0.001\n",
+                  {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
+                   Crossing({{"the wire copied by GM", 2, 5, 10}, {kTag2, 3, 5, 10}}, "(0, 1, 0)", true)}},
+        // Lying on each other in part, boundaries together: an overlap, no crossing.
+        JointCase{"Overlapping", kTen + "GW 2 10 -0.3 0.00005 0 0.7 0.00005 0 0.001\n", {}},
+        JointCase{
+            "SixCounted",
+            SixCrossings(),
+            {Crossing({{kTag1, 1, 4, 10}, {"the wire of tag 4 in GW", 4, 3, 10}}, "(-0.1, -0.2, 0)"),
+             Crossing({{kTag1, 1, 6, 10}, {"the wire of tag 5 in GW", 5, 3, 10}}, "(0.1, -0.2, 0)"),
+             Crossing({{kTag2, 2, 4, 10}, {"the wire of tag 4 in GW", 4, 5, 10}}, "(-0.1, 0, 0)"),
+             Crossing({{kTag2, 2, 6, 10}, {"the wire of tag 5 in GW", 5, 5, 10}}, "(0.1, 0, 0)"),
+             Crossing({{kTag3, 3, 4, 10}, {"the wire of tag 4 in GW", 4, 7, 10}}, "(-0.1, 0.2, 0)"),
+             "Line 3: 1 more crossing, on this line, at a segment boundary of each wire without a joint "
+             "there: split those wires there likewise."}}),
     Named<JointCase>);
 
 // ---------------------------------------------------------------------------

@@ -199,39 +199,106 @@ TEST(MergeCoincidentWires, UnlikeParallelCircuitsBecomeTheOneCircuitOfTheirAdmit
     EXPECT_NEAR(C, 3e-12, 1e-18);
 }
 
-TEST(FindOverlappingWires, NamesWiresThatLieOnEachOtherInPartOnly) {
-    struct Case {
-        const char* name;
-        Point3Dd a1, a2, b1, b2;
-        bool overlap;
-    };
-    const double r = 0.001;
-    for (const Case& c :
-         {Case{
-              "shorter along longer", {0.2, 0, -0.24}, {0.2, 0, 0.24}, {0.2, 0, -0.24}, {0.2, 0, 0.23}, true},
-          Case{"offset by half a radius", {0, 0, 0}, {0, 0, 1}, {0.0005, 0, 0.3}, {0.0005, 0, 1.5}, true},
-          Case{"apart by two radii", {0, 0, 0}, {0, 0, 1}, {0.002, 0, 0}, {0.002, 0, 0.9}, false},
-          Case{"end to end", {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 2}, false},
-          Case{"crossing", {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, false},
-          Case{"leaving one joint at 3 degrees",
-               {0, 0, 0},
-               {1, 0, 0},
-               {0, 0, 0},
-               {std::cos(0.0524), std::sin(0.0524), 0},
-               false},
-          // Within a radius of each other for 40 mm, more than ten radii
-          // but less than a tenth of either wire.
-          Case{"two radials leaving one hub 1.43 degrees apart",
-               {0, 0, 1},
-               {0.5, 0, 1},
-               {0, 0, 1},
-               {0.499844, 0.0125, 1},
-               false}}) {
-        zt::Model m;
-        m.AddLine(c.a1, c.a2, 11, r);
-        m.AddLine(c.b1, c.b2, 12, r);
-        EXPECT_EQ(FindOverlappingWires(m.wires).size(), c.overlap ? 1u : 0u) << c.name;
-    }
+// Two straight wires of radius 1 mm unless given: whether their surfaces
+// overlap (axes closer than the sum of the radii) along more than ten radii
+// and a tenth of the shorter wire, the stretch along which they leave a joint
+// they share and part left out.
+struct OverlapCase {
+    const char* name;
+    Point3Dd a1, a2, b1, b2;
+    bool overlap;
+    double ra = 0.001, rb = 0.001;
+};
+
+// The end of a wire of the given length leaving the origin at the given angle
+// (degrees) from +x in the xy plane.
+Point3Dd Leaving(double degrees, double length) {
+    const double a = degrees * M_PI / 180.0;
+    return {length * std::cos(a), length * std::sin(a), 0.0};
+}
+
+class FindOverlappingWiresCase : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(FindOverlappingWiresCase, NamesWiresWhoseSurfacesOverlap) {
+    const OverlapCase& c = GetParam();
+    zt::Model m;
+    m.AddLine(c.a1, c.a2, 11, c.ra);
+    m.AddLine(c.b1, c.b2, 12, c.rb);
+    EXPECT_EQ(FindOverlappingWires(m.wires).size(), c.overlap ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, FindOverlappingWiresCase,
+    ::testing::Values(
+        OverlapCase{
+            "ShorterAlongLonger", {0.2, 0, -0.24}, {0.2, 0, 0.24}, {0.2, 0, -0.24}, {0.2, 0, 0.23}, true},
+        OverlapCase{"OffsetByHalfARadius", {0, 0, 0}, {0, 0, 1}, {0.0005, 0, 0.3}, {0.0005, 0, 1.5}, true},
+        // Parallel at 1.2 to 2.5 radii: the surfaces overlap below 2.
+        OverlapCase{"WholeCopyAt1_2Radii", {0, 0, 0}, {0, 0, 0.25}, {0.0012, 0, 0}, {0.0012, 0, 0.25}, true},
+        OverlapCase{"WholeCopyAt1_9Radii", {0, 0, 0}, {0, 0, 0.25}, {0.0019, 0, 0}, {0.0019, 0, 0.25}, true},
+        OverlapCase{"PartAt1_5Radii", {0, 0, 0}, {0, 0, 1}, {0.0015, 0, 0.5}, {0.0015, 0, 1.5}, true},
+        OverlapCase{"PartAt1_5RadiiReversed", {0, 0, 0}, {0, 0, 1}, {0.0015, 0, 1.5}, {0.0015, 0, 0.5}, true},
+        OverlapCase{"TouchingAt2Radii", {0, 0, 0}, {0, 0, 1}, {0.002, 0, 0}, {0.002, 0, 0.9}, false},
+        OverlapCase{"ApartBy2_5Radii", {0, 0, 0}, {0, 0, 1}, {0.0025, 0, 0}, {0.0025, 0, 0.9}, false},
+        // Radii of 3 and 1 mm: the surfaces overlap below 4 mm between axes.
+        OverlapCase{
+            "UnequalRadiiAt3_5mm", {0, 0, 0}, {0, 0, 1}, {0.0035, 0, 0}, {0.0035, 0, 0.9}, true, 0.003},
+        OverlapCase{
+            "UnequalRadiiAt4_5mm", {0, 0, 0}, {0, 0, 1}, {0.0045, 0, 0}, {0.0045, 0, 0.9}, false, 0.003},
+        // Overlapping along 5 mm: less than ten radii.
+        OverlapCase{"ShortStretch", {0, 0, 0}, {0, 0, 1}, {0.0015, 0, 0.995}, {0.0015, 0, 1.2}, false},
+        OverlapCase{"EndToEnd", {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 2}, false},
+        OverlapCase{"Crossing", {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, false},
+        // The arms of a V leave their shared end and part: at 0.5 degrees
+        // their surfaces overlap along the first 0.23 m of the metre.
+        OverlapCase{"VAt0_5Degrees", {0, 0, 0}, Leaving(0, 1), {0, 0, 0}, Leaving(0.5, 1), false},
+        OverlapCase{"VAt3Degrees", {0, 0, 0}, Leaving(0, 1), {0, 0, 0}, Leaving(3, 1), false},
+        OverlapCase{"VAt30Degrees", {0, 0, 0}, Leaving(0, 1), Leaving(30, 1), {0, 0, 0}, false},
+        OverlapCase{"VWrittenFromTheFarEnds", Leaving(0, 1), {0, 0, 0}, Leaving(1, 1), {0, 0, 0}, false},
+        // Radials of 1 cm and 2 m leaving one hub 2.4 degrees apart, whose
+        // surfaces overlap along 0.48 m, a quarter of their length.
+        OverlapCase{
+            "HubRadials2_4Degrees", {0, 0, 0}, Leaving(0, 2), {0, 0, 0}, Leaving(2.4, 2), false, 0.01, 0.01},
+        OverlapCase{"HubRadials1_43Degrees", {0, 0, 1}, {0.5, 0, 1}, {0, 0, 1}, {0.499844, 0.0125, 1}, false},
+        // A V so narrow and thick that the far ends, 3.5 mm apart, lie within
+        // 2 cm of each other: the arms never part.
+        OverlapCase{
+            "VThatNeverParts", {0, 0, 0}, Leaving(0, 2), {0, 0, 0}, Leaving(0.1, 2), true, 0.01, 0.01},
+        // A hairpin folded onto itself: from the shared end the second wire
+        // runs back along the first, to its far end or to the middle.
+        OverlapCase{"HairpinFoldedBack", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0.002, 0.0012, 0}, true},
+        OverlapCase{"HairpinToTheMiddle", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0.4, 0, 0}, true},
+        // Joined at both ends, one of them bowed 1.5 mm away at the other end.
+        OverlapCase{"SameEndOtherPath", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0.0015}, true}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
+
+TEST(FindOverlappingWires, RadialFansAndGridsAreNotOverlaps) {
+    // 150 radials of 1 cm and 2 m round one hub, 2.4 degrees apart.
+    zt::Model fan;
+    for (int i = 0; i < 150; ++i) fan.AddLine({0, 0, 0}, Leaving(2.4 * i, 2.0), 9, 0.01);
+    EXPECT_TRUE(FindOverlappingWires(fan.wires).empty());
+    // 64 radials within 16 degrees, 0.25 degrees apart, of 1 mm and 1 m:
+    // neighbours part 0.46 m out, the outermost two after 7 mm.
+    zt::Model narrow;
+    for (int i = 0; i < 64; ++i) narrow.AddLine({0, 0, 0}, Leaving(0.25 * i, 1.0), 21, 0.001);
+    EXPECT_TRUE(FindOverlappingWires(narrow.wires).empty());
+    // A grid of 1 m squares, 1 cm thick, each edge its own wire.
+    zt::Model grid;
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            grid.AddLine({double(i), double(j), 0}, {double(i), double(j + 1), 0}, 5, 0.01);
+            grid.AddLine({double(j), double(i), 0}, {double(j + 1), double(i), 0}, 5, 0.01);
+        }
+    EXPECT_TRUE(FindOverlappingWires(grid.wires).empty());
+    // The same fan with the outer metre of one radial written again 1.5 cm
+    // beside it, clear of the radials next to it: the surfaces overlap along
+    // that metre and, past the copy's end, as far as its axis stays within
+    // 2 cm of the radial's.
+    fan.AddLine({1.0, 0.015, 0}, {2.0, 0.015, 0}, 5, 0.01);
+    const std::vector<Overlap> found = FindOverlappingWires(fan.wires);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].a, fan.wires.location);
+    EXPECT_NEAR(found[0].length, 1.0 + std::sqrt(0.02 * 0.02 - 0.015 * 0.015), 1e-6);
 }
 
 TEST(FindOverlappingWires, FindsAShortWireOnALongOneAmongManyShortOnes) {
