@@ -137,13 +137,16 @@ WORD NodeAtPlace(const Wire& from, WORD pos, const Wire& to, bool reversed) {
 
 bool SameLoad(const Load& a, const Load& b) { return a.tload == b.tload && a.R == b.R && a.Lx == b.Lx; }
 
-// Two resistances or two inductances in parallel, their reciprocals adding,
-// formed without overflow or underflow: the one of smaller magnitude over one
-// plus its ratio to the other. A value of 0 is no element, as in a parallel
-// circuit; two that cancel (opposite values) leave none.
+// Two resistances or two inductances in parallel, their reciprocals adding:
+// the product over the sum, and where the product leaves the range of normal
+// numbers, the one of smaller magnitude over one plus its ratio to the other,
+// which neither overflows nor underflows. A value of 0 is no element, as in a
+// parallel circuit; two that cancel (opposite values) leave none.
 double InParallel(double a, double b) {
     if (a == 0.0) return b;
     if (b == 0.0) return a;
+    if (a + b == 0.0) return 0.0;
+    if (std::isnormal(a * b)) return a * b / (a + b);
     if (std::fabs(a) > std::fabs(b)) std::swap(a, b);
     const double d = 1.0 + a / b;
     return d == 0.0 ? 0.0 : a / d;
@@ -152,6 +155,15 @@ double InParallel(double a, double b) {
 // Two fixed impedances in parallel, Z1 Z2 / (Z1 + Z2), formed the same way;
 // none where they cancel (an open circuit).
 std::optional<dComplex> InParallel(dComplex a, dComplex b) {
+    const dComplex sum = a + b;
+    if (sum.Re == 0.0 && sum.Im == 0.0) return std::nullopt;
+    const dComplex product = a * b;
+    const double den = sum.Re * sum.Re + sum.Im * sum.Im;
+    if (std::isnormal(den) && cfinite(product)) {
+        const double re = product.Re * sum.Re + product.Im * sum.Im;
+        const double im = product.Im * sum.Re - product.Re * sum.Im;
+        if (std::isfinite(re) && std::isfinite(im)) return dComplex{re / den, im / den};
+    }
     if (cabs(a) > cabs(b)) std::swap(a, b);
     const dComplex d = 1.0 + a / b;
     if (d.Re == 0.0 && d.Im == 0.0) return std::nullopt;
