@@ -357,8 +357,9 @@ void NecImporter::PassCoincidentWires() {
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
         const CoincidentGroup& g = groups[gi];
         std::string about;
-        // Lumped loads: in parallel where every wire carries the same load,
-        // else bypassed by a wire that runs past unloaded.
+        // Lumped loads: in parallel where every wire carries one, left out
+        // where the one load of their combination is out of range, else
+        // bypassed by a wire that runs past unloaded.
         std::vector<std::string> parallel, bypassed, unheld;
         for (const GroupLoad& l : g.loads) {
             const std::string load = CardText("load", LoadLine(l.wire, l.pos), "LD") + " on segment " +
@@ -455,6 +456,9 @@ void NecImporter::PassCoincidentWires() {
                 stoodFor.push_back({g.kept, l.place, LoadLine(l.wire, l.pos)});
     std::vector<const Wire*> dropped;
     for (const CoincidentGroup& g : groups) dropped.insert(dropped.end(), g.dropped.begin(), g.dropped.end());
+    // The dropped wires' loads go with them.
+    for (const Wire* w : dropped)
+        for (const Load* l = w->Load1; l != nullptr; l = l->Next) loadLines_.erase(l);
     const auto unjoined = MergeCoincidentWires(*wirelist_, *connectlist_, groups, GroundPlane());
     for (const StoodFor& s : stoodFor) {
         const Load* load = s.kept->GetLoad(s.place);
