@@ -465,12 +465,51 @@ std::vector<std::string> LongSegmentCaution(const DeckReport& report) {
     return lines;
 }
 
+// Load lines named one by one where loads give power, before the rest are
+// counted.
+constexpr std::size_t kLoadLinesNamed = 5;
+
+// The card lines of the loads, in line order: "Line 5" or "Lines 5 and 7",
+// the first few, and a count of the rest. A load that stands for loads of
+// wires lying on each other has the line of each. Empty when none is known.
+std::string LoadLinesText(const std::vector<const Load*>& loads, const DeckReport& report) {
+    std::vector<long long> lines;
+    for (const Load* load : loads)
+        for (const auto& [known, line] : report.loadLines)
+            if (known == load && line > 0) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    if (lines.empty()) return std::string();
+    std::string text = lines.size() == 1 ? "Line " : "Lines ";
+    const std::size_t named = std::min(lines.size(), kLoadLinesNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == named && lines.size() == named ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    if (lines.size() > named) text += FormatText(" and %zu more", lines.size() - named);
+    return text;
+}
+
+// The caution for loads of a resistance below zero, which give power at
+// every frequency whatever the power check finds; empty without one.
+std::string GivingLoadsCaution(const DeckReport& report) {
+    const std::string lines = LoadLinesText(report.loadsGivingPower, report);
+    if (lines.empty()) return lines;
+    return lines +
+           (lines.rfind("Lines ", 0) == 0 ? ": the loads (LD) have a resistance below zero: they give power"
+                                          : ": the load (LD) has a resistance below zero: it gives power") +
+           " instead of taking it, so the efficiency may exceed 100 % and the gain the directivity, which no "
+           "passive antenna reaches.";
+}
+
 // What the model as read asks the user to look at, though it is solved as
-// it stands: wires that lie on each other, segments too long for the
-// method, a raised wire low over the ground. The run goes on and its status
-// is not changed.
+// it stands: wires that lie on each other, loads that give power, segments
+// too long for the method, a raised wire low over the ground. The run goes
+// on and its status is not changed.
 void ShowCautions(const DeckReport& report) {
     std::vector<std::string> lines = report.cautions;
+    const std::string giving = GivingLoadsCaution(report);
+    if (!giving.empty()) lines.push_back(giving);
     for (const std::string& line : LongSegmentCaution(report)) lines.push_back(line);
     const std::string raised = LowRaisedWire(report);
     if (!raised.empty()) lines.push_back(raised);
@@ -539,32 +578,15 @@ std::string PowerCheckFinding(const FrequencyPowerCheck& f, bool brief) {
 // by one; the rest are counted.
 constexpr std::size_t kFrequenciesNamed = 4;
 
-// Load lines named one by one where loads give power, before the rest are
-// counted.
-constexpr std::size_t kLoadLinesNamed = 5;
-
 // The card lines of the loads that gave power at the failing frequencies
 // (whatever criterion failed: with them the input power may fall to zero
-// or below, or the pattern carry more than the input), in line order: "Line 5" or "Lines 5 and 7", the first
-// few, and a count of the rest. Empty when none is known.
+// or below, or the pattern carry more than the input), as LoadLinesText
+// gives them.
 std::string GivingLoadLines(const std::vector<const FrequencyPowerCheck*>& failed, const DeckReport& report) {
-    std::vector<long long> lines;
-    for (const FrequencyPowerCheck* f : failed) {
-        for (const Load* load : f->givingLoads)
-            for (const auto& [known, line] : report.loadLines)
-                if (known == load && line > 0) lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    if (lines.empty()) return std::string();
-    std::string text = lines.size() == 1 ? "Line " : "Lines ";
-    const std::size_t named = std::min(lines.size(), kLoadLinesNamed);
-    for (std::size_t i = 0; i < named; ++i) {
-        if (i > 0) text += i + 1 == named && lines.size() == named ? " and " : ", ";
-        text += std::to_string(lines[i]);
-    }
-    if (lines.size() > named) text += FormatText(" and %zu more", lines.size() - named);
-    return text;
+    std::vector<const Load*> loads;
+    for (const FrequencyPowerCheck* f : failed)
+        loads.insert(loads.end(), f->givingLoads.begin(), f->givingLoads.end());
+    return LoadLinesText(loads, report);
 }
 
 // The model error of the frequencies whose power does not add up: each

@@ -62,6 +62,7 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->longestSegment = importer.LongestSegment();
         report->wireSegments = importer.WireSegments();
         report->loadLines = importer.LoadLines();
+        report->loadsGivingPower = importer.LoadsGivingPower();
     }
     return importer.HasError();
 }

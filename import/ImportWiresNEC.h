@@ -65,8 +65,12 @@ struct DeckReport {
     // its segments (m): the wires one card made (a GM copy) once, with their
     // longest, in the order of the model.
     std::vector<std::pair<std::string, double>> wireSegments;
-    // The card line of every load of the model (LD), by the load.
+    // The card line of every load of the model (LD), by the load: a load
+    // that stands for the loads of wires lying on each other has the line of
+    // each.
     std::vector<std::pair<const Load*, long long>> loadLines;
+    // The loads of the model of a resistance below zero, which give power.
+    std::vector<const Load*> loadsGivingPower;
 };
 
 // Reads the whole deck behind the open handle iFileHandle (its position is

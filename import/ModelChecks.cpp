@@ -16,6 +16,7 @@
 #include "import/ImportWiresNEC.h"
 #include "import/NecImporter.h"
 #include "model/CoincidentWires.h"
+#include "model/LoadImpedance.h"
 #include "model/SpatialIndex.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
@@ -307,7 +308,7 @@ void NecImporter::PassCoincidentWires() {
     // pair is refused by the lines of the cards that made it, and so is a pair
     // whose joints one conductor cannot keep.
     if (!refusal_.empty()) return;
-    const std::vector<CoincidentGroup> groups = FindCoincidentWires(*wirelist_, *connectlist_, GroundPlane());
+    std::vector<CoincidentGroup> groups = FindCoincidentWires(*wirelist_, *connectlist_, GroundPlane());
     if (groups.empty()) return;
     for (const CoincidentGroup& g : groups) {
         if (g.fed == nullptr) continue;
@@ -331,6 +332,34 @@ void NecImporter::PassCoincidentWires() {
             return;
         }
 
+    // The one load that stands for loads in parallel is checked as a card of
+    // its value would be: where its record cannot hold it at the frequencies
+    // of the run (an open circuit, a value beyond its range), it is left out
+    // as such a card is, and each of its cards is named.
+    const FrequencySpan band = LoadBand();
+    for (CoincidentGroup& g : groups)
+        for (const CombinedLoad& c : g.combined) {
+            if (LoadCircuitHeld(c.circuit, band.lowest, band.highest)) continue;
+            std::vector<GroupLoad*> here;
+            for (GroupLoad& l : g.loads)
+                if (l.place == c.place && l.fate == LoadFate::PARALLEL) here.push_back(&l);
+            for (GroupLoad* l : here) {
+                std::string others;
+                for (const GroupLoad* m : here)
+                    if (m != l)
+                        others += (others.empty() ? "" : ", ") +
+                                  CardText("load", LoadLine(m->wire, m->pos), "LD") + " on " +
+                                  WireOfLine(m->wire);
+                const long long line = LoadLine(l->wire, l->pos);
+                if (line > 0)
+                    AddErrorAt(line,
+                               "Line %d: load value out of range in LD, as the one load of its parallel "
+                               "combination with " +
+                                   others + ", which lies on its wire");
+            }
+            for (GroupLoad* l : here) l->fate = LoadFate::UNHELD;
+        }
+
     // Everything said of a group is worded while its wires still exist.
     struct Named {
         long long first, second;  // the lower card line first
@@ -342,13 +371,17 @@ void NecImporter::PassCoincidentWires() {
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
         const CoincidentGroup& g = groups[gi];
         std::string about;
-        // Lumped loads: in parallel where every wire carries the same load,
-        // else bypassed by a wire that runs past unloaded.
-        std::vector<std::string> parallel, bypassed;
+        // Lumped loads: in parallel where every wire carries one, left out
+        // where the one load of their combination is out of range, else
+        // bypassed by a wire that runs past unloaded.
+        std::vector<std::string> parallel, bypassed, unheld;
         for (const GroupLoad& l : g.loads) {
             const std::string load = CardText("load", LoadLine(l.wire, l.pos), "LD") + " on segment " +
                                      std::to_string(l.pos + 1) + " of " + WireOfLine(l.wire);
-            (l.fate == LoadFate::PARALLEL ? parallel : bypassed).push_back(load);
+            (l.fate == LoadFate::PARALLEL ? parallel
+             : l.fate == LoadFate::UNHELD ? unheld
+                                          : bypassed)
+                .push_back(load);
         }
         auto list = [](const std::vector<std::string>& items) {
             std::string text;
@@ -362,6 +395,9 @@ void NecImporter::PassCoincidentWires() {
         if (!bypassed.empty())
             about +=
                 " Left out: " + list(bypassed) + ", bypassed by a wire of the pair that runs past unloaded.";
+        if (!unheld.empty())
+            about += " Left out: " + list(unheld) +
+                     ", in parallel at one place, whose one load is out of range (named above).";
         // The conductivity and the coating that the conductor takes, and those it does not.
         std::vector<const Wire*> all{g.kept};
         all.insert(all.end(), g.dropped.begin(), g.dropped.end());
@@ -420,9 +456,28 @@ void NecImporter::PassCoincidentWires() {
         return std::make_pair(x.first, x.second) < std::make_pair(y.first, y.second);
     });
 
+    // The lines of the loads of the dropped wires that the kept wire's load
+    // stands for in parallel, by their place on it.
+    struct StoodFor {
+        Wire* kept;
+        WORD place;
+        long long line;
+    };
+    std::vector<StoodFor> stoodFor;
+    for (const CoincidentGroup& g : groups)
+        for (const GroupLoad& l : g.loads)
+            if (l.wire != g.kept && l.fate == LoadFate::PARALLEL)
+                stoodFor.push_back({g.kept, l.place, LoadLine(l.wire, l.pos)});
     std::vector<const Wire*> dropped;
     for (const CoincidentGroup& g : groups) dropped.insert(dropped.end(), g.dropped.begin(), g.dropped.end());
+    // The dropped wires' loads go with them.
+    for (const Wire* w : dropped)
+        for (const Load* l = w->Load1; l != nullptr; l = l->Next) loadLines_.erase(l);
     const auto unjoined = MergeCoincidentWires(*wirelist_, *connectlist_, groups, GroundPlane());
+    for (const StoodFor& s : stoodFor) {
+        const Load* load = s.kept->GetLoad(s.place);
+        if (load != nullptr && s.line > 0) mergedLoadLines_.emplace_back(load, s.line);
+    }
     for (const Wire* w : dropped) {
         wireOrigins_.erase(w);
         --wireCount_;
@@ -833,8 +888,18 @@ std::vector<std::pair<const Load*, long long>> NecImporter::LoadLines() const {
         for (const Load* l = w->Load1; l != nullptr; l = l->Next) {
             const auto found = loadLines_.find(l);
             if (found != loadLines_.end()) lines.emplace_back(l, found->second);
+            for (const auto& [merged, line] : mergedLoadLines_)
+                if (merged == l) lines.emplace_back(l, line);
         }
     return lines;
+}
+
+std::vector<const Load*> NecImporter::LoadsGivingPower() const {
+    std::vector<const Load*> loads;
+    for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next)
+        for (const Load* l = w->Load1; l != nullptr; l = l->Next)
+            if (ResistanceBelowZero(*l)) loads.push_back(l);
+    return loads;
 }
 
 }  // namespace nec

@@ -1,10 +1,8 @@
 #include "import/NecImporter.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <utility>
 
 #include "EMMath64/Geometry.h"
@@ -258,40 +256,31 @@ bool LumpedLoad(const LoadEntry& e, TLoad& kind, double& Lx) {
     return true;
 }
 
-float ToFloat(double x) {
-    if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
-    if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(x);
-}
+float ToFloat(double x) { return SinglePrecision(x); }
 
 namespace {
 
 // Whether the load of an LD card of type 0, 1 or 4 is held by the record it
-// builds at every frequency of the run. Its impedance, formed from the record
-// as the solver forms it (from the single-precision L and C of the RLC kinds),
-// must be a finite number at the lowest and at the highest frequency: an
-// infinity leaves the impedance matrix without a solution. Whatever the
-// signs of L and C, the reactance w L - 1/(w C) of a series circuit and the
-// susceptance w C - 1/(w L) of a parallel one are largest over a band at one
-// of its ends, and vanish inside it only at a resonance, which the formula
-// holds open: the two ends decide. Single precision also drops a value below
-// its range. A capacitance so dropped is an open branch, as in the circuit,
-// and a series inductance so dropped has no reactance to lose; but a parallel
-// inductance below it is a short across the load, which, left out, would cut
-// the wire open.
+// builds at every frequency of the run, by the rule of the load formula.
 bool LoadValuesHeld(const LoadEntry& e, NecImporter::FrequencySpan run) {
     if (!std::isfinite(e.Rvector) || !std::isfinite(e.Lvector) || !std::isfinite(e.Cvector)) return false;
     TLoad kind = INDUCTIVE;
     double Lx = 0.0;
     if (!LumpedLoad(e, kind, Lx)) return true;
-    if (kind == RLC_PARALLEL && e.Lvector != 0.0 && ToFloat(e.Lvector) == 0.0f) return false;
-    if (!(run.lowest > 0.0)) run = {DEFAULT_FREQUENCY_HZ, DEFAULT_FREQUENCY_HZ};
-    for (const double f : {run.lowest, run.highest})
-        if (!StoredLoadFinite(static_cast<BYTE>(kind), f, e.Rvector, Lx)) return false;
-    return true;
+    // The circuit as the record holds it, before L and C are rounded.
+    LoadCircuit c{kind, e.Rvector, e.Lvector, e.Cvector};
+    if (kind == INDUCTIVE || kind == IMPEDANCE) c.C = 0.0;
+    if (kind == CAPACITIVE) c = {kind, e.Rvector, e.Cvector, 0.0};
+    return LoadCircuitHeld(c, run.lowest, run.highest);
 }
 
 }  // namespace
+
+NecImporter::FrequencySpan NecImporter::LoadBand() {
+    const FrequencySpan run = DeckFrequencies();
+    if (!(run.lowest > 0.0)) return {DEFAULT_FREQUENCY_HZ, DEFAULT_FREQUENCY_HZ};
+    return run;
+}
 
 void NecImporter::PassSources() {
     std::size_t count = 0;
@@ -343,7 +332,7 @@ void NecImporter::PassSources() {
 }
 
 void NecImporter::PassLoads() {
-    const FrequencySpan run = DeckFrequencies();
+    const FrequencySpan run = LoadBand();
     std::size_t count = 0;
     ForEachCard(deck_, "LD", iLine_, FlagOk_, [&](FieldReader& r) {
         if (count >= MaxLoads) {

@@ -236,8 +236,12 @@ public:
     // Every wire named as LongestSegmentWire with the length of its
     // segments (m): the wires of one name once, with their longest.
     const std::vector<std::pair<std::string, double>>& WireSegments() const { return wireSegments_; }
-    // The card line of every load of the model as read, by the load.
+    // The card line of every load of the model as read, by the load: a load
+    // that stands for the loads of wires lying on each other has the line of
+    // each.
     std::vector<std::pair<const Load*, long long>> LoadLines() const;
+    // The loads of the model as read that have a resistance below zero.
+    std::vector<const Load*> LoadsGivingPower() const;
     const std::string& ErrorLines() const { return ErrorLines_; }
     // Entries of the error list.
     std::size_t ErrorCount() const { return errorCount_; }
@@ -280,6 +284,9 @@ private:
     // The frequencies of the run as the deck's FR cards give them, read
     // without reporting them.
     FrequencySpan DeckFrequencies();
+    // The band over which a load must be held by its record: the deck's, or
+    // the default frequency without one.
+    FrequencySpan LoadBand();
     void PassIncidentWave();
     void PassGroundPlane();
     void PassGround();
@@ -447,6 +454,9 @@ private:
     std::vector<std::pair<std::string, double>> wireSegments_;
     // The line of the LD card that made each load.
     std::unordered_map<const Load*, long long> loadLines_;
+    // The lines of the loads of wires merged into a wire lying on them, by
+    // the kept wire's load that stands for them.
+    std::vector<std::pair<const Load*, long long>> mergedLoadLines_;
 
     std::vector<SourceEntry> ex_;
     std::vector<LoadEntry> ld_;

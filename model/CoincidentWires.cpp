@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "EMMath64/Geometry.h"
+#include "model/LoadImpedance.h"
 #include "model/SpatialIndex.h"
 
 namespace {
@@ -132,119 +133,215 @@ WORD NodeAtPlace(const Wire& from, WORD pos, const Wire& to, bool reversed) {
 
 bool SameLoad(const Load& a, const Load& b) { return a.tload == b.tload && a.R == b.R && a.Lx == b.Lx; }
 
-// A load as its circuit: the kind, R, and L and C (the reactance in L for an
-// IMPEDANCE, the capacitance in L for a CAPACITIVE one), in double precision.
-struct Circuit {
-    TLoad kind;
+// Two resistances or two inductances in parallel, their reciprocals adding:
+// the product over the sum, and where the product leaves the range of normal
+// numbers, the one of smaller magnitude over one plus its ratio to the other,
+// which neither overflows nor underflows. A value of 0 is no element, as in a
+// parallel circuit; two that cancel (opposite values) leave none.
+double InParallel(double a, double b) {
+    if (a == 0.0) return b;
+    if (b == 0.0) return a;
+    if (a + b == 0.0) return 0.0;
+    if (std::isnormal(a * b)) return a * b / (a + b);
+    if (std::fabs(a) > std::fabs(b)) std::swap(a, b);
+    const double d = 1.0 + a / b;
+    return d == 0.0 ? 0.0 : a / d;
+}
+
+// Two fixed impedances in parallel, Z1 Z2 / (Z1 + Z2), formed the same way;
+// none where they cancel (an open circuit).
+std::optional<dComplex> InParallel(dComplex a, dComplex b) {
+    const dComplex sum = a + b;
+    if (sum.Re == 0.0 && sum.Im == 0.0) return std::nullopt;
+    const dComplex product = a * b;
+    const double den = sum.Re * sum.Re + sum.Im * sum.Im;
+    if (std::isnormal(den) && cfinite(product)) {
+        const double re = product.Re * sum.Re + product.Im * sum.Im;
+        const double im = product.Im * sum.Re - product.Re * sum.Im;
+        if (std::isfinite(re) && std::isfinite(im)) return dComplex{re / den, im / den};
+    }
+    if (cabs(a) > cabs(b)) std::swap(a, b);
+    const dComplex d = 1.0 + a / b;
+    if (d.Re == 0.0 && d.Im == 0.0) return std::nullopt;
+    return a / d;
+}
+
+// A series circuit of two or three elements (R, L, C; 0 for none) and those
+// proportional to it, Z = k Z0 with k real (R and L times k, C over k), in
+// parallel: their elements combine as in a parallel circuit (R and L in
+// parallel, the C added), which for such circuits is exact, Z0 / sum(1/k).
+struct SeriesFamily {
+    LoadCircuit base;
+    bool single;    // L or C of a member held in single precision
+    double weight;  // sum(1/k) over the members, k taken against the base
     double R, L, C;
 };
 
-Circuit CircuitOf(const Load& l) {
-    if (l.tload != RLC_SERIES && l.tload != RLC_PARALLEL && l.tload != RLC_TRAP)
-        return {l.tload, l.R, l.Lx, 0.0};
-    float L = 0.0f, C = 0.0f;
-    unpackFloats(l.Lx, L, C);
-    return {l.tload, l.R, static_cast<double>(L), static_cast<double>(C)};
+// The k of Z = k Z0 where b is k times a within the precision their values
+// are held in; none where b is no such multiple of a.
+std::optional<double> Multiple(const LoadCircuit& a, const LoadCircuit& b, bool single) {
+    if ((a.R != 0.0) != (b.R != 0.0) || (a.L != 0.0) != (b.L != 0.0) || (a.C != 0.0) != (b.C != 0.0))
+        return std::nullopt;
+    std::vector<double> ratios;
+    if (a.R != 0.0) ratios.push_back(b.R / a.R);
+    if (a.L != 0.0) ratios.push_back(b.L / a.L);
+    if (a.C != 0.0) ratios.push_back(a.C / b.C);
+    // Two roundings to single precision, or a few in double precision.
+    const double tolerance = single ? 0x1p-21 : 0x1p-50;
+    for (const double r : ratios)
+        if (!std::isfinite(r) || !(std::fabs(r - ratios.front()) <= tolerance * std::fabs(ratios.front())))
+            return std::nullopt;
+    return ratios.front();
 }
 
-// The one element of a load that is a single resistance, inductance or
-// capacitance at every frequency: 'R', 'L' or 'C' with its value; 0 for any
-// other load. A series circuit leaves out an L or a C given as 0 (then it
-// is of the INDUCTIVE or CAPACITIVE kind), a parallel one any element given
-// as 0.
-std::pair<char, double> SingleElement(const Circuit& c) {
-    switch (c.kind) {
-        case INDUCTIVE:
-            if (c.R != 0.0 && c.L == 0.0) return {'R', c.R};
-            if (c.R == 0.0 && c.L != 0.0) return {'L', c.L};
-            break;
-        case CAPACITIVE:
-            if (c.R == 0.0 && c.L != 0.0) return {'C', c.L};
-            break;
-        case IMPEDANCE:
-            if (c.R != 0.0 && c.L == 0.0) return {'R', c.R};
-            break;
-        case RLC_PARALLEL: {
-            const int given = (c.R != 0.0 ? 1 : 0) + (c.L != 0.0 ? 1 : 0) + (c.C != 0.0 ? 1 : 0);
-            if (given != 1) break;
-            if (c.R != 0.0) return {'R', c.R};
-            if (c.L != 0.0) return {'L', c.L};
-            return {'C', c.C};
+// The loads that stand in parallel at one place, gathered by how each depends
+// on frequency, so that the one record of their combination, where one
+// stands for it, does not depend on their order.
+struct ParallelLoads {
+    bool shorted = false;   // a load that is a short circuit
+    bool unknown = false;   // a kind no record of the deck's loads is
+    bool parallel = false;  // a parallel circuit (LD 1) among them
+    bool series = false;    // a series one (LD 0)
+    // The single elements and parallel circuits: the elements of one parallel
+    // circuit, 0 for none.
+    double R = 0.0, L = 0.0, C = 0.0;
+    // The fixed impedances of a reactance other than 0 (LD 4) in parallel;
+    // none when none is left.
+    std::optional<dComplex> fixed;
+    std::vector<SeriesFamily> families;
+
+    void AddSeries(const LoadCircuit& c, bool single) {
+        for (SeriesFamily& f : families) {
+            const std::optional<double> k = Multiple(f.base, c, single || f.single);
+            if (!k) continue;
+            f.single = f.single || single;
+            f.weight += 1.0 / *k;
+            f.R = InParallel(f.R, c.R);
+            f.L = InParallel(f.L, c.L);
+            f.C += c.C;
+            return;
         }
-        default:
-            break;
+        families.push_back({c, single, 1.0, c.R, c.L, c.C});
     }
-    return {0, 0.0};
-}
 
-// Two values that stand in parallel as resistances or inductances do: the
-// admittances add. A sum of zero has no finite value.
-std::optional<double> InParallel(double a, double b) {
-    if (a + b == 0.0) return std::nullopt;
-    return a * b / (a + b);
-}
-
-// The one load of the same kind that stands exactly, at every frequency, for
-// the loads a and b in parallel; none where no one record does (a series
-// circuit of two elements or more in parallel with another load).
-std::optional<Circuit> ParallelCircuit(const Circuit& a, const Circuit& b) {
-    if (a.kind == IMPEDANCE && b.kind == IMPEDANCE) {
-        // Fixed impedances: Z1 Z2 / (Z1 + Z2).
-        const double sr = a.R + b.R, sx = a.L + b.L, den = sr * sr + sx * sx;
-        if (!(den > 0.0)) return std::nullopt;
-        const double pr = a.R * b.R - a.L * b.L, px = a.R * b.L + a.L * b.R;
-        return Circuit{IMPEDANCE, (pr * sr + px * sx) / den, (px * sr - pr * sx) / den, 0.0};
+    // An open circuit (a capacitor given as 0, a parallel circuit of no
+    // element) takes no part.
+    void Add(const LoadCircuit& c) {
+        switch (c.kind) {
+            case INDUCTIVE:
+                series = true;
+                if (c.R == 0.0 && c.L == 0.0)
+                    shorted = true;
+                else if (c.L == 0.0)
+                    R = InParallel(R, c.R);
+                else if (c.R == 0.0)
+                    L = InParallel(L, c.L);
+                else
+                    AddSeries({INDUCTIVE, c.R, c.L, 0.0}, false);
+                break;
+            case CAPACITIVE:
+                // The capacitance is held in L.
+                series = true;
+                if (c.L == 0.0) break;
+                if (c.R == 0.0)
+                    C += c.L;
+                else
+                    AddSeries({CAPACITIVE, c.R, 0.0, c.L}, false);
+                break;
+            case RLC_SERIES:
+                series = true;
+                if (c.C == 0.0) break;
+                if (c.R == 0.0 && c.L == 0.0)
+                    C += c.C;
+                else
+                    AddSeries(c, true);
+                break;
+            case RLC_PARALLEL:
+                parallel = true;
+                R = InParallel(R, c.R);
+                L = InParallel(L, c.L);
+                C += c.C;
+                break;
+            case IMPEDANCE:
+                if (c.R == 0.0 && c.L == 0.0)
+                    shorted = true;
+                else if (c.L == 0.0)
+                    R = InParallel(R, c.R);
+                else
+                    fixed = fixed ? InParallel(*fixed, dComplex{c.R, c.L}) : dComplex{c.R, c.L};
+                break;
+            default:
+                unknown = true;
+                break;
+        }
     }
-    if (a.kind == RLC_PARALLEL && b.kind == RLC_PARALLEL) {
-        // The admittances of the elements add; an element given as 0 is
-        // left out of its circuit, and so of the sum.
-        auto join = [](double x, double y) -> std::optional<double> {
-            if (x == 0.0) return y;
-            if (y == 0.0) return x;
-            return InParallel(x, y);
-        };
-        const std::optional<double> R = join(a.R, b.R), L = join(a.L, b.L);
-        if (!R || !L) return std::nullopt;
-        return Circuit{RLC_PARALLEL, *R, *L, a.C + b.C};
+
+    // The one record of their combination; an open circuit as an infinite
+    // resistance, which no record holds; none where no one record stands for
+    // them (a series circuit beside any other load but a multiple of it, a
+    // fixed reactance beside an inductance or a capacitance).
+    std::optional<LoadCircuit> Combination() const {
+        if (unknown) return std::nullopt;
+        const TLoad resistorKind = parallel ? RLC_PARALLEL : series ? INDUCTIVE : IMPEDANCE;
+        if (shorted) return LoadCircuit{parallel || series ? INDUCTIVE : IMPEDANCE, 0.0, 0.0, 0.0};
+        const LoadCircuit open{resistorKind, HUGE_VAL, 0.0, 0.0};
+        std::vector<const SeriesFamily*> live;
+        for (const SeriesFamily& f : families)
+            if (f.weight != 0.0) live.push_back(&f);
+        double r = R;
+        std::optional<dComplex> z = fixed;
+        if (z && z->Im == 0.0) {
+            r = InParallel(r, z->Re);
+            z.reset();
+        }
+        const bool elements = r != 0.0 || L != 0.0 || C != 0.0;
+        if (live.size() > 1) return std::nullopt;
+        if (live.size() == 1) {
+            const SeriesFamily& f = *live.front();
+            if (elements || z) return std::nullopt;
+            // Every element of the circuit is left, or the members did not
+            // cancel as one.
+            if ((f.R != 0.0) != (f.base.R != 0.0) || (f.L != 0.0) != (f.base.L != 0.0) ||
+                (f.C != 0.0) != (f.base.C != 0.0))
+                return std::nullopt;
+            if (f.C == 0.0) return LoadCircuit{INDUCTIVE, f.R, f.L, 0.0};
+            if (f.L == 0.0) return LoadCircuit{CAPACITIVE, f.R, f.C, 0.0};
+            return LoadCircuit{RLC_SERIES, f.R, f.L, f.C};
+        }
+        if (z) {
+            if (L != 0.0 || C != 0.0) return std::nullopt;
+            if (r != 0.0) z = InParallel(*z, dComplex{r, 0.0});
+            if (!z) return open;
+            return LoadCircuit{IMPEDANCE, z->Re, z->Im, 0.0};
+        }
+        if (!elements) return open;
+        const int count = (r != 0.0 ? 1 : 0) + (L != 0.0 ? 1 : 0) + (C != 0.0 ? 1 : 0);
+        if (parallel || count > 1) return LoadCircuit{RLC_PARALLEL, r, L, C};
+        if (r != 0.0) return LoadCircuit{resistorKind, r, 0.0, 0.0};
+        if (L != 0.0) return LoadCircuit{INDUCTIVE, 0.0, L, 0.0};
+        return LoadCircuit{CAPACITIVE, 0.0, C, 0.0};
     }
-    const auto [ea, va] = SingleElement(a);
-    const auto [eb, vb] = SingleElement(b);
-    if (ea == 0 || ea != eb) return std::nullopt;
-    if (ea == 'C') return Circuit{CAPACITIVE, 0.0, va + vb, 0.0};
-    const std::optional<double> v = InParallel(va, vb);
-    if (!v) return std::nullopt;
-    return ea == 'R' ? Circuit{INDUCTIVE, *v, 0.0, 0.0} : Circuit{INDUCTIVE, 0.0, *v, 0.0};
-}
+};
 
-Load RecordOf(const Circuit& c, WORD pos) {
-    Load l{c.kind, c.R, c.L, pos, nullptr};
-    if (c.kind == RLC_PARALLEL) l.Lx = packFloats(static_cast<float>(c.L), static_cast<float>(c.C));
-    return l;
-}
-
-// The impedance of the load divided by n: every resistance and inductance
-// over n, every capacitance times n.
-void DivideLoad(Load& l, double n) {
-    l.R /= n;
-    switch (l.tload) {
-        case INDUCTIVE:
-        case IMPEDANCE:
-            l.Lx /= n;
-            break;
+// The circuit of a load over n: every resistance and inductance over n, every
+// capacitance times n (n alike loads in parallel).
+LoadCircuit Divided(LoadCircuit c, double n) {
+    c.R /= n;
+    switch (c.kind) {
         case CAPACITIVE:
-            l.Lx *= n;
+            c.L *= n;
             break;
         case RLC_SERIES:
         case RLC_PARALLEL:
-        case RLC_TRAP: {
-            float L = 0.0f, C = 0.0f;
-            unpackFloats(l.Lx, L, C);
-            l.Lx = packFloats(static_cast<float>(L / n), static_cast<float>(C * n));
+        case RLC_TRAP:
+            c.L /= n;
+            c.C *= n;
             break;
-        }
         default:
+            c.L /= n;
             break;
     }
+    return c;
 }
 
 }  // namespace
@@ -406,22 +503,26 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
                 same = same && SameLoad(*q.load, *p.load);
             }
             LoadFate fate = carriers.size() < list.size() ? LoadFate::BYPASSED : LoadFate::PARALLEL;
-            if (fate == LoadFate::PARALLEL && !same) {
-                // One load per wire, folded pair by pair into the one record
-                // of their parallel combination, where one stands for it.
-                std::optional<Circuit> sum;
+            const bool first = std::none_of(g.combined.begin(), g.combined.end(),
+                                            [&](const CombinedLoad& c) { return c.place == p.place; });
+            if (fate == LoadFate::PARALLEL && same && first) {
+                g.combined.push_back(
+                    {p.place, Divided(CircuitOfRecord(*p.load), static_cast<double>(list.size()))});
+            } else if (fate == LoadFate::PARALLEL && !same) {
+                // One load per wire, all gathered into the one record of
+                // their parallel combination, where one stands for it.
+                std::optional<LoadCircuit> sum;
                 if (here.size() == carriers.size()) {
-                    sum = CircuitOf(*here.front());
-                    for (std::size_t n = 1; sum && n < here.size(); ++n)
-                        sum = ParallelCircuit(*sum, CircuitOf(*here[n]));
+                    ParallelLoads loads;
+                    for (const Load* l : here) loads.Add(CircuitOfRecord(*l));
+                    sum = loads.Combination();
                 }
                 if (!sum)
                     fate = LoadFate::DIFFERENT;
-                else if (std::none_of(g.combined.begin(), g.combined.end(),
-                                      [&](const Load& l) { return l.Pos == p.place; }))
-                    g.combined.push_back(RecordOf(*sum, p.place));
+                else if (first)
+                    g.combined.push_back({p.place, *sum});
             }
-            g.loads.push_back({p.wire, p.load->Pos, fate});
+            g.loads.push_back({p.wire, p.load->Pos, p.place, fate});
         }
         // The kept wire first, so that among equal values it is its own.
         std::vector<const Wire*> order{g.kept};
@@ -588,9 +689,8 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
 
     for (const CoincidentGroup& g : groups) {
         Wire& k = *g.kept;
-        const double members = 1.0 + static_cast<double>(g.dropped.size());
         // Lumped loads: the kept wire's own stand where their fate is
-        // PARALLEL, as the loads of all the wires in parallel.
+        // PARALLEL, as the one load of the combination of all the wires'.
         std::vector<WORD> bypassed;
         for (const GroupLoad& l : g.loads)
             if (l.wire == g.kept && l.fate != LoadFate::PARALLEL) bypassed.push_back(l.pos);
@@ -598,14 +698,11 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
         for (Load* l = k.Load1; l != nullptr; l = l->Next) {
             if (l->tload == PORT) continue;
             const auto sum = std::find_if(g.combined.begin(), g.combined.end(),
-                                          [&](const Load& c) { return c.Pos == l->Pos; });
-            if (sum == g.combined.end()) {
-                DivideLoad(*l, members);
-                continue;
-            }
-            l->tload = sum->tload;
-            l->R = sum->R;
-            l->Lx = sum->Lx;
+                                          [&](const CombinedLoad& c) { return c.place == l->Pos; });
+            if (sum == g.combined.end()) continue;
+            l->tload = sum->circuit.kind;
+            l->R = sum->circuit.R;
+            l->Lx = RecordValue(sum->circuit);
         }
         k.Resistivity = g.conductivityFrom != nullptr ? g.conductivityFrom->Resistivity : 0.0;
         const Wire* c = g.coatingFrom;

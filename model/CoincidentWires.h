@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EMMath64/Point3D.h"
+#include "model/LoadImpedance.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
 
@@ -21,8 +22,7 @@ Point3Dd CurvePoint(const Wire& w, double s);
 enum class LoadFate {
     // Every wire of the group carries a load there, all the same, or loads
     // whose parallel combination one load record stands for exactly at every
-    // frequency (fixed impedances, single elements of one kind, parallel
-    // circuits): the loads stand in parallel in the one current's path, and
+    // frequency: the loads stand in parallel in the one current's path, and
     // the conductor kept carries their parallel combination.
     PARALLEL,
     // Another wire of the group runs past the place unloaded and bypasses
@@ -30,14 +30,28 @@ enum class LoadFate {
     BYPASSED,
     // Every wire carries a load there, but no single load record stands for
     // their parallel combination (a series circuit of two elements or more
-    // beside another load): the group is refused.
-    DIFFERENT
+    // beside another load that is not a multiple of it, a fixed reactance
+    // beside an inductance or a capacitance): the group is refused.
+    DIFFERENT,
+    // The loads stand in parallel, but the one record of their combination
+    // cannot hold it at the frequencies of the run (an open circuit, or a
+    // value beyond the range of its record), as a card of that value could
+    // not: the caller left them out, as it leaves out such a card.
+    UNHELD
 };
 
 struct GroupLoad {
     const Wire* wire;  // the wire of the group that carries it
     WORD pos;          // its node on that wire
+    WORD place;        // the node of the kept wire at its place
     LoadFate fate;
+};
+
+// The one load that stands for the loads of every wire of a group at one
+// place, in parallel.
+struct CombinedLoad {
+    WORD place;  // the node of the kept wire
+    LoadCircuit circuit;
 };
 
 struct CoincidentGroup {
@@ -46,9 +60,12 @@ struct CoincidentGroup {
     std::vector<bool> reversed;  // per dropped wire: runs against the kept one
     // Every lumped load of the group's wires, the kept one's included.
     std::vector<GroupLoad> loads;
-    // Per place on the kept wire where unlike loads stand in parallel, the
-    // one record of their combination (its node in Pos).
-    std::vector<Load> combined;
+    // Per place on the kept wire where loads stand in parallel, the one
+    // load of their combination: n alike loads are their value over n; unlike
+    // ones combine by how each depends on frequency (a single R, L or C, a
+    // parallel circuit, a fixed impedance, a series circuit), formed without
+    // overflow or underflow, whatever their order.
+    std::vector<CombinedLoad> combined;
     // The wire whose conductivity (LD 5) the conductor takes, null for a
     // perfect conductor; and the one whose coating covers it, null for none.
     const Wire* conductivityFrom = nullptr;
@@ -91,7 +108,7 @@ struct UnjoinedCopy {
 //   not clear it).
 // Returns the first dropped wire whose joints could not be kept; the model is
 // then merged as far as it went and must not be run. Groups with a fed wire
-// or with DIFFERENT loads must not be passed.
+// or with DIFFERENT loads must not be passed; UNHELD loads are left out.
 std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList& connectlist,
                                                  const std::vector<CoincidentGroup>& groups, bool ground);
 

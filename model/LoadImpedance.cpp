@@ -1,5 +1,10 @@
 #include "model/LoadImpedance.h"
 
+#include <cfloat>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
 #include "EMMath64/Geometry.h"
 #include "EMMath64/PiConstants.h"
 #include "model/Wire.h"
@@ -74,3 +79,34 @@ bool StoredLoadFinite(const BYTE& Type, const double& freq, const double& R, con
     }
     return cfinite(StoredLoadImpedance(Type, freq, R, Lx));
 }
+
+float SinglePrecision(double x) {
+    if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
+    if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(x);
+}
+
+LoadCircuit CircuitOfRecord(const Load& l) {
+    if (l.tload != RLC_SERIES && l.tload != RLC_PARALLEL && l.tload != RLC_TRAP)
+        return {l.tload, l.R, l.Lx, 0.0};
+    float L = 0.0f;
+    float C = 0.0f;
+    unpackFloats(l.Lx, L, C);
+    return {l.tload, l.R, static_cast<double>(L), static_cast<double>(C)};
+}
+
+double RecordValue(const LoadCircuit& c) {
+    if (c.kind != RLC_SERIES && c.kind != RLC_PARALLEL && c.kind != RLC_TRAP) return c.L;
+    return packFloats(SinglePrecision(c.L), SinglePrecision(c.C));
+}
+
+bool LoadCircuitHeld(const LoadCircuit& c, double lowest, double highest) {
+    if (!std::isfinite(c.R) || !std::isfinite(c.L) || !std::isfinite(c.C)) return false;
+    if (c.kind == RLC_PARALLEL && c.L != 0.0 && SinglePrecision(c.L) == 0.0f) return false;
+    const double Lx = RecordValue(c);
+    for (const double f : {lowest, highest})
+        if (!StoredLoadFinite(static_cast<BYTE>(c.kind), f, c.R, Lx)) return false;
+    return true;
+}
+
+bool ResistanceBelowZero(const Load& l) { return l.tload != PORT && l.R < 0.0; }

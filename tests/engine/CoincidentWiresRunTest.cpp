@@ -246,24 +246,38 @@ void PrintTo(const UnlikeLoads& c, std::ostream* os) { *os << c.name; }
 
 class UnlikeLoadsOnCopies : public ::testing::TestWithParam<UnlikeLoads> {};
 
+// The LD card with its tag (the third field) set to the given one.
+std::string OnTag(const std::string& card, int tag) {
+    std::istringstream fields(card);
+    std::string ld, kind, oldTag;
+    fields >> ld >> kind >> oldTag;
+    std::string tail;
+    std::getline(fields, tail);
+    return ld + " " + kind + " " + std::to_string(tag) + tail + "\n";
+}
+
 TEST_P(UnlikeLoadsOnCopies, GiveTheFiguresOfTheOneWireWithTheirParallelCombination) {
     const UnlikeLoads& c = GetParam();
     const Figures once = RunDeck(kMonopole + kParasitic + c.equivalent + kGround);
     ASSERT_EQ(once.status, 0) << once.out;
-    for (const bool copyFirst : {false, true}) {
-        const std::string wires = copyFirst ? kRaised + kParasitic : kParasitic + kRaised;
-        const Figures twice = RunDeck(kMonopole + wires + c.onOriginal + c.onCopy + kGround);
-        ASSERT_EQ(twice.status, 0) << twice.out;
-        const double scale = std::hypot(once.R, once.X);
-        EXPECT_NEAR(twice.R, once.R, 1e-9 * scale) << copyFirst;
-        EXPECT_NEAR(twice.X, once.X, 1e-9 * scale) << copyFirst;
-        EXPECT_NEAR(twice.efficiency, once.efficiency, 1e-9 * 100.0) << copyFirst;
-        // Both loads named with their lines.
-        EXPECT_NE(twice.out.find("in parallel at one place"), std::string::npos) << twice.out;
-        for (const int line : {6, 7})
-            EXPECT_NE(twice.out.find("load of line " + std::to_string(line)), std::string::npos)
-                << line << twice.out;
-    }
+    // Either wire first, and either load on either copy.
+    for (const bool copyFirst : {false, true})
+        for (const bool swapped : {false, true}) {
+            const std::string wires = copyFirst ? kRaised + kParasitic : kParasitic + kRaised;
+            const std::string loads = swapped ? OnTag(c.onCopy, 2) + OnTag(c.onOriginal, 3)
+                                              : OnTag(c.onOriginal, 2) + OnTag(c.onCopy, 3);
+            const Figures twice = RunDeck(kMonopole + wires + loads + kGround);
+            ASSERT_EQ(twice.status, 0) << twice.out;
+            const double scale = std::hypot(once.R, once.X);
+            EXPECT_NEAR(twice.R, once.R, 1e-9 * scale) << copyFirst << swapped;
+            EXPECT_NEAR(twice.X, once.X, 1e-9 * scale) << copyFirst << swapped;
+            EXPECT_NEAR(twice.efficiency, once.efficiency, 1e-9 * 100.0) << copyFirst << swapped;
+            // Both loads named with their lines.
+            EXPECT_NE(twice.out.find("in parallel at one place"), std::string::npos) << twice.out;
+            for (const int line : {6, 7})
+                EXPECT_NE(twice.out.find("load of line " + std::to_string(line)), std::string::npos)
+                    << line << twice.out;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,7 +298,30 @@ INSTANTIATE_TEST_SUITE_P(
         // An element given as 0 is left out of its parallel circuit.
         UnlikeLoads{"ParallelCircuitsWithElementsLeftOut", "LD 1 2 5 5 300 2.86102294921875e-06 0\n",
                     "LD 1 3 5 5 0 5.7220458984375e-06 9.0949470177292824e-13\n",
-                    "LD 1 2 5 5 300 1.9073486328125e-06 9.0949470177292824e-13\n"}),
+                    "LD 1 2 5 5 300 1.9073486328125e-06 9.0949470177292824e-13\n"},
+        // A single element of any kind is also a parallel circuit of one
+        // element: beside a parallel R and L, an R of LD 0 or of LD 4 (no
+        // reactance) is 1/R = 1/100 + 1/50.
+        UnlikeLoads{"ParallelRLBesideSeriesR", "LD 1 2 5 5 100 1e-6 0\n", "LD 0 3 5 5 50 0 0\n",
+                    "LD 1 2 5 5 33.333333333333336 1e-6 0\n"},
+        UnlikeLoads{"ParallelRLBesideFixedR", "LD 1 2 5 5 100 1e-6 0\n", "LD 4 3 5 5 50 0\n",
+                    "LD 1 2 5 5 33.333333333333336 1e-6 0\n"},
+        UnlikeLoads{"RBesideL", "LD 0 2 5 5 50 0 0\n", "LD 0 3 5 5 0 9.5367431640625e-07 0\n",
+                    "LD 1 2 5 5 50 9.5367431640625e-07 0\n"},
+        UnlikeLoads{"LBesideC", "LD 0 2 5 5 0 9.5367431640625e-07 0\n",
+                    "LD 1 3 5 5 0 0 9.094947017729282e-13\n",
+                    "LD 1 2 5 5 0 9.5367431640625e-07 9.094947017729282e-13\n"},
+        // A fixed impedance beside a resistor is a fixed impedance:
+        // (50 + j30) 100 / (150 + j30).
+        UnlikeLoads{"FixedImpedanceBesideR", "LD 4 2 5 5 50 30\n", "LD 0 3 5 5 100 0 0\n",
+                    "LD 4 2 5 5 35.897435897435898 12.820512820512821\n"},
+        // Series circuits, one three times the other: Z0 / (1 + 1/3).
+        UnlikeLoads{"SeriesCircuitThriceAnother",
+                    "LD 0 2 5 5 10 9.5367431640625e-07 6.8212102632969618e-13\n",
+                    "LD 0 3 5 5 30 2.86102294921875e-06 2.2737367544323206e-13\n",
+                    "LD 0 2 5 5 7.5 7.152557373046875e-07 9.094947017729282e-13\n"},
+        // A short beside a series circuit is a short: the wire unloaded.
+        UnlikeLoads{"ShortBesideSeriesCircuit", "LD 0 2 5 5 0 0 0\n", "LD 0 3 5 5 10 1e-6 1e-12\n", ""}),
     [](const ::testing::TestParamInfo<UnlikeLoads>& info) { return std::string(info.param.name); });
 
 TEST(WireWrittenTwice, UnlikeSeriesCircuitsThatNoOneLoadStandsForAreRefusedNamingBothLoads) {
@@ -294,6 +331,76 @@ TEST(WireWrittenTwice, UnlikeSeriesCircuitsThatNoOneLoadStandsForAreRefusedNamin
     EXPECT_NE(r.out.find("load of line 6"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("load of line 7"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("no one load stands for loads in parallel there"), std::string::npos) << r.out;
+}
+
+// Loads on the two writings of the lower arm (lines 7 and 8) whose parallel
+// combination lies at the edge of what a load record holds: formed without
+// overflow or underflow, and checked as a card of its value is. The figures
+// are those of the arm written once with the circuit the pair stands for:
+// an open (a load of 1e300 ohm) or a short (no load). A combination that no
+// record holds is named at every line it stands for and builds nothing, as
+// such a card does: the arm is left whole.
+struct ExtremePair {
+    const char* name;
+    std::string loads;       // on tags 3 and 4
+    std::string equivalent;  // on tag 3 of the arm written once
+    bool named;              // "load value out of range" at lines 7 and 8, status 2
+};
+
+void PrintTo(const ExtremePair& c, std::ostream* os) { *os << c.name; }
+
+class ExtremeLoadsOnCopies : public ::testing::TestWithParam<ExtremePair> {};
+
+TEST_P(ExtremeLoadsOnCopies, GiveTheCircuitTheyStandForOrAreNamedAtEveryLine) {
+    const ExtremePair& c = GetParam();
+    const std::string copy = "GW 4 9 0 0 -0.05 0 0 -0.25 0.001\n";
+    const Figures once = RunDeck(kArms + c.equivalent + kPlateFeed);
+    const Figures other =
+        RunDeck(kArms + (c.equivalent.empty() ? "LD 0 3 5 5 1e300 0 0\n" : "") + kPlateFeed);
+    ASSERT_EQ(once.status, 0) << once.out;
+    // An open and a short there give far apart figures.
+    const double scale = std::hypot(once.R, once.X);
+    ASSERT_GT(std::hypot(other.R - once.R, other.X - once.X), 0.1 * scale);
+    const Figures twice = RunDeck(kArms + copy + c.loads + kPlateFeed);
+    EXPECT_EQ(twice.status, c.named ? 2 : 0) << twice.out;
+    EXPECT_NEAR(twice.R, once.R, 1e-9 * scale) << twice.out;
+    EXPECT_NEAR(twice.X, once.X, 1e-9 * scale) << twice.out;
+    for (const int line : {7, 8})
+        EXPECT_EQ(twice.out.find("Line " + std::to_string(line) + ": load value out of range in LD") !=
+                      std::string::npos,
+                  c.named)
+            << twice.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, ExtremeLoadsOnCopies,
+    ::testing::Values(
+        // 1e200 || 2e200 ohm in series: an open, whose product overflows.
+        ExtremePair{"SeriesResistorsOfAnOpen", "LD 0 3 5 5 1e200 0 0\nLD 0 4 5 5 2e200 0 0\n",
+                    "LD 0 3 5 5 1e300 0 0\n", false},
+        // 1e-300 || 2e-300 ohm in parallel: a short, whose product underflows.
+        ExtremePair{"ParallelResistorsOfAShort", "LD 1 3 5 5 1e-300 0 0\nLD 1 4 5 5 2e-300 0 0\n", "", false},
+        // Two parallel inductances of 1e-45 H halve below single precision:
+        // a short that the record would leave open.
+        ExtremePair{"ParallelInductancesBelowSinglePrecision", "LD 1 3 5 5 0 1e-45 0\nLD 1 4 5 5 0 1e-45 0\n",
+                    "", true},
+        // Opposite fixed impedances in parallel: an open no record holds.
+        ExtremePair{"OppositeFixedImpedances", "LD 4 3 5 5 50 30\nLD 4 4 5 5 -50 -30\n", "", true}),
+    [](const ::testing::TestParamInfo<ExtremePair>& info) { return std::string(info.param.name); });
+
+TEST(WireWrittenTwice, LoadsThatGivePowerAreNamedByEveryLineTheyStandFor) {
+    // -300 ohm on both writings of the arm: the one load of -150 ohm gives
+    // power, and the power check names both of its lines.
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "m.nec",
+                  "CM copies\nCE\n" + kArms +
+                      "GW 4 9 0 0 -0.05 0 0 -0.25 0.001\nLD 4 3 5 5 -300 0\nLD 4 4 5 5 -300 0\n" +
+                      kPlateFeed + "FR 0 1 0 0 299.8 0\nEN\n");
+    const zt::RunResult r = zt::RunEngine(dir.path());
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("Lines 7 and 8: the loads (LD) have a resistance below zero, which gives power"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(WireWrittenTwice, ConductivityOnEitherCopyGivesTheLossOfTheDeckWithoutTheCopy) {

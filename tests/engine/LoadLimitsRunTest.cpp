@@ -109,4 +109,32 @@ INSTANTIATE_TEST_SUITE_P(Values, LoadLimits,
                              return zt::CaseName(info.param.card);
                          });
 
+// A load of negative resistance gives power at every frequency: efficiency
+// and gain may exceed what a passive antenna reaches. It is named under the
+// caution by its line, of whatever kind, even where the power check passes;
+// the status is unchanged. A load of positive resistance is not named.
+struct GivingCase {
+    const char* card;
+    bool named;
+};
+
+class LoadsGivingPower : public ::testing::TestWithParam<GivingCase> {};
+
+TEST_P(LoadsGivingPower, AreNamedUnderTheCaution) {
+    const GivingCase& c = GetParam();
+    const Loaded got = RunDipole(std::string(c.card) + "\n");
+    EXPECT_EQ(got.run.exitCode, 0) << got.run.out;
+    const std::string named = "Line 6: the load (LD) has a resistance below zero: it gives power";
+    EXPECT_EQ(got.run.out.find(named) != std::string::npos, c.named) << got.run.out;
+    EXPECT_EQ(got.run.out.find("CAUTION") != std::string::npos, c.named) << got.run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, LoadsGivingPower,
+    ::testing::Values(GivingCase{"LD 4 1 5 5 -1e6 0", true}, GivingCase{"LD 0 1 5 5 -1e6 0 0", true},
+                      GivingCase{"LD 0 1 5 5 -1e6 1e-9 1e-12", true},
+                      GivingCase{"LD 1 1 5 5 -1e6 1e-6 0", true}, GivingCase{"LD 4 1 5 5 1e6 0", false},
+                      GivingCase{"LD 1 1 5 5 1e6 1e-6 0", false}),
+    [](const ::testing::TestParamInfo<GivingCase>& info) { return zt::CaseName(info.param.card); });
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "EMMath64/Geometry.h"
 #include "model/CoincidentWires.h"
+#include "model/LoadImpedance.h"
 #include "model/SpatialIndex.h"
 #include "support/WireModel.h"
 
@@ -198,6 +199,137 @@ TEST(MergeCoincidentWires, UnlikeParallelCircuitsBecomeTheOneCircuitOfTheirAdmit
     EXPECT_NEAR(L, 2e-6, 1e-12);
     EXPECT_NEAR(C, 3e-12, 1e-18);
 }
+
+// Loads at one place on every copy of a wire stand in parallel. Where one
+// record stands for them it is exact at every frequency: its impedance is
+// 1 / sum(1 / Z) of theirs, whatever the order of the copies; where none
+// does the copies are refused, and where its record cannot hold it (an open
+// circuit, a value below single precision) it is not held at any frequency.
+enum class Outcome { EXACT, DIFFERENT, UNHELD };
+
+struct LoadSet {
+    const char* name;
+    std::vector<Load> loads;  // one per copy, Pos set by the test
+    Outcome outcome;
+};
+
+Load Rec(TLoad kind, double R, double L, double C = 0.0) {
+    const bool packed = kind == RLC_SERIES || kind == RLC_PARALLEL;
+    return Load{kind, R, packed ? packFloats(static_cast<float>(L), static_cast<float>(C)) : L, 0, nullptr};
+}
+
+class LoadsOnCopies : public ::testing::TestWithParam<LoadSet> {};
+
+TEST_P(LoadsOnCopies, CombineIntoOneExactRecordInEveryOrder) {
+    const LoadSet& c = GetParam();
+    const double frequencies[] = {1e6, 1.4e8, 3e9};
+    std::vector<std::size_t> order(c.loads.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    do {
+        zt::Model m;
+        std::vector<Wire*> wires;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            // Every other copy reversed: node 4 of 9 is its middle either way.
+            Wire* w = i % 2 == 0 ? m.AddLine({0, 0, 0}, {0, 0, 1}, 9, 0.001)
+                                 : m.AddLine({0, 0, 1}, {0, 0, 0}, 9, 0.001);
+            ASSERT_NE(w, nullptr);
+            Load* l = new Load{c.loads[order[i]]};
+            l->Pos = 4;
+            w->PutLoad(l, 4);
+        }
+        const std::vector<CoincidentGroup> groups = FindCoincidentWires(m.wires, m.connects, false);
+        ASSERT_EQ(groups.size(), 1u) << c.name;
+        const LoadFate fate = c.outcome == Outcome::DIFFERENT ? LoadFate::DIFFERENT : LoadFate::PARALLEL;
+        for (const GroupLoad& l : groups[0].loads)
+            EXPECT_EQ(static_cast<int>(l.fate), static_cast<int>(fate)) << c.name;
+        if (c.outcome == Outcome::DIFFERENT) continue;
+        ASSERT_EQ(groups[0].combined.size(), 1u) << c.name;
+        const LoadCircuit& sum = groups[0].combined.front().circuit;
+        if (c.outcome == Outcome::UNHELD) {
+            for (const double f : frequencies) EXPECT_FALSE(LoadCircuitHeld(sum, f, f)) << c.name << " " << f;
+            continue;
+        }
+        EXPECT_FALSE(MergeCoincidentWires(m.wires, m.connects, groups, false).has_value());
+        const Load* kept = m.wires.location->Load1;
+        ASSERT_NE(kept, nullptr) << c.name;
+        for (const double f : frequencies) {
+            EXPECT_TRUE(LoadCircuitHeld(sum, f, f)) << c.name << " " << f;
+            dComplex Y{0.0, 0.0};
+            bool shorted = false;
+            for (const Load& l : c.loads) {
+                const dComplex Z = StoredLoadImpedance(static_cast<BYTE>(l.tload), f, l.R, l.Lx);
+                if (Z.Re == 0.0 && Z.Im == 0.0)
+                    shorted = true;
+                else
+                    Y += 1.0 / Z;
+            }
+            const dComplex want = shorted ? dComplex{0.0, 0.0} : 1.0 / Y;
+            const dComplex got = StoredLoadImpedance(static_cast<BYTE>(kept->tload), f, kept->R, kept->Lx);
+            EXPECT_LE(cabs(got - want), 1e-12 * cabs(want))
+                << c.name << " at " << f << " Hz: " << got.Re << " " << got.Im << " / " << want.Re << " "
+                << want.Im;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Inductances and capacitances exact in single precision, as the RLC kinds
+// hold them.
+constexpr double kL = 0x1p-20, kC = 0x1p-40;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadsOnCopies,
+    ::testing::Values(
+        // A single R, L or C of any kind (LD 0, an LD 1 of one element, an
+        // LD 4 without reactance) beside a parallel circuit or another element.
+        LoadSet{
+            "ParallelRLBesideSeriesR", {Rec(RLC_PARALLEL, 100, kL), Rec(INDUCTIVE, 50, 0)}, Outcome::EXACT},
+        LoadSet{
+            "ParallelRLBesideFixedR", {Rec(RLC_PARALLEL, 100, kL), Rec(IMPEDANCE, 50, 0)}, Outcome::EXACT},
+        LoadSet{"RBesideL", {Rec(INDUCTIVE, 50, 0), Rec(INDUCTIVE, 0, kL)}, Outcome::EXACT},
+        LoadSet{"RBesideC", {Rec(INDUCTIVE, 50, 0), Rec(CAPACITIVE, 0, kC)}, Outcome::EXACT},
+        LoadSet{"LBesideParallelC", {Rec(INDUCTIVE, 0, kL), Rec(RLC_PARALLEL, 0, 0, kC)}, Outcome::EXACT},
+        LoadSet{"FixedImpedanceBesideR", {Rec(IMPEDANCE, 50, 30), Rec(INDUCTIVE, 100, 0)}, Outcome::EXACT},
+        // Series circuits that are multiples of one another: Z0 / sum(1/k).
+        LoadSet{"SeriesRLCThriceAnother",
+                {Rec(RLC_SERIES, 10, kL, 3 * kC / 4), Rec(RLC_SERIES, 30, 3 * kL, kC / 4)},
+                Outcome::EXACT},
+        LoadSet{
+            "SeriesRLThriceAnother", {Rec(INDUCTIVE, 10, kL), Rec(INDUCTIVE, 30, 3 * kL)}, Outcome::EXACT},
+        LoadSet{
+            "SeriesRLCTwiceAndHalf",
+            {Rec(RLC_SERIES, 10, kL, kC), Rec(RLC_SERIES, 10, kL, kC), Rec(RLC_SERIES, 5, kL / 2, 2 * kC)},
+            Outcome::EXACT},
+        // A short beside anything is a short.
+        LoadSet{"ShortBesideSeriesRLC", {Rec(INDUCTIVE, 0, 0), Rec(RLC_SERIES, 10, kL, kC)}, Outcome::EXACT},
+        // Resistances that cancel leave a lossless circuit.
+        LoadSet{"OppositeResistances",
+                {Rec(RLC_PARALLEL, 50, kL), Rec(RLC_PARALLEL, -50, 0, kC)},
+                Outcome::EXACT},
+        LoadSet{"ThreeKinds",
+                {Rec(RLC_PARALLEL, 300, 0, kC), Rec(INDUCTIVE, 0, kL), Rec(IMPEDANCE, 150, 0)},
+                Outcome::EXACT},
+        // Extremes formed without overflow or underflow.
+        LoadSet{"HugeResistors", {Rec(INDUCTIVE, 1e200, 0), Rec(INDUCTIVE, 2e200, 0)}, Outcome::EXACT},
+        LoadSet{"TinyParallelResistors",
+                {Rec(RLC_PARALLEL, 1e-300, 0), Rec(RLC_PARALLEL, 2e-300, 0)},
+                Outcome::EXACT},
+        // No one record stands for these.
+        LoadSet{"UnlikeSeriesRLC",
+                {Rec(RLC_SERIES, 10, 1e-6, 1e-12), Rec(RLC_SERIES, 20, 2e-6, 3e-12)},
+                Outcome::DIFFERENT},
+        LoadSet{"SeriesRLBesideR", {Rec(INDUCTIVE, 10, kL), Rec(INDUCTIVE, 50, 0)}, Outcome::DIFFERENT},
+        LoadSet{"FixedReactanceBesideL", {Rec(IMPEDANCE, 50, 30), Rec(INDUCTIVE, 0, kL)}, Outcome::DIFFERENT},
+        // One record stands for them, but cannot hold them: the inductance
+        // halves below single precision, the impedances cancel to an open.
+        LoadSet{"ParallelLBelowSinglePrecision",
+                {Rec(RLC_PARALLEL, 0, 1e-45), Rec(RLC_PARALLEL, 0, 1e-45)},
+                Outcome::UNHELD},
+        LoadSet{
+            "OppositeFixedImpedances", {Rec(IMPEDANCE, 50, 30), Rec(IMPEDANCE, -50, -30)}, Outcome::UNHELD},
+        LoadSet{"OppositeParallelResistors",
+                {Rec(RLC_PARALLEL, 50, 0), Rec(RLC_PARALLEL, -50, 0)},
+                Outcome::UNHELD}),
+    [](const ::testing::TestParamInfo<LoadSet>& info) { return std::string(info.param.name); });
 
 // Two straight wires of radius 1 mm unless given: whether their surfaces
 // overlap (axes closer than the sum of the radii) along more than ten radii
