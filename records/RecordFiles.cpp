@@ -38,6 +38,32 @@ bool ReadAll(int handle, void* data, std::uint64_t count) {
     return FileRead(handle, data, static_cast<std::size_t>(count)) == static_cast<std::int64_t>(count);
 }
 
+// Transfers `rows` rows of `cols` complex values (rowAt(r) the first value of
+// row r) in runs of rows that lie one after another in memory: a matrix held
+// in one block is one call, not one a row, the same bytes in the same order.
+template <typename RowAt, typename Transfer>
+bool TransferRows(std::uint64_t rows, std::uint64_t cols, RowAt rowAt, Transfer transfer) {
+    if (cols == 0) return true;
+    for (std::uint64_t r = 0; r < rows;) {
+        dComplex* const first = rowAt(r);
+        std::uint64_t end = r + 1;
+        while (end < rows && rowAt(end) == rowAt(end - 1) + cols) ++end;
+        if (!transfer(first, kComplexBytes * cols * (end - r))) return false;
+        r = end;
+    }
+    return true;
+}
+
+bool WriteRows(int handle, std::uint64_t rows, std::uint64_t cols, auto rowAt) {
+    return TransferRows(rows, cols, rowAt,
+                        [&](const void* p, std::uint64_t bytes) { return WriteAll(handle, p, bytes); });
+}
+
+bool ReadRows(int handle, std::uint64_t rows, std::uint64_t cols, auto rowAt) {
+    return TransferRows(rows, cols, rowAt,
+                        [&](void* p, std::uint64_t bytes) { return ReadAll(handle, p, bytes); });
+}
+
 // Small fixed part of a record (counts and frequency) assembled in one buffer,
 // so that a record's head is one write.
 class RecordHead {
@@ -190,9 +216,7 @@ bool SaveCmatrix(const int& iFileHandle, const WORD& n, const WORD& m, const dou
     head.Put(m);
     head.Put(freq);
     if (!head.Write(iFileHandle)) return false;
-    for (WORD i = 0; i < n && m > 0; ++i)
-        if (!WriteAll(iFileHandle, V[i], kComplexBytes * m)) return false;
-    return true;
+    return WriteRows(iFileHandle, n, m, [&](std::uint64_t i) { return V[i]; });
 }
 
 bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity,
@@ -204,9 +228,9 @@ bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD n
     const WORD m = WordAt(head + 2);
     if (n > nCapacity || m > mCapacity) return false;
     double freq = 0;
-    if (!ReadAll(iFileHandle, &freq, sizeof freq)) return false;
-    for (WORD i = 0; i < n && m > 0; ++i)
-        if (!ReadAll(iFileHandle, V[i], kComplexBytes * m)) return false;
+    if (!ReadAll(iFileHandle, &freq, sizeof freq) ||
+        !ReadRows(iFileHandle, n, m, [&](std::uint64_t i) { return V[i]; }))
+        return false;
     if (rows) *rows = n;
     if (cols) *cols = m;
     return true;
@@ -222,9 +246,9 @@ bool SaveC3tensors(const int& iFileHandle, const WORD& Ni, const WORD& Nj, const
     if (!head.Write(iFileHandle)) return false;
     // Each block in its own pass: component 1 at every point, then 2, then 3.
     for (dComplex*** V : {V1, V2, V3})
-        for (WORD i = 0; i < Ni; ++i)
-            for (WORD j = 0; j < Nj && Nk > 0; ++j)
-                if (!WriteAll(iFileHandle, V[i][j], kComplexBytes * Nk)) return false;
+        if (!WriteRows(iFileHandle, std::uint64_t{Ni} * Nj, Nk,
+                       [&](std::uint64_t r) { return V[r / Nj][r % Nj]; }))
+            return false;
     return true;
 }
 
@@ -274,9 +298,8 @@ bool SaveNGF(const int& iFileHandle, const WORD& n, const double& freq, dComplex
     head.Put(n);
     head.Put(freq);
     if (!head.Write(iFileHandle)) return false;
-    // Row by row, so that the factors need not lie in one block.
-    for (WORD i = 0; i < n; ++i)
-        if (!WriteAll(iFileHandle, LU[i], kComplexBytes * n)) return false;
+    // Row by row where the rows lie apart: the factors need not lie in one block.
+    if (!WriteRows(iFileHandle, n, n, [&](std::uint64_t i) { return LU[i]; })) return false;
     return n == 0 || WriteAll(iFileHandle, Ind, sizeof(UINT64) * n);
 }
 
@@ -288,7 +311,6 @@ bool ReadNGF(const int& iFileHandle, const WORD& index, dComplex** LU, UINT64* I
     if (n > nCapacity) return false;
     double freq = 0;
     if (!ReadAll(iFileHandle, &freq, sizeof freq)) return false;
-    for (WORD i = 0; i < n; ++i)
-        if (!ReadAll(iFileHandle, LU[i], kComplexBytes * n)) return false;
+    if (!ReadRows(iFileHandle, n, n, [&](std::uint64_t i) { return LU[i]; })) return false;
     return n == 0 || ReadAll(iFileHandle, Ind, sizeof(UINT64) * n);
 }
