@@ -102,14 +102,15 @@ std::mutex indexMutex;
 std::unordered_map<int, RecordIndex> indexes;
 
 // The walk's first record and its first byte: the nearest known start at or
-// before index (or the cursor, when it lies further on).
+// before index (or the cursor, when it lies further on within the file).
 struct WalkStart {
     std::uint64_t opening;
     std::uint32_t record;
     std::uint64_t offset;
 };
 
-WalkStart FindStart(int handle, std::size_t headBytes, WORD index, const RecordCursor* cursor) {
+WalkStart FindStart(int handle, std::size_t headBytes, WORD index, const RecordCursor* cursor,
+                    std::uint64_t fileBytes) {
     WalkStart w{FileOpening(handle), 0, 0};
     if (w.opening != 0) {
         std::lock_guard<std::mutex> lock(indexMutex);
@@ -119,7 +120,8 @@ WalkStart FindStart(int handle, std::size_t headBytes, WORD index, const RecordC
         w.record = static_cast<std::uint32_t>(known);
         w.offset = x.starts[known];
     }
-    if (cursor != nullptr && cursor->next <= index && cursor->next > w.record) {
+    if (cursor != nullptr && cursor->next <= index && cursor->next > w.record &&
+        cursor->offset <= fileBytes) {
         w.record = cursor->next;
         w.offset = cursor->offset;
     }
@@ -149,7 +151,7 @@ bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], Record
     const std::int64_t length = FileLength(handle);
     if (length < 0) return false;
     const auto fileBytes = static_cast<std::uint64_t>(length);
-    const WalkStart from = FindStart(handle, headBytes, index, cursor);
+    const WalkStart from = FindStart(handle, headBytes, index, cursor, fileBytes);
     if (from.offset > fileBytes) return false;
     std::uint64_t offset = from.offset;
     for (std::uint32_t k = from.record;; ++k) {
