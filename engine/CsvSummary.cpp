@@ -428,8 +428,7 @@ std::string FarFieldCells(double Pmax, double Pav, double PhiMax, double ThetaMa
     // as the ground absorbs the rest. Either way no more than the input less
     // the losses radiates, so the efficiency stays at or below 100 % and the
     // gain at or below the directivity.
-    const bool absorbing = lossyLines || c.tground == REALGND || (c.tground == SUBSTRATE && c.SlabType == 0);
-    const double Wrad = RadiatedPower(Win, Wloss, area * Pav, absorbing);
+    const double Wrad = RadiatedPower(Win, Wloss, area * Pav, PowerAbsorbedBeyondLosses(c, lossyLines));
 
     std::string s = Wrad == 0 ? std::string("INF;") : DecibelCell(area * Pmax / Wrad);
     s += Win == 0 ? std::string("INF;NAN;") : DecibelCell(area * Pmax / Win) + Cell(100 * Wrad / Win);

@@ -684,29 +684,25 @@ bool SelectFarFieldGround(bool lossyTLs, bool& absorbing) {
     switch (C.tground) {
         case NONEGND:
             IntegrandFarField::FuncPtr = IntegrandFarField::FarField;
-            absorbing = lossyTLs;
-            return true;
+            break;
         case PECGND:
             IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
-            absorbing = lossyTLs;
-            return true;
+            break;
         case REALGND:
             IntegrandFarField::FuncPtr = IntegrandFarField::REALGNDFarField;
-            absorbing = true;
-            return true;
+            break;
         case SUBSTRATE:
-            if (C.SlabType == 0) {
-                // A grounded substrate of infinite extent: the wires and their
-                // images in the ground plane, plus the charge term of the
-                // dielectric surface (added by FarFieldValue).
-                IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
-                absorbing = true;
-                return true;
-            }
-            return false;
+            if (C.SlabType != 0) return false;
+            // A grounded substrate of infinite extent: the wires and their
+            // images in the ground plane, plus the charge term of the
+            // dielectric surface (added by FarFieldValue).
+            IntegrandFarField::FuncPtr = IntegrandFarField::PECGNDFarField;
+            break;
         default:
             return false;
     }
+    absorbing = PowerAbsorbedBeyondLosses(C, lossyTLs);
+    return true;
 }
 
 // The unknowns of the solve: those of the wires, the junctions and the
@@ -965,6 +961,10 @@ bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConne
         if (agree) break;
     }
     return true;
+}
+
+bool PowerAbsorbedBeyondLosses(const Configuration& c, bool lossyLines) {
+    return lossyLines || c.tground == REALGND || (c.tground == SUBSTRATE && c.SlabType == 0);
 }
 
 double RadiatedPower(const double& Win, const double& Wloss, const double& Wpattern, bool absorbing) {

@@ -11,6 +11,7 @@ class WireList;
 class ConnectList;
 class GNDConnectList;
 class TransLineList;
+struct Configuration;
 struct Load;
 
 // Of the frequencies whose pattern carries more than the input power less the
@@ -229,6 +230,14 @@ unsigned PowerRuleDegree(double ka);
 // bound gives 1): the count with which the
 // CSV summary reads the pattern records back.
 WORD PatternGridCount(const double& start, const double& stop, const double& step);
+
+// Whether something besides the loads and the wire surfaces takes part of the
+// input power, so that the radiated power is the pattern integral rather than
+// the input less the losses: a lossy ground or a grounded substrate of
+// infinite extent absorbs what its reflection does not send back, and lossy
+// lines dissipate power that the losses do not count. The one rule of the
+// power check and of the summary's directivity, gain and efficiency.
+bool PowerAbsorbedBeyondLosses(const Configuration& c, bool lossyLines);
 
 // The radiated power that the power check and the summary's directivity,
 // gain and efficiency use, from the input power, the losses of loads and wire

@@ -24,7 +24,8 @@ namespace {
 struct OpenFile {
     std::string path;
     bool writable = false;
-    int lostErrno = 0;  // cause of the first write that did not go through whole
+    int lostErrno = 0;          // cause of the first write that did not go through whole
+    std::uint64_t opening = 0;  // FileOpening of the handle
 };
 
 // Bookkeeping of the handles of this layer. It is never destroyed, so that
@@ -34,6 +35,7 @@ struct FileTable {
     std::unordered_map<int, OpenFile> open;
     std::unordered_map<std::string, int> lost;  // path -> cause of its lost write
     std::optional<std::uint64_t> freeBytes;     // test seam: simulated free space
+    std::uint64_t openings = 0;                 // handles opened or created so far
 };
 
 FileTable& Table() {
@@ -46,7 +48,7 @@ thread_local int lastErrno = 0;
 void Register(int handle, const std::string& path, bool writable) {
     FileTable& t = Table();
     std::lock_guard<std::mutex> lock(t.mutex);
-    t.open[handle] = OpenFile{path, writable, 0};
+    t.open[handle] = OpenFile{path, writable, 0, ++t.openings};
 }
 
 std::string ErrnoText(int err) { return err != 0 ? std::strerror(err) : "unknown cause"; }
@@ -227,6 +229,13 @@ bool CopyFileW(const std::string& source, const std::string& target, bool failIf
     const bool ok = std::filesystem::copy_file(source, target, opt, ec) && !ec;
     if (!ok) lastErrno = ec ? ec.value() : EEXIST;
     return ok;
+}
+
+std::uint64_t FileOpening(int handle) {
+    FileTable& t = Table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const auto it = t.open.find(handle);
+    return it != t.open.end() ? it->second.opening : 0;
 }
 
 bool FileWriteFailed(int handle) {

@@ -33,6 +33,12 @@ bool DeleteFileW(const std::string& path);
 // Copies source onto target; with failIfExists false an existing target is overwritten.
 bool CopyFileW(const std::string& source, const std::string& target, bool failIfExists);
 
+// A number that names this opening of the handle: different for every open
+// or create of the process, so that what is known of the file behind a
+// handle number can be told from what belonged to an earlier file closed
+// under the same number. 0 for a handle that is not open.
+std::uint64_t FileOpening(int handle);
+
 // True when a write through the open handle did not go through whole.
 bool FileWriteFailed(int handle);
 

@@ -1,8 +1,11 @@
 #include "records/RecordFiles.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FileIO.h"
@@ -35,6 +38,32 @@ bool ReadAll(int handle, void* data, std::uint64_t count) {
     return FileRead(handle, data, static_cast<std::size_t>(count)) == static_cast<std::int64_t>(count);
 }
 
+// Transfers `rows` rows of `cols` complex values (rowAt(r) the first value of
+// row r) in runs of rows that lie one after another in memory: a matrix held
+// in one block is one call, not one a row, the same bytes in the same order.
+template <typename RowAt, typename Transfer>
+bool TransferRows(std::uint64_t rows, std::uint64_t cols, RowAt rowAt, Transfer transfer) {
+    if (cols == 0) return true;
+    for (std::uint64_t r = 0; r < rows;) {
+        dComplex* const first = rowAt(r);
+        std::uint64_t end = r + 1;
+        while (end < rows && rowAt(end) == rowAt(end - 1) + cols) ++end;
+        if (!transfer(first, kComplexBytes * cols * (end - r))) return false;
+        r = end;
+    }
+    return true;
+}
+
+bool WriteRows(int handle, std::uint64_t rows, std::uint64_t cols, auto rowAt) {
+    return TransferRows(rows, cols, rowAt,
+                        [&](const void* p, std::uint64_t bytes) { return WriteAll(handle, p, bytes); });
+}
+
+bool ReadRows(int handle, std::uint64_t rows, std::uint64_t cols, auto rowAt) {
+    return TransferRows(rows, cols, rowAt,
+                        [&](void* p, std::uint64_t bytes) { return ReadAll(handle, p, bytes); });
+}
+
 // Small fixed part of a record (counts and frequency) assembled in one buffer,
 // so that a record's head is one write.
 class RecordHead {
@@ -53,26 +82,79 @@ private:
 // Length of the open file, or -1.
 std::int64_t FileLength(int handle) { return FileSeek(handle, 0, SEEK_FROM_END); }
 
+// Where the records of each open file begin, learnt as they are walked:
+// starts[k] is the first byte of record k, and the last entry the end of the
+// last record walked. A file is read once per frequency in a sweep, and
+// several times over (currents by the far field, the power check and the
+// summary): with the starts kept, record k is found at once instead of by a
+// walk over the k records before it, which made a sweep's cost grow with
+// the square of its frequencies. The records of a file are only ever
+// appended, so what was learnt stays true while the handle is open; a
+// handle number reused for another file, or a walk with other heads, starts
+// afresh.
+struct RecordIndex {
+    std::uint64_t opening = 0;  // FileOpening of the handle the starts belong to
+    std::size_t headBytes = 0;
+    std::vector<std::uint64_t> starts{0};
+};
+
+std::mutex indexMutex;
+std::unordered_map<int, RecordIndex> indexes;
+
+// The walk's first record and its first byte: the nearest known start at or
+// before index (or the cursor, when it lies further on within the file).
+struct WalkStart {
+    std::uint64_t opening;
+    std::uint32_t record;
+    std::uint64_t offset;
+};
+
+WalkStart FindStart(int handle, std::size_t headBytes, WORD index, const RecordCursor* cursor,
+                    std::uint64_t fileBytes) {
+    WalkStart w{FileOpening(handle), 0, 0};
+    if (w.opening != 0) {
+        std::lock_guard<std::mutex> lock(indexMutex);
+        RecordIndex& x = indexes[handle];
+        if (x.opening != w.opening || x.headBytes != headBytes) x = RecordIndex{w.opening, headBytes, {0}};
+        const std::size_t known = std::min<std::size_t>(index, x.starts.size() - 1);
+        w.record = static_cast<std::uint32_t>(known);
+        w.offset = x.starts[known];
+    }
+    if (cursor != nullptr && cursor->next <= index && cursor->next > w.record &&
+        cursor->offset <= fileBytes) {
+        w.record = cursor->next;
+        w.offset = cursor->offset;
+    }
+    return w;
+}
+
+// Records the start of the record after `record`, when it extends what is
+// known of the file.
+void LearnStart(int handle, const WalkStart& from, std::uint32_t record, std::uint64_t next) {
+    if (from.opening == 0) return;
+    std::lock_guard<std::mutex> lock(indexMutex);
+    RecordIndex& x = indexes[handle];
+    if (x.opening == from.opening && x.starts.size() == std::size_t{record} + 1) x.starts.push_back(next);
+}
+
 // Walks a file of variable-length records. headBytes is the size of a
 // record's leading counts; recordBytes gives a record's whole length from
 // those counts. Every step is checked against the file's length, so a
 // truncated or foreign file can neither send the walk astray nor past the end.
-// The walk starts at the cursor when there is one and the wanted record is
-// not before it. On success the file stands just after the wanted record's
-// counts, and the cursor, if any, just after the record.
+// The walk starts at the nearest start of the file's index, or at the cursor
+// when there is one further on that is not past the wanted record. On success
+// the file stands just after the wanted record's counts, and the cursor, if
+// any, just after the record.
 template <std::size_t headBytes, typename RecordLength>
 bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], RecordLength recordBytes,
                 RecordCursor* cursor = nullptr) {
     const std::int64_t length = FileLength(handle);
     if (length < 0) return false;
     const auto fileBytes = static_cast<std::uint64_t>(length);
-    std::uint64_t offset = 0;
-    std::uint32_t k = 0;
-    if (cursor != nullptr && cursor->next <= index && cursor->offset <= fileBytes) {
-        offset = cursor->offset;
-        k = cursor->next;
-    }
-    for (;; ++k) {
+    const WalkStart from = FindStart(handle, headBytes, index, cursor, fileBytes);
+    if (from.offset > fileBytes) return false;
+    std::uint64_t offset = from.offset;
+    for (std::uint32_t k = from.record;; ++k) {
         if (offset + headBytes > fileBytes) return false;
         if (FileSeek(handle, static_cast<std::int64_t>(offset), SEEK_FROM_START) !=
             static_cast<std::int64_t>(offset))
@@ -80,6 +162,7 @@ bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], Record
         if (!ReadAll(handle, head, headBytes)) return false;
         const std::uint64_t bytes = recordBytes(head);
         if (bytes > fileBytes - offset) return false;
+        LearnStart(handle, from, k, offset + bytes);
         if (k == index) {
             if (cursor != nullptr) {
                 cursor->next = std::uint32_t{index} + 1;
@@ -135,9 +218,7 @@ bool SaveCmatrix(const int& iFileHandle, const WORD& n, const WORD& m, const dou
     head.Put(m);
     head.Put(freq);
     if (!head.Write(iFileHandle)) return false;
-    for (WORD i = 0; i < n && m > 0; ++i)
-        if (!WriteAll(iFileHandle, V[i], kComplexBytes * m)) return false;
-    return true;
+    return WriteRows(iFileHandle, n, m, [&](std::uint64_t i) { return V[i]; });
 }
 
 bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity,
@@ -149,9 +230,9 @@ bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD n
     const WORD m = WordAt(head + 2);
     if (n > nCapacity || m > mCapacity) return false;
     double freq = 0;
-    if (!ReadAll(iFileHandle, &freq, sizeof freq)) return false;
-    for (WORD i = 0; i < n && m > 0; ++i)
-        if (!ReadAll(iFileHandle, V[i], kComplexBytes * m)) return false;
+    if (!ReadAll(iFileHandle, &freq, sizeof freq) ||
+        !ReadRows(iFileHandle, n, m, [&](std::uint64_t i) { return V[i]; }))
+        return false;
     if (rows) *rows = n;
     if (cols) *cols = m;
     return true;
@@ -167,9 +248,9 @@ bool SaveC3tensors(const int& iFileHandle, const WORD& Ni, const WORD& Nj, const
     if (!head.Write(iFileHandle)) return false;
     // Each block in its own pass: component 1 at every point, then 2, then 3.
     for (dComplex*** V : {V1, V2, V3})
-        for (WORD i = 0; i < Ni; ++i)
-            for (WORD j = 0; j < Nj && Nk > 0; ++j)
-                if (!WriteAll(iFileHandle, V[i][j], kComplexBytes * Nk)) return false;
+        if (!WriteRows(iFileHandle, std::uint64_t{Ni} * Nj, Nk,
+                       [&](std::uint64_t r) { return V[r / Nj][r % Nj]; }))
+            return false;
     return true;
 }
 
@@ -219,9 +300,8 @@ bool SaveNGF(const int& iFileHandle, const WORD& n, const double& freq, dComplex
     head.Put(n);
     head.Put(freq);
     if (!head.Write(iFileHandle)) return false;
-    // Row by row, so that the factors need not lie in one block.
-    for (WORD i = 0; i < n; ++i)
-        if (!WriteAll(iFileHandle, LU[i], kComplexBytes * n)) return false;
+    // Row by row where the rows lie apart: the factors need not lie in one block.
+    if (!WriteRows(iFileHandle, n, n, [&](std::uint64_t i) { return LU[i]; })) return false;
     return n == 0 || WriteAll(iFileHandle, Ind, sizeof(UINT64) * n);
 }
 
@@ -233,7 +313,6 @@ bool ReadNGF(const int& iFileHandle, const WORD& index, dComplex** LU, UINT64* I
     if (n > nCapacity) return false;
     double freq = 0;
     if (!ReadAll(iFileHandle, &freq, sizeof freq)) return false;
-    for (WORD i = 0; i < n; ++i)
-        if (!ReadAll(iFileHandle, LU[i], kComplexBytes * n)) return false;
+    if (!ReadRows(iFileHandle, n, n, [&](std::uint64_t i) { return LU[i]; })) return false;
     return n == 0 || ReadAll(iFileHandle, Ind, sizeof(UINT64) * n);
 }

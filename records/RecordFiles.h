@@ -1,6 +1,10 @@
 #pragma once
 // Per-frequency record files: one record appended per frequency, little-endian,
-// no header or padding; a record is found again by walking the records before it.
+// no header or padding; a record is found again by walking the records before
+// it. The starts of the records walked are kept for each open handle (of
+// platform/FileIO), so that a file read through one handle is walked once
+// whatever the order of the reads: reading record k costs the same for every
+// k. Records are only ever appended to a file while a handle to it is open.
 //
 //   CvectorRecord   WORD rows, WORD cols (=1), double freq, rows complex values
 //   CmatrixRecord   WORD n, WORD m, double freq, n*m complex values (first index outer)

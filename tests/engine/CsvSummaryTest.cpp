@@ -124,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "2.14844;1.17934;80;"},
         // Over a lossy ground only the pattern integral counts as radiated (50 W of 100).
         FarFieldCase{"RealGround", REALGND, false, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20, "3.0103;0;50;"},
+        // A grounded substrate of infinite extent absorbs as the lossy ground does.
+        FarFieldCase{"Substrate", SUBSTRATE, false, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20, "3.0103;0;50;"},
         // Lossy lines: the pattern integral as well, whatever Win - Wloss says.
         FarFieldCase{"LossyLines", NONEGND, true, 1, 2 * 50 / kArea1, 50 / kArea1, 100, 20, "3.0103;0;50;"},
         // A pattern above the input less the losses (by the currents' own

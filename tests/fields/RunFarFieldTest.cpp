@@ -591,6 +591,56 @@ INSTANTIATE_TEST_SUITE_P(Grounds, ThreadCount,
                                            ThreadCase{"grounded substrate", SUBSTRATE, REF_COEFF}),
                          [](const auto& info) { return zt::CaseName(info.param.name); });
 
+// Where the power goes besides the loads decides the radiated power: a lossy
+// ground or a grounded substrate of infinite extent absorbs part of it, a
+// perfect ground and free space do not, and lossy lines dissipate power
+// that the losses leave out over any ground. The far-field run's power
+// check and the currents-only check read that from the same rule the CSV
+// summary uses (its own table in tests/engine/CsvSummaryTest.cpp).
+TEST_F(RunFarFieldTest, EveryCheckSeesTheSameAbsorber) {
+    struct Case {
+        const char* name;
+        TGround ground;
+        bool lossyLines, absorbs;
+    };
+    const Case cases[] = {
+        {"free space", NONEGND, false, false},  {"perfect ground", PECGND, false, false},
+        {"lossy ground", REALGND, false, true}, {"grounded substrate", SUBSTRATE, false, true},
+        {"lossy lines", NONEGND, true, true},   {"lossy lines over a perfect ground", PECGND, true, true},
+    };
+    for (const Case& c : cases) {
+        Configuration& C = EMSetup::Config;
+        C.tground = c.ground;
+        C.SlabType = 0;
+        C.GDielr = 10.0;
+        C.GConduct = 0.01;
+        C.Dielr = 1.0;
+        ShortDipole d(0.3);
+        d.m.lines.LossyTLs = c.lossyLines;
+        d.DeliverPower(ShortDipole::RadiatedPower(ft::C0, 1.0), 1.0);
+        EXPECT_EQ(PowerAbsorbedBeyondLosses(C, c.lossyLines), c.absorbs) << c.name;
+
+        zt::TempDir dir;
+        const std::vector<std::vector<dComplex>> currents{ShortDipole::Currents(1.0)};
+        int iCur = ft::WriteCurrents(dir / "current.tmp", currents);
+        int iPhi = FileCreate((dir / "Ephi.tmp").string());
+        int iThe = FileCreate((dir / "Etheta.tmp").string());
+        int iPwr = FileCreate((dir / "Poynting.tmp").string());
+        FarFieldChecks far;
+        testing::internal::CaptureStdout();
+        RunFarField(iCur, iPhi, iThe, iPwr, &d.m.wires, &d.m.connects, &d.m.grounds, &d.m.lines, nullptr,
+                    &far);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(far.absorbing, c.absorbs) << c.name << ", far field";
+
+        const int h = FileOpen((dir / "current.tmp").string(), fmOpenRead);
+        const FarFieldChecks alone =
+            CheckCurrentsPower(h, &d.m.wires, &d.m.connects, &d.m.grounds, &d.m.lines);
+        FileClose(h);
+        EXPECT_EQ(alone.absorbing, c.absorbs) << c.name << ", currents alone";
+    }
+}
+
 // The far zone of a finite slab's edges is not computed: the run says so and
 // writes no record rather than a pattern that nothing defines.
 TEST_F(RunFarFieldTest, FiniteSlabFailsClearly) {

@@ -37,6 +37,31 @@ TEST(FileIO, ErrorsAreReported) {
     EXPECT_FALSE(FileClose(-1));
 }
 
+// Every open or create names its opening anew, even under a handle number
+// that an earlier file had: what was learnt of that file must not pass to
+// the new one.
+TEST(FileIO, EachOpeningHasItsOwnNumber) {
+    zt::TempDir dir;
+    const std::string path = (dir / "a.bin").string();
+    const int h = FileCreate(path);
+    ASSERT_GE(h, 0);
+    const std::uint64_t created = FileOpening(h);
+    EXPECT_NE(created, 0u);
+    EXPECT_TRUE(FileClose(h));
+    EXPECT_EQ(FileOpening(h), 0u) << "a closed handle";
+    std::string staged;
+    const int again = FileOpen(path, fmOpenRead);
+    ASSERT_EQ(again, h);
+    const int beside = FileCreateBeside(path, staged);
+    ASSERT_GE(beside, 0);
+    EXPECT_NE(FileOpening(again), created);
+    EXPECT_NE(FileOpening(again), 0u);
+    EXPECT_NE(FileOpening(beside), FileOpening(again));
+    EXPECT_TRUE(FileClose(again));
+    EXPECT_TRUE(FileClose(beside));
+    EXPECT_EQ(FileOpening(-1), 0u);
+}
+
 TEST(FileIO, CopyOverwritesOnlyWhenAsked) {
     zt::TempDir dir;
     zt::WriteFile(dir / "src", "new");

@@ -356,4 +356,171 @@ TEST_F(RecordFile, WritesToAnInvalidHandleReportFailure) {
     EXPECT_FALSE(ReadPoynting(-1, 0, v[0], v[1], v[2], v[3], v[4], v[5]));
 }
 
+// Currents records of `rows[r]` values each, record r holding Value(r, k).
+void WriteCurrents(int handle, const std::vector<WORD>& rows, int firstRecord = 0) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int record = firstRecord + static_cast<int>(r);
+        std::vector<dComplex> U(rows[r]);
+        for (int k = 0; k < rows[r]; ++k) U[k] = Value(record, k);
+        ASSERT_TRUE(SaveCvector(handle, rows[r], 1e6 * (record + 1), U.data(), 0, nullptr));
+    }
+}
+
+// Whether record r of the handle reads back whole, with the values written.
+::testing::AssertionResult ReadsRecord(int handle, int r, WORD rows) {
+    std::vector<dComplex> V(8, dComplex{-1, -1});
+    WORD n = 0;
+    if (!ReadCvector(handle, static_cast<WORD>(r), V.data(), V.size(), &n))
+        return ::testing::AssertionFailure() << "record " << r << " not read";
+    if (n != rows) return ::testing::AssertionFailure() << "record " << r << " has " << n << " rows";
+    for (int k = 0; k < n; ++k)
+        if (!(V[k] == Value(r, k))) return ::testing::AssertionFailure() << "record " << r << " value " << k;
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(RecordFile, RecordsWalkedOnceAreFoundAgainWithoutAWalk) {
+    const std::vector<WORD> rows = {3, 1, 4, 2};
+    WriteCurrents(handle, rows);
+    Reopen();
+    for (int r : {0, 1, 2, 3}) ASSERT_TRUE(ReadsRecord(handle, r, rows[r]));
+    // Spoil the head of record 1 through another handle: a walk from the
+    // start no longer gets past it, but the handle that walked the file
+    // finds every record after it where it found it before.
+    const int spoiler = FileOpen(path, fmOpenReadWrite);
+    ASSERT_GE(spoiler, 0);
+    const std::int64_t second = 12 + 16 * rows[0];
+    ASSERT_EQ(FileSeek(spoiler, second, SEEK_FROM_START), second);
+    const WORD huge = 60000;
+    ASSERT_EQ(FileWrite(spoiler, &huge, sizeof huge), static_cast<std::int64_t>(sizeof huge));
+    FileClose(spoiler);
+    for (int r : {3, 2, 0, 3}) EXPECT_TRUE(ReadsRecord(handle, r, rows[r]));
+    const int fresh = FileOpen(path, fmOpenRead);
+    std::vector<dComplex> V(8);
+    EXPECT_FALSE(ReadCvector(fresh, 2, V.data(), V.size()));
+    EXPECT_FALSE(ReadCvector(fresh, 3, V.data(), V.size()));
+    FileClose(fresh);
+}
+
+TEST_F(RecordFile, AHandleNumberGivenToAnotherFileStartsAfresh) {
+    WriteCurrents(handle, {2, 2, 2});
+    Reopen();
+    ASSERT_TRUE(ReadsRecord(handle, 2, 2));
+    FileClose(handle);
+    // The system gives the lowest free number: the new file gets the same
+    // one, with records of other lengths, and its record 2 lies elsewhere.
+    const std::string other = (dir / "other.bin").string();
+    const int writer = FileCreate(other);
+    ASSERT_GE(writer, 0);
+    const std::vector<WORD> otherRows = {5, 1, 3, 4};
+    WriteCurrents(writer, otherRows);
+    FileClose(writer);
+    handle = FileOpen(other, fmOpenRead);
+    ASSERT_EQ(handle, writer);
+    for (int r : {2, 3, 1}) EXPECT_TRUE(ReadsRecord(handle, r, otherRows[r]));
+    // The same path created anew (the same file, truncated) under the same
+    // number: its records are the new ones.
+    FileClose(handle);
+    handle = FileCreate(other);
+    ASSERT_EQ(handle, writer);
+    const std::vector<WORD> anewRows = {1, 6, 2};
+    WriteCurrents(handle, anewRows);
+    FileClose(handle);
+    handle = FileOpen(other, fmOpenRead);
+    ASSERT_EQ(handle, writer);
+    for (int r : {2, 1}) EXPECT_TRUE(ReadsRecord(handle, r, anewRows[r]));
+}
+
+TEST_F(RecordFile, RecordsAppendedWhileTheFileIsReadAreFound) {
+    const int reader = FileOpen(path, fmOpenRead);
+    ASSERT_GE(reader, 0);
+    std::vector<dComplex> V(8);
+    EXPECT_FALSE(ReadCvector(reader, 0, V.data(), V.size()));
+    WriteCurrents(handle, {2, 5});
+    EXPECT_TRUE(ReadsRecord(reader, 1, 5));
+    EXPECT_FALSE(ReadCvector(reader, 2, V.data(), V.size()));
+    WriteCurrents(handle, {1, 3}, 2);
+    EXPECT_TRUE(ReadsRecord(reader, 3, 3));
+    EXPECT_TRUE(ReadsRecord(reader, 0, 2));
+    FileClose(reader);
+}
+
+// A pattern's rows may lie anywhere in memory: one block in order, the
+// block's rows in reverse, or rows of their own with runs in between. The
+// file holds row 0 first whatever the layout, and reads back into any.
+TEST_F(RecordFile, PatternRowsInAnyLayoutOfMemory) {
+    constexpr WORD n = 5, m = 3;
+    std::vector<dComplex> block(n * m);
+    std::vector<std::vector<dComplex>> own(n, std::vector<dComplex>(m));
+    struct Layout {
+        const char* name;
+        dComplex* rows[n];
+    };
+    const Layout layouts[] = {
+        {"in order", {&block[0], &block[3], &block[6], &block[9], &block[12]}},
+        {"reversed", {&block[12], &block[9], &block[6], &block[3], &block[0]}},
+        {"mixed", {&block[6], &block[9], own[2].data(), &block[0], &block[3]}},
+    };
+    std::string expected;
+    for (const Layout& l : layouts) {
+        FileClose(handle);
+        handle = FileCreate(path);
+        dComplex* rows[n];
+        std::copy(std::begin(l.rows), std::end(l.rows), rows);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < m; ++j) rows[i][j] = Value(0, i * m + j);
+        ASSERT_TRUE(SaveCmatrix(handle, n, m, 1e6, rows)) << l.name;
+        ASSERT_TRUE(SaveCmatrix(handle, n, m, 2e6, rows)) << l.name;
+        const std::string bytes = Bytes();
+        ASSERT_EQ(bytes.size(), 2u * (12u + 16u * n * m)) << l.name;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < m; ++j)
+                ASSERT_EQ(At<double>(bytes, 12 + 16 * (i * m + j)), Value(0, i * m + j).Re) << l.name;
+        if (expected.empty()) expected = bytes;
+        EXPECT_EQ(bytes, expected) << l.name;
+        Reopen();
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < m; ++j) rows[i][j] = dComplex{-1, -1};
+        ASSERT_TRUE(ReadCmatrix(handle, 1, rows, n, m)) << l.name;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < m; ++j) ASSERT_EQ(rows[i][j], Value(0, i * m + j)) << l.name << " " << i << j;
+    }
+}
+
+// Offsets past 4 GiB: a pattern record of 65535 x 4100 directions (4.3 GB,
+// left as a hole in a sparse file) and a record after it, found by a walk
+// over the first and found again from the index.
+TEST_F(RecordFile, RecordsBeyondFourGigabytes) {
+    const WORD n = 65535, m = 4100;
+    const std::uint64_t first = 12 + 16ull * n * m;
+    ASSERT_GT(first, 1ull << 32);
+    const double freq = 1e6;
+    ASSERT_EQ(FileWrite(handle, &n, 2), 2);
+    ASSERT_EQ(FileWrite(handle, &m, 2), 2);
+    ASSERT_EQ(FileWrite(handle, &freq, 8), 8);
+    std::error_code ec;
+    FileClose(handle);
+    handle = -1;
+    std::filesystem::resize_file(path, first, ec);
+    if (ec) GTEST_SKIP() << "no sparse file of " << first << " bytes here: " << ec.message();
+    handle = FileOpen(path, fmOpenReadWrite);
+    ASSERT_EQ(FileSeek(handle, 0, SEEK_FROM_END), static_cast<std::int64_t>(first));
+    dComplex** M = MCD_matrix(2, 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) M[i][j] = Value(1, i * 2 + j);
+    ASSERT_TRUE(SaveCmatrix(handle, 2, 2, 2e6, M));
+    Reopen();
+    for (int pass = 0; pass < 2; ++pass) {
+        dComplex** W = MCD_matrix(2, 2);
+        WORD rows = 0, cols = 0;
+        ASSERT_TRUE(ReadCmatrix(handle, 1, W, 2, 2, &rows, &cols)) << pass;
+        EXPECT_EQ(rows, 2);
+        EXPECT_EQ(W[1][1], Value(1, 3));
+        Mfree(W);
+    }
+    Mfree(M);
+    FileClose(handle);
+    handle = -1;
+    std::filesystem::remove(path);
+}
+
 }  // namespace
