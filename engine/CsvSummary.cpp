@@ -196,7 +196,7 @@ public:
     // Reads the currents of frequency i.
     bool Read(int handle, WORD i) {
         WORD rows = 0;
-        return ReadCvector(handle, i, IV_.data(), n_, &rows, &cursor_) && rows == n_ && ports_ <= n_;
+        return ReadCvector(handle, i, IV_.data(), n_, &rows) && rows == n_ && ports_ <= n_;
     }
     // Whether every current read last is a finite number.
     bool CurrentsFinite() const {
@@ -219,7 +219,6 @@ private:
     std::vector<dComplex> IV_;
     std::vector<dComplex> Zin_;
     // The rows ask for the records in order: each is read once.
-    RecordCursor cursor_;
 };
 
 // Reads the pattern and power records of frequency i and turns them into the
@@ -241,7 +240,7 @@ public:
 
     // Reads the pattern and power records of frequency i into the rows.
     bool Read(int hEphi, int hEtheta, int hPoynting, WORD i) {
-        return ReadPattern(hEphi, i, Ephi_, ephiCursor_) && ReadPattern(hEtheta, i, Etheta_, ethetaCursor_) &&
+        return ReadPattern(hEphi, i, Ephi_) && ReadPattern(hEtheta, i, Etheta_) &&
                ReadPoynting(hPoynting, i, Pmax_, Pav_, PhiMax_, ThetaMax_, Win_, Wloss_);
     }
 
@@ -309,9 +308,9 @@ public:
 
 private:
     // A pattern record must have exactly the grid of the configuration.
-    bool ReadPattern(int handle, WORD i, dComplex** M, RecordCursor& cursor) const {
+    bool ReadPattern(int handle, WORD i, dComplex** M) const {
         WORD n = 0, m = 0;
-        return ReadCmatrix(handle, i, M, Nphi_, Ntheta_, &n, &m, &cursor) && n == Nphi_ && m == Ntheta_;
+        return ReadCmatrix(handle, i, M, Nphi_, Ntheta_, &n, &m) && n == Nphi_ && m == Ntheta_;
     }
 
     static bool Finite(const dComplex& v) { return std::isfinite(v.Re) && std::isfinite(v.Im); }
@@ -323,8 +322,6 @@ private:
     dComplex** Ephi_;
     dComplex** Etheta_;
     // The rows ask for the records in order: each is read once.
-    RecordCursor ephiCursor_;
-    RecordCursor ethetaCursor_;
 };
 
 // The header (without its ";") of the first of the given cells that is not a

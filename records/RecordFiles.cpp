@@ -102,15 +102,14 @@ std::mutex indexMutex;
 std::unordered_map<int, RecordIndex> indexes;
 
 // The walk's first record and its first byte: the nearest known start at or
-// before index (or the cursor, when it lies further on within the file).
+// before index.
 struct WalkStart {
     std::uint64_t opening;
     std::uint32_t record;
     std::uint64_t offset;
 };
 
-WalkStart FindStart(int handle, std::size_t headBytes, WORD index, const RecordCursor* cursor,
-                    std::uint64_t fileBytes) {
+WalkStart FindStart(int handle, std::size_t headBytes, WORD index) {
     WalkStart w{FileOpening(handle), 0, 0};
     if (w.opening != 0) {
         std::lock_guard<std::mutex> lock(indexMutex);
@@ -119,11 +118,6 @@ WalkStart FindStart(int handle, std::size_t headBytes, WORD index, const RecordC
         const std::size_t known = std::min<std::size_t>(index, x.starts.size() - 1);
         w.record = static_cast<std::uint32_t>(known);
         w.offset = x.starts[known];
-    }
-    if (cursor != nullptr && cursor->next <= index && cursor->next > w.record &&
-        cursor->offset <= fileBytes) {
-        w.record = cursor->next;
-        w.offset = cursor->offset;
     }
     return w;
 }
@@ -141,17 +135,14 @@ void LearnStart(int handle, const WalkStart& from, std::uint32_t record, std::ui
 // record's leading counts; recordBytes gives a record's whole length from
 // those counts. Every step is checked against the file's length, so a
 // truncated or foreign file can neither send the walk astray nor past the end.
-// The walk starts at the nearest start of the file's index, or at the cursor
-// when there is one further on that is not past the wanted record. On success
-// the file stands just after the wanted record's counts, and the cursor, if
-// any, just after the record.
+// The walk starts at the nearest start of the file's index. On success the
+// file stands just after the wanted record's counts.
 template <std::size_t headBytes, typename RecordLength>
-bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], RecordLength recordBytes,
-                RecordCursor* cursor = nullptr) {
+bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], RecordLength recordBytes) {
     const std::int64_t length = FileLength(handle);
     if (length < 0) return false;
     const auto fileBytes = static_cast<std::uint64_t>(length);
-    const WalkStart from = FindStart(handle, headBytes, index, cursor, fileBytes);
+    const WalkStart from = FindStart(handle, headBytes, index);
     if (from.offset > fileBytes) return false;
     std::uint64_t offset = from.offset;
     for (std::uint32_t k = from.record;; ++k) {
@@ -163,13 +154,7 @@ bool SeekRecord(int handle, WORD index, unsigned char (&head)[headBytes], Record
         const std::uint64_t bytes = recordBytes(head);
         if (bytes > fileBytes - offset) return false;
         LearnStart(handle, from, k, offset + bytes);
-        if (k == index) {
-            if (cursor != nullptr) {
-                cursor->next = std::uint32_t{index} + 1;
-                cursor->offset = offset + bytes;
-            }
-            return true;
-        }
+        if (k == index) return true;
         offset += bytes;
     }
 }
@@ -197,11 +182,10 @@ bool SaveCvector(const int& iFileHandle, const WORD& n, const double& freq, cons
            (Ng == 0 || WriteAll(iFileHandle, Ig, kComplexBytes * Ng));
 }
 
-bool ReadCvector(const int& iFileHandle, const WORD& index, dComplex* V, std::size_t capacity, WORD* rows,
-                 RecordCursor* cursor) {
+bool ReadCvector(const int& iFileHandle, const WORD& index, dComplex* V, std::size_t capacity, WORD* rows) {
     unsigned char head[4];
     auto bytes = [](const unsigned char* h) { return CvectorBytes(WordAt(h), WordAt(h + 2)); };
-    if (!SeekRecord(iFileHandle, index, head, bytes, cursor)) return false;
+    if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
     const WORD r = WordAt(head);
     const WORD c = WordAt(head + 2);
     if (c != 1 || r > capacity) return false;
@@ -222,10 +206,10 @@ bool SaveCmatrix(const int& iFileHandle, const WORD& n, const WORD& m, const dou
 }
 
 bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity,
-                 WORD* rows, WORD* cols, RecordCursor* cursor) {
+                 WORD* rows, WORD* cols) {
     unsigned char head[4];
     auto bytes = [](const unsigned char* h) { return CmatrixBytes(WordAt(h), WordAt(h + 2)); };
-    if (!SeekRecord(iFileHandle, index, head, bytes, cursor)) return false;
+    if (!SeekRecord(iFileHandle, index, head, bytes)) return false;
     const WORD n = WordAt(head);
     const WORD m = WordAt(head + 2);
     if (n > nCapacity || m > mCapacity) return false;

@@ -22,27 +22,17 @@
 #include "platform/Complex.h"
 #include "platform/Types.h"
 
-// Where the next record of a file read in order begins. A reader given a
-// cursor starts its walk there instead of at the first record whenever the
-// wanted record is not before it, and leaves it after the record it found,
-// so that reading records 0, 1, 2, ... walks the file once. A fresh cursor
-// starts at the first record; one cursor serves one file.
-struct RecordCursor {
-    std::uint32_t next = 0;    // index of the record that begins at offset
-    std::uint64_t offset = 0;  // its first byte
-};
-
 bool SaveCvector(const int& iFileHandle, const WORD& n, const double& freq, const dComplex* U, const WORD& Ng,
                  const dComplex* Ig);
 // Reads record index into V (capacity elements); rows receives the record's count.
 bool ReadCvector(const int& iFileHandle, const WORD& index, dComplex* V, std::size_t capacity,
-                 WORD* rows = nullptr, RecordCursor* cursor = nullptr);
+                 WORD* rows = nullptr);
 
 bool SaveCmatrix(const int& iFileHandle, const WORD& n, const WORD& m, const double& freq, dComplex** V);
 // V must hold at least n x m values as V[i][j]; the record's n and m must not
 // exceed them. n and m receive the record's counts.
 bool ReadCmatrix(const int& iFileHandle, const WORD& index, dComplex** V, WORD nCapacity, WORD mCapacity,
-                 WORD* n = nullptr, WORD* m = nullptr, RecordCursor* cursor = nullptr);
+                 WORD* n = nullptr, WORD* m = nullptr);
 
 bool SaveC3tensors(const int& iFileHandle, const WORD& Ni, const WORD& Nj, const WORD& Nk, const double& freq,
                    dComplex*** V1, dComplex*** V2, dComplex*** V3);

@@ -85,63 +85,6 @@ TEST_F(RecordFile, CurrentsReadByIndexBitExact) {
     }
 }
 
-TEST_F(RecordFile, CursorReadsRecordsInOrderWithoutWalkingFromTheStart) {
-    // Currents records of different lengths, then pattern records.
-    const WORD rows[4] = {3, 1, 4, 2};
-    for (int r = 0; r < 4; ++r) {
-        std::vector<dComplex> U(rows[r]);
-        for (int k = 0; k < rows[r]; ++k) U[k] = Value(r, k);
-        ASSERT_TRUE(SaveCvector(handle, rows[r], 1e6 * (r + 1), U.data(), 0, nullptr));
-    }
-    Reopen();
-    RecordCursor cursor;
-    std::vector<dComplex> V(4);
-    for (int r = 0; r < 2; ++r) {
-        WORD n = 0;
-        ASSERT_TRUE(ReadCvector(handle, r, V.data(), V.size(), &n, &cursor)) << r;
-        EXPECT_EQ(n, rows[r]);
-        EXPECT_EQ(V[0], Value(r, 0));
-    }
-    EXPECT_EQ(cursor.next, 2u);
-    EXPECT_EQ(cursor.offset, 2 * 12u + 16u * (3 + 1));
-    // Spoil the head of the first record: a walk from the start now fails,
-    // a walk from the cursor still finds the later records.
-    FileClose(handle);
-    handle = FileOpen(path, fmOpenReadWrite);
-    ASSERT_GE(handle, 0);
-    const WORD huge = 60000;
-    ASSERT_EQ(FileWrite(handle, &huge, sizeof huge), static_cast<std::int64_t>(sizeof huge));
-    EXPECT_FALSE(ReadCvector(handle, 2, V.data(), V.size()));
-    WORD n = 0;
-    ASSERT_TRUE(ReadCvector(handle, 3, V.data(), V.size(), &n, &cursor));  // skips record 2 from the cursor
-    EXPECT_EQ(n, 2);
-    EXPECT_EQ(V[1], Value(3, 1));
-    // A record before the cursor is walked to from the start again.
-    EXPECT_FALSE(ReadCvector(handle, 1, V.data(), V.size(), &n, &cursor));
-}
-
-TEST_F(RecordFile, CursorOverPatternRecords) {
-    constexpr WORD n = 3, m = 2;
-    for (int r = 0; r < 3; ++r) {
-        dComplex** M = MCD_matrix(n, m);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < m; ++j) M[i][j] = Value(r, i * m + j);
-        ASSERT_TRUE(SaveCmatrix(handle, n, m, 1e6, M));
-        Mfree(M);
-    }
-    Reopen();
-    RecordCursor cursor;
-    dComplex** W = MCD_matrix(n, m);
-    for (int r = 0; r < 3; ++r) {
-        ASSERT_TRUE(ReadCmatrix(handle, r, W, n, m, nullptr, nullptr, &cursor)) << r;
-        EXPECT_EQ(W[2][1], Value(r, 5)) << r;
-    }
-    EXPECT_EQ(cursor.offset, Size());
-    // Past the last record there is nothing to find, from the cursor or not.
-    EXPECT_FALSE(ReadCmatrix(handle, 3, W, n, m, nullptr, nullptr, &cursor));
-    Mfree(W);
-}
-
 TEST_F(RecordFile, CurrentsWithoutPortsAcceptsNullPortArray) {
     std::vector<dComplex> U = {Value(0, 0), Value(0, 1)};
     ASSERT_TRUE(SaveCvector(handle, 2, 7e6, U.data(), 0, nullptr));
