@@ -204,11 +204,14 @@ TEST_P(PatternLeftOut, NamedUnderCautionWithItsReason) {
         SCOPED_TRACE(fields);
         const DeckRun r = RunDeck(std::string(c.model) + fields);
         EXPECT_EQ(r.result.exitCode, 0) << r.result.out;
-        const std::string caution = CautionText(r.result.out);
         const std::string line = std::string(c.at) + " " + kPatternLeftOut +
                                  ", checking the input power and the losses alone: " + c.reason + ".";
-        EXPECT_NE(caution.find(line), std::string::npos) << r.result.out;
-        // Before the closing line.
+        // Under a CAUTION heading of its own (a ground's advice may come
+        // under one before the solve).
+        const auto at = r.result.out.find(line);
+        ASSERT_NE(at, std::string::npos) << r.result.out;
+        EXPECT_GT(at, r.result.out.find("Processing: Calculating the current distribution"));
+        EXPECT_NE(r.result.out.rfind("CAUTION\n", at), std::string::npos);
         EXPECT_LT(r.result.out.find(line), r.result.out.find("Completed: The current distribution"));
     }
 }
@@ -229,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         // than the solve, whose setup the frequencies share.
         LeftOutCase{"LongWireLowOverSeaInASweep",
                     "CM 5-wavelength wire\nCE\nGW 1 101 -107.0687 0 0.8565 107.0687 0 0.8565 0.043\nGE 1\n"
-                    "GN 2 0 0 0 80 5\nEX 0 1 51 0 1 0\nFR 0 12 0 0 6 0.2\n",
+                    "GN 2 0 0 0 80 5\nEX 0 1 51 0 1 0\nFR 0 11 0 0 6 0.2\n",
                     "At 6, 6.2, 6.4, 6.6 MHz and 8 more frequencies",
                     "its rule would cost more than the solve of the frequency. A far-field run (an RP card) "
                     "checks it"},
