@@ -53,7 +53,7 @@ enum class PatternPart {
     Checked,
     GroundNotCovered,   // a ground the far field does not cover (a finite slab)
     TooManyDirections,  // the model, with its height above the ground, spans too many wavelengths
-    OverAllowance,      // the rule would cost more than the frequency's solve (PowerCheckAllowance)
+    OverAllowance,  // the rule would cost more than the frequency's share of the solve (PowerCheckAllowance)
 };
 
 // The power check of one frequency: its figures and its verdict.
