@@ -241,6 +241,8 @@ struct PowerRuleSums {
 // Fitted to the first rules of straight wires of 5 to 30 wavelengths, a
 // helix, a ring of arcs, arrays and a wire grid in free space, over a perfect
 // ground, average soil and sea water: within 30 % of all but the smallest.
+// The far-field value's work is not measured (no deck selects a substrate):
+// it integrates each point's triangles, many phase factors' work.
 unsigned long long PowerRuleWork(const PowerRuleSize& rule, const PowerRuleSums& sums);
 constexpr double POWER_RULE_DIRECTION_WORK = 150.0;
 constexpr double POWER_RULE_REFLECTION_WORK = 60.0;
