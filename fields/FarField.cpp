@@ -21,6 +21,7 @@
 #include "records/Configuration.h"
 #include "records/PatternGrid.h"
 #include "records/RecordFiles.h"
+#include "solver/Calculation.h"
 #include "solver/KernelPhase.h"
 
 namespace {
@@ -265,9 +266,10 @@ struct PointSources {
     double cx = 0.0, cy = 0.0, cz = 0.0;  // the centre, subtracted from the positions, m
     double radius = 0.0;                  // of the sphere, m
     double axisRadius = 0.0;              // largest distance from the sphere's vertical axis, m
-    // Phase factors a direction takes (without the mirrored ones): two for a
-    // straight wire (its step and its first point), one per point otherwise.
-    std::size_t phases = 0;
+    // What a direction sums (PowerRuleSums): its phase factors (without the
+    // mirrored ones: two for a straight wire, its step and its first point,
+    // one per point otherwise) and the points of straight and other wires.
+    std::size_t phases = 0, straightPoints = 0, otherPoints = 0;
 };
 
 PointSources GatherPointSources(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
@@ -298,7 +300,10 @@ PointSources GatherPointSources(WireList* wirelist, ConnectList* connectlist, GN
     P.radius = std::sqrt(r2);
     P.axisRadius = std::sqrt(rho2);
 
-    for (const PointGroup& G : P.groups) P.phases += G.straight ? 2u : G.count;
+    for (const PointGroup& G : P.groups) {
+        P.phases += G.straight ? 2u : G.count;
+        (G.straight ? P.straightPoints : P.otherPoints) += G.count;
+    }
     P.step.assign(3u * P.groups.size(), 0.0);
     P.tangent.assign(3u * P.groups.size(), 0.0);
     P.amplitude.assign(P.pts.size(), dComplex{0.0, 0.0});
@@ -905,9 +910,23 @@ unsigned PowerRuleDegree(double ka) {
     return static_cast<unsigned>(std::ceil(ka + excess * std::cbrt(ka))) + 1u;
 }
 
-unsigned long long PowerRuleWork(const PowerRuleSize& rule, std::size_t phases, bool refined) {
-    constexpr unsigned long long kDirectionWork = 33;
-    return rule.Directions() * (kDirectionWork + phases) * (refined ? 3u : 1u);
+unsigned long long PowerRuleWork(const PowerRuleSize& rule, const PowerRuleSums& sums) {
+    // Over a ground every ring; in free space the rings with cos(theta) >= 0,
+    // each with its mirror below the horizon (ProductRule).
+    const double rings = sums.overGround ? rule.polar : rule.polar - rule.polar / 2u;
+    const double points = static_cast<double>(sums.straightPoints + sums.otherPoints);
+    const double direction =
+        POWER_RULE_DIRECTION_WORK + (sums.reflecting ? POWER_RULE_REFLECTION_WORK : 0.0) +
+        (sums.values ? POWER_RULE_VALUE_POINT_WORK * points
+                     : POWER_RULE_PHASE_WORK * static_cast<double>(sums.phases) +
+                           POWER_RULE_STRAIGHT_POINT_WORK * static_cast<double>(sums.straightPoints) +
+                           POWER_RULE_POINT_WORK * static_cast<double>(sums.otherPoints));
+    const double work = rings * rule.azimuths * direction;
+    return work < 1.8e19 ? static_cast<unsigned long long>(work) : ~0ull;
+}
+
+PowerRuleSize FinerPowerRule(const PowerRuleSize& rule) {
+    return PowerRuleSize{rule.polar + std::max(8u, rule.polar / 2u), rule.azimuths};
 }
 
 bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
@@ -927,7 +946,21 @@ bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConne
     if (L >= 100000u || Lh >= 100000u) return false;
     rule = PowerRuleSize{L + 1u, 2u * Lh + 1u};
     if (rule.Directions() > POWER_RULE_MAX_DIRECTIONS) return false;
-    if (workLimit != 0 && PowerRuleWork(rule, P.phases, C.tground == REALGND || substrate) > workLimit)
+    const bool refined = C.tground == REALGND || substrate;
+    const PowerRuleSums sums{P.phases,   P.straightPoints,     P.otherPoints,
+                             overGround, C.tground == REALGND, substrate};
+    // The work spent, and whether a rule to come stays within the limit. A
+    // refined rule takes at least one refinement to be judged: both count
+    // before the first direction.
+    unsigned long long spent = 0;
+    const auto withinLimit = [&](const PowerRuleSize& r) {
+        const unsigned long long w = PowerRuleWork(r, sums);
+        if (workLimit != 0 && w > workLimit - spent) return false;
+        spent += w;
+        return true;
+    };
+    if (!withinLimit(rule)) return false;
+    if (refined && workLimit != 0 && PowerRuleWork(FinerPowerRule(rule), sums) > workLimit - spent)
         return false;
     if (threads == 0) threads = ThreadsForIdleProcessors();
 
@@ -952,8 +985,13 @@ bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConne
     // vertical coefficient) lies close to it only for a ground whose
     // permittivity is near that of the medium, or a very conductive one.
     for (int k = 0; k < 6; ++k) {
-        const PowerRuleSize finer{rule.polar + std::max(8u, rule.polar / 2u), rule.azimuths};
+        const PowerRuleSize finer = FinerPowerRule(rule);
         if (finer.Directions() > POWER_RULE_MAX_DIRECTIONS) break;
+        if (!withinLimit(finer)) {
+            // Unconverged, and no further rule within the limit: no figure.
+            integral = 0.0;
+            return false;
+        }
         const double refined = evaluate(finer);
         const bool agree = std::fabs(refined - integral) <= POWER_RULE_AGREEMENT * std::fabs(refined);
         integral = refined;
@@ -1031,11 +1069,16 @@ PowerFault PowerCheckFault(const double& Win, const double& Wloss, const double&
     return RadiationBalanceFault(Win, Wloss, Wpattern, absorbing);
 }
 
-unsigned long long PowerCheckAllowance(std::size_t unknowns, bool overGround) {
+unsigned long long PowerCheckAllowance(WireList* wirelist, std::size_t unknowns, std::size_t frequencies) {
     const double n = static_cast<double>(unknowns);
-    const double entry = POWER_CHECK_FILL_ENTRY_WORK + (overGround ? POWER_CHECK_IMAGE_ENTRY_WORK : 0.0);
-    return POWER_CHECK_FREQUENCY_WORK +
-           static_cast<unsigned long long>(entry * n * n + POWER_CHECK_LU_WORK * n * n * n);
+    const FillEntries e = CountFillEntries(wirelist, static_cast<WORD>(unknowns));
+    const double fill = POWER_CHECK_INTEGRATED_ENTRY_WORK * static_cast<double>(e.integrated) +
+                        POWER_CHECK_COPIED_ENTRY_WORK * static_cast<double>(e.copied) +
+                        POWER_CHECK_IMAGE_ENTRY_WORK * static_cast<double>(e.images) +
+                        POWER_CHECK_CURVED_ENTRY_WORK * static_cast<double>(e.curved);
+    const double setup = POWER_CHECK_SETUP_WORK + POWER_CHECK_SETUP_UNKNOWN_WORK * n;
+    const double share = setup / static_cast<double>(std::max<std::size_t>(frequencies, 1));
+    return static_cast<unsigned long long>(fill + POWER_CHECK_LU_WORK * n * n * n + share);
 }
 
 FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectList* connectlist,
@@ -1051,19 +1094,21 @@ FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectL
     const bool covered = SelectFarFieldGround(lossyTLs, absorbing);
     checks.absorbing = absorbing;
     const unsigned threads = covered ? ThreadsForIdleProcessors() : 1u;
-    // The pattern's part of the check costs no more than the solve of the
-    // frequency it checks. Most models take a small part of that: a
-    // wire-grid box of 658 unknowns 2 %, a log-periodic array of 154 4 %. A
-    // model whose parts lie far apart in wavelengths (two dipoles 300
-    // wavelengths apart: 1.9 million directions, 0.6 s where its solve takes
-    // 5 ms) is judged by its budget alone.
-    const unsigned long long workLimit = PowerCheckAllowance(n, C.tground != NONEGND);
+    // The pattern's part of the check costs no more than the frequency's
+    // share of the run's solve, so that the checks of a run never cost more
+    // than its solve. Most models take a small part of that; a model whose
+    // parts lie far apart in wavelengths (two dipoles 300 wavelengths apart:
+    // 1.9 million directions, 0.6 s where its solve takes 5 ms) is judged by
+    // its budget alone.
 
     const long nAlloc = n > 0 ? n : 1;
     std::vector<dComplex> IV(static_cast<std::size_t>(nAlloc));
     for (WORD k = 0; k < C.NFreq; ++k) {
         C.Frequency = C.FreqList[k];
         C.Beta = C.Frequency * TWO_PI * std::sqrt(C.FieldDielr * EPS0 * C.FieldMagr * MU0);
+        // The fill's copied blocks depend on the near-interaction distance
+        // in wavelengths: the allowance of each frequency.
+        const unsigned long long workLimit = PowerCheckAllowance(wirelist, n, C.NFreq);
         std::fill(IV.begin(), IV.end(), dComplex{0.0, 0.0});
         WORD rows = 0;
         if (!ReadCvector(iFileCurrent, k, IV.data(), IV.size(), &rows) || rows != n) {

@@ -54,7 +54,7 @@ enum class PatternPart {
     Checked,
     GroundNotCovered,   // a ground the far field does not cover (a finite slab)
     TooManyDirections,  // the model, with its height above the ground, spans too many wavelengths
-    OverAllowance,      // the rule would cost more than the frequency's solve (PowerCheckAllowance)
+    OverAllowance,  // the rule would cost more than the frequency's share of the solve (PowerCheckAllowance)
 };
 
 // The power check of one frequency: its figures and its verdict.
@@ -110,29 +110,40 @@ FarFieldChecks CheckCurrentsPower(int iFileCurrent, WireList* wirelist, ConnectL
                                   GNDConnectList* gndconnectlist, TransLineList* translinelist);
 
 // The allowance of the pattern's part of CheckCurrentsPower at a frequency,
-// in units of PowerRuleWork: the work of the frequency's own solve, the fill
-// of its matrix of `unknowns` entries a side and their LU, and a fixed part
-// of POWER_CHECK_FREQUENCY_WORK. overGround: the fill adds each entry's
-// image.
-unsigned long long PowerCheckAllowance(std::size_t unknowns, bool overGround);
+// in units of PowerRuleWork (about a nanosecond on one core): the work of
+// the run's own solve that falls to the frequency. That is the fill of its
+// matrix (CountFillEntries: POWER_CHECK_INTEGRATED_ENTRY_WORK an entry
+// integrated, POWER_CHECK_COPIED_ENTRY_WORK one copied along a Toeplitz
+// block's diagonal, POWER_CHECK_IMAGE_ENTRY_WORK an entry of the ground's
+// image) and the LU of its `unknowns`, and the share of one run of
+// `frequencies` in the one-time setup of the solve.
+unsigned long long PowerCheckAllowance(WireList* wirelist, std::size_t unknowns, std::size_t frequencies);
 
-// The work of one entry of the matrix fill, in units of PowerRuleWork (about
-// 12 ns on one core): in free space some 45 ns (a straight wire of 101
-// segments; the translated blocks of arrays and the self blocks of long
-// straight wires take less, down to 4 ns), over a ground some 140 ns with
-// the entry's image (the same wire over a perfect ground, average soil or sea
-// water; a 30-wavelength wire over soil), as much as a wire-grid box of
-// junctions takes in free space.
-constexpr double POWER_CHECK_FILL_ENTRY_WORK = 4.0;
-constexpr double POWER_CHECK_IMAGE_ENTRY_WORK = 8.0;
-// The work of the LU of order n, per n^3: about 95 ps on one core for
-// orders of some hundreds.
-constexpr double POWER_CHECK_LU_WORK = 0.008;
-// The fixed part of the allowance, about 0.6 ms on one core, where a run of one
-// frequency, however small, takes some 50 ms: a dipole's rule, or that of a
-// few wires a few wavelengths apart, costs more than their solve but little
-// beside the run.
-constexpr unsigned long long POWER_CHECK_FREQUENCY_WORK = 50000;
+// The work of the fill's entries: the least that a later frequency's fill
+// took an entry on one core (process CPU time), measured on a straight wire
+// of 101 to 601 segments, a log-periodic array, a stacked array of
+// translated wires, a helix of 240 segments, a ring of two arcs and a
+// wire-grid box of 658 unknowns: an entry integrated in free space 93 to
+// 140 ns, one copied 2 to 3 ns, an image 100 to 130 ns on straight wires over
+// a perfect ground, average soil or sea water; over a curved wire an entry
+// takes more, 470 ns to 3 us (the image of the helix, the arcs over soil).
+constexpr double POWER_CHECK_INTEGRATED_ENTRY_WORK = 80.0;
+constexpr double POWER_CHECK_COPIED_ENTRY_WORK = 2.0;
+constexpr double POWER_CHECK_IMAGE_ENTRY_WORK = 90.0;
+constexpr double POWER_CHECK_CURVED_ENTRY_WORK = 300.0;  // added to either
+// The work of the LU of order n, per n^3: 75 to 95 ps on one core for orders
+// of 240 to 658, more for smaller ones.
+constexpr double POWER_CHECK_LU_WORK = 0.07;
+// The one-time setup of the solve: the first frequency's fill and LU take
+// longer than the later ones by the first touch of the matrix, the LU's
+// buffers and the fill's tables (page faults, in the kernel) and the first
+// calls into the libraries. Measured (one core, process CPU time, three runs
+// each of 13 models), that excess was at least 1 ms for a dipole of 21
+// unknowns, 7 ms for a wire of 101, 8 ms for arrays of 154 and 276, 18 ms
+// for a helix of 240, 39 ms for a wire grid of 658 and 66 ms for a wire of
+// 601: these constants stay below every one of them.
+constexpr double POWER_CHECK_SETUP_WORK = 500000.0;
+constexpr double POWER_CHECK_SETUP_UNKNOWN_WORK = 30000.0;
 
 // E_phi and E_theta (V/m, RMS) at the observation distance in the direction
 // (phi, theta), radians, from the currents Iv in the numbering of the solver's
@@ -200,20 +211,50 @@ constexpr unsigned long long POWER_RULE_MAX_DIRECTIONS = 1ull << 27;
 // directions run on `threads` threads (ThreadsForIdleProcessors() when 0);
 // the result does not depend on them.
 //
-// workLimit, when not 0, bounds the work of the rule (PowerRuleWork): a rule
-// that would take more returns false, with a zero integral, before any
-// direction is evaluated.
+// workLimit, when not 0, bounds the work of the rule (PowerRuleWork summed
+// over the rules evaluated): a rule whose work, with that of its first
+// refinement where it is refined, would exceed it returns false, with a zero
+// integral, before any direction is evaluated; a refinement that would take
+// the work over it returns false with a zero integral all the same.
 bool PatternPowerIntegral(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                           dComplex* Iv, double& integral, PowerRuleSize& rule, unsigned threads = 0,
                           unsigned long long workLimit = 0);
 
-// The work of a power rule in units of one phase factor of one direction
-// (some 12 ns on one core): each direction costs about 33 such units of its
-// own (its angles, projections and sums) and one per phase factor of the
-// point sources; over a lossy ground or a substrate the rule is refined,
-// which counts three times the first rule (the refinements mostly agree
-// after one or two steps of half as many polar nodes again).
-unsigned long long PowerRuleWork(const PowerRuleSize& rule, std::size_t phases, bool refined);
+// What each direction of a power rule sums, and over what: the phase factors
+// of a direction (two per straight wire, its phase step and its first point;
+// one per other point), each with its mirror; the points of straight wires,
+// summed in their phase step; the other points. Over a ground every ring of
+// the rule is evaluated, in free space only the upper half (the lower half
+// mirrored). A lossy ground adds each direction's reflection coefficients; a
+// substrate takes each direction's far-field value at every point instead.
+struct PowerRuleSums {
+    std::size_t phases = 0, straightPoints = 0, otherPoints = 0;
+    bool overGround = false, reflecting = false, values = false;
+};
+
+// The work of one power rule, in units of about a nanosecond on one core
+// (process CPU time): each direction evaluated costs POWER_RULE_DIRECTION_WORK
+// of its own (its angles, projections and the sharing among threads), the
+// reflection coefficients POWER_RULE_REFLECTION_WORK, each phase factor with
+// its mirror POWER_RULE_PHASE_WORK, each point of a straight wire
+// POWER_RULE_STRAIGHT_POINT_WORK in its two sums, each other point
+// POWER_RULE_POINT_WORK, or POWER_RULE_VALUE_POINT_WORK in a far-field value.
+// Fitted to the first rules of straight wires of 5 to 30 wavelengths, a
+// helix, a ring of arcs, arrays and a wire grid in free space, over a perfect
+// ground, average soil and sea water: within 30 % of all but the smallest.
+// The far-field value's work is not measured (no deck selects a substrate):
+// it integrates each point's triangles, many phase factors' work.
+unsigned long long PowerRuleWork(const PowerRuleSize& rule, const PowerRuleSums& sums);
+constexpr double POWER_RULE_DIRECTION_WORK = 150.0;
+constexpr double POWER_RULE_REFLECTION_WORK = 60.0;
+constexpr double POWER_RULE_PHASE_WORK = 12.0;
+constexpr double POWER_RULE_STRAIGHT_POINT_WORK = 3.0;
+constexpr double POWER_RULE_POINT_WORK = 2.0;
+constexpr double POWER_RULE_VALUE_POINT_WORK = 300.0;
+
+// The next rule of a refinement: half as many polar nodes again (at least
+// 8 more), the same azimuths.
+PowerRuleSize FinerPowerRule(const PowerRuleSize& rule);
 
 // How closely two successive rules must agree, relative to the integral,
 // where the rule is refined.

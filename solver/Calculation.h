@@ -17,6 +17,7 @@
 // with the end piece 0 at START and Segments at END. Unknowns are numbered
 // wire nodes first (wire by wire in list order), then junctions, then ground
 // junctions; the rows and columns of the impedance matrix follow it.
+#include <cstdint>
 #include <functional>
 
 #include "model/Wire.h"
@@ -134,3 +135,19 @@ void MMutual(GNDConnection* gndconnect, Connection* connect, dComplex** Z, const
 // after each block, with the block's share of the progress line.
 void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnectList* gndconnectlist,
                          dComplex** Z, const WORD& n, const std::function<void(int, bool)>& progress);
+
+// The entries of the impedance matrix of order n (the unknowns of the wires'
+// nodes, their junctions and their ground junctions) by how
+// FillImpedanceMatrix obtains them at the frequency whose constants are set:
+// the free-space entries it integrates, those it copies along the diagonals
+// of a Toeplitz block (the self block of a uniform wire, the block between
+// translated straight wires in free space) and, over a ground, the entries of
+// the image, every one integrated. curved: the entries integrated, in free
+// space or as images, over the pieces of a curved wire (an arc, a helix).
+struct FillEntries {
+    std::uint64_t integrated = 0;
+    std::uint64_t copied = 0;
+    std::uint64_t images = 0;
+    std::uint64_t curved = 0;
+};
+FillEntries CountFillEntries(WireList* wirelist, const WORD& n);

@@ -319,3 +319,34 @@ void FillImpedanceMatrix(WireList* wirelist, ConnectList* connectlist, GNDConnec
             MMutual(grounds[a], junctions[b], Z, n, place(Ng0 + a), place(Nw + b));
     progress(2, false);
 }
+
+FillEntries CountFillEntries(WireList* wirelist, const WORD& n) {
+    const bool ground = EMSetup::Config.tground != NONEGND;
+    const std::vector<Wire*> wires = ListOf(wirelist->location);
+    const double nearDistance2 = piece::CurrentRule().Dist;
+    FillEntries e;
+    std::uint64_t wireEntries = 0;
+    for (std::size_t a = 0; a < wires.size(); a++) {
+        const std::uint64_t Na = wires[a]->Segments;
+        for (std::size_t b = 0; b < wires.size(); b++) {
+            const std::uint64_t Nb = wires[b]->Segments, block = Na * Nb;
+            if (block == 0) continue;
+            wireEntries += block;
+            std::uint64_t copied = 0;
+            if (a == b && piece::UniformKind(wires[a]->twire))
+                copied = block - Na;  // the self block from its first row
+            else if (!ground && Translates(wires[a], wires[b], nearDistance2))
+                copied = (Na - 1) * (Nb - 1);  // from the first row and column
+            e.copied += copied;
+            e.integrated += block - copied;
+            if (ground) e.images += block;
+            // The pieces of a curved source wire.
+            if (wires[b]->twire != LINE) e.curved += block - copied + (ground ? block : 0);
+        }
+    }
+    // The junctions and the ground junctions, against everything.
+    const std::uint64_t all = std::uint64_t{n} * n, rest = all > wireEntries ? all - wireEntries : 0;
+    e.integrated += rest;
+    if (ground) e.images += rest;
+    return e;
+}

@@ -184,13 +184,15 @@ TEST(RunWithoutFarFieldCheck, NamesTheFailingFrequenciesAndTheLongSegments) {
     EXPECT_EQ(r.nearFieldBytes, 3 * one.nearFieldBytes);
 }
 
-// Where the rule of the pattern's power would cost more than the solve, or
-// needs more directions than a rule may take, a run without a far field
-// checks the input power and the losses alone, and says so under CAUTION
-// with the reason; the status is not changed.
+// Where the rule of the pattern's power would cost more than the
+// frequency's share of the run's solve, or needs more directions than a rule
+// may take, a run without a far field checks the input power and the losses
+// alone, and says so under CAUTION with the frequencies and the reason; the
+// status is not changed.
 struct LeftOutCase {
     const char* name;
     const char* model;
+    const char* at;      // the frequencies the caution names
     const char* reason;  // the caution's reason
 };
 
@@ -202,11 +204,14 @@ TEST_P(PatternLeftOut, NamedUnderCautionWithItsReason) {
         SCOPED_TRACE(fields);
         const DeckRun r = RunDeck(std::string(c.model) + fields);
         EXPECT_EQ(r.result.exitCode, 0) << r.result.out;
-        const std::string caution = CautionText(r.result.out);
-        const std::string line = std::string("At 299.8 MHz ") + kPatternLeftOut +
+        const std::string line = std::string(c.at) + " " + kPatternLeftOut +
                                  ", checking the input power and the losses alone: " + c.reason + ".";
-        EXPECT_NE(caution.find(line), std::string::npos) << r.result.out;
-        // Before the closing line.
+        // Under a CAUTION heading of its own (a ground's advice may come
+        // under one before the solve).
+        const auto at = r.result.out.find(line);
+        ASSERT_NE(at, std::string::npos) << r.result.out;
+        EXPECT_GT(at, r.result.out.find("Processing: Calculating the current distribution"));
+        EXPECT_NE(r.result.out.rfind("CAUTION\n", at), std::string::npos);
         EXPECT_LT(r.result.out.find(line), r.result.out.find("Completed: The current distribution"));
     }
 }
@@ -219,12 +224,23 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"FarApart",
                     "CM\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 21 300 0 -0.25 300 0 0.25 0.001\nGE 0\n"
                     "EX 0 1 11 0 1 0\nFR 0 0 0 0 299.8 0\n",
+                    "At 299.8 MHz",
+                    "its rule would cost more than the solve of the frequency. A far-field run (an RP card) "
+                    "checks it"},
+        // The wire over sea water that fails at one frequency, in a sweep of
+        // twelve: its rules, refined twice over the sea, would cost more
+        // than the solve, whose setup the frequencies share.
+        LeftOutCase{"LongWireLowOverSeaInASweep",
+                    "CM 5-wavelength wire\nCE\nGW 1 101 -107.0687 0 0.8565 107.0687 0 0.8565 0.043\nGE 1\n"
+                    "GN 2 0 0 0 80 5\nEX 0 1 51 0 1 0\nFR 0 11 0 0 6 0.2\n",
+                    "At 6, 6.2, 6.4, 6.6 MHz and 8 more frequencies",
                     "its rule would cost more than the solve of the frequency. A far-field run (an RP card) "
                     "checks it"},
         // 3000 wavelengths apart: more directions than any rule may take.
         LeftOutCase{"TooFarApartForAnyRule",
                     "CM\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 21 3000 0 -0.25 3000 0 0.25 0.001\n"
                     "GE 0\nEX 0 1 11 0 1 0\nFR 0 0 0 0 299.8 0\n",
+                    "At 299.8 MHz",
                     "the model, with its height above the ground, spans too many wavelengths for its rule"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -428,4 +428,144 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunPowerRule,
                                            RunCase{"lossy ground, whole sky", REALGND, false, true}),
                          [](const auto& info) { return zt::CaseName(info.param.name); });
 
+// The smallest work limit (to one unit, by bisection) under which the rule
+// of the currents I gives its figure.
+unsigned long long SmallestLimit(ft::Model& m, std::vector<dComplex>& I) {
+    const auto within = [&](unsigned long long limit) {
+        double integral = 0.0;
+        PowerRuleSize rule;
+        return PatternPowerIntegral(&m.wires, &m.connects, &m.grounds, I.data(), integral, rule, 1, limit);
+    };
+    unsigned long long lo = 1, hi = 1ull << 50;
+    EXPECT_FALSE(within(lo));
+    EXPECT_TRUE(within(hi));
+    while (hi - lo > 1) {
+        const unsigned long long mid = lo + (hi - lo) / 2;
+        (within(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+// A wire of three wavelengths, 0.02 wavelength over the ground, with
+// standing-wave currents; `pieces` nodes.
+void LowWire(ft::Model& m, std::vector<dComplex>& I, WORD pieces) {
+    const double lambda = 2.0 * PI / EMSetup::Config.Beta;
+    AddDipole(m, I, 0.0, 0.0, 0.02 * lambda, 3.0 * lambda, 0.0, 0.0, pieces, {1.0, 0.2});
+}
+
+struct LimitCase {
+    const char* name;
+    TGround ground;
+    double eps, sigma;  // of a lossy ground
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+void UseGround(const LimitCase& c) {
+    Configuration& C = EMSetup::Config;
+    C.tground = c.ground;
+    C.Zheight = 0.0;
+    if (c.ground == REALGND) UseLossyGround(c.eps, c.sigma);
+}
+
+class PowerRuleLimit : public ::testing::TestWithParam<LimitCase> {
+protected:
+    ft::ConfigGuard guard;
+};
+
+// A work limit gives the figure of the rule it would give without one, or
+// none at all: never that of a rule stopped short of its refinements.
+TEST_P(PowerRuleLimit, GivesTheUnlimitedFigureOrNone) {
+    UseGround(GetParam());
+    ft::SetFrequency(42.83);
+    ft::UseIntegrandOfGround();
+    ft::Model m;
+    std::vector<dComplex> I;
+    LowWire(m, I, 61);
+    PowerRuleSize unlimitedRule;
+    const double unlimited = RuleIntegral(m, I, &unlimitedRule);
+    const unsigned long long least = SmallestLimit(m, I);
+    for (unsigned long long limit : {least, least + 1, 2 * least}) {
+        double integral = 0.0;
+        PowerRuleSize rule;
+        ASSERT_TRUE(
+            PatternPowerIntegral(&m.wires, &m.connects, &m.grounds, I.data(), integral, rule, 1, limit));
+        EXPECT_EQ(integral, unlimited) << limit;
+        EXPECT_EQ(rule.polar, unlimitedRule.polar);
+        EXPECT_EQ(rule.azimuths, unlimitedRule.azimuths);
+    }
+    for (unsigned long long limit : {least - 1, least / 2, least / 4}) {
+        double integral = -1.0;
+        PowerRuleSize rule;
+        EXPECT_FALSE(
+            PatternPowerIntegral(&m.wires, &m.connects, &m.grounds, I.data(), integral, rule, 1, limit));
+        EXPECT_EQ(integral, 0.0);
+        // Refused for its work: a rule was sized.
+        EXPECT_GT(rule.Directions(), 0u);
+    }
+}
+
+// The work of a rule counts the sums along straight wires: the same wire in
+// ten times the pieces takes the same rule and several times its work.
+TEST_P(PowerRuleLimit, CountsThePointsOfStraightWires) {
+    UseGround(GetParam());
+    ft::SetFrequency(42.83);
+    ft::UseIntegrandOfGround();
+    unsigned long long least[2];
+    PowerRuleSize rule[2];
+    for (int fine = 0; fine < 2; ++fine) {
+        ft::Model m;
+        std::vector<dComplex> I;
+        LowWire(m, I, fine ? 601 : 61);
+        RuleIntegral(m, I, &rule[fine]);
+        least[fine] = SmallestLimit(m, I);
+    }
+    ASSERT_EQ(rule[0].polar, rule[1].polar);
+    ASSERT_EQ(rule[0].azimuths, rule[1].azimuths);
+    EXPECT_GT(least[1], 3 * least[0]);
+}
+
+// Over a lossy ground the work counts every refinement the rule takes: at
+// least the work of the first rule over a perfect ground times the polar
+// nodes of all the rules it evaluates over those of the first.
+TEST(PowerRuleLimitRefinement, CountsEveryRuleEvaluated) {
+    ft::ConfigGuard guard;
+    unsigned long long perfect = 0;
+    for (const LimitCase& c :
+         {LimitCase{"perfect", PECGND, 0.0, 0.0}, LimitCase{"sea", REALGND, 80.0, 5.0}}) {
+        UseGround(c);
+        ft::SetFrequency(42.83);  // 7 MHz, where sea water is a good conductor
+        ft::UseIntegrandOfGround();
+        ft::Model m;
+        std::vector<dComplex> I;
+        LowWire(m, I, 61);
+        const unsigned long long least = SmallestLimit(m, I);
+        if (c.ground == PECGND) {
+            perfect = least;
+            continue;
+        }
+        // The first rule, sized before the limit refuses it, and the last.
+        double integral = 0.0;
+        PowerRuleSize first, last;
+        EXPECT_FALSE(
+            PatternPowerIntegral(&m.wires, &m.connects, &m.grounds, I.data(), integral, first, 1, 1));
+        RuleIntegral(m, I, &last);
+        double polar = first.polar;
+        int rounds = 0;
+        for (PowerRuleSize r = first; r.polar < last.polar; ++rounds) {
+            r = FinerPowerRule(r);
+            polar += r.polar;
+        }
+        ASSERT_GE(rounds, 2);  // sea water takes more than one refinement
+        EXPECT_GE(static_cast<double>(least), perfect * (polar / first.polar));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, PowerRuleLimit,
+                         ::testing::Values(LimitCase{"free space", NONEGND, 0.0, 0.0},
+                                           LimitCase{"perfect ground", PECGND, 0.0, 0.0},
+                                           LimitCase{"average soil", REALGND, 13.0, 0.005},
+                                           LimitCase{"sea water", REALGND, 80.0, 5.0}),
+                         [](const auto& info) { return zt::CaseName(info.param.name); });
+
 }  // namespace
