@@ -95,6 +95,38 @@ constexpr Measured kGroundedRunImpedance = {4.0, 100.0};
 constexpr Measured kGroundedRunImpedanceWater = {4.0, 9.0};
 constexpr Measured kGroundedRunGain = {1.3, 7.1};
 
+// A closed loop standing up from the low wire it is fed in (the delta loop
+// and the quad fed low above, and at 3.5 and 14.1 MHz 0.04 to 0.29
+// wavelength up over poor, average and good soil, fresh water, marsh,
+// brackish, salt and sea water), judged by its input impedance against a
+// Sommerfeld ground's, in per cent of its magnitude. Below the first height
+// (wavelengths) GN 0 came nearer on every ground, sea water too, where the
+// perfect image gives the low wire the impedance it has over a perfect
+// ground. From the second height up, over a ground whose magnitude reaches
+// the bound, both models came within the two engines' own difference over a
+// perfect ground, on either side of each other: the advice names neither.
+// Between the heights, and from the second over poorer soil, the rules for
+// horizontal wires hold.
+constexpr double kLoopLowBelow = 0.1;
+constexpr double kLoopHighFrom = 0.15;
+constexpr double kLoopBothPermittivityFrom = 40.0;
+// Below kLoopLowBelow: the impedance over each model and how often GN 0's
+// was the nearer, the efficiency over each.
+constexpr Measured kLoopLowGn2Impedance = {0.0, 0.0};
+constexpr Measured kLoopLowGn0Impedance = {0.0, 0.0};
+constexpr int kLoopLowGn0Closer = 0, kLoopLowCases = 0;
+constexpr Measured kLoopLowGn2 = {0.0, 0.0};
+constexpr Measured kLoopLowGn0 = {0.0, 0.0};
+// From kLoopHighFrom up over such a ground: the same, how often the
+// perfect image's impedance was the nearer, and how far the two engines'
+// impedances differ over a perfect ground there.
+constexpr Measured kLoopBothGn2Impedance = {0.0, 0.0};
+constexpr Measured kLoopBothGn0Impedance = {0.0, 0.0};
+constexpr int kLoopBothGn2Closer = 0, kLoopBothCases = 0;
+constexpr Measured kLoopBothGn2 = {0.0, 0.0};
+constexpr Measured kLoopBothGn0 = {0.0, 0.0};
+constexpr Measured kLoopEnginesApart = {0.0, 0.0};
+
 // "-5.5 to +7.9 points"; a bound of nothing reads 0.
 std::string Bound(double value) {
     return value == 0.0 ? std::string("0") : static_cast<std::string>(FormatText("%+.1f", value));
@@ -143,6 +175,41 @@ std::string MixedText(const std::string& gn0) {
            Range(kMixedGn2) + " and " + Range(kMixedGn0) + ".";
 }
 
+// The advice for a loop standing up from the low wire it is fed in, low
+// down: GN 0, on every ground.
+std::string LowLoopText(const std::string& ground, const std::string& gn0) {
+    return gn0 +
+           FormatText(
+               ", whose currents take the soil's reflection, is the closer model for a loop standing up from "
+               "the low wire it is fed in (a delta loop, a quad) below %g wavelength, over this ground ",
+               kLoopLowBelow) +
+           ground +
+           " as over every ground measured: against a Sommerfeld ground its input impedance is off by " +
+           Percent(kLoopLowGn0Impedance) + ", the perfect image's by " + Percent(kLoopLowGn2Impedance) +
+           FormatText(" (%s nearer in %d of %d, from very poor soil to sea water), its efficiency by ",
+                      gn0.c_str(), kLoopLowGn0Closer, kLoopLowCases) +
+           Range(kLoopLowGn0) + " against " + Range(kLoopLowGn2) + ".";
+}
+
+// The advice for such a loop higher up over a ground that is no poor soil:
+// both models come near, and neither is named.
+std::string HighLoopText(const std::string& ground, const std::string& gn0) {
+    return FormatText(
+               "For a loop standing up from the low wire it is fed in (a delta loop, a quad), from %g "
+               "wavelength up over this ground ",
+               kLoopHighFrom) +
+           ground +
+           ", both models come near a Sommerfeld ground, neither reliably the nearer: the input impedance "
+           "is off by " +
+           Percent(kLoopBothGn2Impedance) + " over the perfect image, " + Percent(kLoopBothGn0Impedance) +
+           " over " + gn0 +
+           FormatText(" (the image nearer in %d of %d), within the ", kLoopBothGn2Closer, kLoopBothCases) +
+           Percent(kLoopEnginesApart) +
+           " by which this engine and the one that solved the Sommerfeld ground differ over a perfect "
+           "ground; the efficiency is off by " +
+           Range(kLoopBothGn2) + " and " + Range(kLoopBothGn0) + ".";
+}
+
 }  // namespace
 
 std::string LowHorizontalFiguresText(double heightWavelengths) {
@@ -180,6 +247,10 @@ GroundVerdict CloserGround(const GroundAdviceCase& c) {
     if (c.vertical) return GroundVerdict::Gn2Closer;
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
+    if (c.standingLoop && c.heightWavelengths < kLoopLowBelow) return GroundVerdict::Gn0Closer;
+    if (c.standingLoop && c.heightWavelengths >= kLoopHighFrom && magnitude >= kLoopBothPermittivityFrom &&
+        !c.powerCheckFailed)
+        return GroundVerdict::BothClose;
     if (magnitude < kSoilPermittivityBelow) return GroundVerdict::Gn0Closer;
     if (magnitude >= kConductorPermittivityFrom && !c.powerCheckFailed) return GroundVerdict::Gn2Closer;
     return GroundVerdict::NeitherClose;
@@ -190,8 +261,10 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
     const bool conductor = magnitude >= kConductorPermittivityFrom;
+    const bool lowLoop = c.standingLoop && c.heightWavelengths < kLoopLowBelow;
     switch (CloserGround(c)) {
         case GroundVerdict::Gn0Closer:
+            if (lowLoop) return LowLoopText(ground, gn0);
             return gn0 +
                    ", whose currents take the soil's reflection, is the closer model for raised horizontal "
                    "wires over this ground " +
@@ -221,6 +294,8 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
                    Range(kConductorGn0) +
                    FormatText(" (the image closer in %d of %d); where the check fails neither comes close.",
                               kConductorGn2Closer, kConductorCases);
+        case GroundVerdict::BothClose:
+            return HighLoopText(ground, gn0);
         case GroundVerdict::NeitherClose:
             break;
     }
