@@ -96,36 +96,40 @@ constexpr Measured kGroundedRunImpedanceWater = {4.0, 9.0};
 constexpr Measured kGroundedRunGain = {1.3, 7.1};
 
 // A closed loop standing up from the low wire it is fed in (the delta loop
-// and the quad fed low above, and at 3.5 and 14.1 MHz 0.04 to 0.29
-// wavelength up over poor, average and good soil, fresh water, marsh,
-// brackish, salt and sea water), judged by its input impedance against a
-// Sommerfeld ground's, in per cent of its magnitude. Below the first height
-// (wavelengths) GN 0 came nearer on every ground, sea water too, where the
-// perfect image gives the low wire the impedance it has over a perfect
-// ground. From the second height up, over a ground whose magnitude reaches
-// the bound, both models came within the two engines' own difference over a
-// perfect ground, on either side of each other: the advice names neither.
-// Between the heights, and from the second over poorer soil, the rules for
+// and the quad fed low above, and at 3.5 and 14.1 MHz 0.04, 0.07, 0.09,
+// 0.12, 0.15, 0.2 and 0.29 wavelength up over poor, average and good soil,
+// fresh water, marsh, brackish, salt and sea water), judged by its input
+// impedance against a Sommerfeld ground's, in per cent of its magnitude.
+// Below the first height (wavelengths) GN 0 came nearer on every ground, sea
+// water too, where the perfect image gives the low wire the impedance it
+// has over a perfect ground; over a conductor the two came out equal from
+// 0.07 wavelength up. From there over a conductor, and from the second
+// height over a ground whose magnitude reaches the bound, both models came
+// within the two engines' own difference over a perfect ground, on either
+// side of each other: the advice names neither. Elsewhere (poorer soil from
+// the first height up, other grounds between the heights) the rules for
 // horizontal wires hold.
-constexpr double kLoopLowBelow = 0.1;
+constexpr double kLoopLowBelow = 0.06;
 constexpr double kLoopHighFrom = 0.15;
 constexpr double kLoopBothPermittivityFrom = 40.0;
 // Below kLoopLowBelow: the impedance over each model and how often GN 0's
-// was the nearer, the efficiency over each.
-constexpr Measured kLoopLowGn2Impedance = {0.0, 0.0};
-constexpr Measured kLoopLowGn0Impedance = {0.0, 0.0};
-constexpr int kLoopLowGn0Closer = 0, kLoopLowCases = 0;
-constexpr Measured kLoopLowGn2 = {0.0, 0.0};
-constexpr Measured kLoopLowGn0 = {0.0, 0.0};
-// From kLoopHighFrom up over such a ground: the same, how often the
-// perfect image's impedance was the nearer, and how far the two engines'
-// impedances differ over a perfect ground there.
-constexpr Measured kLoopBothGn2Impedance = {0.0, 0.0};
-constexpr Measured kLoopBothGn0Impedance = {0.0, 0.0};
-constexpr int kLoopBothGn2Closer = 0, kLoopBothCases = 0;
-constexpr Measured kLoopBothGn2 = {0.0, 0.0};
-constexpr Measured kLoopBothGn0 = {0.0, 0.0};
-constexpr Measured kLoopEnginesApart = {0.0, 0.0};
+// was the nearer, the efficiency over each (the perfect image's where it
+// passed its check).
+constexpr Measured kLoopLowGn2Impedance = {8.0, 82.0};
+constexpr Measured kLoopLowGn0Impedance = {6.0, 29.0};
+constexpr int kLoopLowGn0Closer = 144, kLoopLowCases = 144;
+constexpr Measured kLoopLowGn2 = {0.4, 64.6};
+constexpr Measured kLoopLowGn0 = {-5.8, 5.9};
+// Where both come near: the same, how often the perfect image's impedance
+// was as near or nearer and GN 0's efficiency the nearer, and how far the
+// two engines' impedances differ over a perfect ground from 0.06 to 0.29
+// wavelength up.
+constexpr Measured kLoopBothGn2Impedance = {1.0, 13.0};
+constexpr Measured kLoopBothGn0Impedance = {5.0, 12.0};
+constexpr int kLoopBothGn2Closer = 163, kLoopBothGn0Efficiency = 108, kLoopBothCases = 181;
+constexpr Measured kLoopBothGn2 = {-5.3, 6.0};
+constexpr Measured kLoopBothGn0 = {-3.5, 0.3};
+constexpr Measured kLoopEnginesApart = {5.0, 13.0};
 
 // "-5.5 to +7.9 points"; a bound of nothing reads 0.
 std::string Bound(double value) {
@@ -188,26 +192,29 @@ std::string LowLoopText(const std::string& ground, const std::string& gn0) {
            Percent(kLoopLowGn0Impedance) + ", the perfect image's by " + Percent(kLoopLowGn2Impedance) +
            FormatText(" (%s nearer in %d of %d, from very poor soil to sea water), its efficiency by ",
                       gn0.c_str(), kLoopLowGn0Closer, kLoopLowCases) +
-           Range(kLoopLowGn0) + " against " + Range(kLoopLowGn2) + ".";
+           Range(kLoopLowGn0) + " against " + Range(kLoopLowGn2) +
+           " over the image where it passed its check.";
 }
 
-// The advice for such a loop higher up over a ground that is no poor soil:
-// both models come near, and neither is named.
-std::string HighLoopText(const std::string& ground, const std::string& gn0) {
+// The advice for such a loop higher up, over a conductor or a ground that
+// is no poor soil: both models come near, and neither is named.
+std::string HighLoopText(const std::string& ground, const std::string& gn0, bool conductor) {
     return FormatText(
                "For a loop standing up from the low wire it is fed in (a delta loop, a quad), from %g "
-               "wavelength up over this ground ",
-               kLoopHighFrom) +
-           ground +
-           ", both models come near a Sommerfeld ground, neither reliably the nearer: the input impedance "
-           "is off by " +
+               "wavelength up over ",
+               conductor ? kLoopLowBelow : kLoopHighFrom) +
+           (conductor ? "a conductor like this ground " : "this ground ") + ground +
+           ", both models come near a Sommerfeld ground and neither is reliably the nearer: the input "
+           "impedance is off by " +
            Percent(kLoopBothGn2Impedance) + " over the perfect image, " + Percent(kLoopBothGn0Impedance) +
            " over " + gn0 +
-           FormatText(" (the image nearer in %d of %d), within the ", kLoopBothGn2Closer, kLoopBothCases) +
+           FormatText(" (the image as near or nearer in %d of %d), within the ", kLoopBothGn2Closer,
+                      kLoopBothCases) +
            Percent(kLoopEnginesApart) +
            " by which this engine and the one that solved the Sommerfeld ground differ over a perfect "
            "ground; the efficiency is off by " +
-           Range(kLoopBothGn2) + " and " + Range(kLoopBothGn0) + ".";
+           Range(kLoopBothGn2) + " and " + Range(kLoopBothGn0) +
+           FormatText(" (%s's the nearer in %d of %d).", gn0.c_str(), kLoopBothGn0Efficiency, kLoopBothCases);
 }
 
 }  // namespace
@@ -248,8 +255,9 @@ GroundVerdict CloserGround(const GroundAdviceCase& c) {
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
     if (c.standingLoop && c.heightWavelengths < kLoopLowBelow) return GroundVerdict::Gn0Closer;
-    if (c.standingLoop && c.heightWavelengths >= kLoopHighFrom && magnitude >= kLoopBothPermittivityFrom &&
-        !c.powerCheckFailed)
+    if (c.standingLoop && !c.powerCheckFailed &&
+        ((c.heightWavelengths >= kLoopLowBelow && magnitude >= kConductorPermittivityFrom) ||
+         (c.heightWavelengths >= kLoopHighFrom && magnitude >= kLoopBothPermittivityFrom)))
         return GroundVerdict::BothClose;
     if (magnitude < kSoilPermittivityBelow) return GroundVerdict::Gn0Closer;
     if (magnitude >= kConductorPermittivityFrom && !c.powerCheckFailed) return GroundVerdict::Gn2Closer;
@@ -295,7 +303,7 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
                    FormatText(" (the image closer in %d of %d); where the check fails neither comes close.",
                               kConductorGn2Closer, kConductorCases);
         case GroundVerdict::BothClose:
-            return HighLoopText(ground, gn0);
+            return HighLoopText(ground, gn0, conductor);
         case GroundVerdict::NeitherClose:
             break;
     }

@@ -59,26 +59,30 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         {13, 0.005, 50, false, false, GroundVerdict::NeitherClose, true},
         {80, 5, 7, false, false, GroundVerdict::NeitherClose, true},
         {5, 0.001, 3.5, false, true, GroundVerdict::NeitherClose, true},
-        // A delta loop or a quad fed in its low wire, below 0.1 wavelength:
+        // A delta loop or a quad fed in its low wire, below 0.06 wavelength:
         // GN 0 on every ground, sea water and brackish water too, where the
         // perfect image holds for flat wires, and where the image fails.
         {80, 5, 7, false, false, GroundVerdict::Gn0Closer, false, true, 0.03},
         {80, 0.5, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.05},
         {30, 0.1, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.05},
-        {80, 5, 3.5, false, true, GroundVerdict::Gn0Closer, false, true, 0.0999},
+        {80, 5, 3.5, false, true, GroundVerdict::Gn0Closer, false, true, 0.0599},
         {5, 0.001, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.03},
-        // The same loop from 0.15 wavelength up over a ground that is no
-        // poor soil: both models come near, neither is named.
+        // From there up over a conductor, and from 0.15 wavelength up over a
+        // ground that is no poor soil, both models come near: neither is
+        // named.
+        {80, 5, 7, false, false, GroundVerdict::BothClose, false, true, 0.06},
+        {80, 0.5, 3.5, false, false, GroundVerdict::BothClose, false, true, 0.12},
         {80, 0.001, 7, false, false, GroundVerdict::BothClose, false, true, 0.2},
         {80, 5, 7, false, false, GroundVerdict::BothClose, false, true, 0.15},
         {30, 0.1, 3.5, false, false, GroundVerdict::BothClose, false, true, 0.29},
         // Over poor and average soil GN 0 stays the closer there.
         {5, 0.001, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.25},
         {13, 0.005, 14.1, false, false, GroundVerdict::Gn0Closer, false, true, 0.2},
-        // Between the two heights the rules for flat wires hold.
-        {80, 5, 7, false, false, GroundVerdict::Gn2Closer, false, true, 0.12},
+        // Between the two heights over soil and marsh the rules for flat
+        // wires hold.
         {80, 0.001, 7, false, false, GroundVerdict::Gn0Closer, false, true, 0.12},
-        // Where the image fails its check high up, likewise.
+        {30, 0.1, 3.5, false, false, GroundVerdict::NeitherClose, false, true, 0.08},
+        // Where the image fails its check higher up, likewise.
         {80, 5, 7, false, true, GroundVerdict::NeitherClose, false, true, 0.2},
         // A flat dipole as low over sea water keeps the image.
         {80, 5, 7, false, false, GroundVerdict::Gn2Closer, false, false, 0.03},
@@ -113,7 +117,7 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         }
         // The loop's own advice names it.
         EXPECT_EQ(text.find("a loop standing up from the low wire it is fed in") != std::string::npos,
-                  v.loop && (v.height < 0.1 || both))
+                  v.loop && (v.height < 0.06 || both))
             << text;
     }
 }

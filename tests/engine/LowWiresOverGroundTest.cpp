@@ -493,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdviceCase{"DeltaFedLowOverAverageSoil", StructureDeck("delta", 50.0, 0.03, kAverage), kGn0Closer,
                    nullptr},
         AdviceCase{"QuadFedLowOverPoorSoil", StructureDeck("quad", 7.0, 0.05, kPoor), kGn0Closer, nullptr},
-        // Below 0.1 wavelength such a loop is nearer over GN 0 over sea and
+        // Below 0.06 wavelength such a loop is nearer over GN 0 over sea and
         // brackish water too, where the perfect image is for flat wires (the
         // delta 0.03 wavelength over sea water at 7 MHz: 28.1 - j44.7 ohms
         // over the Sommerfeld ground, 29.0 - j49.9 over GN 0, 26.0 - j52.4
@@ -501,12 +501,13 @@ INSTANTIATE_TEST_SUITE_P(
         AdviceCase{"DeltaFedLowOverSeaWater", StructureDeck("delta", 7.0, 0.03, kSea), kGn0Closer, nullptr},
         AdviceCase{"QuadFedLowOverBrackishWater", StructureDeck("quad", 7.0, 0.05, "GN 2 0 0 0 80 0.5"),
                    kGn0Closer, nullptr},
-        // From 0.15 wavelength up over fresh or sea water both models come
-        // within the two engines' own difference: neither is named. Over
-        // poor soil GN 0 stays the closer.
+        // From 0.15 wavelength up over fresh water, and from 0.06 up over
+        // sea water, both models come within the two engines' own
+        // difference: neither is named. Over poor soil GN 0 stays the
+        // closer.
         AdviceCase{"QuadFedLowHighOverFreshWater", StructureDeck("quad", 7.0, 0.2, "GN 2 0 0 0 80 0.001"),
                    kBoth, nullptr},
-        AdviceCase{"DeltaFedLowHighOverSeaWater", StructureDeck("delta", 7.0, 0.25, kSea), kBoth, nullptr},
+        AdviceCase{"DeltaFedLowHigherOverSeaWater", StructureDeck("delta", 7.0, 0.1, kSea), kBoth, nullptr},
         AdviceCase{"QuadFedLowHighOverPoorSoil", StructureDeck("quad", 7.0, 0.2, kPoor), kGn0Closer, nullptr},
         // Fed in a side, the quad carries its current up and down the
         // sides and along its low wire: neither model is the closer, and
