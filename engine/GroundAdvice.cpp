@@ -49,14 +49,19 @@ constexpr Measured kConductorGn2 = {-0.3, 14.4};
 constexpr Measured kConductorGn0 = {-20.9, 9.5};
 constexpr int kConductorGn2Closer = 61, kConductorCases = 83;
 constexpr Measured kConductorGn0WhereGn2Fails = {-22.2, 0.0};
-// The vertical on radials over every ground: the perfect image (closer in
-// 155 of 160) and GN 0.
-constexpr Measured kVerticalGn2 = {-7.9, 9.0};
-constexpr Measured kVerticalGn0 = {0.9, 54.7};
-constexpr int kVerticalGn2Closer = 155, kVerticalCases = 160;
-// A raised vertical half-wave dipole 0.02 to 0.25 wavelength up over soil
-// comes within this many points over either model.
-constexpr double kVerticalDipoleEither = 3.0;
+// The vertical on four flat radials measured again with the input impedance
+// (bench/compare-ground.sh, ANTENNA=vertical GN0=1, 0.05, 0.1, 0.2 and 0.25
+// wavelength up at 1.8 and 50 MHz over poor and average soil, fresh and sea
+// water): its efficiency over the perfect image and over GN 0 in points
+// from a Sommerfeld ground's (the image as near or nearer in 27 of 32), and
+// its input impedance over each in per cent (the image as near or nearer in
+// 14 of 32: every one at 0.05 wavelength, GN 0's mostly higher up).
+constexpr Measured kVerticalGn2 = {-6.1, 7.2};
+constexpr Measured kVerticalGn0 = {0.8, 10.6};
+constexpr int kVerticalGn2Closer = 27, kVerticalCases = 32;
+constexpr Measured kVerticalGn2Impedance = {8.0, 42.0};
+constexpr Measured kVerticalGn0Impedance = {18.0, 33.0};
+constexpr int kVerticalGn2ImpedanceCloser = 14;
 
 // Structures whose currents near the ground run both ways
 // (bench/compare-ground.sh): a half-wave dipole sloping at 45 degrees, a
@@ -284,16 +289,21 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
         case GroundVerdict::Gn2Closer:
             if (c.vertical) {
                 if (c.powerCheckFailed) return std::string();
-                return "For a structure with vertical wires this is the closer model, or as close: a "
-                       "quarter-wave vertical on four radials 0.01 to 0.2 wavelength up is off by " +
+                return "For a structure with vertical wires this is the closer model by efficiency, or as "
+                       "close: a quarter-wave vertical on four flat radials 0.05 to 0.25 wavelength up is "
+                       "off by " +
                        Range(kVerticalGn2) + " from a Sommerfeld ground's efficiency, where " + gn0 +
                        " overstates it by " +
                        FormatText(
-                           "%.1f to %.1f points (the image closer in %d of %d, from poor soil to sea "
-                           "water); a raised vertical half-wave dipole comes within %g points over "
-                           "either.",
-                           kVerticalGn0.low, kVerticalGn0.high, kVerticalGn2Closer, kVerticalCases,
-                           kVerticalDipoleEither);
+                           "%.1f to %.1f points (the image as near or nearer in %d of %d, from poor "
+                           "soil to sea water); its input impedance is off by ",
+                           kVerticalGn0.low, kVerticalGn0.high, kVerticalGn2Closer, kVerticalCases) +
+                       Percent(kVerticalGn2Impedance) + " over the image and " +
+                       Percent(kVerticalGn0Impedance) +
+                       FormatText(
+                           " over the soil's reflection (the image as near or nearer in %d of %d, at 0.05 "
+                           "wavelength; the reflection mostly higher up).",
+                           kVerticalGn2ImpedanceCloser, kVerticalCases);
             }
             return "Over this ground " + ground +
                    ", a conductor like sea water, the perfect image is the closer model for raised "

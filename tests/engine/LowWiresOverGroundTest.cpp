@@ -246,6 +246,10 @@ TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsNotSentToGn0) {
     EXPECT_NE(out.find("For a structure with vertical wires this is the closer model", head),
               std::string::npos)
         << out;
+    // By efficiency: its input impedance, which over the image is nearer
+    // only low down, is quoted beside it.
+    EXPECT_NE(out.find("this is the closer model by efficiency", head), std::string::npos) << out;
+    EXPECT_NE(out.find("its input impedance is off by", head), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
