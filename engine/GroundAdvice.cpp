@@ -111,11 +111,13 @@ constexpr Measured kGroundedRunGain = {1.3, 7.1};
 // 0.07 wavelength up. From there over a conductor, and from the second
 // height over a ground whose magnitude reaches the bound, both models came
 // within the two engines' own difference over a perfect ground, on either
-// side of each other: the advice names neither. Elsewhere (poorer soil from
-// the first height up, other grounds between the heights) the rules for
-// horizontal wires hold.
+// side of each other: the advice names neither. Elsewhere (poorer soil
+// from the second height, grounds short of a conductor between the
+// heights) the rules for horizontal wires hold. Each bound lies between two
+// heights measured (0.05 and 0.07, 0.12 and 0.15), so that a loop at a
+// measured height is judged as it was measured.
 constexpr double kLoopLowBelow = 0.06;
-constexpr double kLoopHighFrom = 0.15;
+constexpr double kLoopHighFrom = 0.14;
 constexpr double kLoopBothPermittivityFrom = 40.0;
 // Below kLoopLowBelow: the impedance over each model and how often GN 0's
 // was the nearer, the efficiency over each (the perfect image's where it

@@ -67,7 +67,7 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         {30, 0.1, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.05},
         {80, 5, 3.5, false, true, GroundVerdict::Gn0Closer, false, true, 0.0599},
         {5, 0.001, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.03},
-        // From there up over a conductor, and from 0.15 wavelength up over a
+        // From there up over a conductor, and from 0.14 wavelength up over a
         // ground that is no poor soil, both models come near: neither is
         // named.
         {80, 5, 7, false, false, GroundVerdict::BothClose, false, true, 0.06},
@@ -81,6 +81,9 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         // Between the two heights over soil and marsh the rules for flat
         // wires hold.
         {80, 0.001, 7, false, false, GroundVerdict::Gn0Closer, false, true, 0.12},
+        {20, 0.03, 7, false, false, GroundVerdict::Gn0Closer, false, true, 0.139},
+        // A loop placed 0.15 wavelength up reads a hair less in metres.
+        {20, 0.03, 7, false, false, GroundVerdict::BothClose, false, true, 0.1499999},
         {30, 0.1, 3.5, false, false, GroundVerdict::NeitherClose, false, true, 0.08},
         // Where the image fails its check higher up, likewise.
         {80, 5, 7, false, true, GroundVerdict::NeitherClose, false, true, 0.2},
