@@ -220,7 +220,7 @@ std::string HighLoopText(const std::string& ground, const std::string& gn0, bool
            Percent(kLoopEnginesApart) +
            " by which this engine and the one that solved the Sommerfeld ground differ over a perfect "
            "ground; the efficiency is off by " +
-           Range(kLoopBothGn2) + " and " + Range(kLoopBothGn0) +
+           Range(kLoopBothGn2) + " over the image and " + Range(kLoopBothGn0) + " over " + gn0 +
            FormatText(" (%s's the nearer in %d of %d).", gn0.c_str(), kLoopBothGn0Efficiency, kLoopBothCases);
 }
 
