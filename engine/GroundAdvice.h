@@ -37,7 +37,9 @@ GroundVerdict CloserGround(const GroundAdviceCase& c);
 // the GN 0 model in the deck's terms ("GN 0", or "GN 0 without radials").
 // For a structure with vertical wires that failed its check the
 // measurement has nothing to say: empty. For one whose currents run both
-// ways it names neither model and quotes the distances of both.
+// ways it names neither model and quotes the distances of both; so too for
+// a loop fed low where both models come near, with the two engines' own
+// difference beside them.
 std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0);
 
 // What the perfect image does to the figures of a raised structure whose
