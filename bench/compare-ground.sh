@@ -67,6 +67,15 @@
 #     ANTENNA=$a GN0=1 JOBS=3 FREQUENCIES="1.8 50" HEIGHTS="0.05 0.1 0.2 0.25" \
 #       GROUNDS="poor:5,0.001 average:13,0.005 fresh:80,0.001 sea:80,5" bash bench/compare-ground.sh
 #   done
+# and for the delta loop and the quad fed low, judged by their height, with
+# G8s="poor:5,0.001 average:13,0.005 good:20,0.03 fresh:80,0.001
+#      marsh:30,0.1 brackish:80,0.5 salt:80,2 sea:80,5":
+#   for a in delta quad; do
+#     ANTENNA=$a GN0=1 JOBS=2 FREQUENCIES="3.5 14.1" \
+#       HEIGHTS="0.04 0.07 0.09 0.12 0.15 0.2 0.29" GROUNDS="$G8s" bash bench/compare-ground.sh
+#     ANTENNA=$a FREQUENCIES=7 HEIGHTS="0.03 0.05 0.06 0.07 0.09 0.1 0.12 0.15 0.2 0.25 0.29" \
+#       GROUNDS="perfect:" bash bench/compare-ground.sh
+#   done
 #
 #   [ANTENNA=yagi|dipole|invv|loop|vertical|delta|quad|deltaside|quadside|
 #    sloper|sloperDEG|droop|beverage|invl|monopole] [GN0=1] [ADVICE=1] [JOBS=n]

@@ -345,6 +345,8 @@ std::string CloserGroundText(const DeckReport& report, double frequency, bool po
     ground.frequency = frequency;
     ground.vertical = report.raisedVertical;
     ground.mixed = report.raisedMixed;
+    ground.standingLoop = report.raisedStandingLoop;
+    ground.heightWavelengths = report.raisedHeight / WavelengthAt(frequency);
     ground.powerCheckFailed = powerCheckFailed;
     return GroundAdviceText(ground, Gn0Text());
 }

@@ -49,14 +49,19 @@ constexpr Measured kConductorGn2 = {-0.3, 14.4};
 constexpr Measured kConductorGn0 = {-20.9, 9.5};
 constexpr int kConductorGn2Closer = 61, kConductorCases = 83;
 constexpr Measured kConductorGn0WhereGn2Fails = {-22.2, 0.0};
-// The vertical on radials over every ground: the perfect image (closer in
-// 155 of 160) and GN 0.
-constexpr Measured kVerticalGn2 = {-7.9, 9.0};
-constexpr Measured kVerticalGn0 = {0.9, 54.7};
-constexpr int kVerticalGn2Closer = 155, kVerticalCases = 160;
-// A raised vertical half-wave dipole 0.02 to 0.25 wavelength up over soil
-// comes within this many points over either model.
-constexpr double kVerticalDipoleEither = 3.0;
+// The vertical on four flat radials measured again with the input impedance
+// (bench/compare-ground.sh, ANTENNA=vertical GN0=1, 0.05, 0.1, 0.2 and 0.25
+// wavelength up at 1.8 and 50 MHz over poor and average soil, fresh and sea
+// water): its efficiency over the perfect image and over GN 0 in points
+// from a Sommerfeld ground's (the image as near or nearer in 27 of 32), and
+// its input impedance over each in per cent (the image as near or nearer in
+// 14 of 32: every one at 0.05 wavelength, GN 0's mostly higher up).
+constexpr Measured kVerticalGn2 = {-6.1, 7.2};
+constexpr Measured kVerticalGn0 = {0.8, 10.6};
+constexpr int kVerticalGn2Closer = 27, kVerticalCases = 32;
+constexpr Measured kVerticalGn2Impedance = {8.0, 42.0};
+constexpr Measured kVerticalGn0Impedance = {18.0, 33.0};
+constexpr int kVerticalGn2ImpedanceCloser = 14;
 
 // Structures whose currents near the ground run both ways
 // (bench/compare-ground.sh): a half-wave dipole sloping at 45 degrees, a
@@ -94,6 +99,44 @@ constexpr Measured kEitherSide = {-11.8, 77.0};
 constexpr Measured kGroundedRunImpedance = {4.0, 100.0};
 constexpr Measured kGroundedRunImpedanceWater = {4.0, 9.0};
 constexpr Measured kGroundedRunGain = {1.3, 7.1};
+
+// A closed loop standing up from the low wire it is fed in (the delta loop
+// and the quad fed low above, and at 3.5 and 14.1 MHz 0.04, 0.07, 0.09,
+// 0.12, 0.15, 0.2 and 0.29 wavelength up over poor, average and good soil,
+// fresh water, marsh, brackish, salt and sea water), judged by its input
+// impedance against a Sommerfeld ground's, in per cent of its magnitude.
+// Below the first height (wavelengths) GN 0 came nearer on every ground, sea
+// water too, where the perfect image gives the low wire the impedance it
+// has over a perfect ground; over a conductor the two came out equal from
+// 0.07 wavelength up. From there over a conductor, and from the second
+// height over a ground whose magnitude reaches the bound, both models came
+// within the two engines' own difference over a perfect ground, on either
+// side of each other: the advice names neither. Elsewhere (poorer soil
+// from the second height, grounds short of a conductor between the
+// heights) the rules for horizontal wires hold. Each bound lies between two
+// heights measured (0.05 and 0.07, 0.12 and 0.15), so that a loop at a
+// measured height is judged as it was measured.
+constexpr double kLoopLowBelow = 0.06;
+constexpr double kLoopHighFrom = 0.14;
+constexpr double kLoopBothPermittivityFrom = 40.0;
+// Below kLoopLowBelow: the impedance over each model and how often GN 0's
+// was the nearer, the efficiency over each (the perfect image's where it
+// passed its check).
+constexpr Measured kLoopLowGn2Impedance = {8.0, 82.0};
+constexpr Measured kLoopLowGn0Impedance = {6.0, 29.0};
+constexpr int kLoopLowGn0Closer = 144, kLoopLowCases = 144;
+constexpr Measured kLoopLowGn2 = {0.4, 64.6};
+constexpr Measured kLoopLowGn0 = {-5.8, 5.9};
+// Where both come near: the same, how often the perfect image's impedance
+// was as near or nearer and GN 0's efficiency the nearer, and how far the
+// two engines' impedances differ over a perfect ground from 0.06 to 0.29
+// wavelength up.
+constexpr Measured kLoopBothGn2Impedance = {1.0, 13.0};
+constexpr Measured kLoopBothGn0Impedance = {5.0, 12.0};
+constexpr int kLoopBothGn2Closer = 163, kLoopBothGn0Efficiency = 108, kLoopBothCases = 181;
+constexpr Measured kLoopBothGn2 = {-5.3, 6.0};
+constexpr Measured kLoopBothGn0 = {-3.5, 0.3};
+constexpr Measured kLoopEnginesApart = {5.0, 13.0};
 
 // "-5.5 to +7.9 points"; a bound of nothing reads 0.
 std::string Bound(double value) {
@@ -143,6 +186,44 @@ std::string MixedText(const std::string& gn0) {
            Range(kMixedGn2) + " and " + Range(kMixedGn0) + ".";
 }
 
+// The advice for a loop standing up from the low wire it is fed in, low
+// down: GN 0, on every ground.
+std::string LowLoopText(const std::string& ground, const std::string& gn0) {
+    return gn0 +
+           FormatText(
+               ", whose currents take the soil's reflection, is the closer model for a loop standing up from "
+               "the low wire it is fed in (a delta loop, a quad) below %g wavelength, over this ground ",
+               kLoopLowBelow) +
+           ground +
+           " as over every ground measured: against a Sommerfeld ground its input impedance is off by " +
+           Percent(kLoopLowGn0Impedance) + ", the perfect image's by " + Percent(kLoopLowGn2Impedance) +
+           FormatText(" (%s nearer in %d of %d, from very poor soil to sea water), its efficiency by ",
+                      gn0.c_str(), kLoopLowGn0Closer, kLoopLowCases) +
+           Range(kLoopLowGn0) + " against " + Range(kLoopLowGn2) +
+           " over the image where it passed its check.";
+}
+
+// The advice for such a loop higher up, over a conductor or a ground that
+// is no poor soil: both models come near, and neither is named.
+std::string HighLoopText(const std::string& ground, const std::string& gn0, bool conductor) {
+    return FormatText(
+               "For a loop standing up from the low wire it is fed in (a delta loop, a quad), from %g "
+               "wavelength up over ",
+               conductor ? kLoopLowBelow : kLoopHighFrom) +
+           (conductor ? "a conductor like this ground " : "this ground ") + ground +
+           ", both models come near a Sommerfeld ground and neither is reliably the nearer: the input "
+           "impedance is off by " +
+           Percent(kLoopBothGn2Impedance) + " over the perfect image, " + Percent(kLoopBothGn0Impedance) +
+           " over " + gn0 +
+           FormatText(" (the image as near or nearer in %d of %d), within the ", kLoopBothGn2Closer,
+                      kLoopBothCases) +
+           Percent(kLoopEnginesApart) +
+           " by which this engine and the one that solved the Sommerfeld ground differ over a perfect "
+           "ground; the efficiency is off by " +
+           Range(kLoopBothGn2) + " over the image and " + Range(kLoopBothGn0) + " over " + gn0 +
+           FormatText(" (%s's the nearer in %d of %d).", gn0.c_str(), kLoopBothGn0Efficiency, kLoopBothCases);
+}
+
 }  // namespace
 
 std::string LowHorizontalFiguresText(double heightWavelengths) {
@@ -180,6 +261,11 @@ GroundVerdict CloserGround(const GroundAdviceCase& c) {
     if (c.vertical) return GroundVerdict::Gn2Closer;
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
+    if (c.standingLoop && c.heightWavelengths < kLoopLowBelow) return GroundVerdict::Gn0Closer;
+    if (c.standingLoop && !c.powerCheckFailed &&
+        ((c.heightWavelengths >= kLoopLowBelow && magnitude >= kConductorPermittivityFrom) ||
+         (c.heightWavelengths >= kLoopHighFrom && magnitude >= kLoopBothPermittivityFrom)))
+        return GroundVerdict::BothClose;
     if (magnitude < kSoilPermittivityBelow) return GroundVerdict::Gn0Closer;
     if (magnitude >= kConductorPermittivityFrom && !c.powerCheckFailed) return GroundVerdict::Gn2Closer;
     return GroundVerdict::NeitherClose;
@@ -190,8 +276,10 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
     const bool conductor = magnitude >= kConductorPermittivityFrom;
+    const bool lowLoop = c.standingLoop && c.heightWavelengths < kLoopLowBelow;
     switch (CloserGround(c)) {
         case GroundVerdict::Gn0Closer:
+            if (lowLoop) return LowLoopText(ground, gn0);
             return gn0 +
                    ", whose currents take the soil's reflection, is the closer model for raised horizontal "
                    "wires over this ground " +
@@ -203,16 +291,21 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
         case GroundVerdict::Gn2Closer:
             if (c.vertical) {
                 if (c.powerCheckFailed) return std::string();
-                return "For a structure with vertical wires this is the closer model, or as close: a "
-                       "quarter-wave vertical on four radials 0.01 to 0.2 wavelength up is off by " +
+                return "For a structure with vertical wires this is the closer model by efficiency, or as "
+                       "close: a quarter-wave vertical on four flat radials 0.05 to 0.25 wavelength up is "
+                       "off by " +
                        Range(kVerticalGn2) + " from a Sommerfeld ground's efficiency, where " + gn0 +
                        " overstates it by " +
                        FormatText(
-                           "%.1f to %.1f points (the image closer in %d of %d, from poor soil to sea "
-                           "water); a raised vertical half-wave dipole comes within %g points over "
-                           "either.",
-                           kVerticalGn0.low, kVerticalGn0.high, kVerticalGn2Closer, kVerticalCases,
-                           kVerticalDipoleEither);
+                           "%.1f to %.1f points (the image as near or nearer in %d of %d, from poor "
+                           "soil to sea water); its input impedance is off by ",
+                           kVerticalGn0.low, kVerticalGn0.high, kVerticalGn2Closer, kVerticalCases) +
+                       Percent(kVerticalGn2Impedance) + " over the image and " +
+                       Percent(kVerticalGn0Impedance) +
+                       FormatText(
+                           " over the soil's reflection (the image as near or nearer in %d of %d, at 0.05 "
+                           "wavelength; the reflection mostly higher up).",
+                           kVerticalGn2ImpedanceCloser, kVerticalCases);
             }
             return "Over this ground " + ground +
                    ", a conductor like sea water, the perfect image is the closer model for raised "
@@ -221,6 +314,8 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
                    Range(kConductorGn0) +
                    FormatText(" (the image closer in %d of %d); where the check fails neither comes close.",
                               kConductorGn2Closer, kConductorCases);
+        case GroundVerdict::BothClose:
+            return HighLoopText(ground, gn0, conductor);
         case GroundVerdict::NeitherClose:
             break;
     }

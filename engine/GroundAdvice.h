@@ -8,9 +8,12 @@
 // ground under a radial screen), or the reflection coefficients of GN 0.
 // The verdict follows the soil's complex relative permittivity at the
 // frequency and the currents the structure carries near the ground
-// (horizontal, vertical, or both ways, for which it names no model); the
-// figures it quotes were measured with bench/compare-ground.sh.
-enum class GroundVerdict { Gn0Closer, Gn2Closer, NeitherClose };
+// (horizontal, vertical, or both ways, for which it names no model), and
+// for a loop standing up from the low wire it is fed in, its height; the
+// figures it quotes were measured with bench/compare-ground.sh. BothClose:
+// both models come as near a Sommerfeld ground as the measurement can tell
+// apart, and the advice names neither.
+enum class GroundVerdict { Gn0Closer, Gn2Closer, NeitherClose, BothClose };
 
 // The magnitude of the soil's complex relative permittivity
 // eps_r - j sigma / (omega eps0) at the frequency (Hz): how far the soil
@@ -19,11 +22,13 @@ double ComplexPermittivityMagnitude(double relativePermittivity, double conducti
 
 struct GroundAdviceCase {
     double relativePermittivity = 1.0;
-    double conductivity = 0.0;      // S/m
-    double frequency = 0.0;         // Hz, where the advice is judged
-    bool vertical = false;          // the raised structure carries vertical currents near the ground
-    bool mixed = false;             // its currents near the ground run both ways (no model is named)
-    bool powerCheckFailed = false;  // the frequency failed its power check over the perfect image
+    double conductivity = 0.0;       // S/m
+    double frequency = 0.0;          // Hz, where the advice is judged
+    bool vertical = false;           // the raised structure carries vertical currents near the ground
+    bool mixed = false;              // its currents near the ground run both ways (no model is named)
+    bool standingLoop = false;       // a closed loop standing up from the low wire it is fed in
+    double heightWavelengths = 0.0;  // the height of its lowest point at the frequency
+    bool powerCheckFailed = false;   // the frequency failed its power check over the perfect image
 };
 
 GroundVerdict CloserGround(const GroundAdviceCase& c);
@@ -32,7 +37,9 @@ GroundVerdict CloserGround(const GroundAdviceCase& c);
 // the GN 0 model in the deck's terms ("GN 0", or "GN 0 without radials").
 // For a structure with vertical wires that failed its check the
 // measurement has nothing to say: empty. For one whose currents run both
-// ways it names neither model and quotes the distances of both.
+// ways it names neither model and quotes the distances of both; so too for
+// a loop fed low where both models come near, with the two engines' own
+// difference beside them.
 std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0);
 
 // What the perfect image does to the figures of a raised structure whose

@@ -55,6 +55,7 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->raisedHeight = importer.RaisedHeight();
         report->raisedVertical = importer.RaisedStructureVertical();
         report->raisedMixed = importer.RaisedStructureMixed();
+        report->raisedStandingLoop = importer.RaisedStandingLoop();
         report->groundedRunWire = importer.GroundedRunWire();
         report->groundedRunHeight = importer.GroundedRunHeight();
         report->groundCardType = importer.GroundCardType();

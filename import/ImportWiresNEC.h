@@ -48,6 +48,9 @@ struct DeckReport {
     // a side, a vertical on drooping radials).
     bool raisedVertical = false;
     bool raisedMixed = false;
+    // Whether it is a closed loop standing up from a low wire it is fed in
+    // (a delta loop, a quad fed low), judged apart from flat structures.
+    bool raisedStandingLoop = false;
     // The lowest run of the structures standing on the ground (a wire that
     // runs more than it rises, with no end on the ground: a Beverage's),
     // named as raisedWire, and its height (m); empty without one.

@@ -811,6 +811,7 @@ void NecImporter::PassRaisedWires() {
     }
     raisedVertical_ = false;
     raisedMixed_ = false;
+    raisedStandingLoop_ = false;
     if (raisedWire_.empty()) return;
     // The structure is judged by the currents it carries near the ground,
     // and those by the wire it is fed in. A dipole, an inverted V or a loop
@@ -847,7 +848,7 @@ void NecImporter::PassRaisedWires() {
     // on drooping radials) carry it down and out. Flat radials come in
     // pairs whose currents cancel.
     UnionFind cycle(2 * wires.size());
-    bool loop = false, sloping = false;
+    bool loop = false, sloping = false, rising = false;
     for (std::size_t i = 0; i < wires.size(); ++i) {
         if (root(i) != lowestRoot) continue;
         const std::size_t a = joints.Find(2 * i), b = joints.Find(2 * i + 1);
@@ -855,11 +856,17 @@ void NecImporter::PassRaisedWires() {
         cycle.Join(a, b);
         const double rise = ChordRiseDegrees(*wires[i]);
         sloping = sloping || (rise >= kHorizontalFeedBelowDegrees && rise < kVerticalFeedFromDegrees);
+        rising = rising || rise >= kHorizontalFeedBelowDegrees;
     }
     raisedVertical_ = !loop && !sloping && std::all_of(feeds.begin(), feeds.end(), [](double rise) {
         return rise >= kVerticalFeedFromDegrees;
     });
     raisedMixed_ = !horizontal && !raisedVertical_;
+    // A loop that stands up from its low wire and is fed there (a delta
+    // loop, a quad) is horizontal, yet only that wire runs near the ground,
+    // with the feed's current on it, and the rest rises away: the advice
+    // judges it by its own measurement.
+    raisedStandingLoop_ = horizontal && loop && rising;
 }
 
 void NecImporter::PassLongestSegment() {

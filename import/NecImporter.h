@@ -219,6 +219,9 @@ public:
     // wire of a loop (a quad fed in a side) or of a structure with sloping
     // wires (a vertical on drooping radials).
     bool RaisedStructureMixed() const { return raisedMixed_; }
+    // Whether it is a closed loop with wires that rise (a delta loop, a
+    // quad), fed in a wire that runs horizontally: its low wire.
+    bool RaisedStandingLoop() const { return raisedStandingLoop_; }
     // The lowest wire of the structures standing on the ground that runs
     // more than it rises with no end on the ground (a Beverage's run, the
     // top of an inverted L), named as RaisedWire, and the height of its
@@ -446,6 +449,7 @@ private:
     std::vector<std::string> cautions_;
     bool raisedVertical_ = false;
     bool raisedMixed_ = false;
+    bool raisedStandingLoop_ = false;
     std::string groundedRunWire_;
     double groundedRunHeight_ = 0.0;
     int groundCardType_ = -1;

@@ -28,6 +28,10 @@ struct VerdictCase {
     bool vertical, failed;
     GroundVerdict verdict;
     bool mixed = false;
+    // A closed loop standing up from the low wire it is fed in, its lowest
+    // point this many wavelengths up.
+    bool loop = false;
+    double height = 0.0;
 };
 
 TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
@@ -55,6 +59,36 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         {13, 0.005, 50, false, false, GroundVerdict::NeitherClose, true},
         {80, 5, 7, false, false, GroundVerdict::NeitherClose, true},
         {5, 0.001, 3.5, false, true, GroundVerdict::NeitherClose, true},
+        // A delta loop or a quad fed in its low wire, below 0.06 wavelength:
+        // GN 0 on every ground, sea water and brackish water too, where the
+        // perfect image holds for flat wires, and where the image fails.
+        {80, 5, 7, false, false, GroundVerdict::Gn0Closer, false, true, 0.03},
+        {80, 0.5, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.05},
+        {30, 0.1, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.05},
+        {80, 5, 3.5, false, true, GroundVerdict::Gn0Closer, false, true, 0.0599},
+        {5, 0.001, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.03},
+        // From there up over a conductor, and from 0.14 wavelength up over a
+        // ground that is no poor soil, both models come near: neither is
+        // named.
+        {80, 5, 7, false, false, GroundVerdict::BothClose, false, true, 0.06},
+        {80, 0.5, 3.5, false, false, GroundVerdict::BothClose, false, true, 0.12},
+        {80, 0.001, 7, false, false, GroundVerdict::BothClose, false, true, 0.2},
+        {80, 5, 7, false, false, GroundVerdict::BothClose, false, true, 0.15},
+        {30, 0.1, 3.5, false, false, GroundVerdict::BothClose, false, true, 0.29},
+        // Over poor and average soil GN 0 stays the closer there.
+        {5, 0.001, 3.5, false, false, GroundVerdict::Gn0Closer, false, true, 0.25},
+        {13, 0.005, 14.1, false, false, GroundVerdict::Gn0Closer, false, true, 0.2},
+        // Between the two heights over soil and marsh the rules for flat
+        // wires hold.
+        {80, 0.001, 7, false, false, GroundVerdict::Gn0Closer, false, true, 0.12},
+        {20, 0.03, 7, false, false, GroundVerdict::Gn0Closer, false, true, 0.139},
+        // A loop placed 0.15 wavelength up reads a hair less in metres.
+        {20, 0.03, 7, false, false, GroundVerdict::BothClose, false, true, 0.1499999},
+        {30, 0.1, 3.5, false, false, GroundVerdict::NeitherClose, false, true, 0.08},
+        // Where the image fails its check higher up, likewise.
+        {80, 5, 7, false, true, GroundVerdict::NeitherClose, false, true, 0.2},
+        // A flat dipole as low over sea water keeps the image.
+        {80, 5, 7, false, false, GroundVerdict::Gn2Closer, false, false, 0.03},
     };
     for (const VerdictCase& v : cases) {
         GroundAdviceCase c;
@@ -64,7 +98,10 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         c.vertical = v.vertical;
         c.powerCheckFailed = v.failed;
         c.mixed = v.mixed;
-        EXPECT_EQ(CloserGround(c), v.verdict) << v.eps << " " << v.sigma << " " << v.mhz << " " << v.vertical;
+        c.standingLoop = v.loop;
+        c.heightWavelengths = v.height;
+        EXPECT_EQ(CloserGround(c), v.verdict) << v.eps << " " << v.sigma << " " << v.mhz << " " << v.vertical
+                                              << " " << v.loop << " " << v.height;
         // The words follow the verdict.
         const std::string text = GroundAdviceText(c, "GN 0");
         const bool toGn0 =
@@ -75,6 +112,16 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
                   v.verdict == GroundVerdict::NeitherClose && !v.mixed)
             << text;
         EXPECT_EQ(text.find("neither model is known to be the closer") != std::string::npos, v.mixed) << text;
+        // Where both come near, no model is named as the closer.
+        const bool both = v.verdict == GroundVerdict::BothClose;
+        EXPECT_EQ(text.find("both models come near a Sommerfeld ground") != std::string::npos, both) << text;
+        if (both) {
+            EXPECT_EQ(text.find("closer model"), std::string::npos) << text;
+        }
+        // The loop's own advice names it.
+        EXPECT_EQ(text.find("a loop standing up from the low wire it is fed in") != std::string::npos,
+                  v.loop && (v.height < 0.06 || both))
+            << text;
     }
 }
 

@@ -246,6 +246,10 @@ TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsNotSentToGn0) {
     EXPECT_NE(out.find("For a structure with vertical wires this is the closer model", head),
               std::string::npos)
         << out;
+    // By efficiency: its input impedance, which over the image is nearer
+    // only low down, is quoted beside it.
+    EXPECT_NE(out.find("this is the closer model by efficiency", head), std::string::npos) << out;
+    EXPECT_NE(out.find("its input impedance is off by", head), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -430,6 +434,7 @@ const char* const kImageCloser = "the perfect image is the closer model for rais
 const char* const kNeither = "neither model comes close for raised horizontal wires";
 const char* const kVerticalCloser = "For a structure with vertical wires this is the closer model";
 const char* const kMixed = "neither model is known to be the closer";
+const char* const kBoth = "both models come near a Sommerfeld ground";
 
 class GroundAdvice : public ::testing::TestWithParam<AdviceCase> {};
 
@@ -445,7 +450,7 @@ TEST_P(GroundAdvice, FitsTheSoilAndTheStructure) {
     const std::string line =
         error == std::string::npos ? "" : out.substr(error, out.find('\n', error) - error);
     // Each message gives one verdict, the one for this soil.
-    for (const char* verdict : {kGn0Closer, kImageCloser, kNeither, kVerticalCloser, kMixed})
+    for (const char* verdict : {kGn0Closer, kImageCloser, kNeither, kVerticalCloser, kMixed, kBoth})
         EXPECT_EQ(caution.find(verdict) != std::string::npos, std::string(verdict) == c.caution)
             << verdict << "\n"
             << caution;
@@ -492,6 +497,22 @@ INSTANTIATE_TEST_SUITE_P(
         AdviceCase{"DeltaFedLowOverAverageSoil", StructureDeck("delta", 50.0, 0.03, kAverage), kGn0Closer,
                    nullptr},
         AdviceCase{"QuadFedLowOverPoorSoil", StructureDeck("quad", 7.0, 0.05, kPoor), kGn0Closer, nullptr},
+        // Below 0.06 wavelength such a loop is nearer over GN 0 over sea and
+        // brackish water too, where the perfect image is for flat wires (the
+        // delta 0.03 wavelength over sea water at 7 MHz: 28.1 - j44.7 ohms
+        // over the Sommerfeld ground, 29.0 - j49.9 over GN 0, 26.0 - j52.4
+        // over GN 2).
+        AdviceCase{"DeltaFedLowOverSeaWater", StructureDeck("delta", 7.0, 0.03, kSea), kGn0Closer, nullptr},
+        AdviceCase{"QuadFedLowOverBrackishWater", StructureDeck("quad", 7.0, 0.05, "GN 2 0 0 0 80 0.5"),
+                   kGn0Closer, nullptr},
+        // From 0.15 wavelength up over fresh water, and from 0.06 up over
+        // sea water, both models come within the two engines' own
+        // difference: neither is named. Over poor soil GN 0 stays the
+        // closer.
+        AdviceCase{"QuadFedLowHighOverFreshWater", StructureDeck("quad", 7.0, 0.2, "GN 2 0 0 0 80 0.001"),
+                   kBoth, nullptr},
+        AdviceCase{"DeltaFedLowHigherOverSeaWater", StructureDeck("delta", 7.0, 0.1, kSea), kBoth, nullptr},
+        AdviceCase{"QuadFedLowHighOverPoorSoil", StructureDeck("quad", 7.0, 0.2, kPoor), kGn0Closer, nullptr},
         // Fed in a side, the quad carries its current up and down the
         // sides and along its low wire: neither model is the closer, and
         // the caution names none. Nor for a dipole sloping at 45 degrees,

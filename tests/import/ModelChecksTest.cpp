@@ -752,6 +752,7 @@ struct KindCase {
     std::string deck;
     bool vertical, mixed;
     std::string groundedRun = "";
+    bool standingLoop = false;
 };
 
 class RaisedStructureKind : public ::testing::TestWithParam<KindCase> {};
@@ -763,6 +764,7 @@ TEST_P(RaisedStructureKind, FollowsTheFeedAndTheLowWires) {
     EXPECT_EQ(imp.importer.RaisedStructureVertical(), c.vertical);
     EXPECT_EQ(imp.importer.RaisedStructureMixed(), c.mixed);
     EXPECT_EQ(imp.importer.GroundedRunWire(), c.groundedRun);
+    EXPECT_EQ(imp.importer.RaisedStandingLoop(), c.standingLoop);
 }
 
 // A square loop of sides 0.5 standing in the plane y = 0, its low wire at
@@ -785,7 +787,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cards, RaisedStructureKind,
     ::testing::Values(
         KindCase{"Dipole", kHigh + "EX 0 2 11 0 1 0\n", false, false},
-        KindCase{"QuadFedLow", Quad(1), false, false}, KindCase{"QuadFedInASide", Quad(2), false, true},
+        KindCase{"QuadFedLow", Quad(1), false, false, "", true},
+        KindCase{"QuadFedInASide", Quad(2), false, true},
+        // A delta loop standing on its low wire, fed there.
+        KindCase{"DeltaFedLow",
+                 "GW 1 5 -0.25 0 0.1 0.25 0 0.1 0.001\nGW 2 5 0.25 0 0.1 0 0 0.533 0.001\n"
+                 "GW 3 5 0 0 0.533 -0.25 0 0.1 0.001\nEX 0 1 3 0 1 0\n",
+                 false, false, "", true},
+        // A flat loop closes too, but nothing of it rises.
+        KindCase{"FlatLoop",
+                 "GW 1 5 -0.25 -0.25 0.1 0.25 -0.25 0.1 0.001\nGW 2 5 0.25 -0.25 0.1 0.25 0.25 0.1 0.001\n"
+                 "GW 3 5 0.25 0.25 0.1 -0.25 0.25 0.1 0.001\nGW 4 5 -0.25 0.25 0.1 -0.25 -0.25 0.1 0.001\n"
+                 "EX 0 1 3 0 1 0\n",
+                 false, false},
+        // An inverted V rises from its feed, but closes no loop.
+        KindCase{"InvertedVFedAtTheApex",
+                 "GW 1 5 0 -0.4 0.1 0 -0.02 0.3 0.001\nGW 2 1 0 -0.02 0.3 0 0.02 0.3 0.001\n"
+                 "GW 3 5 0 0.02 0.3 0 0.4 0.1 0.001\nEX 0 2 1 0 1 0\n",
+                 false, false},
         KindCase{"VerticalOnFlatRadials", Radials(false), true, false},
         KindCase{"VerticalOnDroopingRadials", Radials(true), false, true},
         KindCase{"VerticalDipole", "GW 1 11 0 0 0.2 0 0 0.7 0.001\nEX 0 1 6 0 1 0\n", true, false},
