@@ -378,8 +378,11 @@ std::string LowRaisedWire(const DeckReport& report) {
         text = above(report.raisedWire, height) + ". ";
         if (report.raisedVertical || report.raisedMixed)
             text += PerfectImageText(report, true) + ". ";
-        else
-            text += PerfectImageText(report, true) + LowHorizontalFiguresText(height) + " ";
+        else  // the figures' bands judged by the height as the line shows it
+            text += PerfectImageText(report, true) +
+                    LowHorizontalFiguresText(
+                        std::strtod(BelowThresholdText(height, kLowRaisedWireWavelengths).c_str(), nullptr)) +
+                    " ";
         text += CloserGroundText(report, fmin, false);
     }
     const double run = report.groundedRunHeight / WavelengthAt(fmin);

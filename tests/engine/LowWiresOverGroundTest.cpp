@@ -290,6 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Just below the threshold, the height does not read as
         // the threshold itself.
         CautionCase{"JustBelowTheThreshold", DipoleDeck(0.2999, kAverage), "0.2999"},
+        // A tenth of a wavelength up, short of it by the rounding of its
+        // coordinates, reads as 0.1 and is judged as the line shows it:
+        // from 0.1 up, not optimistic below it.
+        CautionCase{"AtTheBoundOfTheEfficiencyBands", DipoleDeck(0.09999996, kAverage), "0.1"},
         CautionCase{"GN0", DipoleDeck(0.2, "GN 0 0 0 0 13 0.005"), nullptr},
         CautionCase{"PerfectGround", DipoleDeck(0.2, "GN 1"), nullptr}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
