@@ -1007,9 +1007,10 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
         // point, where it parts before the other's ends, are that point's.
         // A straight wire leaving a point of a straight one lies within
         // reach of it along no more than its own stretch and the reach on
-        // either side; a longer stretch of the other (a coil wound along it)
-        // lies along it further than the parting gives, and overlaps, as
-        // does an end on a wire it runs along to the end of either.
+        // either side; a longer stretch of the other (the turns of a coil
+        // wound from that point across it) lies along it further than the
+        // parting gives, and overlaps, as does an end on a wire it runs
+        // along to the end of either.
         const double reach = OverlapReach(ri, rj);
         for (int side = 0; side < 2; ++side) {
             const Wire& leaving = *wires[w[side]];
@@ -1023,14 +1024,16 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
                 const Point3Dd& end = EndPoint(leaving, e);
                 // An end that meets an end of the other is a joint (above).
                 if (!IsClosed(other) && (Peq(end, rl, other.p1, ro) || Peq(end, rl, other.p2, ro))) continue;
+                // The stretch from the end, which must part before the far end.
+                const std::optional<std::size_t> n = StretchAt(sides[side], e == 0 ? 0.0 : length, slack);
+                if (!n) continue;
+                const auto& [from, to] = sides[side][*n];
+                if (e == 0 ? !(to < length - slack) : !(from > slack)) continue;
                 // On the other: on its axis within the margin of the joints.
                 const auto [place, off] = nearestOn(w[1 - side], end);
                 if (off >= JOINT_MARGIN_RADII * (rl + ro) + wireBow[w[1 - side]]) continue;
-                const std::optional<std::size_t> n = StretchAt(sides[side], e == 0 ? 0.0 : length, slack);
                 const std::optional<std::size_t> m = StretchAt(sides[1 - side], place, otherSlack);
-                if (!n || !m) continue;
-                const auto& [from, to] = sides[side][*n];
-                if (e == 0 ? !(to < length - slack) : !(from > slack)) continue;
+                if (!m) continue;
                 const auto& [otherFrom, otherTo] = sides[1 - side][*m];
                 // An end of the other reached by its stretch, but for one
                 // within reach of this end, which the end's own surface
