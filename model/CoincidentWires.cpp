@@ -840,12 +840,14 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
     std::vector<const Wire*> wires;
     std::vector<Piece> pieces;
     std::vector<std::size_t> firstPiece;
+    std::vector<double> wireBow;  // the largest bow of each wire's pieces
     double longest = 0.0, largest = 0.0, bowMax = 0.0;
     for (const Wire* w = wirelist.location; w != nullptr; w = w->Next) {
         // A curved piece is measured as chords of an eighth of it, whose
         // bow is a sixty-fourth of the piece's: the stretch is that of the
         // curves, not of their chords widened by the bow.
         firstPiece.push_back(pieces.size());
+        wireBow.push_back(0.0);
         const int split = w->twire == LINE ? 1 : 8;
         const int count = (w->Segments + 1) * split;
         const double step = w->Ds / split;
@@ -857,6 +859,7 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
             pieces.push_back({wires.size(), static_cast<std::size_t>(k), a, b, bow});
             longest = std::max(longest, PointDistance(a, b));
             bowMax = std::max(bowMax, bow);
+            wireBow.back() = std::max(wireBow.back(), bow);
             a = b;
         }
         largest = std::max(largest, std::fabs(w->radius));
@@ -937,6 +940,23 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
     for (std::size_t p = 1; p < pieces.size(); ++p)
         if (pieces[p].wire == pieces[p - 1].wire)
             along[p] = along[p - 1] + PointDistance(pieces[p - 1].a, pieces[p - 1].b);
+    // The place along wire i (metres from its start along its chords) of its
+    // point nearest p, and how far p lies from it.
+    auto nearestOn = [&](std::size_t i, const Point3Dd& p) {
+        const std::size_t last = i + 1 < firstPiece.size() ? firstPiece[i + 1] : pieces.size();
+        double place = 0.0, distance = HUGE_VAL;
+        for (std::size_t q = firstPiece[i]; q < last; ++q) {
+            const Point3Dd ab = pieces[q].b - pieces[q].a;
+            const double ll = Dot(ab, ab);
+            const double t = ll > 0.0 ? std::clamp(Dot(p - pieces[q].a, ab) / ll, 0.0, 1.0) : 0.0;
+            const double d = PointDistance(p, pieces[q].a + t * ab);
+            if (d < distance) {
+                distance = d;
+                place = along[q] + t * std::sqrt(ll);
+            }
+        }
+        return std::make_pair(place, distance);
+    };
     using Intervals = std::vector<std::pair<double, double>>;
     std::map<std::pair<std::size_t, std::size_t>, std::array<Intervals, 2>> shared;
     for (const auto& [key, list] : parts) {
@@ -980,6 +1000,53 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
                     if (part)
                         for (int side = 0; side < 2; ++side) joint[side][at[side]] = true;
                 }
+        // Likewise a wire whose end lies on the other away from the other's
+        // ends (on a node in its middle, where this engine makes no joint,
+        // or within a segment): the stretch from that end, where it parts
+        // before its far end, and the stretch of the other around that
+        // point, where it parts before the other's ends, are that point's.
+        // A straight wire leaving a point of a straight one lies within
+        // reach of it along no more than its own stretch and the reach on
+        // either side; a longer stretch of the other (the turns of a coil
+        // wound from that point across it) lies along it further than the
+        // parting gives, and overlaps, as does an end on a wire it runs
+        // along to the end of either.
+        const double reach = OverlapReach(ri, rj);
+        for (int side = 0; side < 2; ++side) {
+            const Wire& leaving = *wires[w[side]];
+            const Wire& other = *wires[w[1 - side]];
+            const double rl = std::fabs(leaving.radius), ro = std::fabs(other.radius);
+            const double length = lengths[w[side]], slack = 1e-9 * length;
+            const double otherLength = lengths[w[1 - side]], otherSlack = 1e-9 * otherLength;
+            const double bows = wireBow[w[0]] + wireBow[w[1]];
+            if (IsClosed(leaving)) continue;
+            for (int e = 0; e < 2; ++e) {
+                const Point3Dd& end = EndPoint(leaving, e);
+                // An end that meets an end of the other is a joint (above).
+                if (!IsClosed(other) && (Peq(end, rl, other.p1, ro) || Peq(end, rl, other.p2, ro))) continue;
+                // The stretch from the end, which must part before the far end.
+                const std::optional<std::size_t> n = StretchAt(sides[side], e == 0 ? 0.0 : length, slack);
+                if (!n) continue;
+                const auto& [from, to] = sides[side][*n];
+                if (e == 0 ? !(to < length - slack) : !(from > slack)) continue;
+                // On the other: on its axis within the margin of the joints.
+                const auto [place, off] = nearestOn(w[1 - side], end);
+                if (off >= JOINT_MARGIN_RADII * (rl + ro) + wireBow[w[1 - side]]) continue;
+                const std::optional<std::size_t> m = StretchAt(sides[1 - side], place, otherSlack);
+                if (!m) continue;
+                const auto& [otherFrom, otherTo] = sides[1 - side][*m];
+                // An end of the other reached by its stretch, but for one
+                // within reach of this end, which the end's own surface
+                // reaches.
+                if (!IsClosed(other) &&
+                    ((otherFrom <= otherSlack && PointDistance(end, other.p1) > reach + bows) ||
+                     (otherTo >= otherLength - otherSlack && PointDistance(end, other.p2) > reach + bows)))
+                    continue;
+                if (otherTo - otherFrom > to - from + 2.0 * (reach + bows) + slack + otherSlack) continue;
+                joint[side][*n] = true;
+                joint[1 - side][*m] = true;
+            }
+        }
         std::array<double, 2> shared{0.0, 0.0};
         for (int side = 0; side < 2; ++side)
             for (std::size_t n = 0; n < sides[side].size(); ++n)

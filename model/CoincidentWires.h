@@ -122,7 +122,12 @@ std::optional<UnjoinedCopy> MergeCoincidentWires(WireList& wirelist, ConnectList
 // they share is the joint's, not an overlap, wherever they part before the
 // far end of either (the radials of a hub, the arms of a V, at any angle);
 // a wire folded back along the other from their joint does not part, and
-// overlaps it.
+// overlaps it. So is the stretch along which a wire leaves a point of the
+// other where its end lies (on the other's axis within the margin of the
+// joints, away from the other's ends), wherever it parts before its far end
+// and the other's stretch around that point parts before the other's ends
+// and is no longer than the leaving wire's and the reach on either side; an
+// end on a wire that it runs along overlaps it.
 constexpr double OVERLAP_RADII = 10.0;
 constexpr double OVERLAP_SHARE = 0.1;
 

@@ -4,6 +4,7 @@
 // the lowest wire raised above the ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -500,7 +501,16 @@ struct JointCase {
     const char* name;
     std::string deck;
     std::vector<std::string> notes;  // NotBuilt(), in line order
+    bool overlap = false;            // a pair named under CAUTION as overlapping
 };
+
+// How many pairs of wires are named as overlapping.
+std::size_t Overlaps(const it::Import& imp) {
+    const std::vector<std::string>& cautions = imp.importer.Cautions();
+    return std::count_if(cautions.begin(), cautions.end(), [](const std::string& line) {
+        return line.find(": their surfaces overlap along ") != std::string::npos;
+    });
+}
 
 class MiddleJoints : public ::testing::TestWithParam<JointCase> {};
 
@@ -510,10 +520,14 @@ TEST_P(MiddleJoints, AreNamedWithBothLines) {
     EXPECT_EQ(imp.Errors(), "");
     EXPECT_EQ(imp.importer.Refusal(), "");
     EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
+    EXPECT_EQ(Overlaps(imp), c.overlap ? 1u : 0u);
 }
 
 // A 1 m wire of 10 segments along x, and a monopole on its middle.
 const std::string kTen = "GW 1 10 -0.5 0 0 0.5 0 0 0.001\n";
+const std::string kTag1 = "the wire of tag 1 in GW";
+const std::string kTag2 = "the wire of tag 2 in GW";
+const std::string kTag3 = "the wire of tag 3 in GW";
 
 std::string Joint(int line, const std::string& end, const std::string& at, int k, int n,
                   const std::string& other, int otherLine,
@@ -552,6 +566,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
                    Joint(3, "the wire of tag 2 in GW", "(0, 1, 0)", 5, 10, "the wire copied by GM", 2,
                          "split there the wire it copies")}},
+        // A wire leaving the node at a small angle overlaps the other near it,
+        // and parts from it: that stretch is the node's, and the end is named.
+        JointCase{"LeavingAt0_5Degrees",
+                  kTen + "GW 2 11 0 0 0 0.499981 0.00436327 0 0.001\n",
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+        JointCase{"LeavingAt1_5Degrees",
+                  kTen + "GW 2 11 0 0 0 0.499829 0.0130885 0 0.001\n",
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+        JointCase{"LeavingAt2Degrees",
+                  kTen + "GW 2 11 0 0 0 0.499695 0.0174497 0 0.001\n",
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+        JointCase{"LeavingAt5Degrees",
+                  kTen + "GW 2 11 0 0 0 0.498097 0.0435779 0 0.001\n",
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+        JointCase{"LeavingAt30Degrees",
+                  kTen + "GW 2 11 0 0 0 0.433013 0.25 0 0.001\n",
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+        JointCase{"ArrivingAt2Degrees",
+                  kTen + "GW 2 11 0.499695 0.0174497 0 0 0 0 0.001\n",
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+        // Thicker wires overlap further at the same angle.
+        JointCase{"ThickLeavingAt5Degrees",
+                  "GW 1 10 -0.5 0 0 0.5 0 0 0.005\nGW 2 11 0 0 0 0.498097 0.0435779 0 0.005\n",
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+        // Within a segment (of 11) no engine joins it: not named, and no
+        // overlap where it parts.
+        JointCase{"LeavingMidSegmentAt2Degrees",
+                  "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0.499695 0.0174497 0 0.001\n",
+                  {}},
+        // An end on a wire it runs along, past that wire's end or to its own,
+        // or leaving at so small an angle that it never parts: an overlap.
+        JointCase{"OnAWireItRunsAlong", kTen + "GW 2 11 0 0 0 1 0 0.0005 0.001\n", {}, true},
+        JointCase{"OnAWireItLiesWithin", kTen + "GW 2 11 0 0 0 0.3 0 0 0.001\n", {}, true},
+        JointCase{"LeavingThatNeverParts", kTen + "GW 2 11 0 0 0 0.499999 0.000872664 0 0.001\n", {}, true},
+        JointCase{"LeavingMidSegmentThatNeverParts",
+                  "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0.499999 0.000872664 0 0.001\n",
+                  {},
+                  true},
         // The same wire cut in two at that node is joined at the ends.
         JointCase{"CutAtTheNode",
                   "GW 1 5 -0.5 0 0 0 0 0 0.001\nGW 3 5 0 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0 0 0.5 0.001\n",
@@ -605,10 +657,6 @@ std::string Crossing(const std::vector<Through>& wires, const std::string& at, b
            (copies ? " (for a copy, the wire it copies)" : "") + ", so that their ends meet.";
 }
 
-const std::string kTag1 = "the wire of tag 1 in GW";
-const std::string kTag2 = "the wire of tag 2 in GW";
-const std::string kTag3 = "the wire of tag 3 in GW";
-
 class MiddleCrossings : public ::testing::TestWithParam<JointCase> {};
 
 TEST_P(MiddleCrossings, AreNamedOnceWithEveryLine) {
@@ -617,6 +665,7 @@ TEST_P(MiddleCrossings, AreNamedOnceWithEveryLine) {
     EXPECT_EQ(imp.Errors(), "");
     EXPECT_EQ(imp.importer.Refusal(), "");
     EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
+    EXPECT_EQ(Overlaps(imp), c.overlap ? 1u : 0u);
 }
 
 // A grid of three wires along x (lines 1 to 3) and two along y (lines 4 and
@@ -664,6 +713,12 @@ INSTANTIATE_TEST_SUITE_P(
             "EndOnTheCrossing",
             kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\nGW 3 11 0 0 0 0 0 0.5 0.001\n",
             {Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag1, 1), Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag2, 2)}},
+        // An end on the crossing leaving one of the wires at 2 degrees: named
+        // on each wire, the one it leaves too.
+        JointCase{
+            "EndLeavingTheCrossingAt2Degrees",
+            kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\nGW 3 11 0 0 0 0.499695 0.0174497 0 0.001\n",
+            {Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag1, 1), Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag2, 2)}},
         // The same cross written as four wires joined at the centre.
         JointCase{"SplitThere",
                   "GW 1 5 -0.5 0 0 0 0 0 0.001\nGW 3 5 0 0 0 0.5 0 0 0.001\nGW 2 5 0 -0.5 0 0 0 0 0.001\n"
@@ -679,7 +734,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
                    Crossing({{"the wire copied by GM", 2, 5, 10}, {kTag2, 3, 5, 10}}, "(0, 1, 0)", true)}},
         // Lying on each other in part, boundaries together: an overlap, no crossing.
-        JointCase{"Overlapping", kTen + "GW 2 10 -0.3 0.00005 0 0.7 0.00005 0 0.001\n", {}},
+        JointCase{"Overlapping", kTen + "GW 2 10 -0.3 0.00005 0 0.7 0.00005 0 0.001\n", {}, true},
         JointCase{
             "SixCounted",
             SixCrossings(),

@@ -9,6 +9,7 @@
 
 #include "EMMath64/Geometry.h"
 #include "model/CoincidentWires.h"
+#include "model/CurvedWires.h"
 #include "model/LoadImpedance.h"
 #include "model/SpatialIndex.h"
 #include "support/WireModel.h"
@@ -401,7 +402,47 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"HairpinFoldedBack", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0.002, 0.0012, 0}, true},
         OverlapCase{"HairpinToTheMiddle", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0.4, 0, 0}, true},
         // Joined at both ends, one of them bowed 1.5 mm away at the other end.
-        OverlapCase{"SameEndOtherPath", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0.0015}, true}),
+        OverlapCase{"SameEndOtherPath", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0.0015}, true},
+        // A wire of 0.5 m whose end lies on the middle of a 1 m wire (within a
+        // segment of its 11) and leaves it: the stretch from that point is the
+        // point's wherever it parts, as for the arms of a V. At 0.5 degrees
+        // the surfaces overlap along the first 0.23 m.
+        OverlapCase{"EndLeavingAt0_5Degrees", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(0.5, 0.5), false},
+        OverlapCase{"EndLeavingAt1_5Degrees", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(1.5, 0.5), false},
+        OverlapCase{"EndLeavingAt2Degrees", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(2, 0.5), false},
+        OverlapCase{"EndLeavingAt5Degrees", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(5, 0.5), false},
+        OverlapCase{"EndLeavingAt30Degrees", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(30, 0.5), false},
+        OverlapCase{"EndLeavingAt90Degrees", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(90, 0.5), false},
+        OverlapCase{"EndLeavingBackwards", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(178, 0.5), false},
+        OverlapCase{"ArrivingEndAt2Degrees", {-0.5, 0, 0}, {0.5, 0, 0}, Leaving(2, 0.5), {0, 0, 0}, false},
+        OverlapCase{"OtherWireWrittenFirst", {0, 0, 0}, Leaving(1.5, 0.5), {-0.5, 0, 0}, {0.5, 0, 0}, false},
+        OverlapCase{"ThickEndLeavingAt5Degrees",
+                    {-0.5, 0, 0},
+                    {0.5, 0, 0},
+                    {0, 0, 0},
+                    Leaving(5, 0.5),
+                    false,
+                    0.005,
+                    0.005},
+        // At 0.1 degrees the wire would part 1.15 m out, past its far end.
+        OverlapCase{
+            "EndLeavingThatNeverParts", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(0.1, 0.5), true},
+        // Leaving at 0.5 degrees 0.1 m from the other's end, which lies
+        // within reach of it all the way: that stretch of the other never
+        // parts.
+        OverlapCase{"EndLeavingNearTheOtherEnd",
+                    {-0.5, 0, 0},
+                    {0.5, 0, 0},
+                    {0.4, 0, 0},
+                    Point3Dd{0.4, 0, 0} + Leaving(0.5, 0.5),
+                    true},
+        // An end on a wire that it runs along, past the other's end or to
+        // its own.
+        OverlapCase{"EndOnAWireItRunsAlong", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, {1, 0, 0.0005}, true},
+        OverlapCase{"EndOnAWireItLiesWithin", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, {0.3, 0, 0}, true},
+        // An end 1 mm off the other's axis does not lie on it: the surfaces
+        // overlap along 0.11 m at 0.5 degrees, as for any two wires.
+        OverlapCase{"EndBesideTheWire", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0.001, 0}, {0.5, 0.005363, 0}, true}),
     [](const ::testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
 
 TEST(FindOverlappingWires, RadialFansAndGridsAreNotOverlaps) {
@@ -431,6 +472,37 @@ TEST(FindOverlappingWires, RadialFansAndGridsAreNotOverlaps) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].a, fan.wires.location);
     EXPECT_NEAR(found[0].length, 1.0 + std::sqrt(0.02 * 0.02 - 0.015 * 0.015), 1e-6);
+}
+
+TEST(FindOverlappingWires, CoilWoundFromAPointOfAWireOverlapsIt) {
+    // A coil of 20 turns of 5 cm radius and 3 mm pitch, its axis 5 cm beside
+    // a straight wire of 0.5 m, its turns crossing the wire: started on the
+    // middle of the wire, it overlaps the wire's surface along 6.4 cm, 3 mm
+    // a pass and 2 mm either side of the first and last, further than the
+    // first turn leaving that point would give; started a quarter turn
+    // before, its end lies on nothing, and it overlaps the wire as much, a
+    // pass fewer.
+    struct Case {
+        double turned;  // the start about the coil's axis, radians
+        int passes;
+        double first;  // where the first pass crosses the wire
+    };
+    for (const Case& c : {Case{0.0, 21, 0.0}, Case{M_PI / 2, 20, 0.00225}}) {
+        zt::Model m;
+        const Linear* line = m.AddLine({0, 0, -0.25}, {0, 0, 0.25}, 11, 0.001);
+        auto* coil = new Helix();
+        coil->Put(400, CIRCULAR, 0.001, 0.0, 0.0, 1.0, 1.0, 0.0);
+        const Point3Dd start{-0.05 + 0.05 * std::cos(c.turned), 0.05 * std::sin(c.turned), 0};
+        ASSERT_TRUE(coil->Put_0(start.x, start.y, start.z, 0.05, 0.003, 20, 0, 0, c.turned, true));
+        ASSERT_TRUE(m.wires.AddWire(coil));
+        ASSERT_LT(PointDistance(coil->Origin(), {-0.05, 0, 0}), 1e-12);
+        ASSERT_LT(PointDistance(CurvePoint(*coil, std::fmod(2 * M_PI - c.turned, 2 * M_PI)), {0, 0, c.first}),
+                  1e-12);
+        const std::vector<Overlap> found = FindOverlappingWires(m.wires);
+        ASSERT_EQ(found.size(), 1u) << c.passes;
+        EXPECT_EQ(found[0].a, line);
+        EXPECT_NEAR(found[0].length, (c.passes - 1) * 0.003 + 0.004, 1e-4) << c.passes;
+    }
 }
 
 TEST(FindOverlappingWires, FindsAShortWireOnALongOneAmongManyShortOnes) {
