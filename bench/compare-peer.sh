@@ -87,14 +87,6 @@ deck() {
     }' > "$1"
 }
 
-now() { date +%s.%N; }
-
-# peer_deck ENGINE PEER: the engine's deck for the peer, whose FR card counts
-# frequencies: a sweep (a positive step) of N steps asks it for N + 1.
-peer_deck() {
-    awk '$1 == "FR" && $7 + 0 > 0 { $3 = $3 + 1 } { print }' "$1" > "$2"
-}
-
 # fail WHO DIR STATUS: ends the benchmark with the message WHO printed in DIR.
 fail() {
     echo "Error: $1 failed on $2/model.nec (exit status $3); its output:" >&2
@@ -119,20 +111,6 @@ run_engine() {
     grep -q "^1;" "$dir/model_Results.csv" 2>/dev/null || fail "the engine (no result)" "$dir" "$status"
     elapsed=$(echo "$t1 - $t0" | bc -l)
 }
-
-# run_peer DIR: the same for the peer engine, on DIR/peer.nec.
-run_peer() {
-    local dir="$1" t0 t1 status=0
-    rm -f "$dir/peer.out"
-    t0=$(now)
-    (cd "$dir" && "$PEER" -i peer.nec -o peer.out </dev/null >"$dir/run.log" 2>&1) || status=$?
-    t1=$(now)
-    ((status == 0)) || fail "the peer engine" "$dir" "$status"
-    [[ -s "$dir/peer.out" ]] || fail "the peer engine (no result)" "$dir" "$status"
-    elapsed=$(echo "$t1 - $t0" | bc -l)
-}
-
-min() { if (($(echo "$1 < $2" | bc -l))); then echo "$1"; else echo "$2"; fi; }
 
 # measure NAME DIR: the best times of DIR/model.nec on one thread and on
 # many and of the peer, printed as one row.

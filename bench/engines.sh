@@ -32,3 +32,28 @@ if [[ -n "${PEER:-}" ]] && ! command -v "$PEER" >/dev/null 2>&1; then
         sudo apt-get install -y "$PEER" >/dev/null
     fi
 fi
+
+# What the comparisons share. now: the wall clock in seconds. run_peer DIR:
+# one run of the peer engine on DIR/peer.nec, its wall time in elapsed; a
+# failed run, or one without a result, ends the benchmark through the
+# benchmark's own fail WHO DIR STATUS. min A B: the smaller of two times.
+# peer_deck ENGINE PEER: the engine's deck for the peer, whose FR card
+# counts frequencies rather than steps: a sweep of N steps asks it for N + 1.
+peer_deck() {
+    awk '$1 == "FR" && $7 + 0 > 0 { $3 = $3 + 1 } { print }' "$1" > "$2"
+}
+
+now() { date +%s.%N; }
+
+run_peer() {
+    local dir="$1" t0 t1 status=0
+    rm -f "$dir/peer.out"
+    t0=$(now)
+    (cd "$dir" && "$PEER" -i peer.nec -o peer.out </dev/null >"$dir/run.log" 2>&1) || status=$?
+    t1=$(now)
+    ((status == 0)) || fail "the peer engine" "$dir" "$status"
+    [[ -s "$dir/peer.out" ]] || fail "the peer engine (no result)" "$dir" "$status"
+    elapsed=$(echo "$t1 - $t0" | bc -l)
+}
+
+min() { if (($(echo "$1 < $2" | bc -l))); then echo "$1"; else echo "$2"; fi; }

@@ -76,14 +76,6 @@ deck() {
     }' > "$1"
 }
 
-# peer_deck ENGINE PEER: the engine's deck for the peer, whose FR card counts
-# frequencies rather than steps.
-peer_deck() {
-    awk '$1 == "FR" && $7 + 0 > 0 { $3 = $3 + 1 } { print }' "$1" > "$2"
-}
-
-now() { date +%s.%N; }
-
 # fail WHO DIR STATUS: ends the benchmark with the message WHO printed in DIR.
 fail() {
     echo "Error: $1 failed in $2 (exit status $3); its output:" >&2
@@ -106,20 +98,6 @@ run_engine() {
     grep -q "^$nf;" "$dir/model_Results.csv" 2>/dev/null || fail "the engine (no last row)" "$dir" "$status"
     elapsed=$(echo "$t1 - $t0" | bc -l)
 }
-
-# run_peer DIR: the same for the peer engine, on DIR/peer.nec.
-run_peer() {
-    local dir="$1" t0 t1 status=0
-    rm -f "$dir/peer.out"
-    t0=$(now)
-    (cd "$dir" && "$PEER" -i peer.nec -o peer.out </dev/null >"$dir/run.log" 2>&1) || status=$?
-    t1=$(now)
-    ((status == 0)) || fail "the peer engine" "$dir" "$status"
-    [[ -s "$dir/peer.out" ]] || fail "the peer engine (no result)" "$dir" "$status"
-    elapsed=$(echo "$t1 - $t0" | bc -l)
-}
-
-min() { if (($(echo "$1 < $2" | bc -l))); then echo "$1"; else echo "$2"; fi; }
 
 kinds=(pattern)
 [[ "$set_name" == all ]] && kinds+=(currents near)
