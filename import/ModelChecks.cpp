@@ -696,20 +696,23 @@ void NecImporter::PassMiddleJoints() {
             }
         }
     }
-    std::stable_sort(joints.begin(), joints.end(),
-                     [](const Joint& a, const Joint& b) { return a.line < b.line; });
-    for (std::size_t n = 0; n < joints.size() && n < NAMED_LINES; ++n)
-        AddNote(joints[n].line, joints[n].text);
-    if (joints.size() > NAMED_LINES) {
-        const std::size_t more = joints.size() - NAMED_LINES;
-        AddNote(joints[NAMED_LINES].line, std::to_string(more) +
-                                              (more == 1 ? " more wire end, on this line,"
-                                                         : " more wire ends, the first on this line,") +
-                                              " lie" + (more == 1 ? "s" : "") +
-                                              " on a segment boundary in the middle of another wire without "
-                                              "a joint there: split those wires there "
-                                              "likewise.");
-    }
+    // The first NAMED_LINES in line order, one note each; the rest counted
+    // on the line of the first of them, worded by `rest`.
+    const auto nameInOrder = [this](std::vector<Joint>& found, auto rest) {
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Joint& a, const Joint& b) { return a.line < b.line; });
+        for (std::size_t n = 0; n < found.size() && n < NAMED_LINES; ++n)
+            AddNote(found[n].line, found[n].text);
+        if (found.size() > NAMED_LINES) AddNote(found[NAMED_LINES].line, rest(found.size() - NAMED_LINES));
+    };
+    nameInOrder(joints, [](std::size_t more) {
+        return std::to_string(more) +
+               (more == 1 ? " more wire end, on this line," : " more wire ends, the first on this line,") +
+               " lie" + (more == 1 ? "s" : "") +
+               " on a segment boundary in the middle of another wire without a joint there: split those "
+               "wires "
+               "there likewise.";
+    });
 
     // Wires that cross or touch at a segment boundary of each are not joined
     // there either, where a model written for an engine that joins every
@@ -751,19 +754,11 @@ void NecImporter::PassMiddleJoints() {
                 (copies ? " (for a copy, the wire it copies)" : "") + ", so that their ends meet.";
         crossings.push_back({WireLine(first), text});
     }
-    std::stable_sort(crossings.begin(), crossings.end(),
-                     [](const Joint& a, const Joint& b) { return a.line < b.line; });
-    for (std::size_t n = 0; n < crossings.size() && n < NAMED_LINES; ++n)
-        AddNote(crossings[n].line, crossings[n].text);
-    if (crossings.size() > NAMED_LINES) {
-        const std::size_t more = crossings.size() - NAMED_LINES;
-        AddNote(
-            crossings[NAMED_LINES].line,
-            std::to_string(more) +
-                (more == 1 ? " more crossing, on this line," : " more crossings, the first on this line,") +
-                " at a segment boundary of each wire without a joint there: split those wires there "
-                "likewise.");
-    }
+    nameInOrder(crossings, [](std::size_t more) {
+        return std::to_string(more) +
+               (more == 1 ? " more crossing, on this line," : " more crossings, the first on this line,") +
+               " at a segment boundary of each wire without a joint there: split those wires there likewise.";
+    });
 }
 
 void NecImporter::PassRaisedWires() {
