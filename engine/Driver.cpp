@@ -278,9 +278,12 @@ constexpr double kLowRaisedWireWavelengths = 0.3;
 
 // Segment length (in wavelengths) from which the currents of a wire may no
 // longer carry the input power to the pattern within the power check. With
-// converged integrals a centre-fed wire of 1 mm radius fails the check from
-// 0.32 wavelength per segment in 21 segments, 0.27 in 41, 0.21 in 81, 0.175
-// in 161 and 0.15 in 301; a wire of 11 segments still passes at 0.4.
+// converged integrals a centre-fed wire of 1 mm radius first fails the check
+// at 0.32 wavelength per segment in 21 segments, 0.24 in 41, 0.195 in 81,
+// 0.155 in 161 and 0.13 in 301, and fails at every length from 0.42, 0.315,
+// 0.25, 0.19 and 0.15 on (between the two it passes and fails by turns as
+// the wire's length moves through resonances); a wire of 11 segments still
+// passes at 0.42.
 constexpr double kLongSegmentWavelengths = 0.15;
 // The same on a wire of 21 segments, to one digit.
 constexpr double kLongSegmentWavelengths21 = 0.3;
