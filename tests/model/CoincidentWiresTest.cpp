@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     0.005,
                     0.005},
-        // At 0.1 degrees the wire would part 1.15 m out, past its far end.
+        // At 0.1 degrees the wire would leave the other at 1.15 m, past its far end.
         OverlapCase{
             "EndLeavingThatNeverParts", {-0.5, 0, 0}, {0.5, 0, 0}, {0, 0, 0}, Leaving(0.1, 0.5), true},
         // Leaving at 0.5 degrees 0.1 m from the other's end, which lies
@@ -451,7 +451,7 @@ TEST(FindOverlappingWires, RadialFansAndGridsAreNotOverlaps) {
     for (int i = 0; i < 150; ++i) fan.AddLine({0, 0, 0}, Leaving(2.4 * i, 2.0), 9, 0.01);
     EXPECT_TRUE(FindOverlappingWires(fan.wires).empty());
     // 64 radials within 16 degrees, 0.25 degrees apart, of 1 mm and 1 m:
-    // neighbours part 0.46 m out, the outermost two after 7 mm.
+    // neighbours leave each other 0.46 m out, the outermost two after 7 mm.
     zt::Model narrow;
     for (int i = 0; i < 64; ++i) narrow.AddLine({0, 0, 0}, Leaving(0.25 * i, 1.0), 21, 0.001);
     EXPECT_TRUE(FindOverlappingWires(narrow.wires).empty());
