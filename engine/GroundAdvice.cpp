@@ -173,12 +173,15 @@ std::string Percent(const Measured& m) { return FormatText("%.0f to %.0f %%", m.
 // kinds, where neither model was found the closer: the measured distances
 // of each.
 std::string MixedText(const std::string& gn0) {
+    // Every structure judged mixed gets these words (a vertical over a grid
+    // too), so they name the measured structures as such, not as a list of
+    // what the verdict covers.
     return FormatText(
                "For a structure whose currents near the ground run both ways (fed in a wire rising between "
-               "%g "
-               "and %g degrees, as a sloping dipole; a loop fed in a side that rises; a vertical on sloping "
-               "radials) neither model is known to be the closer: measured against a Sommerfeld ground the "
-               "input impedance over the perfect image is off by ",
+               "%g and %g degrees, a loop fed in a side that rises, or a vertical among sloping wires or "
+               "loops) neither model is known to be the closer: measured against a Sommerfeld ground on "
+               "sloping dipoles, loops fed in a side and verticals on sloping radials, the input impedance "
+               "over the perfect image is off by ",
                kHorizontalFeedBelowDegrees, kVerticalFeedFromDegrees) +
            Percent(kMixedGn2Impedance) + ", over " + gn0 + " by " + Percent(kMixedGn0Impedance) +
            FormatText(" (%s nearer in %d of %d), the efficiency by ", gn0.c_str(), kMixedGn0Closer,
