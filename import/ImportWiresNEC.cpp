@@ -59,8 +59,6 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->groundedRunWire = importer.GroundedRunWire();
         report->groundedRunHeight = importer.GroundedRunHeight();
         report->groundCardType = importer.GroundCardType();
-        report->longestSegmentWire = importer.LongestSegmentWire();
-        report->longestSegment = importer.LongestSegment();
         report->wireSegments = importer.WireSegments();
         report->loadLines = importer.LoadLines();
         report->loadsGivingPower = importer.LoadsGivingPower();

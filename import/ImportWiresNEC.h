@@ -59,14 +59,9 @@ struct DeckReport {
     // The type of the GN card that gave a lossy ground, as the card wrote it
     // (0 or 2, with or without radials); -1 without one.
     int groundCardType = -1;
-    // The wire of the longest segments (its length over the segment count of
-    // its card), named as raisedWire, and that length in metres; empty
-    // without a wire.
-    std::string longestSegmentWire;
-    double longestSegment = 0.0;
-    // Each wire of the model named as longestSegmentWire, with the length of
-    // its segments (m): the wires one card made (a GM copy) once, with their
-    // longest, in the order of the model.
+    // Each wire of the model, named as raisedWire, with the length of its
+    // segments (m: its length over the segment count of its card): the wires one card made (a GM copy) once,
+    // with their longest, in the order of the model.
     std::vector<std::pair<std::string, double>> wireSegments;
     // The card line of every load of the model (LD), by the load: a load
     // that stands for the loads of wires lying on each other has the line of

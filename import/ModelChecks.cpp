@@ -864,16 +864,12 @@ void NecImporter::PassRaisedWires() {
     raisedStandingLoop_ = horizontal && loop && rising;
 }
 
-void NecImporter::PassLongestSegment() {
+void NecImporter::PassWireSegments() {
     std::unordered_map<std::string, std::size_t> named;
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         if (w->Segments == 0) continue;
         const double segment = w->WireLength(w->Smin, w->Smax) / w->Segments;
         const std::string name = WireLineName(w);
-        if (longestSegmentWire_.empty() || segment > longestSegment_) {
-            longestSegmentWire_ = name;
-            longestSegment_ = segment;
-        }
         const auto [at, added] = named.try_emplace(name, wireSegments_.size());
         if (added)
             wireSegments_.emplace_back(name, segment);

@@ -55,7 +55,7 @@ void NecImporter::Run(std::string deckText) {
     PassOverlappingWires();
     PassMiddleJoints();
     PassRaisedWires();
-    PassLongestSegment();
+    PassWireSegments();
     PassPattern();
     PassNearField();
     PassRun();

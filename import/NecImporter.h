@@ -231,13 +231,9 @@ public:
     // The type of the last GN card that gave a lossy ground as the card
     // wrote it (0 or 2, also under a radial screen); -1 without one.
     int GroundCardType() const { return groundCardType_; }
-    // The wire of the longest segments (its length over the number of
-    // segments of its card), by its deck line, and that length (m); empty
-    // without a wire.
-    const std::string& LongestSegmentWire() const { return longestSegmentWire_; }
-    double LongestSegment() const { return longestSegment_; }
-    // Every wire named as LongestSegmentWire with the length of its
-    // segments (m): the wires of one name once, with their longest.
+    // Every wire, by its deck line, with the length of its segments (m: its
+    // length over the number of segments of its card): the wires of one name
+    // once, with their longest.
     const std::vector<std::pair<std::string, double>>& WireSegments() const { return wireSegments_; }
     // The card line of every load of the model as read, by the load: a load
     // that stands for the loads of wires lying on each other has the line of
@@ -334,7 +330,7 @@ private:
     // The lowest wire of the structures raised above the ground plane.
     void PassRaisedWires();
     // The wire of the longest segments.
-    void PassLongestSegment();
+    void PassWireSegments();
     // Whether the cards give a ground plane in z = 0.
     bool GroundPlane() const;
     void PassPattern();
@@ -453,8 +449,6 @@ private:
     std::string groundedRunWire_;
     double groundedRunHeight_ = 0.0;
     int groundCardType_ = -1;
-    std::string longestSegmentWire_;
-    double longestSegment_ = 0.0;
     std::vector<std::pair<std::string, double>> wireSegments_;
     // The line of the LD card that made each load.
     std::unordered_map<const Load*, long long> loadLines_;
