@@ -93,7 +93,7 @@ void BM_WireSearchModel(benchmark::State& state) {
     zt::Model& m = FieldModel(Side(static_cast<int>(state.range(0))), state.range(1) == 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(FindCoincidentWires(m.wires, m.connects, false).size());
-        benchmark::DoNotOptimize(FindOverlappingWires(m.wires).size());
+        benchmark::DoNotOptimize(FindOverlappingWires(m.wires).found.size());
     }
     state.counters["wires"] = static_cast<double>(m.WireVector().size());
 }

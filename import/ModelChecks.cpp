@@ -506,23 +506,25 @@ void NecImporter::PassOverlappingWires() {
     // user is told.
     overlapping_.clear();
     if (!refusal_.empty()) return;
-    const std::vector<Overlap> overlaps = FindOverlappingWires(*wirelist_);
+    const OverlapSearch search = FindOverlappingWires(*wirelist_);
+    if (!search.complete) {
+        cautions_.push_back(PairName(search.crowdedA, search.crowdedB) +
+                            ": their pieces crowd one place so densely (as those of a wire wound or bent "
+                            "tighter than its own radius, or of many wires laid on one place, do) that the "
+                            "search for wires whose surfaces overlap stopped there, and no overlap is named. "
+                            "Check the radii and shapes of the wires there.");
+        return;
+    }
+    const std::vector<Overlap>& overlaps = search.found;
     for (std::size_t n = 0; n < overlaps.size(); ++n) {
         const Overlap& o = overlaps[n];
         overlapping_.emplace(o.a, o.b);
         overlapping_.emplace(o.b, o.a);
         if (n >= NAMED_LINES) continue;
-        const Wire* a = o.a;
-        const Wire* b = o.b;
-        if (WireLine(b) < WireLine(a)) std::swap(a, b);
-        const long long la = WireLine(a), lb = WireLine(b);
-        const std::string lines = la == lb
-                                      ? "Line " + std::to_string(la) + ": "
-                                      : "Lines " + std::to_string(la) + " and " + std::to_string(lb) + ": ";
         char length[32];
         const auto res =
             std::to_chars(length, length + sizeof length, o.length, std::chars_format::general, 3);
-        cautions_.push_back(lines + WireName(a) + " and " + WireName(b) + ": their surfaces overlap along " +
+        cautions_.push_back(PairName(o.a, o.b) + ": their surfaces overlap along " +
                             std::string(length, res.ptr) +
                             " m (their axes closer than the sum of the two radii), and the thin-wire "
                             "kernel, which takes each wire's current on its axis and its field on its "
@@ -536,7 +538,7 @@ void NecImporter::PassOverlappingWires() {
     }
 }
 
-std::string NecImporter::PairText(const Wire* a, const Wire* b) const {
+std::string NecImporter::PairName(const Wire* a, const Wire* b) const {
     long long la = WireLine(a), lb = WireLine(b);
     if (lb < la) {
         std::swap(a, b);
@@ -544,8 +546,11 @@ std::string NecImporter::PairText(const Wire* a, const Wire* b) const {
     }
     const std::string lines = la == lb ? "Line " + std::to_string(la) + ": "
                                        : "Lines " + std::to_string(la) + " and " + std::to_string(lb) + ": ";
-    return lines + WireName(a) + " and " + WireName(b) +
-           " lie on each other along their whole length (within the larger wire radius)";
+    return lines + WireName(a) + " and " + WireName(b);
+}
+
+std::string NecImporter::PairText(const Wire* a, const Wire* b) const {
+    return PairName(a, b) + " lie on each other along their whole length (within the larger wire radius)";
 }
 
 std::string NecImporter::ShortedText(const Wire* a, const Wire* b) const {

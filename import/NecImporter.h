@@ -300,8 +300,10 @@ private:
     void PassWiresOnReflectionGround();
     // Two wires that lie on each other along their whole length.
     void PassCoincidentWires();
-    // "Lines m and n: " and the names of the coincident wires a and b, the
-    // lower line first, and that they lie on each other.
+    // "Lines m and n: " and the names of the wires a and b, the lower line
+    // first.
+    std::string PairName(const Wire* a, const Wire* b) const;
+    // The same, and that the coincident wires lie on each other.
     std::string PairText(const Wire* a, const Wire* b) const;
     // The refusal of the coincident wires a and b when one of them carries a
     // source or a line end, which the other shorts.

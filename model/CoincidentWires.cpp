@@ -827,7 +827,7 @@ std::optional<std::size_t> StretchAt(const std::vector<std::pair<double, double>
 
 }  // namespace
 
-std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
+OverlapSearch FindOverlappingWires(const WireList& wirelist) {
     // Two pieces within reach of each other lie within the sum of their own
     // radii and bows of each other: the search for them takes each piece as
     // a stretch widened by those.
@@ -865,19 +865,26 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
         largest = std::max(largest, std::fabs(w->radius));
         wires.push_back(w);
     }
-    std::vector<Overlap> found;
+    OverlapSearch search;
+    std::vector<Overlap>& found = search.found;
     const double widest = longest + largest + 2.0 * bowMax;
-    if (wires.size() < 2 || !(widest > 0.0) || !std::isfinite(widest) || !(largest > 0.0)) return found;
+    if (wires.size() < 2 || !(widest > 0.0) || !std::isfinite(widest) || !(largest > 0.0)) return search;
     std::vector<Stretch> stretches;
     for (const Piece& pc : pieces)
-        stretches.push_back({pc.a, pc.b, std::fabs(wires[pc.wire]->radius) + pc.bow});
+        stretches.push_back({pc.a, pc.b, std::fabs(wires[pc.wire]->radius) + pc.bow, pc.wire});
+    const NearPairs candidates = NearStretches(stretches);
+    if (!candidates.complete) {
+        search.complete = false;
+        search.crowdedA = wires[pieces[candidates.stopped.first].wire];
+        search.crowdedB = wires[pieces[candidates.stopped.second].wire];
+        return search;
+    }
     // Each near pair of pieces of two wires once, the earlier wire's first,
     // in the order of the pieces (the pieces go in the order of the wires).
     std::vector<std::pair<std::size_t, std::size_t>> near;
-    for (const auto& [p, q] : NearStretches(stretches)) {
+    for (const auto& [p, q] : candidates.pairs) {
         const Piece& x = pieces[p];
         const Piece& y = pieces[q];
-        if (y.wire == x.wire) continue;
         const double reach = OverlapReach(std::fabs(wires[x.wire]->radius), std::fabs(wires[y.wire]->radius));
         if (ChordDistance(x.a, x.b, y.a, y.b) > reach + x.bow + y.bow) continue;
         near.emplace_back(p, q);
@@ -1054,5 +1061,5 @@ std::vector<Overlap> FindOverlappingWires(const WireList& wirelist) {
         const double least = needed(w[0], w[1]);
         if (shared[0] > least && shared[1] > least) found.push_back({wires[w[0]], wires[w[1]], shared[0]});
     }
-    return found;
+    return search;
 }

@@ -137,7 +137,18 @@ struct Overlap {
     double length;  // of the overlap along a, metres
 };
 
-std::vector<Overlap> FindOverlappingWires(const WireList& wirelist);
+// The overlaps found, or, where the pieces of two wires crowd one place too
+// densely for the search to go through (a wire wound or bent tighter than its
+// own radius beside another, many wires laid on one place), none, with the
+// two wires at which it stopped.
+struct OverlapSearch {
+    std::vector<Overlap> found;
+    bool complete = true;
+    const Wire* crowdedA = nullptr;  // the earlier in the list
+    const Wire* crowdedB = nullptr;
+};
+
+OverlapSearch FindOverlappingWires(const WireList& wirelist);
 
 // Whether a wire end lies within 0.05 of its radius of the plane z = 0, as a
 // ground junction's does (a closed curve has no end).

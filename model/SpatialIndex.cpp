@@ -82,7 +82,7 @@ namespace {
 
 struct SpanCell {
     std::int64_t i, j, k;
-    std::size_t span;
+    std::size_t group, span;
 };
 
 // The cell of each coordinate of p: cells centred on the multiples of the
@@ -117,15 +117,16 @@ double PaddedMargin(const Stretch& s, double edge) {
 
 }  // namespace
 
-std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector<Stretch>& stretches) {
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+NearPairs NearStretches(const std::vector<Stretch>& stretches) {
+    NearPairs found;
+    auto& pairs = found.pairs;
     // The cell edge: somewhat more than the median of the stretches' lengths
     // and widths, so that a typical stretch lies in one or two cells along
     // each axis; an odd multiple, so that round lengths do not fall on faces.
     std::vector<double> sizes;
     for (const Stretch& s : stretches)
         if (Finite(s)) sizes.push_back(std::max(PointDistance(s.a, s.b), 2.0 * s.margin));
-    if (sizes.size() < 2) return pairs;
+    if (sizes.size() < 2) return found;
     std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
     double edge = 1.37 * sizes[sizes.size() / 2];
     if (!(edge > 0.0)) edge = *std::max_element(sizes.begin(), sizes.end());
@@ -179,23 +180,32 @@ std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector
     entries.reserve(count);
     for (std::size_t x = 0; x < spans.size(); ++x)
         forCells(spans[x], [&](std::int64_t i, std::int64_t j, std::int64_t k) {
-            entries.push_back({i, j, k, x});
+            entries.push_back({i, j, k, stretches[spans[x].stretch].group, x});
         });
+    // Within a cell, the entries of one group lie together, so that each is
+    // paired with those of the later groups only.
     std::sort(entries.begin(), entries.end(), [](const SpanCell& x, const SpanCell& y) {
-        return std::tie(x.i, x.j, x.k, x.span) < std::tie(y.i, y.j, y.k, y.span);
+        return std::tie(x.i, x.j, x.k, x.group, x.span) < std::tie(y.i, y.j, y.k, y.group, y.span);
     });
+    // Where wires meet at hubs and grids, a stretch may lie near a few
+    // hundred others; a budget far above that (a third of a gigabyte of pairs
+    // at most) stops a search that would otherwise grow with the square of a
+    // crowd.
+    const std::size_t pairBudget = 16 * stretches.size() + 4194304;
     // Two spans whose boxes meet share every cell of the common box; the pair
     // is taken in the cell of that box's lowest corner only.
-    for (std::size_t first = 0; first < entries.size();) {
+    for (std::size_t first = 0; first < entries.size() && found.complete;) {
         std::size_t last = first;
         while (last < entries.size() && entries[last].i == entries[first].i &&
                entries[last].j == entries[first].j && entries[last].k == entries[first].k)
             ++last;
-        for (std::size_t x = first; x < last; ++x)
-            for (std::size_t y = x + 1; y < last; ++y) {
+        std::size_t groupEnd = first;
+        for (std::size_t x = first; x < last && found.complete; ++x) {
+            if (x == groupEnd)
+                while (groupEnd < last && entries[groupEnd].group == entries[x].group) ++groupEnd;
+            for (std::size_t y = groupEnd; y < last; ++y) {
                 const Span& u = spans[entries[x].span];
                 const Span& v = spans[entries[y].span];
-                if (u.stretch == v.stretch) continue;
                 if (u.lo.x > v.hi.x || v.lo.x > u.hi.x || u.lo.y > v.hi.y || v.lo.y > u.hi.y ||
                     u.lo.z > v.hi.z || v.lo.z > u.hi.z)
                     continue;
@@ -204,11 +214,17 @@ std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector
                 const auto c = CellIndex(corner, edge);
                 if (c[0] != entries[first].i || c[1] != entries[first].j || c[2] != entries[first].k)
                     continue;
+                if (pairs.size() == pairBudget) {
+                    found.complete = false;
+                    found.stopped = {std::min(u.stretch, v.stretch), std::max(u.stretch, v.stretch)};
+                    break;
+                }
                 pairs.emplace_back(std::min(u.stretch, v.stretch), std::max(u.stretch, v.stretch));
             }
+        }
         first = last;
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    return pairs;
+    return found;
 }

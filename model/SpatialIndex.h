@@ -58,17 +58,35 @@ private:
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
 };
 
-// A straight stretch from a to b and how far around it a search must reach.
+// A straight stretch from a to b, how far around it a search must reach, and
+// the group it belongs to (the pieces of one wire): stretches of one group are
+// never paired.
 struct Stretch {
     Point3Dd a, b;
     double margin;
+    std::size_t group = 0;
 };
 
-// Every pair (i, j), i < j, of stretches that may lie within the sum of their
-// margins of each other, once each, in increasing order; some farther ones
-// too, which the caller tests. The cells are sized by a typical stretch, not
-// by the longest: a stretch longer than a cell is cut into spans of about a
-// cell for the search, each entered in the cells its widened box meets, so
-// that one long wire among many short ones costs in proportion to its length
-// alone. A stretch whose coordinates or margin are not finite meets none.
-std::vector<std::pair<std::size_t, std::size_t>> NearStretches(const std::vector<Stretch>& stretches);
+// The pairs found, and whether the search went through: it stops when the
+// pairs it has found reach a budget in proportion to the stretches, as they
+// do only where the stretches of several groups crowd one place far more
+// densely than the wires of a buildable model (pieces of wires wound or bent
+// tighter than their own radius, or laid many on one place). Then `stopped`
+// holds the pair that would have passed the budget, and `pairs` those found
+// before it.
+struct NearPairs {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    bool complete = true;
+    std::pair<std::size_t, std::size_t> stopped{0, 0};
+};
+
+// Every pair (i, j), i < j, of stretches of different groups that may lie
+// within the sum of their margins of each other, once each, in increasing
+// order; some farther ones too, which the caller tests. The cells are sized by
+// a typical stretch, not by the longest: a stretch longer than a cell is cut
+// into spans of about a cell for the search, each entered in the cells its
+// widened box meets, so that one long wire among many short ones costs in
+// proportion to its length alone. The stretches of one group in one cell cost
+// nothing among themselves, however many they are. A stretch whose
+// coordinates or margin are not finite meets none.
+NearPairs NearStretches(const std::vector<Stretch>& stretches);

@@ -512,6 +512,24 @@ std::size_t Overlaps(const it::Import& imp) {
     });
 }
 
+TEST(OverlappingWires, ArcsCrowdingOnePlaceAreNamedAndTheRunGoesOn) {
+    // An arc of 3000 segments round a radius of 10 um, its wire 1 mm thick,
+    // and a copy of it 1.5 mm aside: their pieces lie within reach of each
+    // other in hundreds of millions of pairs. The search for overlaps stops
+    // and says where; the model is built as read.
+    it::Import imp("GA 1 3000 0.00001 0 359 0.001\nGM 1 1 0 0 0 0.0015 0 0\n");
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.Refusal(), "");
+    EXPECT_EQ(WireCount(imp.m.wires), 2);
+    EXPECT_EQ(
+        imp.importer.Cautions(),
+        std::vector<std::string>{
+            "Lines 1 and 2: the wire of tag 1 in GA and the wire copied by GM: their pieces crowd one "
+            "place so densely (as those of a wire wound or bent tighter than its own radius, or of many "
+            "wires laid on one place, do) that the search for wires whose surfaces overlap stopped "
+            "there, and no overlap is named. Check the radii and shapes of the wires there."});
+}
+
 class MiddleJoints : public ::testing::TestWithParam<JointCase> {};
 
 TEST_P(MiddleJoints, AreNamedWithBothLines) {

@@ -350,6 +350,13 @@ Point3Dd Leaving(double degrees, double length) {
     return {length * std::cos(a), length * std::sin(a), 0.0};
 }
 
+// The overlaps of a model whose search must go through.
+std::vector<Overlap> Overlaps(const WireList& wires) {
+    const OverlapSearch search = FindOverlappingWires(wires);
+    EXPECT_TRUE(search.complete);
+    return search.found;
+}
+
 class FindOverlappingWiresCase : public ::testing::TestWithParam<OverlapCase> {};
 
 TEST_P(FindOverlappingWiresCase, NamesWiresWhoseSurfacesOverlap) {
@@ -357,7 +364,7 @@ TEST_P(FindOverlappingWiresCase, NamesWiresWhoseSurfacesOverlap) {
     zt::Model m;
     m.AddLine(c.a1, c.a2, 11, c.ra);
     m.AddLine(c.b1, c.b2, 12, c.rb);
-    EXPECT_EQ(FindOverlappingWires(m.wires).size(), c.overlap ? 1u : 0u);
+    EXPECT_EQ(Overlaps(m.wires).size(), c.overlap ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -449,12 +456,12 @@ TEST(FindOverlappingWires, RadialFansAndGridsAreNotOverlaps) {
     // 150 radials of 1 cm and 2 m round one hub, 2.4 degrees apart.
     zt::Model fan;
     for (int i = 0; i < 150; ++i) fan.AddLine({0, 0, 0}, Leaving(2.4 * i, 2.0), 9, 0.01);
-    EXPECT_TRUE(FindOverlappingWires(fan.wires).empty());
+    EXPECT_TRUE(Overlaps(fan.wires).empty());
     // 64 radials within 16 degrees, 0.25 degrees apart, of 1 mm and 1 m:
     // neighbours leave each other 0.46 m out, the outermost two after 7 mm.
     zt::Model narrow;
     for (int i = 0; i < 64; ++i) narrow.AddLine({0, 0, 0}, Leaving(0.25 * i, 1.0), 21, 0.001);
-    EXPECT_TRUE(FindOverlappingWires(narrow.wires).empty());
+    EXPECT_TRUE(Overlaps(narrow.wires).empty());
     // A grid of 1 m squares, 1 cm thick, each edge its own wire.
     zt::Model grid;
     for (int i = 0; i <= 4; ++i)
@@ -462,13 +469,13 @@ TEST(FindOverlappingWires, RadialFansAndGridsAreNotOverlaps) {
             grid.AddLine({double(i), double(j), 0}, {double(i), double(j + 1), 0}, 5, 0.01);
             grid.AddLine({double(j), double(i), 0}, {double(j + 1), double(i), 0}, 5, 0.01);
         }
-    EXPECT_TRUE(FindOverlappingWires(grid.wires).empty());
+    EXPECT_TRUE(Overlaps(grid.wires).empty());
     // The same fan with the outer metre of one radial written again 1.5 cm
     // beside it, clear of the radials next to it: the surfaces overlap along
     // that metre and, past the copy's end, as far as its axis stays within
     // 2 cm of the radial's.
     fan.AddLine({1.0, 0.015, 0}, {2.0, 0.015, 0}, 5, 0.01);
-    const std::vector<Overlap> found = FindOverlappingWires(fan.wires);
+    const std::vector<Overlap> found = Overlaps(fan.wires);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].a, fan.wires.location);
     EXPECT_NEAR(found[0].length, 1.0 + std::sqrt(0.02 * 0.02 - 0.015 * 0.015), 1e-6);
@@ -498,7 +505,7 @@ TEST(FindOverlappingWires, CoilWoundFromAPointOfAWireOverlapsIt) {
         ASSERT_LT(PointDistance(coil->Origin(), {-0.05, 0, 0}), 1e-12);
         ASSERT_LT(PointDistance(CurvePoint(*coil, std::fmod(2 * M_PI - c.turned, 2 * M_PI)), {0, 0, c.first}),
                   1e-12);
-        const std::vector<Overlap> found = FindOverlappingWires(m.wires);
+        const std::vector<Overlap> found = Overlaps(m.wires);
         ASSERT_EQ(found.size(), 1u) << c.passes;
         EXPECT_EQ(found[0].a, line);
         EXPECT_NEAR(found[0].length, (c.passes - 1) * 0.003 + 0.004, 1e-4) << c.passes;
@@ -537,13 +544,39 @@ TEST(FindOverlappingWires, FindsAShortWireOnALongOneAmongManyShortOnes) {
         for (int k = 0; k < 40; ++k)
             m.AddLine(start + 0.25 * across + (0.25 * (k - 20)) * along,
                       start + 0.25 * across + (0.25 * (k - 19)) * along, 1, r);
-        const std::vector<Overlap> found = FindOverlappingWires(m.wires);
+        const std::vector<Overlap> found = Overlaps(m.wires);
         ASSERT_EQ(found.size(), c.overlap ? 1u : 0u) << c.name;
         if (!c.overlap) continue;
         EXPECT_EQ(found[0].a, shortWire) << c.name;
         EXPECT_EQ(found[0].b, longWire) << c.name;
         EXPECT_NEAR(found[0].length, 0.25, 1e-9) << c.name;
     }
+}
+
+TEST(FindOverlappingWires, CoilsWoundTighterThanTheirRadiusStopTheSearchOnlyWhereTwoCrowdOnePlace) {
+    // A coil of 3000 segments wound 20 times round a radius of 10 um with a
+    // wire of 1 mm, and a straight wire through it: the coil's pieces crowd
+    // one place, but its own pairs are never looked at, and the search goes
+    // through. A second such coil 1.5 mm beside the first crowds the same
+    // place: the search stops there and names the two coils.
+    auto tightCoil = [](zt::Model& m, double x) {
+        auto* coil = new Helix();
+        coil->Put(3000, CIRCULAR, 0.001, 0.0, 0.0, 1.0, 1.0, 0.0);
+        EXPECT_TRUE(coil->Put_0(x, 0, 0, 1e-5, 1e-7, 20, 0, 0, 0, true));
+        EXPECT_TRUE(m.wires.AddWire(coil));
+        return coil;
+    };
+    zt::Model m;
+    m.AddLine({-0.1, 0, 0}, {0.1, 0, 0}, 3, 0.001);
+    const Wire* first = tightCoil(m, 0.0);
+    const OverlapSearch through = FindOverlappingWires(m.wires);
+    EXPECT_TRUE(through.complete);
+    const Wire* second = tightCoil(m, 0.0015);
+    const OverlapSearch stopped = FindOverlappingWires(m.wires);
+    EXPECT_FALSE(stopped.complete);
+    EXPECT_TRUE(stopped.found.empty());
+    EXPECT_EQ(stopped.crowdedA, first);
+    EXPECT_EQ(stopped.crowdedB, second);
 }
 
 TEST(CellGrid, FindsEveryValueWithinOneEdge) {

@@ -129,25 +129,34 @@ std::vector<Scene> Scenes() {
 
 class NearStretchesTest : public ::testing::TestWithParam<Scene> {};
 
-TEST_P(NearStretchesTest, FindsEveryPairWithinTheSumOfTheirMarginsOnce) {
-    const std::vector<Stretch>& s = GetParam().stretches;
-    const Pairs found = NearStretches(s);
-    for (std::size_t n = 0; n < found.size(); ++n) {
-        ASSERT_LT(found[n].first, found[n].second);
-        ASSERT_LT(found[n].second, s.size());
-        if (n > 0) {
-            ASSERT_LT(found[n - 1], found[n]) << "sorted and each once";
+TEST_P(NearStretchesTest, FindsEveryPairOfTwoGroupsWithinTheSumOfTheirMarginsOnce) {
+    // Each stretch alone in its group, then in groups of three neighbours in
+    // the list (the pieces of a wire), whose pairs are never listed.
+    for (const std::size_t size : {1u, 3u}) {
+        std::vector<Stretch> s = GetParam().stretches;
+        for (std::size_t i = 0; i < s.size(); ++i) s[i].group = i / size;
+        const NearPairs search = NearStretches(s);
+        ASSERT_TRUE(search.complete);
+        const Pairs& found = search.pairs;
+        for (std::size_t n = 0; n < found.size(); ++n) {
+            ASSERT_LT(found[n].first, found[n].second);
+            ASSERT_LT(found[n].second, s.size());
+            ASSERT_NE(s[found[n].first].group, s[found[n].second].group);
+            if (n > 0) {
+                ASSERT_LT(found[n - 1], found[n]) << "sorted and each once";
+            }
         }
+        std::size_t near = 0;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            for (std::size_t j = i + 1; j < s.size(); ++j) {
+                if (s[i].group == s[j].group || SegmentDistance(s[i], s[j]) > s[i].margin + s[j].margin)
+                    continue;
+                ++near;
+                ASSERT_TRUE(std::binary_search(found.begin(), found.end(), std::make_pair(i, j)))
+                    << "missed " << i << " and " << j << " in groups of " << size;
+            }
+        EXPECT_GT(near, 10u) << "the scene tests nothing";
     }
-    std::size_t near = 0;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        for (std::size_t j = i + 1; j < s.size(); ++j) {
-            if (SegmentDistance(s[i], s[j]) > s[i].margin + s[j].margin) continue;
-            ++near;
-            ASSERT_TRUE(std::binary_search(found.begin(), found.end(), std::make_pair(i, j)))
-                << "missed " << i << " and " << j;
-        }
-    EXPECT_GT(near, 10u) << "the scene tests nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, NearStretchesTest, ::testing::ValuesIn(Scenes()),
@@ -158,14 +167,60 @@ INSTANTIATE_TEST_SUITE_P(Scenes, NearStretchesTest, ::testing::ValuesIn(Scenes()
                              return name;
                          });
 
+// Each stretch in a group of its own.
+std::vector<Stretch> Alone(std::vector<Stretch> s) {
+    for (std::size_t i = 0; i < s.size(); ++i) s[i].group = i;
+    return s;
+}
+
 TEST(NearStretches, AFarLongStretchAddsNoPairToAFieldOfShortOnes) {
     // The long stretch is cut into spans of about a cell for the search: it
     // neither widens the cells of the field nor meets any piece of it.
-    std::vector<Stretch> s = ShortField(60, 10.0, 0.001);
-    const Pairs alone = NearStretches(s);
-    s.push_back({{-50, -5, 20}, {50, -5, 20}, 0.001});
-    EXPECT_EQ(NearStretches(s), alone);
+    std::vector<Stretch> s = Alone(ShortField(60, 10.0, 0.001));
+    const Pairs alone = NearStretches(s).pairs;
+    s.push_back({{-50, -5, 20}, {50, -5, 20}, 0.001, s.size()});
+    EXPECT_EQ(NearStretches(s).pairs, alone);
     EXPECT_LT(alone.size(), 4 * s.size());
+}
+
+TEST(NearStretches, AGroupCrowdedIntoOnePlaceCostsNothingAmongItself) {
+    // Forty thousand pieces of one wire coiled into a ball 10 um across,
+    // 1 mm thick, and a straight wire of three pieces through it: the coil's
+    // pieces are within reach of each other in 800 million pairs, none of
+    // which is listed, and the search goes through; each meets the wire's
+    // middle piece.
+    std::vector<Stretch> s;
+    Numbers n;
+    for (int k = 0; k < 40000; ++k) {
+        const Point3Dd a{1e-5 * n.Next(), 1e-5 * n.Next(), 1e-5 * n.Next()};
+        s.push_back({a, a + Point3Dd{1e-6, 0, 0}, 0.001, 0});
+    }
+    for (int k = 0; k < 3; ++k) s.push_back({{-0.15 + 0.1 * k, 0, 0}, {-0.05 + 0.1 * k, 0, 0}, 0.001, 1});
+    const NearPairs search = NearStretches(s);
+    ASSERT_TRUE(search.complete);
+    std::size_t middle = 0;
+    for (const auto& [i, j] : search.pairs) {
+        EXPECT_LT(i, 40000u);
+        EXPECT_GE(j, 40000u);
+        middle += j == 40001u;
+    }
+    EXPECT_EQ(middle, 40000u);
+}
+
+TEST(NearStretches, TwoGroupsCrowdedIntoOnePlaceStopTheSearch) {
+    // Two such coils 1.5 mm apart: their 400 million pairs within reach of
+    // each other would take gigabytes; the search stops at its budget and
+    // names a pair of the two, having listed no more than that budget.
+    std::vector<Stretch> s;
+    Numbers n;
+    for (int k = 0; k < 40000; ++k) {
+        const Point3Dd a{1e-5 * n.Next() + (k % 2 == 0 ? 0.0 : 0.0015), 1e-5 * n.Next(), 1e-5 * n.Next()};
+        s.push_back({a, a + Point3Dd{1e-6, 0, 0}, 0.001, static_cast<std::size_t>(k % 2)});
+    }
+    const NearPairs search = NearStretches(s);
+    EXPECT_FALSE(search.complete);
+    EXPECT_NE(s[search.stopped.first].group, s[search.stopped.second].group);
+    EXPECT_LT(search.pairs.size(), 40000u * 200u);
 }
 
 TEST(JointsOf, EndsJoinedThroughAChainOfJunctionsAreOneJoint) {
