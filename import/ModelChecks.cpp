@@ -602,11 +602,19 @@ std::vector<std::vector<std::size_t>> CrossingGroups(const std::vector<const Wir
                                                      const CellGrid& cells, Apart apart) {
     UnionFind same(boundaries.size());
     std::vector<bool> crossed(boundaries.size(), false);
+    // The boundaries go wire by wire: after each, the first of the next wire,
+    // so that a wire whose boundaries crowd one place (an arc wound tighter
+    // than its radius) is not compared with itself.
+    std::vector<std::size_t> nextWire(boundaries.size());
+    for (std::size_t b = boundaries.size(); b-- > 0;)
+        nextWire[b] = b + 1 < boundaries.size() && boundaries[b + 1].wire == boundaries[b].wire
+                          ? nextWire[b + 1]
+                          : b + 1;
     for (std::size_t b = 0; b < boundaries.size(); ++b) {
         const Boundary& x = boundaries[b];
         // Most boundaries lie alone in their cells: nothing to list.
         if (cells.CountNear(x.at) < 2) continue;
-        for (const std::size_t c : cells.Near(x.at)) {
+        for (const std::size_t c : cells.NearFrom(x.at, nextWire[b])) {
             const Boundary& y = boundaries[c];
             if (c <= b || y.wire == x.wire) continue;
             const Wire& v = *wires[x.wire];

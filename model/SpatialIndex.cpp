@@ -51,7 +51,11 @@ CellGrid::Cell CellGrid::CellOf(const Point3Dd& p) const {
 }
 
 void CellGrid::Add(const Point3Dd& p, std::size_t value) {
-    if (usable_) cells_[CellOf(p)].push_back(value);
+    if (!usable_) return;
+    ascending_ = ascending_ && (!added_ || value > last_);
+    last_ = value;
+    added_ = true;
+    cells_[CellOf(p)].push_back(value);
 }
 
 template <class F>
@@ -69,6 +73,19 @@ void CellGrid::ForNear(const Point3Dd& p, F&& f) const {
 std::vector<std::size_t> CellGrid::Near(const Point3Dd& p) const {
     std::vector<std::size_t> values;
     ForNear(p, [&](const std::vector<std::size_t>& v) { values.insert(values.end(), v.begin(), v.end()); });
+    return values;
+}
+
+std::vector<std::size_t> CellGrid::NearFrom(const Point3Dd& p, std::size_t from) const {
+    std::vector<std::size_t> values;
+    ForNear(p, [&](const std::vector<std::size_t>& v) {
+        if (ascending_) {
+            values.insert(values.end(), std::lower_bound(v.begin(), v.end(), from), v.end());
+            return;
+        }
+        for (const std::size_t x : v)
+            if (x >= from) values.push_back(x);
+    });
     return values;
 }
 
@@ -187,11 +204,11 @@ NearPairs NearStretches(const std::vector<Stretch>& stretches) {
     std::sort(entries.begin(), entries.end(), [](const SpanCell& x, const SpanCell& y) {
         return std::tie(x.i, x.j, x.k, x.group, x.span) < std::tie(y.i, y.j, y.k, y.group, y.span);
     });
-    // Where wires meet at hubs and grids, a stretch may lie near a few
-    // hundred others; a budget far above that (a third of a gigabyte of pairs
+    // A wire grid makes two or three pairs a stretch, and a hub of a thousand
+    // radials some 600,000 in all; a budget far above those (200 MB of pairs
     // at most) stops a search that would otherwise grow with the square of a
     // crowd.
-    const std::size_t pairBudget = 16 * stretches.size() + 4194304;
+    const std::size_t pairBudget = 8 * stretches.size() + 4194304;
     // Two spans whose boxes meet share every cell of the common box; the pair
     // is taken in the cell of that box's lowest corner only.
     for (std::size_t first = 0; first < entries.size() && found.complete;) {
@@ -224,7 +241,13 @@ NearPairs NearStretches(const std::vector<Stretch>& stretches) {
         }
         first = last;
     }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    // A search that stopped lists nothing: its pairs are not all there, and
+    // putting them in order would cost the most where the crowd is.
+    if (!found.complete)
+        pairs.clear();
+    else {
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    }
     return found;
 }

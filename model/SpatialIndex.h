@@ -40,6 +40,11 @@ public:
     std::vector<std::size_t> Near(const Point3Dd& p) const;
     // How many values those cells hold, without listing them.
     std::size_t CountNear(const Point3Dd& p) const;
+    // The values from `from` up stored in those cells. Where the values were
+    // added in increasing order, as positions in a list are, each cell skips
+    // the lower ones at once: a crowd of points of one wire costs nothing to
+    // a search that asks for the later wires' only.
+    std::vector<std::size_t> NearFrom(const Point3Dd& p, std::size_t from) const;
 
 private:
     struct Cell {
@@ -55,6 +60,9 @@ private:
 
     double edge_;
     bool usable_;
+    bool ascending_ = true;  // every value added above the one before
+    bool added_ = false;
+    std::size_t last_ = 0;
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
 };
 
@@ -72,8 +80,7 @@ struct Stretch {
 // do only where the stretches of several groups crowd one place far more
 // densely than the wires of a buildable model (pieces of wires wound or bent
 // tighter than their own radius, or laid many on one place). Then `stopped`
-// holds the pair that would have passed the budget, and `pairs` those found
-// before it.
+// holds the pair that would have passed the budget, and `pairs` is empty.
 struct NearPairs {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     bool complete = true;

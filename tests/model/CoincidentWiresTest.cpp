@@ -592,4 +592,29 @@ TEST(CellGrid, FindsEveryValueWithinOneEdge) {
     EXPECT_FALSE(CellGrid(HUGE_VAL).Usable());
 }
 
+TEST(CellGrid, NearFromListsTheValuesFromABoundInAnyOrderOfAdding) {
+    // Thirty points round the origin, some in its cells and some beyond,
+    // added in increasing order and in a shuffled one: from each bound, the
+    // values near the origin from it up, whichever way they came.
+    std::vector<std::size_t> order(30);
+    for (std::size_t v = 0; v < order.size(); ++v) order[v] = v;
+    for (const bool shuffled : {false, true}) {
+        if (shuffled) std::reverse(order.begin() + 5, order.end() - 3);
+        CellGrid grid(1.0);
+        for (const std::size_t v : order)
+            grid.Add({0.6 * (double(v % 7) - 3.0), 0.1 * double(v % 3), 0.0}, v);
+        std::vector<std::size_t> near = grid.Near({0, 0, 0});
+        ASSERT_LT(near.size(), order.size()) << "some points lie beyond the cells";
+        for (const std::size_t from : {0u, 1u, 13u, 29u, 30u}) {
+            std::vector<std::size_t> expected;
+            for (const std::size_t v : near)
+                if (v >= from) expected.push_back(v);
+            std::vector<std::size_t> got = grid.NearFrom({0, 0, 0}, from);
+            std::sort(expected.begin(), expected.end());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, expected) << "from " << from << (shuffled ? ", shuffled" : "");
+        }
+    }
+}
+
 }  // namespace

@@ -209,8 +209,8 @@ TEST(NearStretches, AGroupCrowdedIntoOnePlaceCostsNothingAmongItself) {
 
 TEST(NearStretches, TwoGroupsCrowdedIntoOnePlaceStopTheSearch) {
     // Two such coils 1.5 mm apart: their 400 million pairs within reach of
-    // each other would take gigabytes; the search stops at its budget and
-    // names a pair of the two, having listed no more than that budget.
+    // each other would take gigabytes; the search stops at its budget,
+    // names a pair of the two and lists none.
     std::vector<Stretch> s;
     Numbers n;
     for (int k = 0; k < 40000; ++k) {
@@ -220,7 +220,7 @@ TEST(NearStretches, TwoGroupsCrowdedIntoOnePlaceStopTheSearch) {
     const NearPairs search = NearStretches(s);
     EXPECT_FALSE(search.complete);
     EXPECT_NE(s[search.stopped.first].group, s[search.stopped.second].group);
-    EXPECT_LT(search.pairs.size(), 40000u * 200u);
+    EXPECT_TRUE(search.pairs.empty());
 }
 
 TEST(JointsOf, EndsJoinedThroughAChainOfJunctionsAreOneJoint) {
