@@ -931,15 +931,25 @@ OverlapSearch FindOverlappingWires(const WireList& wirelist) {
         sum.first += b.first;
         sum.second += b.second;
     });
+    // A piece found whole within reach of the other wire gains nothing from
+    // that wire's further pieces: each piece keeps the last wire (plus one)
+    // found to cover it, so that two wires lying along each other in pieces
+    // much shorter than the reach measure each piece about once.
+    std::vector<std::size_t> coveredBy(pieces.size(), 0);
+    auto measure = [&](const Piece& x, const Piece& y, double reach, int side) {
+        std::size_t& covered = coveredBy[firstPiece[x.wire] + x.k];
+        double t0 = 0.0, t1 = 0.0;
+        if (covered == y.wire + 1 || !PartWithin(x.a, x.b, y.a, y.b, reach, t0, t1)) return;
+        const auto [i, j] = side == 0 ? std::make_pair(x.wire, y.wire) : std::make_pair(y.wire, x.wire);
+        parts[{i, j, side, x.k}].emplace_back(t0, t1);
+        if (t0 == 0.0 && t1 == 1.0) covered = y.wire + 1;
+    };
     forNear([&](const Piece& x, const Piece& y, double reach) {
         const auto& sum = bounds[key(x.wire, y.wire)];
         const double least = needed(x.wire, y.wire);
         if (!(sum.first > least && sum.second > least)) return;
-        double t0 = 0.0, t1 = 0.0;
-        if (PartWithin(x.a, x.b, y.a, y.b, reach + y.bow, t0, t1))
-            parts[{x.wire, y.wire, 0, x.k}].emplace_back(t0, t1);
-        if (PartWithin(y.a, y.b, x.a, x.b, reach + x.bow, t0, t1))
-            parts[{x.wire, y.wire, 1, y.k}].emplace_back(t0, t1);
+        measure(x, y, reach + y.bow, 0);
+        measure(y, x, reach + x.bow, 1);
     });
     // Each wire's stretch within reach of the other, as intervals of metres
     // from its start along its chords, by pair and side.
