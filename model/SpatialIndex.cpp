@@ -52,10 +52,9 @@ CellGrid::Cell CellGrid::CellOf(const Point3Dd& p) const {
 
 void CellGrid::Add(const Point3Dd& p, std::size_t value) {
     if (!usable_) return;
-    ascending_ = ascending_ && (!added_ || value > last_);
-    last_ = value;
-    added_ = true;
-    cells_[CellOf(p)].push_back(value);
+    std::vector<std::size_t>& cell = cells_[CellOf(p)];
+    ascending_ = ascending_ && (cell.empty() || cell.back() < value);
+    cell.push_back(value);
 }
 
 template <class F>

@@ -40,10 +40,10 @@ public:
     std::vector<std::size_t> Near(const Point3Dd& p) const;
     // How many values those cells hold, without listing them.
     std::size_t CountNear(const Point3Dd& p) const;
-    // The values from `from` up stored in those cells. Where the values were
-    // added in increasing order, as positions in a list are, each cell skips
-    // the lower ones at once: a crowd of points of one wire costs nothing to
-    // a search that asks for the later wires' only.
+    // The values from `from` up stored in those cells. Where each cell's
+    // values were added in increasing order, as positions in a list are, it
+    // skips the lower ones at once: a crowd of points of one wire costs
+    // nothing to a search that asks for the later wires' only.
     std::vector<std::size_t> NearFrom(const Point3Dd& p, std::size_t from) const;
 
 private:
@@ -60,9 +60,7 @@ private:
 
     double edge_;
     bool usable_;
-    bool ascending_ = true;  // every value added above the one before
-    bool added_ = false;
-    std::size_t last_ = 0;
+    bool ascending_ = true;  // each cell's values in increasing order
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> cells_;
 };
 
