@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -641,7 +642,8 @@ struct EndHit {
     int end = 0;         // which (0 its start)
     std::size_t boundary = 0;
     double axisDistance = HUGE_VAL;
-    int segment = 0;  // whose axis, counted from 1
+    int segment = 0;         // whose axis, counted from 1
+    double middle = HUGE_VAL;  // from the middle of that segment
 };
 
 // A coordinate as the deck would write it: six significant digits.
@@ -737,7 +739,11 @@ void NecImporter::PassMiddleJoints() {
                     const double d = PointDistance(endOf(i, e), at.at);
                     if (!Peq(endOf(i, e), radius(i), at.at, radius(j))) continue;
                     EndHit& h = hits[{i, e, j}];
-                    if (d < h.pointDistance) h = {d, false, 0, b, h.axisDistance, h.segment};
+                    if (d < h.pointDistance) {
+                        h.pointDistance = d;
+                        h.atEnd = false;
+                        h.boundary = b;
+                    }
                 }
         }
         // The boundaries go wire by wire: after each, the first of the next
@@ -804,8 +810,10 @@ void NecImporter::PassMiddleJoints() {
         }
         const double d = AxisDistance(*wires[j], l, end);
         if (d < reach && d < h.axisDistance) {
+            const Wire& v = *wires[j];
             h.axisDistance = d;
             h.segment = l + 1;
+            h.middle = PointDistance(end, CurvePoint(v, v.Smin + (v.Smax - v.Smin) * (l + 0.5) / v.Segments));
         }
         if (h.pointDistance < HUGE_VAL || h.axisDistance < HUGE_VAL) hits[{i, e, j}] = h;
     };
@@ -847,19 +855,36 @@ void NecImporter::PassMiddleJoints() {
                 holdsEnd[boundaryAt(i, m)] = true;
             }
     };
+    // The place an end is named at: the nearest end or boundary of the
+    // other wire within reach, unless the end lies nearer the middle of a
+    // segment (of a wire of segments shorter than the two radii), then on
+    // that segment's axis.
+    const auto onPointOf = [&](const EndHit& h, double reach) {
+        return h.pointDistance < reach && !(h.axisDistance < reach && h.middle < h.pointDistance);
+    };
+    const auto named = [&](const EndHit& h, double reach) { return h.pointDistance < reach || h.axisDistance < reach; };
+    // The ends named on a segment or a boundary of some wire.
+    std::set<std::pair<std::size_t, int>> onWire;
+    for (const auto& [key, h] : hits) {
+        const double reach = std::max(radius(std::get<0>(key)), radius(std::get<2>(key)));
+        if (named(h, reach) && !(onPointOf(h, reach) && h.atEnd)) onWire.emplace(std::get<0>(key), std::get<1>(key));
+    }
     for (const auto& [key, h] : hits) {
         const auto [i, e, j] = key;
         const Wire& w = *wires[i];
         const Wire& v = *wires[j];
         const double reach = std::max(radius(i), radius(j));
         const Point3Dd& end = endOf(i, e);
-        const bool onPoint = h.pointDistance < reach;
-        if (!onPoint && !(h.axisDistance < reach)) continue;
+        if (!named(h, reach)) continue;
+        const bool onPoint = onPointOf(h, reach);
         if (onPoint && h.atEnd) {
-            // Two ends inside each other are named once, by the earlier wire.
+            // Two ends within reach of each other are named once: by the
+            // other end where it lies on a segment or a boundary of a wire
+            // (the place is named there), else by the earlier wire.
+            if (onWire.count({j, h.end}) != 0) continue;
             const auto back = hits.find({j, h.end, i});
-            if (back != hits.end() && j < i && back->second.atEnd && back->second.end == e &&
-                back->second.pointDistance < reach)
+            if (back != hits.end() && named(back->second, reach) && back->second.end == e && j < i &&
+                onPointOf(back->second, reach) && back->second.atEnd)
                 continue;
         }
         markNear(i, e == 0 ? 0 : w.Segments, end, reach);
@@ -867,7 +892,7 @@ void NecImporter::PassMiddleJoints() {
         markNear(j, node, end, reach);
         const std::string head = "an end of " + WireName(&w) + " lies at " + PointText(end) + ", ";
         const std::string other = WireName(&v) + " of line " + std::to_string(WireLine(&v));
-        const std::string inside = " (inside that wire: within the larger of the two radii)";
+        const std::string inside = " (one inside the other: within the larger of the two radii)";
         if (onPoint && h.atEnd) {
             joints.push_back({WireLine(&w), head + DistanceText(h.pointDistance) + " from an end of " + other +
                                                 inside +
@@ -1002,9 +1027,9 @@ void NecImporter::PassMiddleJoints() {
             exact ? (each.size() == 2 ? " (within 0.05 of the sum of the two radii)"
                                       : " (each within 0.05 of the sum of two radii of another)")
                   : (each.size() == 2 ? ", " + DistanceText(widest) +
-                                            " apart (inside each other: within the larger of the two radii)"
+                                            " apart (one inside the other: within the larger of the two radii)"
                                       : ", up to " + DistanceText(widest) +
-                                            " apart (each inside another: within the larger of their two radii)");
+                                            " apart (each within the larger of two radii of another)");
         text += " cross at " + PointText(boundaries[each.front()].at) + ", a segment boundary of each" + within +
                 ", where they are not joined: this engine joins wires at their ends only; split each of "
                 "them there into two cards" +

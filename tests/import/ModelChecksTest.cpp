@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -560,6 +561,39 @@ std::string Joint(int line, const std::string& end, const std::string& at, int k
            split + ".";
 }
 
+// An end beyond the margin of the joints but inside the other wire, `d`
+// metres from `where` on it.
+std::string Inside(int line, const std::string& end, const std::string& at, const std::string& d,
+                   const std::string& where, int n, const std::string& other, int otherLine,
+                   const std::string& split = "split that wire there into two GW cards whose ends meet this end") {
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", " + d + " m from " +
+           where + " of the " + std::to_string(n) + " segments of " + other + " of line " +
+           std::to_string(otherLine) +
+           " (one inside the other: within the larger of the two radii), where it is not joined: this engine joins "
+           "wires at their ends only; " +
+           split + ".";
+}
+
+// An end on the axis of segment k of the other wire, within the margin of
+// the joints, away from its boundaries.
+std::string OnAxis(int line, const std::string& end, const std::string& at, int k, int n,
+                   const std::string& other, int otherLine) {
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", on the axis of segment " +
+           std::to_string(k) + " of the " + std::to_string(n) + " segments of " + other + " of line " +
+           std::to_string(otherLine) +
+           " (within 0.05 of the sum of the two radii), where it is not joined: this engine joins wires at their "
+           "ends only; split that wire there into two GW cards whose ends meet this end.";
+}
+
+// An end `d` metres from an end of the other wire, inside it.
+std::string EndInside(int line, const std::string& end, const std::string& at, const std::string& d,
+                      const std::string& other, int otherLine) {
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", " + d +
+           " m from an end of " + other + " of line " + std::to_string(otherLine) +
+           " (one inside the other: within the larger of the two radii), where it is not joined: this engine joins "
+           "wire ends that lie within 0.05 of the sum of the two radii; move the two ends onto one point.";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Decks, MiddleJoints,
     ::testing::Values(
@@ -571,7 +605,11 @@ INSTANTIATE_TEST_SUITE_P(
             "UpperEndJustWithin",
             kTen + "GW 2 11 0 0 0.5 0.00009 0 0 0.001\n",
             {Joint(2, "the wire of tag 2 in GW", "(9e-05, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1)}},
-        JointCase{"JustBeyondTheMargin", kTen + "GW 2 11 0 0 0.5 0.0001 0 0 0.001\n", {}},
+        // Beyond the margin, but inside the wire: named with the distance.
+        JointCase{"JustBeyondTheMargin",
+                  kTen + "GW 2 11 0 0 0.5 0.0001 0 0 0.001\n",
+                  {Inside(2, kTag2, "(0.0001, 0, 0)", "0.0001", "the boundary between segments 5 and 6", 10, kTag1,
+                          1)}},
         // The wire written first lies on the boundary of the later one.
         JointCase{"LaterWireCarriesTheBoundary",
                   "GW 2 11 0 0 0 0 0 0.5 0.001\n" + kTen,
@@ -608,11 +646,11 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"ThickLeavingAt5Degrees",
                   "GW 1 10 -0.5 0 0 0.5 0 0 0.005\nGW 2 11 0 0 0 0.498097 0.0435779 0 0.005\n",
                   {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
-        // Within a segment (of 11) no engine joins it: not named, and no
-        // overlap where it parts.
+        // Within a segment (of 11) no engine joins it either: named on the
+        // axis, and no overlap where it parts.
         JointCase{"LeavingMidSegmentAt2Degrees",
                   "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0.499695 0.0174497 0 0.001\n",
-                  {}},
+                  {OnAxis(2, kTag2, "(0, 0, 0)", 6, 11, kTag1, 1)}},
         // An end on a wire it runs along, past that wire's end or to its own,
         // or leaving at so small an angle that it never parts: an overlap.
         JointCase{"OnAWireItRunsAlong", kTen + "GW 2 11 0 0 0 1 0 0.0005 0.001\n", {}, true},
@@ -626,8 +664,11 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"CutAtTheNode",
                   "GW 1 5 -0.5 0 0 0 0 0 0.001\nGW 3 5 0 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0 0 0.5 0.001\n",
                   {}},
-        // Eleven segments have no boundary in the middle.
-        JointCase{"NoBoundaryThere", "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0 0 0.5 0.001\n", {}},
+        // Eleven segments have no boundary in the middle: the end lies on
+        // the axis of the sixth.
+        JointCase{"NoBoundaryThere",
+                  "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0 0 0 0.5 0.001\n",
+                  {OnAxis(2, kTag2, "(0, 0, 0)", 6, 11, kTag1, 1)}},
         JointCase{"Crossing", kTen + "GW 2 11 0 0 -0.5 0 0 0.5 0.001\n", {}},
         // Seven radials from one middle node: five named, the rest counted.
         JointCase{
@@ -641,8 +682,8 @@ INSTANTIATE_TEST_SUITE_P(
              Joint(4, "the wire of tag 4 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
              Joint(5, "the wire of tag 5 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
              Joint(6, "the wire of tag 6 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
-             "Line 7: 2 more wire ends, the first on this line, lie on a segment boundary in the middle of "
-             "another wire without a joint there: split those wires there likewise."}}),
+             "Line 7: 2 more wire ends, the first on this line, lie on or inside another wire without a "
+             "joint there: join those wires there likewise."}}),
     Named<JointCase>);
 
 // ---------------------------------------------------------------------------
@@ -658,7 +699,9 @@ struct Through {
     int k, n;
 };
 
-std::string Crossing(const std::vector<Through>& wires, const std::string& at, bool copies = false) {
+// Within the margin of the joints, or `apart` metres apart inside each other.
+std::string Crossing(const std::vector<Through>& wires, const std::string& at, bool copies = false,
+                     const std::string& apart = "") {
     std::string text = "Line " + std::to_string(wires.front().line) + ": ";
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const Through& w = wires[i];
@@ -666,9 +709,11 @@ std::string Crossing(const std::vector<Through>& wires, const std::string& at, b
         text += w.wire + (i == 0 ? "" : " of line " + std::to_string(w.line)) + " (between its segments " +
                 std::to_string(w.k) + " and " + std::to_string(w.k + 1) + " of " + std::to_string(w.n) + ")";
     }
-    return text + " cross at " + at + ", a segment boundary of each" +
-           (wires.size() == 2 ? " (within 0.05 of the sum of the two radii)"
-                              : " (each within 0.05 of the sum of two radii of another)") +
+    const std::string within =
+        !apart.empty() ? ", " + apart + " m apart (one inside the other: within the larger of the two radii)"
+        : wires.size() == 2 ? " (within 0.05 of the sum of the two radii)"
+                            : " (each within 0.05 of the sum of two radii of another)";
+    return text + " cross at " + at + ", a segment boundary of each" + within +
            ", where they are not joined: this engine joins wires at their ends only; split each of them "
            "there "
            "into two cards" +
@@ -722,7 +767,10 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"TouchingWithinTheMargin",
                   kTen + "GW 2 10 0 -0.5 0.00009 0 0.5 0.00009 0.001\n",
                   {Crossing({{kTag1, 1, 5, 10}, {kTag2, 2, 5, 10}}, "(0, 0, 0)")}},
-        JointCase{"PassingBeyondTheMargin", kTen + "GW 2 10 0 -0.5 0.0001 0 0.5 0.0001 0.001\n", {}},
+        // Beyond the margin but inside each other: named with the distance.
+        JointCase{"PassingBeyondTheMargin",
+                  kTen + "GW 2 10 0 -0.5 0.0001 0 0.5 0.0001 0.001\n",
+                  {Crossing({{kTag1, 1, 5, 10}, {kTag2, 2, 5, 10}}, "(0, 0, 0)", false, "0.0001")}},
         // In the middle of a segment of either wire: no joint anywhere.
         JointCase{"MidSegmentOfOne", kTen + "GW 2 11 0 -0.5 0 0 0.5 0 0.001\n", {}},
         JointCase{"MidSegmentOfBoth", "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 -0.5 0 0 0.5 0 0.001\n", {}},
@@ -751,6 +799,11 @@ INSTANTIATE_TEST_SUITE_P(
                   kTen + "GM 0 1 0 0 0 0 1 0\nGW 2 10 0 0.5 0 0 1.5 0 0.001\n",
                   {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
                    Crossing({{"the wire copied by GM", 2, 5, 10}, {kTag2, 3, 5, 10}}, "(0, 1, 0)", true)}},
+        // Fat wires of short segments: several boundaries lie within the
+        // margin of the crossing; the crossing's own are named.
+        JointCase{"NearestOfManyBoundaries",
+                  "GW 1 800 -1 0 0 1 0 0 0.05\nGW 2 800 0 -1 0 0 1 0 0.05\n",
+                  {Crossing({{kTag1, 1, 400, 800}, {kTag2, 2, 400, 800}}, "(0, 0, 0)")}},
         // Lying on each other in part, boundaries together: an overlap, no crossing.
         JointCase{"Overlapping", kTen + "GW 2 10 -0.3 0.00005 0 0.7 0.00005 0 0.001\n", {}, true},
         JointCase{
@@ -763,6 +816,124 @@ INSTANTIATE_TEST_SUITE_P(
              Crossing({{kTag3, 3, 4, 10}, {"the wire of tag 4 in GW", 4, 7, 10}}, "(-0.1, 0.2, 0)"),
              "Line 3: 1 more crossing, on this line, at a segment boundary of each wire without a joint "
              "there: split those wires there likewise."}}),
+    Named<JointCase>);
+
+// ---------------------------------------------------------------------------
+// A wire end or a crossing at a boundary of both that lies inside a wire it
+// is not joined to (within the larger of the two radii of its ends or its
+// axis), beyond the margin of the joints, is named with the distance; one
+// outside the larger radius is not, nor are wires joined where they meet.
+
+class TouchingWires : public ::testing::TestWithParam<JointCase> {};
+
+TEST_P(TouchingWires, InsideTheLargerRadiusAreNamed) {
+    const JointCase& c = GetParam();
+    it::Import imp(c.deck);
+    EXPECT_EQ(imp.Errors(), "");
+    EXPECT_EQ(imp.importer.Refusal(), "");
+    EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
+    EXPECT_EQ(Overlaps(imp), c.overlap ? 1u : 0u);
+}
+
+// Two collinear 5 m wires of radius r, the second `gap` metres past the end
+// of the first.
+std::string Gap(const std::string& gap, const std::string& r = "0.001") {
+    return "GW 1 5 -5 0 10 0 0 10 " + r + "\nGW 2 5 " + gap + " 0 10 5 0 10 " + r + "\n";
+}
+// Two 20 m wires of 10 segments crossing at their middle nodes, the second
+// raised by `h`.
+std::string Raised(const std::string& h) {
+    return "GW 1 10 -10 0 5 10 0 5 0.001\nGW 2 10 0 -10 " + h + " 0 10 " + h + " 0.001\n";
+}
+// A T: a stem whose end lies `z` above the middle node of a crossbar.
+std::string Tee(const std::string& z, const std::string& r = "0.001") {
+    return "GW 1 10 -0.5 0 0 0.5 0 0 " + r + "\nGW 2 11 0 0 " + z + " 0 0 0.5 " + r + "\n";
+}
+// Square cells of `edge`, each side a wire of one segment and radius r.
+std::string Grid(int cells, double edge, double r) {
+    std::string deck;
+    int tag = 1;
+    auto wire = [&](double x0, double y0, double x1, double y1) {
+        deck += "GW " + std::to_string(tag++) + " 1 " + std::to_string(x0) + " " + std::to_string(y0) + " 0 " +
+                std::to_string(x1) + " " + std::to_string(y1) + " 0 " + std::to_string(r) + "\n";
+    };
+    for (int i = 0; i <= cells; ++i)
+        for (int j = 0; j <= cells; ++j) {
+            if (i < cells) wire(i * edge, j * edge, (i + 1) * edge, j * edge);
+            if (j < cells) wire(i * edge, j * edge, i * edge, (j + 1) * edge);
+        }
+    return deck;
+}
+// Radials of 0.5 m, 10 segments and radius 1 cm from one hub: the first
+// boundaries of neighbours lie within each other's radius.
+std::string Hub(int radials) {
+    std::string deck;
+    for (int k = 0; k < radials; ++k) {
+        const double a = 2.0 * 3.14159265358979 * k / radials;
+        deck += "GW " + std::to_string(k + 1) + " 10 0 0 0 " + std::to_string(0.5 * std::cos(a)) + " " +
+                std::to_string(0.5 * std::sin(a)) + " 0 0.01\n";
+    }
+    return deck;
+}
+
+const std::string kCopy = "the wire copied by GM";
+const std::string kNoTags = "Line 2: GM card adds 1 to the tags of the wires it copies: the copies carry no tag";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, TouchingWires,
+    ::testing::Values(
+        // A gap between two ends, named once.
+        JointCase{"GapInside", Gap("0.0003"), {EndInside(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2)}},
+        JointCase{"GapWithinTheMargin", Gap("0.00009"), {}},
+        JointCase{"GapOutside", Gap("0.0015"), {}},
+        JointCase{"ThickGapInside", Gap("0.005", "0.01"), {EndInside(1, kTag1, "(0, 0, 10)", "0.005", kTag2, 2)}},
+        JointCase{"ThickGapOutside", Gap("0.015", "0.01"), {}},
+        JointCase{"ThinGapInside", Gap("0.00005", "0.0001"),
+                  {EndInside(1, kTag1, "(0, 0, 10)", "5e-05", kTag2, 2)}},
+        JointCase{"ThinGapOutside", Gap("0.0003", "0.0001"), {}},
+        // A thin wire past a thick one: the thick wire's radius counts.
+        JointCase{"ThinBesideThick",
+                  "GW 1 5 -5 0 10 0 0 10 0.01\nGW 2 5 0.005 0 10 5 0 10 0.001\n",
+                  {EndInside(1, kTag1, "(0, 0, 10)", "0.005", kTag2, 2)}},
+        // The copy of a wire, shifted to leave the gap.
+        JointCase{"GapToACopy",
+                  "GW 1 5 -5 0 10 0 0 10 0.001\nGM 1 1 0 0 0 5.0003 0 0\n",
+                  {EndInside(1, kTag1, "(0, 0, 10)", "0.0003", kCopy, 2), kNoTags}},
+        // A crossing at the middle node of both, one wire raised.
+        JointCase{"RaisedCrossingInside",
+                  Raised("5.0007"),
+                  {Crossing({{kTag1, 1, 5, 10}, {kTag2, 2, 5, 10}}, "(0, 0, 5)", false, "0.0007")}},
+        JointCase{"RaisedCrossingOutside", Raised("5.0012"), {}},
+        JointCase{"RaisedCrossingApart", Raised("5.01"), {}},
+        JointCase{"RaisedCrossingOfACopy",
+                  "GW 2 10 5 -10 8 5 10 8 0.001\nGM 1 1 0 0 0 -5 0 -2.9993\nGW 1 10 -10 0 5 10 0 5 0.001\n",
+                  {kNoTags, Crossing({{kCopy, 2, 5, 10}, {kTag1, 3, 5, 10}}, "(0, 0, 5.0007)", true, "0.0007")}},
+        // A T whose stem ends off the crossbar's middle node.
+        JointCase{"TeeInside",
+                  Tee("0.0005"),
+                  {Inside(2, kTag2, "(0, 0, 0.0005)", "0.0005", "the boundary between segments 5 and 6", 10, kTag1,
+                          1)}},
+        JointCase{"TeeOutside", Tee("0.0015"), {}},
+        JointCase{"ThickTeeInside",
+                  Tee("0.004", "0.005"),
+                  {Inside(2, kTag2, "(0, 0, 0.004)", "0.004", "the boundary between segments 5 and 6", 10, kTag1,
+                          1)}},
+        JointCase{"ThickTeeOutside", Tee("0.006", "0.005"), {}},
+        // A T on the middle of a segment, inside the crossbar.
+        JointCase{"TeeOnASegment",
+                  "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0.0005 0 0 0.5 0.001\n",
+                  {Inside(2, kTag2, "(0, 0, 0.0005)", "0.0005", "the axis of segment 6", 11, kTag1, 1)}},
+        // A thin wire ending on the middle of a fat wire shorter than the two
+        // radii: named on its axis, not by the fat wire's ends around it.
+        JointCase{"OnTheMiddleOfAStubbyWire",
+                  "GW 1 1 0 0 0 0.094 0 0 0.048\nGW 2 5 0.047 0 0 0.047 0 1 0.001\n",
+                  {OnAxis(2, kTag2, "(0.047, 0, 0)", 1, 1, kTag1, 1)}},
+        // A grid of fat wires: ends within the sum of two radii of another
+        // wire, outside the larger one, are not inside it.
+        JointCase{"FatGrid", Grid(3, 0.094, 0.048), {}},
+        // Radials leaving their hub lie inside each other near it.
+        JointCase{"HubOfFatRadials", Hub(64), {}},
+        JointCase{"FatV", "GW 1 11 0 0 10 0.5 0 0 0.02\nGW 2 11 0 0 10 -0.5 0 0 0.02\n", {}}),
     Named<JointCase>);
 
 // ---------------------------------------------------------------------------
