@@ -642,7 +642,7 @@ struct EndHit {
     int end = 0;         // which (0 its start)
     std::size_t boundary = 0;
     double axisDistance = HUGE_VAL;
-    int segment = 0;         // whose axis, counted from 1
+    int segment = 0;           // whose axis, counted from 1
     double middle = HUGE_VAL;  // from the middle of that segment
 };
 
@@ -701,7 +701,9 @@ void NecImporter::PassMiddleJoints() {
     // The joints: end e of wire i is node 2 i + e.
     UnionFind jointOf =
         connectlist_ != nullptr ? JointsOf(wires, *connectlist_) : UnionFind(2 * wires.size());
-    const auto endOf = [&](std::size_t i, int e) -> const Point3Dd& { return e == 0 ? wires[i]->p1 : wires[i]->p2; };
+    const auto endOf = [&](std::size_t i, int e) -> const Point3Dd& {
+        return e == 0 ? wires[i]->p1 : wires[i]->p2;
+    };
     // Whether end e of wire i is joined to wire j: by a junction, or by the
     // rule of the junctions to one of its ends.
     const auto joined = [&](std::size_t i, int e, std::size_t j) {
@@ -761,7 +763,8 @@ void NecImporter::PassMiddleJoints() {
             for (const std::size_t c : cells.NearFrom(x.at, nextWire[b])) {
                 const Boundary& y = boundaries[c];
                 if (c <= b || y.wire == x.wire || apart(x.wire, y.wire)) continue;
-                if (Peq(x.at, radius(x.wire), y.at, radius(y.wire))) links.push_back({b, c, PointDistance(x.at, y.at)});
+                if (Peq(x.at, radius(x.wire), y.at, radius(y.wire)))
+                    links.push_back({b, c, PointDistance(x.at, y.at)});
             }
         }
     }
@@ -780,7 +783,8 @@ void NecImporter::PassMiddleJoints() {
             const double bow =
                 w.twire == LINE
                     ? 0.0
-                    : PointDistance(CurvePoint(w, w.Smin + (w.Smax - w.Smin) * (k + 0.5) / w.Segments), 0.5 * (a + b));
+                    : PointDistance(CurvePoint(w, w.Smin + (w.Smax - w.Smin) * (k + 0.5) / w.Segments),
+                                    0.5 * (a + b));
             stretches.push_back({a, b, radius(i) + bow, i});
             segmentOf.emplace_back(i, k);
         }
@@ -862,12 +866,15 @@ void NecImporter::PassMiddleJoints() {
     const auto onPointOf = [&](const EndHit& h, double reach) {
         return h.pointDistance < reach && !(h.axisDistance < reach && h.middle < h.pointDistance);
     };
-    const auto named = [&](const EndHit& h, double reach) { return h.pointDistance < reach || h.axisDistance < reach; };
+    const auto named = [&](const EndHit& h, double reach) {
+        return h.pointDistance < reach || h.axisDistance < reach;
+    };
     // The ends named on a segment or a boundary of some wire.
     std::set<std::pair<std::size_t, int>> onWire;
     for (const auto& [key, h] : hits) {
         const double reach = std::max(radius(std::get<0>(key)), radius(std::get<2>(key)));
-        if (named(h, reach) && !(onPointOf(h, reach) && h.atEnd)) onWire.emplace(std::get<0>(key), std::get<1>(key));
+        if (named(h, reach) && !(onPointOf(h, reach) && h.atEnd))
+            onWire.emplace(std::get<0>(key), std::get<1>(key));
     }
     for (const auto& [key, h] : hits) {
         const auto [i, e, j] = key;
@@ -888,17 +895,19 @@ void NecImporter::PassMiddleJoints() {
                 continue;
         }
         markNear(i, e == 0 ? 0 : w.Segments, end, reach);
-        const int node = !onPoint ? h.segment - 1 : h.atEnd ? (h.end == 0 ? 0 : v.Segments) : boundaries[h.boundary].k;
+        const int node = !onPoint  ? h.segment - 1
+                         : h.atEnd ? (h.end == 0 ? 0 : v.Segments)
+                                   : boundaries[h.boundary].k;
         markNear(j, node, end, reach);
         const std::string head = "an end of " + WireName(&w) + " lies at " + PointText(end) + ", ";
         const std::string other = WireName(&v) + " of line " + std::to_string(WireLine(&v));
         const std::string inside = " (one inside the other: within the larger of the two radii)";
         if (onPoint && h.atEnd) {
-            joints.push_back({WireLine(&w), head + DistanceText(h.pointDistance) + " from an end of " + other +
-                                                inside +
-                                                ", where it is not joined: this engine joins wire ends that lie "
-                                                "within 0.05 of the sum of the two radii; move the two ends onto "
-                                                "one point."});
+            joints.push_back(
+                {WireLine(&w), head + DistanceText(h.pointDistance) + " from an end of " + other + inside +
+                                   ", where it is not joined: this engine joins wire ends that lie "
+                                   "within 0.05 of the sum of the two radii; move the two ends onto "
+                                   "one point."});
             continue;
         }
         const auto origin = wireOrigins_.find(&v);
@@ -908,20 +917,21 @@ void NecImporter::PassMiddleJoints() {
         const std::string split =
             card ? std::string("split that wire there into two ") + origin->second.card + " cards"
                  : std::string("split there the wire it copies");
-        const std::string where =
-            onPoint ? "the boundary between segments " + std::to_string(boundaries[h.boundary].k) + " and " +
-                          std::to_string(boundaries[h.boundary].k + 1)
-                    : "the axis of segment " + std::to_string(h.segment);
-        joints.push_back({WireLine(&w),
-                          head + (exact ? "on " : DistanceText(d) + " from ") + where + " of the " +
-                              std::to_string(v.Segments) + " segments of " + other +
-                              (exact ? " (within " + ValueText(JOINT_MARGIN_RADII) + " of the sum of the two radii)"
-                                     : inside) +
-                              ", where it is not joined: this engine joins wires at their ends only; " + split +
-                              (exact && onPoint ? std::string()
-                               : card           ? " whose ends meet this end"
-                                                : " into two whose ends meet this end") +
-                              "."});
+        const std::string where = onPoint ? "the boundary between segments " +
+                                                std::to_string(boundaries[h.boundary].k) + " and " +
+                                                std::to_string(boundaries[h.boundary].k + 1)
+                                          : "the axis of segment " + std::to_string(h.segment);
+        joints.push_back(
+            {WireLine(&w),
+             head + (exact ? "on " : DistanceText(d) + " from ") + where + " of the " +
+                 std::to_string(v.Segments) + " segments of " + other +
+                 (exact ? " (within " + ValueText(JOINT_MARGIN_RADII) + " of the sum of the two radii)"
+                        : inside) +
+                 ", where it is not joined: this engine joins wires at their ends only; " + split +
+                 (exact && onPoint ? std::string()
+                  : card           ? " whose ends meet this end"
+                                   : " into two whose ends meet this end") +
+                 "."});
     }
     // The first NAMED_LINES in line order, one note each; the rest counted
     // on the line of the first of them, worded by `rest`.
@@ -943,9 +953,8 @@ void NecImporter::PassMiddleJoints() {
     // grouped where they chain, each group in the order of its first
     // boundary: the wires cross or touch there at a boundary of each. A
     // place where an end lies is named above already.
-    std::sort(links.begin(), links.end(), [](const Link& x, const Link& y) {
-        return std::tie(x.b, x.c) < std::tie(y.b, y.c);
-    });
+    std::sort(links.begin(), links.end(),
+              [](const Link& x, const Link& y) { return std::tie(x.b, x.c) < std::tie(y.b, y.c); });
     links.erase(std::unique(links.begin(), links.end(),
                             [](const Link& x, const Link& y) { return x.b == y.b && x.c == y.c; }),
                 links.end());
@@ -965,7 +974,8 @@ void NecImporter::PassMiddleJoints() {
     }
     std::vector<std::size_t> order(groupLinks.size());
     for (std::size_t g = 0; g < order.size(); ++g) order[g] = g;
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return groupFirst[x] < groupFirst[y]; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t x, std::size_t y) { return groupFirst[x] < groupFirst[y]; });
     std::vector<Joint> crossings;
     for (const std::size_t g : order) {
         const std::vector<std::size_t>& group = groupLinks[g];
@@ -974,9 +984,10 @@ void NecImporter::PassMiddleJoints() {
             continue;
         // The crossing's own boundaries: the pair that lies nearest, and of
         // every other wire through the place the boundary nearest to it.
-        const Link& closest = links[*std::min_element(group.begin(), group.end(), [&](std::size_t x, std::size_t y) {
-            return links[x].distance < links[y].distance;
-        })];
+        const Link& closest =
+            links[*std::min_element(group.begin(), group.end(), [&](std::size_t x, std::size_t y) {
+                return links[x].distance < links[y].distance;
+            })];
         std::vector<std::size_t> each{closest.b, closest.c};
         const Point3Dd centre = boundaries[closest.b].at;
         for (const std::size_t n : group)
@@ -986,7 +997,8 @@ void NecImporter::PassMiddleJoints() {
                 });
                 if (mine == each.end())
                     each.push_back(b);
-                else if (PointDistance(boundaries[b].at, centre) < PointDistance(boundaries[*mine].at, centre) &&
+                else if (PointDistance(boundaries[b].at, centre) <
+                             PointDistance(boundaries[*mine].at, centre) &&
                          *mine != closest.b && *mine != closest.c)
                     *mine = b;
             }
@@ -1024,13 +1036,15 @@ void NecImporter::PassMiddleJoints() {
         }
         const Wire* first = wires[boundaries[each.front()].wire];
         const std::string within =
-            exact ? (each.size() == 2 ? " (within 0.05 of the sum of the two radii)"
-                                      : " (each within 0.05 of the sum of two radii of another)")
-                  : (each.size() == 2 ? ", " + DistanceText(widest) +
-                                            " apart (one inside the other: within the larger of the two radii)"
-                                      : ", up to " + DistanceText(widest) +
-                                            " apart (each within the larger of two radii of another)");
-        text += " cross at " + PointText(boundaries[each.front()].at) + ", a segment boundary of each" + within +
+            exact
+                ? (each.size() == 2 ? " (within 0.05 of the sum of the two radii)"
+                                    : " (each within 0.05 of the sum of two radii of another)")
+                : (each.size() == 2 ? ", " + DistanceText(widest) +
+                                          " apart (one inside the other: within the larger of the two radii)"
+                                    : ", up to " + DistanceText(widest) +
+                                          " apart (each within the larger of two radii of another)");
+        text += " cross at " + PointText(boundaries[each.front()].at) + ", a segment boundary of each" +
+                within +
                 ", where they are not joined: this engine joins wires at their ends only; split each of "
                 "them there into two cards" +
                 (copies ? " (for a copy, the wire it copies)" : "") + ", so that their ends meet.";

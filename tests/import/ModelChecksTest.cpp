@@ -563,13 +563,15 @@ std::string Joint(int line, const std::string& end, const std::string& at, int k
 
 // An end beyond the margin of the joints but inside the other wire, `d`
 // metres from `where` on it.
-std::string Inside(int line, const std::string& end, const std::string& at, const std::string& d,
-                   const std::string& where, int n, const std::string& other, int otherLine,
-                   const std::string& split = "split that wire there into two GW cards whose ends meet this end") {
+std::string Inside(
+    int line, const std::string& end, const std::string& at, const std::string& d, const std::string& where,
+    int n, const std::string& other, int otherLine,
+    const std::string& split = "split that wire there into two GW cards whose ends meet this end") {
     return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", " + d + " m from " +
            where + " of the " + std::to_string(n) + " segments of " + other + " of line " +
            std::to_string(otherLine) +
-           " (one inside the other: within the larger of the two radii), where it is not joined: this engine joins "
+           " (one inside the other: within the larger of the two radii), where it is not joined: this engine "
+           "joins "
            "wires at their ends only; " +
            split + ".";
 }
@@ -578,10 +580,11 @@ std::string Inside(int line, const std::string& end, const std::string& at, cons
 // the joints, away from its boundaries.
 std::string OnAxis(int line, const std::string& end, const std::string& at, int k, int n,
                    const std::string& other, int otherLine) {
-    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", on the axis of segment " +
-           std::to_string(k) + " of the " + std::to_string(n) + " segments of " + other + " of line " +
-           std::to_string(otherLine) +
-           " (within 0.05 of the sum of the two radii), where it is not joined: this engine joins wires at their "
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at +
+           ", on the axis of segment " + std::to_string(k) + " of the " + std::to_string(n) +
+           " segments of " + other + " of line " + std::to_string(otherLine) +
+           " (within 0.05 of the sum of the two radii), where it is not joined: this engine joins wires at "
+           "their "
            "ends only; split that wire there into two GW cards whose ends meet this end.";
 }
 
@@ -590,7 +593,8 @@ std::string EndInside(int line, const std::string& end, const std::string& at, c
                       const std::string& other, int otherLine) {
     return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", " + d +
            " m from an end of " + other + " of line " + std::to_string(otherLine) +
-           " (one inside the other: within the larger of the two radii), where it is not joined: this engine joins "
+           " (one inside the other: within the larger of the two radii), where it is not joined: this engine "
+           "joins "
            "wire ends that lie within 0.05 of the sum of the two radii; move the two ends onto one point.";
 }
 
@@ -608,8 +612,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond the margin, but inside the wire: named with the distance.
         JointCase{"JustBeyondTheMargin",
                   kTen + "GW 2 11 0 0 0.5 0.0001 0 0 0.001\n",
-                  {Inside(2, kTag2, "(0.0001, 0, 0)", "0.0001", "the boundary between segments 5 and 6", 10, kTag1,
-                          1)}},
+                  {Inside(2, kTag2, "(0.0001, 0, 0)", "0.0001", "the boundary between segments 5 and 6", 10,
+                          kTag1, 1)}},
         // The wire written first lies on the boundary of the later one.
         JointCase{"LaterWireCarriesTheBoundary",
                   "GW 2 11 0 0 0 0 0 0.5 0.001\n" + kTen,
@@ -854,8 +858,8 @@ std::string Grid(int cells, double edge, double r) {
     std::string deck;
     int tag = 1;
     auto wire = [&](double x0, double y0, double x1, double y1) {
-        deck += "GW " + std::to_string(tag++) + " 1 " + std::to_string(x0) + " " + std::to_string(y0) + " 0 " +
-                std::to_string(x1) + " " + std::to_string(y1) + " 0 " + std::to_string(r) + "\n";
+        deck += "GW " + std::to_string(tag++) + " 1 " + std::to_string(x0) + " " + std::to_string(y0) +
+                " 0 " + std::to_string(x1) + " " + std::to_string(y1) + " 0 " + std::to_string(r) + "\n";
     };
     for (int i = 0; i <= cells; ++i)
         for (int j = 0; j <= cells; ++j) {
@@ -877,18 +881,20 @@ std::string Hub(int radials) {
 }
 
 const std::string kCopy = "the wire copied by GM";
-const std::string kNoTags = "Line 2: GM card adds 1 to the tags of the wires it copies: the copies carry no tag";
+const std::string kNoTags =
+    "Line 2: GM card adds 1 to the tags of the wires it copies: the copies carry no tag";
 
 INSTANTIATE_TEST_SUITE_P(
     Decks, TouchingWires,
     ::testing::Values(
         // A gap between two ends, named once.
         JointCase{"GapInside", Gap("0.0003"), {EndInside(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2)}},
-        JointCase{"GapWithinTheMargin", Gap("0.00009"), {}},
-        JointCase{"GapOutside", Gap("0.0015"), {}},
-        JointCase{"ThickGapInside", Gap("0.005", "0.01"), {EndInside(1, kTag1, "(0, 0, 10)", "0.005", kTag2, 2)}},
+        JointCase{"GapWithinTheMargin", Gap("0.00009"), {}}, JointCase{"GapOutside", Gap("0.0015"), {}},
+        JointCase{
+            "ThickGapInside", Gap("0.005", "0.01"), {EndInside(1, kTag1, "(0, 0, 10)", "0.005", kTag2, 2)}},
         JointCase{"ThickGapOutside", Gap("0.015", "0.01"), {}},
-        JointCase{"ThinGapInside", Gap("0.00005", "0.0001"),
+        JointCase{"ThinGapInside",
+                  Gap("0.00005", "0.0001"),
                   {EndInside(1, kTag1, "(0, 0, 10)", "5e-05", kTag2, 2)}},
         JointCase{"ThinGapOutside", Gap("0.0003", "0.0001"), {}},
         // A thin wire past a thick one: the thick wire's radius counts.
@@ -905,19 +911,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {Crossing({{kTag1, 1, 5, 10}, {kTag2, 2, 5, 10}}, "(0, 0, 5)", false, "0.0007")}},
         JointCase{"RaisedCrossingOutside", Raised("5.0012"), {}},
         JointCase{"RaisedCrossingApart", Raised("5.01"), {}},
-        JointCase{"RaisedCrossingOfACopy",
-                  "GW 2 10 5 -10 8 5 10 8 0.001\nGM 1 1 0 0 0 -5 0 -2.9993\nGW 1 10 -10 0 5 10 0 5 0.001\n",
-                  {kNoTags, Crossing({{kCopy, 2, 5, 10}, {kTag1, 3, 5, 10}}, "(0, 0, 5.0007)", true, "0.0007")}},
+        JointCase{
+            "RaisedCrossingOfACopy",
+            "GW 2 10 5 -10 8 5 10 8 0.001\nGM 1 1 0 0 0 -5 0 -2.9993\nGW 1 10 -10 0 5 10 0 5 0.001\n",
+            {kNoTags, Crossing({{kCopy, 2, 5, 10}, {kTag1, 3, 5, 10}}, "(0, 0, 5.0007)", true, "0.0007")}},
         // A T whose stem ends off the crossbar's middle node.
         JointCase{"TeeInside",
                   Tee("0.0005"),
-                  {Inside(2, kTag2, "(0, 0, 0.0005)", "0.0005", "the boundary between segments 5 and 6", 10, kTag1,
-                          1)}},
+                  {Inside(2, kTag2, "(0, 0, 0.0005)", "0.0005", "the boundary between segments 5 and 6", 10,
+                          kTag1, 1)}},
         JointCase{"TeeOutside", Tee("0.0015"), {}},
         JointCase{"ThickTeeInside",
                   Tee("0.004", "0.005"),
-                  {Inside(2, kTag2, "(0, 0, 0.004)", "0.004", "the boundary between segments 5 and 6", 10, kTag1,
-                          1)}},
+                  {Inside(2, kTag2, "(0, 0, 0.004)", "0.004", "the boundary between segments 5 and 6", 10,
+                          kTag1, 1)}},
         JointCase{"ThickTeeOutside", Tee("0.006", "0.005"), {}},
         // A T on the middle of a segment, inside the crossbar.
         JointCase{"TeeOnASegment",
