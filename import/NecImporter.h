@@ -315,9 +315,10 @@ private:
     std::string WireName(const Wire* w) const;
     // "Line n: " and the wire's name for a wire of the deck, "A wire" for another.
     std::string WireLineName(const Wire* w) const;
-    // Wire ends that lie on a segment boundary in the middle of another wire,
-    // and wires that cross at a segment boundary of each, where they are not
-    // joined: wires are joined at their ends only.
+    // Wire ends that lie on a segment boundary in the middle of another wire
+    // or inside it (within the larger of the two radii), and wires that
+    // cross at a segment boundary of each on or inside each other, where
+    // they are not joined: wires are joined at their ends only.
     void PassMiddleJoints();
     // Wires whose surfaces overlap along a stretch.
     void PassOverlappingWires();
