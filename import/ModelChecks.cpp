@@ -508,8 +508,10 @@ void NecImporter::PassOverlappingWires() {
     // joints (and, for wires that lie apart, the place of a conductor); the
     // user is told.
     overlapping_.clear();
+    overlapSearchComplete_ = true;
     if (!refusal_.empty()) return;
     const OverlapSearch search = FindOverlappingWires(*wirelist_);
+    overlapSearchComplete_ = search.complete;
     if (!search.complete) {
         cautions_.push_back(PairName(search.crowdedA, search.crowdedB) +
                             ": their pieces crowd one place so densely (as those of a wire wound or bent "
@@ -773,10 +775,11 @@ void NecImporter::PassMiddleJoints() {
     // its radius (and its bow, on a curve), are searched for pairs within
     // reach of each other, at a cost that grows with the segments alone
     // where wires do not crowd one place. Where they crowd far beyond a
-    // buildable model the search stops, and only the places above are named.
+    // buildable model (the search for overlaps stopped there, or this one
+    // does) only the places above are named.
     std::vector<Stretch> stretches;
     std::vector<std::pair<std::size_t, int>> segmentOf;  // wire, segment (0 to n - 1)
-    for (std::size_t i = 0; i < wires.size(); ++i) {
+    for (std::size_t i = 0; i < wires.size() && overlapSearchComplete_; ++i) {
         const Wire& w = *wires[i];
         for (int k = 0; k < w.Segments; ++k) {
             const Point3Dd a = NodePoint(w, k), b = NodePoint(w, k + 1);
@@ -789,7 +792,7 @@ void NecImporter::PassMiddleJoints() {
             segmentOf.emplace_back(i, k);
         }
     }
-    const NearPairs near = NearStretches(stretches);
+    const NearPairs near = overlapSearchComplete_ ? NearStretches(stretches) : NearPairs{{}, false, {0, 0}};
     // End e of wire i against segment l of wire j.
     const auto endAgainst = [&](std::size_t i, int e, std::size_t j, int l) {
         if (apart(i, j) || joined(i, e, j)) return;

@@ -487,6 +487,9 @@ private:
     std::unordered_map<const Wire*, WireOrigin> wireOrigins_;
     // Both orders of each pair of wires whose surfaces overlap.
     std::set<std::pair<const Wire*, const Wire*>> overlapping_;
+    // Whether the search for overlaps went through: it stops where the
+    // pieces of wires crowd one place far beyond a buildable model.
+    bool overlapSearchComplete_ = true;
 };
 
 }  // namespace nec
