@@ -674,7 +674,8 @@ void NecImporter::PassMiddleJoints() {
     // joint anywhere, and has no end in it: not named.
     //
     // Not named: an end joined to the other wire (the radials of a hub, the
-    // arms of a V or of a grid near their joint); wires whose surfaces are
+    // arms of a V or of a grid near their joint), or to a wire whose other
+    // end is (a feed wire between two arms); wires whose surfaces are
     // apart, however near (the ends of a wire grid within the sum of two fat
     // radii but outside the larger one); wires that overlap, named as such.
     // Two wires that share a joint part from it, and boundaries of them near
@@ -708,11 +709,23 @@ void NecImporter::PassMiddleJoints() {
     };
     // Whether end e of wire i is joined to wire j: by a junction, or by the
     // rule of the junctions to one of its ends.
+    // The joints that the two ends of one wire link: ends at the two joints
+    // of a wire written between them (a feed wire shorter than the radii)
+    // lie apart as the deck means them.
+    std::set<std::pair<std::size_t, std::size_t>> bridged;
+    for (std::size_t k = 0; k < wires.size(); ++k) {
+        if (IsClosed(*wires[k])) continue;
+        const std::size_t a = jointOf.Find(2 * k), b = jointOf.Find(2 * k + 1);
+        bridged.emplace(std::min(a, b), std::max(a, b));
+    }
     const auto joined = [&](std::size_t i, int e, std::size_t j) {
         if (IsClosed(*wires[j])) return false;
-        for (int f = 0; f < 2; ++f)
-            if (jointOf.Same(2 * i + e, 2 * j + f) || Peq(endOf(i, e), radius(i), endOf(j, f), radius(j)))
+        for (int f = 0; f < 2; ++f) {
+            const std::size_t a = jointOf.Find(2 * i + e), b = jointOf.Find(2 * j + f);
+            if (a == b || bridged.count({std::min(a, b), std::max(a, b)}) != 0 ||
+                Peq(endOf(i, e), radius(i), endOf(j, f), radius(j)))
                 return true;
+        }
         return false;
     };
     const auto shareJoint = [&](std::size_t i, std::size_t j) {

@@ -935,6 +935,9 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"OnTheMiddleOfAStubbyWire",
                   "GW 1 1 0 0 0 0.094 0 0 0.048\nGW 2 5 0.047 0 0 0.047 0 1 0.001\n",
                   {OnAxis(2, kTag2, "(0.047, 0, 0)", 1, 1, kTag1, 1)}},
+        // Two arms 0.5 mm apart, bridged by a feed wire of that length: the
+        // gap is the deck's.
+        JointCase{"ArmsBridgedByAShortWire", Gap("0.0005") + "GW 3 1 0 0 10 0.0005 0 10 0.001\n", {}},
         // A grid of fat wires: ends within the sum of two radii of another
         // wire, outside the larger one, are not inside it.
         JointCase{"FatGrid", Grid(3, 0.094, 0.048), {}},
