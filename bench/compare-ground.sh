@@ -111,6 +111,25 @@
 #     ANTENNA=$a FREQUENCIES=7 HEIGHTS="0.03 0.05 0.06 0.07 0.09 0.1 0.12 0.15 0.2 0.25 0.29" \
 #       GROUNDS="perfect:" bash bench/compare-ground.sh
 #   done
+# and for the families the advice names, each over the soils it is said
+# for, with G4="verypoor:3,0.001 average:13,0.005 wet:30,0.02 sea:80,5":
+#   for a in dipole invv yagi yagi2 loop htri bisquare halfsquare vertical \
+#       droop20 droop ttop invlr delta quad; do
+#     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 14 144" \
+#       HEIGHTS="0.04 0.07 0.1 0.12 0.2" GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in invv45 invvleg45; do
+#     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 7 14 144" \
+#       HEIGHTS="0.04 0.05 0.07 0.1 0.12 0.2" GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in g5rv rhombic; do
+#     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 14 144" \
+#       HEIGHTS="0.04 0.1 0.2 0.25 0.3" GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in invl ttopg; do
+#     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 7 14 144" \
+#       HEIGHTS="0.05 0.1 0.15 0.2 0.25" GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
 #
 #   [ANTENNA=yagi|yagi2|dipole|invv|invvDEG|invvleg|invvlegDEG|loop|htri|
 #    g5rv|rhombic|bisquare|halfsquare|vertical|ttop|invlr|ttopg|delta|quad|
