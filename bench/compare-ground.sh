@@ -24,9 +24,12 @@
 #
 # The peer's Sommerfeld ground fails for a structure longer than about a
 # wavelength below about 0.2 wavelength (negative resistances and
-# efficiencies): such a case is skipped, and a case where the peer's run
-# gives a negative resistance or an efficiency outside 0 to 100 % over a
-# lossy ground is dropped; either prints a row that says so.
+# efficiencies), and at 0.2 wavelength still gives a 1.5 wavelength doublet
+# efficiencies of several hundred per cent or out of line with the heights
+# around: a structure longer than a wavelength below 0.25 wavelength is
+# skipped, and a case where the peer's run gives a negative resistance or an
+# efficiency outside 0 to 100 % over a lossy ground is dropped; either
+# prints a row that says so.
 #
 # The structures (HEIGHT is that of their lowest point, as the caution
 # measures it):
@@ -124,7 +127,7 @@
 #   done
 #   for a in g5rv rhombic; do
 #     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 14 144" \
-#       HEIGHTS="0.04 0.1 0.2 0.25 0.3" GROUNDS="$G4" bash bench/compare-ground.sh
+#       HEIGHTS="0.25 0.3 0.4" GROUNDS="$G4" bash bench/compare-ground.sh
 #   done
 #   for a in invl ttopg; do
 #     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 7 14 144" \
@@ -492,10 +495,10 @@ one_case() {
         printf '%-5s %-8s %5s | %-8s\n' "$f" "$name" "$h" "$(advice "$dir/run.log")"
         return
     fi
-    # The peer's Sommerfeld ground fails for a structure longer than about
-    # a wavelength below about 0.2 wavelength: such a case is left out.
-    if [[ -n "$params" ]] && awk -v l="$(extent "$dir/model.nec" "$f")" -v h="$h" 'BEGIN { exit !(l > 1 && h < 0.2) }'; then
-        printf '%-5s %-8s %5s | skipped: %s wavelength long below 0.2 wavelength\n' "$f" "$name" "$h" \
+    # The peer's Sommerfeld ground fails for a structure longer than a
+    # wavelength low down: such a case is left out.
+    if [[ -n "$params" ]] && awk -v l="$(extent "$dir/model.nec" "$f")" -v h="$h" 'BEGIN { exit !(l > 1 && h < 0.25) }'; then
+        printf '%-5s %-8s %5s | skipped: %s wavelength long below 0.25 wavelength\n' "$f" "$name" "$h" \
             "$(extent "$dir/model.nec" "$f")"
         return
     fi
