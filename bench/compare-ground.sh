@@ -14,15 +14,53 @@
 # engine's ground caution names over GN 2 ("none" for a caution that names
 # none, "-" for no caution). The perfect ground, where both engines solve
 # the same problem, shows how far the two engines' piece models alone set
-# them apart. With ADVICE=1 only the caution's model is printed, from the
-# GN 2 run alone.
+# them apart; with GN0=1 each lossy case also runs both engines over a
+# perfect ground, and prints how far each of the engine's impedances is from
+# the peer's once each engine's is divided by its own over a perfect ground
+# (corrected, cZ%: the ground's share of the impedance alone), which model
+# that makes the closer, and the largest gain over GN 0 less the peer's.
+# With ADVICE=1 only the caution's model is printed, from the GN 2 run
+# alone.
+#
+# The peer's Sommerfeld ground fails for a structure longer than about a
+# wavelength below about 0.2 wavelength (negative resistances and
+# efficiencies), and at 0.2 wavelength still gives a 1.5 wavelength doublet
+# efficiencies of several hundred per cent or out of line with the heights
+# around: a structure longer than a wavelength below 0.25 wavelength is
+# skipped, and a case where the peer's run gives a negative resistance or an
+# efficiency outside 0 to 100 % over a lossy ground is dropped; either
+# prints a row that says so.
 #
 # The structures (HEIGHT is that of their lowest point, as the caution
 # measures it):
 #   yagi      reflector, driven element and director, 0.2 wavelength apart
 #   dipole    a half-wave dipole
-#   invv      an inverted V: the dipole's halves drooping 30 degrees from a
-#             short fed piece at the apex, their ends HEIGHT up
+#   invvDEG   an inverted V: the dipole's halves drooping DEG degrees (30
+#             without) from a short fed horizontal piece at the apex, their
+#             ends HEIGHT up
+#   invvlegDEG
+#             the same V without the apex piece, its legs meeting at the
+#             apex, fed in the apex piece of one leg
+#   yagi2     the Yagi without its director
+#   htri      a horizontal equilateral triangle of one wavelength, fed in
+#             the middle of one side
+#   g5rv      a doublet of 1.5 wavelength (a 31 m one at its design band)
+#   rhombic   a horizontal rhombic, legs of one wavelength at 20 degrees to
+#             its axis, fed across one end and loaded with 800 ohms across
+#             the other
+#   bisquare  a diamond of 2 wavelengths in a vertical plane, fed at its low
+#             corner through a short horizontal piece
+#   halfsquare
+#             two quarter-wave verticals, open ends HEIGHT up, half a
+#             wavelength apart, joined at their tops; fed at a top corner
+#   ttop, invlr
+#             a vertical of 0.15 wavelength on four flat quarter-wave radials
+#             HEIGHT up, fed at its base, with a horizontal top: a T of two
+#             0.1 wavelength arms, or one arm of 0.15 wavelength (a raised
+#             inverted L)
+#   ttopg     a T standing on the ground: a vertical to HEIGHT fed at its
+#             foot and two horizontal arms, each making with it 0.3
+#             wavelength
 #   loop      a horizontal square loop of one wavelength, fed in one side
 #   vertical  a quarter-wave vertical on four horizontal quarter-wave radials
 #             HEIGHT up, fed at its base
@@ -33,8 +71,8 @@
 #             the same fed in the middle of a side that rises
 #   sloperDEG a half-wave dipole sloping at DEG degrees (45 without), its
 #             low end HEIGHT up
-#   droop     a quarter-wave vertical on four quarter-wave radials drooping
-#             45 degrees, their ends HEIGHT up
+#   droopDEG  a quarter-wave vertical on four quarter-wave radials drooping
+#             DEG degrees (45 without), their ends HEIGHT up
 #   beverage  a run of 0.9 wavelength HEIGHT up, grounded at both ends by
 #             vertical wires, fed at the foot of one and loaded at the other
 #             (GN 0 refuses it)
@@ -76,9 +114,30 @@
 #     ANTENNA=$a FREQUENCIES=7 HEIGHTS="0.03 0.05 0.06 0.07 0.09 0.1 0.12 0.15 0.2 0.25 0.29" \
 #       GROUNDS="perfect:" bash bench/compare-ground.sh
 #   done
+# and for the families the advice names, each over the soils it is said
+# for, with G4="verypoor:3,0.001 average:13,0.005 wet:30,0.02 sea:80,5":
+#   for a in dipole invv yagi yagi2 loop htri bisquare halfsquare vertical \
+#       droop20 droop ttop invlr delta quad; do
+#     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 14 144" \
+#       HEIGHTS="0.04 0.07 0.1 0.12 0.2" GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in invv45 invvleg45; do
+#     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 7 14 144" \
+#       HEIGHTS="0.04 0.05 0.07 0.1 0.12 0.2" GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in g5rv rhombic; do
+#     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 14 144" \
+#       HEIGHTS="0.25 0.3 0.4" GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in invl ttopg; do
+#     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 7 14 144" \
+#       HEIGHTS="0.05 0.1 0.15 0.2 0.25" GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
 #
-#   [ANTENNA=yagi|dipole|invv|loop|vertical|delta|quad|deltaside|quadside|
-#    sloper|sloperDEG|droop|beverage|invl|monopole] [GN0=1] [ADVICE=1] [JOBS=n]
+#   [ANTENNA=yagi|yagi2|dipole|invv|invvDEG|invvleg|invvlegDEG|loop|htri|
+#    g5rv|rhombic|bisquare|halfsquare|vertical|ttop|invlr|ttopg|delta|quad|
+#    deltaside|quadside|sloper|sloperDEG|droop|droopDEG|beverage|invl|
+#    monopole] [GN0=1] [ADVICE=1] [JOBS=n]
 #   [FREQUENCIES=...] [HEIGHTS=...] [GROUNDS=...] bash bench/compare-ground.sh [build dir]
 #
 # JOBS cases run at a time (1 unless given); the rows come in their order.
@@ -106,16 +165,116 @@ deck() {
             y = 0.48 * lam / 2
             printf "GW 2 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -y, z, y, z, r
             feed = "EX 0 2 11 0 1 0"
-        } else if (antenna == "invv") {
-            # Legs of 0.23 wavelength in 10 pieces drooping 30 degrees from a
-            # fed piece of 0.02 wavelength at the apex.
+        } else if (antenna ~ /^invvleg/) {
+            # Two legs of 0.24 wavelength in 10 pieces drooping at the
+            # degrees the name ends with (30 unless given) from the apex,
+            # where they meet, fed in the apex piece of one leg.
+            print "CM inverted V fed on a leg over ground"; print "CE"
+            deg = substr(antenna, 8) + 0; if (deg == 0) deg = 30
+            t = deg * 3.14159265358979 / 180
+            dy = 0.24 * lam * cos(t); za = z + 0.24 * lam * sin(t)
+            printf "GW 1 10 0 %.6f %.6f 0 0 %.6f %.6f\n", -dy, z, za, r
+            printf "GW 2 10 0 0 %.6f 0 %.6f %.6f %.6f\n", za, dy, z, r
+            feed = "EX 0 1 10 0 1 0"
+        } else if (antenna ~ /^invv/) {
+            # Legs of 0.23 wavelength in 10 pieces drooping at the degrees
+            # the name ends with (30 unless given) from a fed horizontal
+            # piece of 0.02 wavelength at the apex.
             print "CM inverted V over ground"; print "CE"
-            c = 0.01 * lam; dy = 0.23 * lam * cos(3.14159265358979 / 6)
-            za = z + 0.23 * lam * sin(3.14159265358979 / 6)
+            deg = substr(antenna, 5) + 0; if (deg == 0) deg = 30
+            t = deg * 3.14159265358979 / 180
+            c = 0.01 * lam; dy = 0.23 * lam * cos(t)
+            za = z + 0.23 * lam * sin(t)
             printf "GW 1 10 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -c - dy, z, -c, za, r
             printf "GW 2 1 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -c, za, c, za, r
             printf "GW 3 10 0 %.6f %.6f 0 %.6f %.6f %.6f\n", c, za, c + dy, z, r
             feed = "EX 0 2 1 0 1 0"
+        } else if (antenna == "htri") {
+            # A horizontal equilateral triangle of one wavelength, each side
+            # in 11 pieces, fed in the middle of one.
+            print "CM horizontal triangle over ground"; print "CE"
+            s = lam / 3; a = s / 2; yb = -s * sqrt(3) / 6; yt = s * sqrt(3) / 3
+            printf "GW 1 11 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", -a, yb, z, a, yb, z, r
+            printf "GW 2 11 %.6f %.6f %.6f 0 %.6f %.6f %.6f\n", a, yb, z, yt, z, r
+            printf "GW 3 11 0 %.6f %.6f %.6f %.6f %.6f %.6f\n", yt, z, -a, yb, z, r
+            feed = "EX 0 1 6 0 1 0"
+        } else if (antenna == "g5rv") {
+            # A doublet of 1.5 wavelength (a 31 m one at its design band) in
+            # 61 pieces, fed in the middle.
+            print "CM doublet over ground"; print "CE"
+            y = 0.75 * lam
+            printf "GW 2 61 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -y, z, y, z, r
+            feed = "EX 0 2 31 0 1 0"
+        } else if (antenna == "rhombic") {
+            # A horizontal rhombic: four legs of one wavelength in 21 pieces
+            # at 20 degrees to its axis, between a fed piece of 0.02
+            # wavelength across one end and a piece across the other loaded
+            # with 800 ohms.
+            print "CM rhombic over ground"; print "CE"
+            w = 0.01 * lam; t = 20 * 3.14159265358979 / 180
+            x1 = lam * cos(t); y1 = w + lam * sin(t); x2 = 2 * x1
+            printf "GW 1 1 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -w, z, w, z, r
+            printf "GW 2 21 0 %.6f %.6f %.6f %.6f %.6f %.6f\n", w, z, x1, y1, z, r
+            printf "GW 3 21 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", x1, y1, z, x2, w, z, r
+            printf "GW 4 1 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", x2, w, z, x2, -w, z, r
+            printf "GW 5 21 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", x2, -w, z, x1, -y1, z, r
+            printf "GW 6 21 %.6f %.6f %.6f 0 %.6f %.6f %.6f\n", x1, -y1, z, -w, z, r
+            feed = "EX 0 1 1 0 1 0"
+            load = "LD 4 4 1 1 800 0"
+        } else if (antenna == "bisquare") {
+            # A bi-square: a diamond of 2 wavelengths in a vertical plane,
+            # sides of 0.49 wavelength in 11 pieces rising 45 degrees from a
+            # fed horizontal piece of 0.02 wavelength at its low corner, the
+            # same piece across its top corner.
+            print "CM bi-square over ground"; print "CE"
+            c = 0.01 * lam; d = 0.49 * lam / sqrt(2)
+            printf "GW 1 1 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -c, z, c, z, r
+            printf "GW 2 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", c, z, c + d, z + d, r
+            printf "GW 3 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", c + d, z + d, c, z + 2 * d, r
+            printf "GW 4 1 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", c, z + 2 * d, -c, z + 2 * d, r
+            printf "GW 5 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -c, z + 2 * d, -c - d, z + d, r
+            printf "GW 6 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -c - d, z + d, -c, z, r
+            feed = "EX 0 1 1 0 1 0"
+        } else if (antenna == "halfsquare") {
+            # A half-square: two verticals of 0.25 wavelength in 11 pieces,
+            # their open ends at the height, 0.5 wavelength apart and joined
+            # at their tops by a horizontal wire in 21 pieces; fed in the top
+            # piece of one vertical.
+            print "CM half-square over ground"; print "CE"
+            q = 0.25 * lam; a = 0.25 * lam
+            printf "GW 1 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -a, z, -a, z + q, r
+            printf "GW 2 21 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -a, z + q, a, z + q, r
+            printf "GW 3 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", a, z + q, a, z, r
+            feed = "EX 0 1 11 0 1 0"
+        } else if (antenna == "ttop" || antenna == "invlr") {
+            # A vertical of 0.15 wavelength in 8 pieces fed at its base, over
+            # four flat quarter-wave radials in 6 pieces at the height, with
+            # a horizontal top: two arms of 0.1 wavelength in 5 pieces (a T)
+            # or, for "invlr" (a raised inverted L), one of 0.15 wavelength
+            # in 8 pieces.
+            print "CM top-loaded vertical on raised radials over ground"; print "CE"
+            q = 0.25 * lam; v = z + 0.15 * lam
+            printf "GW 1 8 0 0 %.6f 0 0 %.6f %.6f\n", z, v, r
+            if (antenna == "ttop") {
+                printf "GW 6 5 0 0 %.6f %.6f 0 %.6f %.6f\n", v, 0.1 * lam, v, r
+                printf "GW 7 5 0 0 %.6f %.6f 0 %.6f %.6f\n", v, -0.1 * lam, v, r
+            } else printf "GW 6 8 0 0 %.6f %.6f 0 %.6f %.6f\n", v, 0.15 * lam, v, r
+            printf "GW 2 6 0 0 %.6f %.6f %.6f %.6f %.6f\n", z, q * 0.7071068, q * 0.7071068, z, r
+            printf "GW 3 6 0 0 %.6f %.6f %.6f %.6f %.6f\n", z, -q * 0.7071068, q * 0.7071068, z, r
+            printf "GW 4 6 0 0 %.6f %.6f %.6f %.6f %.6f\n", z, -q * 0.7071068, -q * 0.7071068, z, r
+            printf "GW 5 6 0 0 %.6f %.6f %.6f %.6f %.6f\n", z, q * 0.7071068, -q * 0.7071068, z, r
+            feed = "EX 0 1 1 0 1 0"
+        } else if (antenna == "ttopg") {
+            # A T standing on the ground: a vertical from the ground to the
+            # height, in pieces of 0.01 wavelength, fed at its foot, and a
+            # horizontal top of two arms that each make the vertical and
+            # the arm 0.3 wavelength long.
+            print "CM ground-mounted T over ground"; print "CE"
+            nv = int(h / 0.01 + 0.5); if (nv < 1) nv = 1; t = 0.3 - h; nt = int(t / 0.01 + 0.5); if (nt < 1) nt = 1
+            printf "GW 1 %d 0 0 0 0 0 %.6f %.6f\n", nv, z, r
+            printf "GW 2 %d 0 0 %.6f %.6f 0 %.6f %.6f\n", nt, z, t * lam, z, r
+            printf "GW 3 %d 0 0 %.6f %.6f 0 %.6f %.6f\n", nt, z, -t * lam, z, r
+            feed = "EX 0 1 1 0 1 0"
         } else if (antenna == "loop") {
             # Sides of 0.25 wavelength in 11 pieces, fed in the middle of one.
             print "CM horizontal loop over ground"; print "CE"
@@ -167,12 +326,14 @@ deck() {
             t = deg * 3.14159265358979 / 180; l = 0.48 * lam
             printf "GW 2 21 0 0 %.6f %.6f 0 %.6f %.6f\n", z, l * cos(t), z + l * sin(t), r
             feed = "EX 0 2 11 0 1 0"
-        } else if (antenna == "droop") {
+        } else if (antenna ~ /^droop/) {
             # A quarter-wave vertical in 11 pieces fed at its base, over four
-            # quarter-wave radials in 6 pieces drooping 45 degrees, their
-            # ends at the height.
+            # quarter-wave radials in 6 pieces drooping at the degrees the
+            # name ends with (45 unless given), their ends at the height.
             print "CM vertical on drooping radials over ground"; print "CE"
-            q = 0.25 * lam; d = q / sqrt(2); b = z + d
+            deg = substr(antenna, 6) + 0; if (deg == 0) deg = 45
+            t = deg * 3.14159265358979 / 180
+            q = 0.25 * lam; d = q * cos(t); b = z + q * sin(t)
             printf "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\n", b, b + q, r
             printf "GW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", b, d, z, r
             printf "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\n", b, d, z, r
@@ -209,16 +370,16 @@ deck() {
         } else {
             # Reflector 0.51, driven element 0.48 and director 0.45
             # wavelength long, 0.2 wavelength apart, 11 pieces each, fed in
-            # the middle of the driven element.
+            # the middle of the driven element; "yagi2" without the director.
             print "CM Yagi over ground"; print "CE"
-            for (e = 1; e <= 3; e++) {
+            for (e = 1; e <= (antenna == "yagi2" ? 2 : 3); e++) {
                 x = (e - 2) * 0.2 * lam; y = len[e] * lam / 2
                 printf "GW %d 11 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", e, x, -y, z, x, y, z, r
             }
             feed = "EX 0 2 6 0 1 0"
         }
         # A structure joined to the ground needs GE 1 in both engines.
-        if (g == "" || antenna == "beverage" || antenna == "invl" || antenna == "monopole") ge = 1
+        if (g == "" || antenna == "beverage" || antenna == "invl" || antenna == "monopole" || antenna == "ttopg") ge = 1
         printf "GE %d\n", ge
         if (g != "") { split(g, p, " "); printf "GN %d 0 0 0 %s %s\n", kind, p[1], p[2] } else print "GN 1"
         if (load != "") print load
@@ -297,20 +458,58 @@ closer() {
     fi
 }
 
+# extent DECK MHZ: the longest distance between two wire ends of the deck,
+# in wavelengths.
+extent() {
+    awk -v f="$2" '$1 == "GW" { n++; x[n] = $4; y[n] = $5; z[n] = $6; n++; x[n] = $7; y[n] = $8; z[n] = $9 }
+        END { lam = 299.792458 / f
+              for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) {
+                  d = sqrt((x[i] - x[j]) ^ 2 + (y[i] - y[j]) ^ 2 + (z[i] - z[j]) ^ 2); if (d > m) m = d }
+              printf "%.3f", m / lam }' "$1"
+}
+# peer_failed EFF R: whether the peer's Sommerfeld run gave what no passive
+# structure has, a negative resistance or an efficiency outside 0..100 %.
+peer_failed() { awk -v e="$1" -v r="$2" 'BEGIN { exit !(e !~ /^-?[0-9.]+$/ || r !~ /^-?[0-9.e+-]+$/ || r + 0 < 0 || e + 0 < 0 || e + 0 > 100) }'; }
+# zcorrected R X ER EX PR PX PER PEX: how far the ratio of R + jX to the
+# engine's own impedance over a perfect ground ER + jEX is from the ratio of
+# the peer's PR + jPX to the peer's own over a perfect ground, in per cent of
+# the peer's ratio: the departure of each from its own perfect ground, with
+# what the two engines' piece models alone make of the structure divided out.
+zcorrected() {
+    if [[ "$1" == "-" || "$3" == "-" ]]; then echo -; else
+        awk -v r="$1" -v x="$2" -v er="$3" -v ex="$4" -v pr="$5" -v px="$6" -v qr="$7" -v qx="$8" 'BEGIN {
+            d = er * er + ex * ex; ar = (r * er + x * ex) / d; ai = (x * er - r * ex) / d
+            d = qr * qr + qx * qx; br = (pr * qr + px * qx) / d; bi = (px * qr - pr * qx) / d
+            printf "%.0f", 100 * sqrt((ar - br) ^ 2 + (ai - bi) ^ 2) / sqrt(br ^ 2 + bi ^ 2) }'
+    fi
+}
+
 # one_case F NAME PARAMS H: the row of one case.
 one_case() {
     local f="$1" name="$2" params="$3" h="$4"
     local dir="$work/$ANTENNA-$f-$name-$h"
-    mkdir -p "$dir/peer" "$dir/gn0"
+    mkdir -p "$dir/peer" "$dir/gn0" "$dir/pf" "$dir/peer/pf"
     deck "$dir/model.nec" "$f" "$h" 1 "$params"
     if [[ -n "${ADVICE:-}" ]]; then
         engine_figures "$dir" >/dev/null
         printf '%-5s %-8s %5s | %-8s\n' "$f" "$name" "$h" "$(advice "$dir/run.log")"
         return
     fi
+    # The peer's Sommerfeld ground fails for a structure longer than a
+    # wavelength low down: such a case is left out.
+    if [[ -n "$params" ]] && awk -v l="$(extent "$dir/model.nec" "$f")" -v h="$h" 'BEGIN { exit !(l > 1 && h < 0.25) }'; then
+        printf '%-5s %-8s %5s | skipped: %s wavelength long below 0.25 wavelength\n' "$f" "$name" "$h" \
+            "$(extent "$dir/model.nec" "$f")"
+        return
+    fi
     deck "$dir/peer/model.nec" "$f" "$h" 0 "$params"
     read -r e ge zr zx <<<"$(engine_figures "$dir")"
     read -r p gp pr px <<<"$(peer_figures "$dir/peer")"
+    if [[ -n "$params" ]] && peer_failed "$p" "$pr"; then
+        printf '%-5s %-8s %5s | dropped: the peer gave efficiency %s, impedance %s\n' "$f" "$name" "$h" "$p" \
+            "$(impedance "$pr" "$px")"
+        return
+    fi
     local d2; d2="$(zoff "$zr" "$zx" "$pr" "$px")"
     row "$f" "$name" "$h" "$(shown "$e")" "$p" "$(difference "$e" "$p")" "$ge" "$gp" "$(difference "$ge" "$gp")" \
         "$(impedance "$zr" "$zx")" "$(impedance "$pr" "$px")" "$d2"
@@ -318,10 +517,20 @@ one_case() {
         deck "$dir/gn0/model.nec" "$f" "$h" 1 "$params" 0
         read -r e0 g0 z0r z0x <<<"$(engine_figures "$dir/gn0")"
         local d0; d0="$(zoff "$z0r" "$z0x" "$pr" "$px")"
+        # Each engine over a perfect ground, for the corrected impedances.
+        deck "$dir/pf/model.nec" "$f" "$h" 1 ""
+        deck "$dir/peer/pf/model.nec" "$f" "$h" 0 ""
+        read -r _ _ fr fx <<<"$(engine_figures "$dir/pf")"
+        read -r _ _ qr qx <<<"$(peer_figures "$dir/peer/pf")"
+        local c2 c0
+        c2="$(zcorrected "$zr" "$zx" "$fr" "$fx" "$pr" "$px" "$qr" "$qx")"
+        c0="$(zcorrected "$z0r" "$z0x" "$fr" "$fx" "$pr" "$px" "$qr" "$qx")"
         printf ' | %7s %6s %16s %6s | %5s %5s | %-8s %6s' "$(shown "$e0")" "$(difference "$e0" "$p")" \
             "$(impedance "$z0r" "$z0x")" "$d0" "$(closer "$d2" "$d0")" \
             "$(closer "$(difference "$e" "$p")" "$(difference "$e0" "$p")")" "$(advice "$dir/run.log")" \
-            "$(permittivity "$f" $params)"
+            "$(permittivity "$f" $params)" # two words: eps and sigma
+        printf ' | %16s %16s %6s %6s %5s | %6s' "$(impedance "$fr" "$fx")" "$(impedance "$qr" "$qx")" "$c2" "$c0" \
+            "$(closer "$c2" "$c0")" "$(difference "$g0" "$gp")"
     else
         printf ' | %-8s' "$(advice "$dir/run.log")"
     fi
@@ -331,13 +540,15 @@ one_case() {
 echo "cores: $(nproc)  antenna: ${ANTENNA:-yagi}  jobs: ${JOBS:-1}"
 if [[ -n "${ADVICE:-}" ]]; then printf '%-5s %-8s %5s | %-8s\n' "MHz" "ground" "h/lam" "advice"; else
 row "MHz" "ground" "h/lam" "Eff" "peer" "dEff" "Gain" "peer" "dGain" "Z" "peer Z" "dZ%"
-[[ -n "${GN0:-}" ]] && printf ' | %7s %6s %16s %6s | %5s %5s | %-8s %6s' "GN0 Eff" "dEff" "GN0 Z" "dZ%" \
-    "by Z" "Eff" "advice" "|eps_c|"
+[[ -n "${GN0:-}" ]] && printf ' | %7s %6s %16s %6s | %5s %5s | %-8s %6s | %16s %16s %6s %6s %5s | %6s' \
+    "GN0 Eff" "dEff" "GN0 Z" "dZ%" "by Z" "Eff" "advice" "|eps_c|" "perfect Z" "peer perfect Z" "cZ%" "cZ0%" \
+    "by cZ" "dGain0"
 echo
 fi
 # The cases, one a line, run JOBS at a time; the rows in their order.
 export ANTENNA="${ANTENNA:-yagi}" GN0="${GN0:-}" ADVICE="${ADVICE:-}" PEER engine work
-export -f deck engine_figures peer_figures advice row shown permittivity difference impedance zoff closer one_case
+export -f deck engine_figures peer_figures advice row shown permittivity difference impedance zoff closer \
+    extent peer_failed zcorrected one_case
 n=0
 : > "$work/cases"
 for f in ${FREQUENCIES:-3.6 14.1 50.1}; do
