@@ -90,9 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Values, LoadLimits,
                              LimitCase{"LD 1 1 5 5 0 1e39 0", Circuit::Open, false},
                              LimitCase{"LD 1 1 5 5 1e300 1e300 1e-50", Circuit::Open, false},
                              LimitCase{"LD 1 1 5 5 50 0 1e39", Circuit::Short, true},
-                             // a parallel resistance whose conductance is no normal double
+                             // a parallel resistance whose conductance is no normal double: an
+                             // open while its impedance lies within 1e308, and beyond it too
                              LimitCase{"LD 1 1 5 5 1e308 0 0", Circuit::Open, false},
-                             LimitCase{"LD 1 1 5 5 1.7976931348623157e308 0 0", Circuit::Short, true},
+                             LimitCase{"LD 1 1 5 5 1.7976931348623157e308 0 0", Circuit::Open, false},
                              LimitCase{"LD 1 1 5 5 1e-320 0 0", Circuit::Short, true},
                              // series: a capacitance below single precision is open, an inductance
                              // below it no reactance, a capacitance beyond it a short
