@@ -258,7 +258,8 @@ TEST_P(LoadsOnCopies, CombineIntoOneExactRecordInEveryOrder) {
         if (c.outcome == Outcome::OPEN) {
             for (const double f : frequencies) {
                 EXPECT_TRUE(LoadCircuitHeld(sum, f, f)) << c.name << " " << f;
-                const dComplex got = StoredLoadImpedance(static_cast<BYTE>(kept->tload), f, kept->R, kept->Lx);
+                const dComplex got =
+                    StoredLoadImpedance(static_cast<BYTE>(kept->tload), f, kept->R, kept->Lx);
                 EXPECT_TRUE(cfinite(got)) << c.name << " " << f;
                 EXPECT_GE(cabs(got), 1e300) << c.name << " " << f;
             }
