@@ -291,6 +291,49 @@ long long NecImporter::CoatingLine(const Wire* w) const {
     return 0;
 }
 
+void NecImporter::PassReplacedLoads() {
+    // A segment takes one load, that of the last LD card on it; engines that
+    // add the loads of one segment in series would give another antenna, so
+    // each card whose load is replaced is named with the one that replaced
+    // it. A load on a tag that several wires share is named once.
+    struct Named {
+        const ReplacedLoad* first;
+        std::size_t wires;
+    };
+    std::vector<Named> named;
+    for (const ReplacedLoad& r : replacedLoads_) {
+        const auto same = std::find_if(named.begin(), named.end(), [&](const Named& n) {
+            return n.first->replaced == r.replaced && n.first->by == r.by && n.first->segment == r.segment;
+        });
+        if (same != named.end())
+            ++same->wires;
+        else
+            named.push_back({&r, 1});
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const Named& a, const Named& b) { return a.first->replaced < b.first->replaced; });
+    const std::string rule =
+        ": a segment takes one load, that of the later card (to load it with both in series, write one "
+        "card of the sum of their impedances)";
+    for (std::size_t n = 0; n < named.size() && n < NAMED_LINES; ++n) {
+        const ReplacedLoad& r = *named[n].first;
+        const std::string where =
+            named[n].wires == 1
+                ? r.wire
+                : "each of the " + std::to_string(named[n].wires) + " wires of tag " + ValueText(r.tag);
+        AddNote(r.replaced, "LD card's load on segment " + std::to_string(r.segment) + " of " + where +
+                                " replaced by the LD card on line " + std::to_string(r.by) + rule);
+    }
+    if (named.size() > NAMED_LINES) {
+        const std::size_t more = named.size() - NAMED_LINES;
+        AddNote(named[NAMED_LINES].first->replaced,
+                std::to_string(more) +
+                    (more == 1 ? " more LD card, on this line, has its load"
+                               : " more LD cards, the first on this line, have their loads") +
+                    " replaced by a later LD card on the same segment" + rule);
+    }
+}
+
 std::string NecImporter::WireOfLine(const Wire* w) const {
     const long long line = WireLine(w);
     return WireName(w) + (line > 0 ? " of line " + std::to_string(line) : std::string());

@@ -292,6 +292,8 @@ private:
     // Tags and segment numbers of the EX, LD, IS and TL cards that lie on no
     // wire; runs once every wire has been built.
     void PassSegmentNumbers();
+    // Names each load that a later LD card replaced on its segment.
+    void PassReplacedLoads();
     // Reports a card on a tag that no wire of the model has.
     void NoWireOfTag(long long line, const char* card, double tag);
     // Wires with a point below the ground plane; runs once the ground is known.
@@ -454,6 +456,17 @@ private:
     std::vector<std::pair<std::string, double>> wireSegments_;
     // The line of the LD card that made each load.
     std::unordered_map<const Load*, long long> loadLines_;
+    // A load that a later LD card replaced on one segment of a wire: the two
+    // card lines, the segment number and the wire, worded when the wire was
+    // built.
+    struct ReplacedLoad {
+        long long replaced;
+        long long by;
+        WORD segment;
+        double tag;
+        std::string wire;
+    };
+    std::vector<ReplacedLoad> replacedLoads_;
     // The lines of the loads of wires merged into a wire lying on them, by
     // the kept wire's load that stands for them.
     std::vector<std::pair<const Load*, long long>> mergedLoadLines_;

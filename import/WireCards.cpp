@@ -348,6 +348,16 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
         TLoad kind = INDUCTIVE;
         double Lx = 0.0;
         if (!LumpedLoad(e, kind, Lx)) continue;
+        // A segment takes one load: a later card replaces the load of an
+        // earlier one there, which is named once the model is built.
+        if (const Load* earlier = w->GetLoad(static_cast<WORD>(pos)); earlier != nullptr) {
+            const auto line = loadLines_.find(earlier);
+            if (line != loadLines_.end()) {
+                replacedLoads_.push_back(
+                    {line->second, e.CardLine, static_cast<WORD>(pos + 1), tag, WireOfLine(w)});
+                loadLines_.erase(line);
+            }
+        }
         auto* load = new Load{};
         load->tload = kind;
         load->R = e.Rvector;
