@@ -317,10 +317,9 @@ void NecImporter::PassReplacedLoads() {
         "card of the sum of their impedances)";
     for (std::size_t n = 0; n < named.size() && n < NAMED_LINES; ++n) {
         const ReplacedLoad& r = *named[n].first;
-        const std::string where =
-            named[n].wires == 1
-                ? r.wire
-                : "each of the " + std::to_string(named[n].wires) + " wires of tag " + ValueText(r.tag);
+        const std::string where = named[n].wires == 1 ? r.wire
+                                                      : "each of the " + std::to_string(named[n].wires) +
+                                                            " wires of tag " + ValueText(r.tag);
         AddNote(r.replaced, "LD card's load on segment " + std::to_string(r.segment) + " of " + where +
                                 " replaced by the LD card on line " + std::to_string(r.by) + rule);
     }
