@@ -161,8 +161,9 @@ void NecImporter::PassFrequency() {
         else if (stepsNegative)
             AddError("Line %d: invalid number of frequency steps in FR");
         else if (stepsTooMany)
-            AddError("Line %d: too many frequency steps in FR (at most 65534 steps after the first "
-                     "frequency, 65535 frequencies)");
+            AddError(
+                "Line %d: too many frequency steps in FR (at most 65534 steps after the first "
+                "frequency, 65535 frequencies)");
         else if (FreqType != 0.0 && FreqInc <= 0.0 && std::trunc(FreqSteps) >= 1.0)
             // Without a step a sweep has one frequency, and a factor is needed only for more.
             AddError("Line %d: invalid frequency multiplication factor in FR");
