@@ -551,10 +551,9 @@ void NecImporter::PassOverlappingWires() {
     const OverlapSearch search = FindOverlappingWires(*wirelist_);
     if (!search.complete) {
         cautions_.push_back(PairName(search.crowdedA, search.crowdedB) +
-                            ": their pieces crowd one place so densely (as those of a wire wound or bent "
-                            "tighter than its own radius, or of many wires laid on one place, do) that the "
-                            "search for wires whose surfaces overlap stopped there, and no overlap is named. "
-                            "Check the radii and shapes of the wires there.");
+                            ": so many pieces of different wires lie within reach of one another there "
+                            "that the search for wires whose surfaces overlap stopped, and no overlap is "
+                            "named. Check the radii, shapes and places of the wires there.");
         return;
     }
     const std::vector<Overlap>& overlaps = search.found;

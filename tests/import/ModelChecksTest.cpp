@@ -521,13 +521,12 @@ TEST(OverlappingWires, ArcsCrowdingOnePlaceAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(imp.Errors(), "");
     EXPECT_EQ(imp.importer.Refusal(), "");
     EXPECT_EQ(WireCount(imp.m.wires), 2);
-    EXPECT_EQ(
-        imp.importer.Cautions(),
-        std::vector<std::string>{
-            "Lines 1 and 2: the wire of tag 1 in GA and the wire copied by GM: their pieces crowd one "
-            "place so densely (as those of a wire wound or bent tighter than its own radius, or of many "
-            "wires laid on one place, do) that the search for wires whose surfaces overlap stopped "
-            "there, and no overlap is named. Check the radii and shapes of the wires there."});
+    EXPECT_EQ(imp.importer.Cautions(),
+              std::vector<std::string>{
+                  "Lines 1 and 2: the wire of tag 1 in GA and the wire copied by GM: so many pieces of "
+                  "different wires lie within reach of one another there that the search for wires whose "
+                  "surfaces overlap stopped, and no overlap is named. Check the radii, shapes and places of "
+                  "the wires there."});
 }
 
 class MiddleJoints : public ::testing::TestWithParam<JointCase> {};
