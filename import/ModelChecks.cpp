@@ -113,7 +113,7 @@ std::string ValueText(double v) {
 
 void NecImporter::NoteWireOrigins(const char* card, double tag) {
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next)
-        wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+        wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag, {}});
 }
 
 long long NecImporter::WireLine(const Wire* w) const {
@@ -122,6 +122,13 @@ long long NecImporter::WireLine(const Wire* w) const {
 }
 
 std::string NecImporter::WireName(const Wire* w) const {
+    const auto origin = wireOrigins_.find(w);
+    if (origin != wireOrigins_.end() && origin->second.tag <= 0.0 && !origin->second.of.empty())
+        return "the copy of " + origin->second.of + " made by " + origin->second.card;
+    return CardWireName(w);
+}
+
+std::string NecImporter::CardWireName(const Wire* w) const {
     const auto origin = wireOrigins_.find(w);
     if (origin == wireOrigins_.end()) return "a wire";
     const WireOrigin& o = origin->second;
@@ -923,7 +930,10 @@ void NecImporter::PassWireSegments() {
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         if (w->Segments == 0) continue;
         const double segment = w->WireLength(w->Smin, w->Smax) / w->Segments;
-        const std::string name = WireLineName(w);
+        // One line per card: the copies of one GM card are named together.
+        const long long line = WireLine(w);
+        const std::string name =
+            line > 0 ? "Line " + std::to_string(line) + ": " + CardWireName(w) : "A wire";
         const auto [at, added] = named.try_emplace(name, wireSegments_.size());
         if (added)
             wireSegments_.emplace_back(name, segment);

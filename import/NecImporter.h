@@ -312,9 +312,13 @@ private:
     std::string ShortedText(const Wire* a, const Wire* b) const;
     // The line of the card that made a wire of the deck; 0 for another wire.
     long long WireLine(const Wire* w) const;
-    // "the wire of tag t in GW" or "the wire copied by GM" for a wire of the
-    // deck, "a wire" for another.
+    // "the wire of tag t in GW", or for a copy "the copy of the wire of tag t
+    // in GW of line n made by GM", which tells the copies of one card apart,
+    // for a wire of the deck; "a wire" for another.
     std::string WireName(const Wire* w) const;
+    // The name of the card's wires: "the wire of tag t in GW", or "the wire
+    // copied by GM" for every copy of one card.
+    std::string CardWireName(const Wire* w) const;
     // "Line n: " and the wire's name for a wire of the deck, "A wire" for another.
     std::string WireLineName(const Wire* w) const;
     // Wire ends that lie on a segment boundary in the middle of another wire,
@@ -495,6 +499,9 @@ private:
         long long line;
         const char* card;
         double tag;
+        // For a copy, the wire it copies as named when it was copied: copies
+        // made by one card are told apart by it.
+        std::string of;
     };
     std::unordered_map<const Wire*, WireOrigin> wireOrigins_;
     // Both orders of each pair of wires whose surfaces overlap.

@@ -216,7 +216,7 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     FlagWireAdded_ = true;
     WORD& largest = tagSegments_[tag];
     if (SegNum > largest) largest = SegNum;
-    wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+    wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag, {}});
     if (misfit.line != 0)
         AddErrorAt(misfit.line, "Line %d: insulation radius " + ValueText(misfit.radius) +
                                     " is not above the radius " + ValueText(radius) +

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Deck{"FedWireTwiceReversed", kDipole + "GW 2 21 0 0 0.25 0 0 -0.25 0.001\n",
                            "Lines 3 and 4: the wire of tag 1 in GW and the wire of tag 2 in GW"},
                       Deck{"CopyThatIsNotTurned", kDipole + "GM 0 1 0 0 45 0 0 0\n",
-                           "Lines 3 and 4: the wire of tag 1 in GW and the wire copied by GM"}),
+                           "Lines 3 and 4: the wire of tag 1 in GW and the copy of the wire of tag 1 in GW "
+                           "of line 3 made by GM"}),
     [](const ::testing::TestParamInfo<Deck>& info) { return std::string(info.param.name); });
 
 // The figures of a run of the cards, at 299.8 MHz.
