@@ -194,17 +194,20 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     // The run sees the wire's outer radius, that of its coating where it has one.
     const double piece = LongestPiece(w);
     if (!(piece <= MaxPieceRadii() * (w->radius + Ths))) {
+        // The kernel's pieces are shorter than the segments the deck asked for.
         const double least = piece / MaxPieceRadii();
+        const double segment = w->WireLength(w->Smin, w->Smax) / w->Segments;
         w->Delete();
-        AddError(CardMessage(("Line %d: wire radius " + ValueText(radius) +
-                              " out of range in %s: a segment of " + ValueText(RoundSignificant(piece, 3)) +
-                              " m is more than " + ValueText(RoundSignificant(MaxPieceRadii(), 3)) +
-                              " radii long, beyond what the thin-wire kernel can form (the radius must be "
-                              "at least " +
-                              ValueText(RoundSignificant(least * (1.0 + 5e-3), 3)) + " m)")
-                                 .c_str(),
-                             card)
-                     .c_str());
+        AddError(
+            CardMessage(("Line %d: wire radius " + ValueText(radius) +
+                         " out of range in %s: its segments of " + ValueText(RoundSignificant(segment, 3)) +
+                         " m are more than " + ValueText(RoundSignificant(MaxPieceRadii(), 3)) +
+                         " radii long, beyond what the thin-wire kernel can form (the radius must be at "
+                         "least " +
+                         ValueText(RoundSignificant(least * (1.0 + 5e-3), 3)) + " m)")
+                            .c_str(),
+                        card)
+                .c_str());
         return;
     }
     if (!wirelist_->AddWire(w)) {
