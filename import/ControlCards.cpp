@@ -148,8 +148,9 @@ void NecImporter::PassFrequency() {
         // steps, would wrap the 16-bit count of frequencies: such a card
         // changes nothing. Without a step the run has one frequency and the
         // count is never used.
-        const bool stepsOutOfRange =
-            (FreqSteps < 0.0 && FreqInc != 0.0) || (FreqSteps > MAX_FREQ_STEPS && FreqInc > 0.0);
+        const bool stepsNegative = FreqSteps < 0.0 && FreqInc != 0.0;
+        const bool stepsTooMany = FreqSteps > MAX_FREQ_STEPS && FreqInc > 0.0;
+        const bool stepsOutOfRange = stepsNegative || stepsTooMany;
         const std::size_t errorsBefore = ErrorLines_.size();
         if (!FlagOk_)
             Incomplete("FR");
@@ -157,8 +158,12 @@ void NecImporter::PassFrequency() {
             AddError("Line %d: invalid frequency in FR");
         else if (FreqInc < 0.0 && FreqInc != -1.0)
             AddError("Line %d: invalid frequency increment in FR");
-        else if (stepsOutOfRange)
+        else if (stepsNegative)
             AddError("Line %d: invalid number of frequency steps in FR");
+        else if (stepsTooMany)
+            AddError(
+                "Line %d: too many frequency steps in FR (at most 65534 steps after the first "
+                "frequency, 65535 frequencies)");
         else if (FreqType != 0.0 && FreqInc <= 0.0 && std::trunc(FreqSteps) >= 1.0)
             // Without a step a sweep has one frequency, and a factor is needed only for more.
             AddError("Line %d: invalid frequency multiplication factor in FR");

@@ -119,6 +119,9 @@ void NecImporter::CardMove(FieldReader& r) {
             return;
         }
         Wire* w = wirelist_->location;
+        // Each copy joins the end of the list.
+        Wire* last = w;
+        while (last != nullptr && last->Next != nullptr) last = last->Next;
         for (std::size_t i = 0; i < n && w != nullptr; ++i) {
             Wire* next = w->Next;
             WireList::SelectedWire = w;
@@ -127,6 +130,8 @@ void NecImporter::CardMove(FieldReader& r) {
                 break;
             }
             ++wireCount_;
+            last = last->Next;
+            if (last != nullptr) wireOrigins_.try_emplace(last, WireOrigin{iLine_, "GM", 0.0, WireOfLine(w)});
             w = next;
         }
         NoteWireOrigins("GM", 0.0);

@@ -116,7 +116,7 @@ std::string ValueText(double v) {
 
 void NecImporter::NoteWireOrigins(const char* card, double tag) {
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next)
-        wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+        wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag, {}});
 }
 
 long long NecImporter::WireLine(const Wire* w) const {
@@ -125,6 +125,13 @@ long long NecImporter::WireLine(const Wire* w) const {
 }
 
 std::string NecImporter::WireName(const Wire* w) const {
+    const auto origin = wireOrigins_.find(w);
+    if (origin != wireOrigins_.end() && origin->second.tag <= 0.0 && !origin->second.of.empty())
+        return "the copy of " + origin->second.of + " made by " + origin->second.card;
+    return CardWireName(w);
+}
+
+std::string NecImporter::CardWireName(const Wire* w) const {
     const auto origin = wireOrigins_.find(w);
     if (origin == wireOrigins_.end()) return "a wire";
     const WireOrigin& o = origin->second;
@@ -292,6 +299,48 @@ long long NecImporter::CoatingLine(const Wire* w) const {
         for (const InsulationEntry& e : TakenCoatings())
             if (Applies(e) && e.InsuWireTag == t && e.InsuRadius > std::fabs(w->radius)) return e.CardLine;
     return 0;
+}
+
+void NecImporter::PassReplacedLoads() {
+    // A segment takes one load, that of the last LD card on it; engines that
+    // add the loads of one segment in series would give another antenna, so
+    // each card whose load is replaced is named with the one that replaced
+    // it. A load on a tag that several wires share is named once.
+    struct Named {
+        const ReplacedLoad* first;
+        std::size_t wires;
+    };
+    std::vector<Named> named;
+    for (const ReplacedLoad& r : replacedLoads_) {
+        const auto same = std::find_if(named.begin(), named.end(), [&](const Named& n) {
+            return n.first->replaced == r.replaced && n.first->by == r.by && n.first->segment == r.segment;
+        });
+        if (same != named.end())
+            ++same->wires;
+        else
+            named.push_back({&r, 1});
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const Named& a, const Named& b) { return a.first->replaced < b.first->replaced; });
+    const std::string rule =
+        ": a segment takes one load, that of the later card (to load it with both in series, write one "
+        "card of the sum of their impedances)";
+    for (std::size_t n = 0; n < named.size() && n < NAMED_LINES; ++n) {
+        const ReplacedLoad& r = *named[n].first;
+        const std::string where = named[n].wires == 1 ? r.wire
+                                                      : "each of the " + std::to_string(named[n].wires) +
+                                                            " wires of tag " + ValueText(r.tag);
+        AddNote(r.replaced, "LD card's load on segment " + std::to_string(r.segment) + " of " + where +
+                                " replaced by the LD card on line " + std::to_string(r.by) + rule);
+    }
+    if (named.size() > NAMED_LINES) {
+        const std::size_t more = named.size() - NAMED_LINES;
+        AddNote(named[NAMED_LINES].first->replaced,
+                std::to_string(more) +
+                    (more == 1 ? " more LD card, on this line, has its load"
+                               : " more LD cards, the first on this line, have their loads") +
+                    " replaced by a later LD card on the same segment" + rule);
+    }
 }
 
 std::string NecImporter::WireOfLine(const Wire* w) const {
@@ -514,10 +563,9 @@ void NecImporter::PassOverlappingWires() {
     overlapSearchComplete_ = search.complete;
     if (!search.complete) {
         cautions_.push_back(PairName(search.crowdedA, search.crowdedB) +
-                            ": their pieces crowd one place so densely (as those of a wire wound or bent "
-                            "tighter than its own radius, or of many wires laid on one place, do) that the "
-                            "search for wires whose surfaces overlap stopped there, and no overlap is named. "
-                            "Check the radii and shapes of the wires there.");
+                            ": so many pieces of different wires lie within reach of one another there "
+                            "that the search for wires whose surfaces overlap stopped, and no overlap is "
+                            "named. Check the radii, shapes and places of the wires there.");
         return;
     }
     const std::vector<Overlap>& overlaps = search.found;
@@ -1181,7 +1229,10 @@ void NecImporter::PassWireSegments() {
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         if (w->Segments == 0) continue;
         const double segment = w->WireLength(w->Smin, w->Smax) / w->Segments;
-        const std::string name = WireLineName(w);
+        // One line per card: the copies of one GM card are named together.
+        const long long line = WireLine(w);
+        const std::string name =
+            line > 0 ? "Line " + std::to_string(line) + ": " + CardWireName(w) : "A wire";
         const auto [at, added] = named.try_emplace(name, wireSegments_.size());
         if (added)
             wireSegments_.emplace_back(name, segment);

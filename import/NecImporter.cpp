@@ -45,6 +45,7 @@ void NecImporter::Run(std::string deckText) {
     autoBeta_ = std::max(EMSetup::Config.BetaMax, DeckWaveNumber());
     PassGeometry();
     PassSegmentNumbers();
+    PassReplacedLoads();
     PassFrequency();
     PassIncidentWave();
     PassGroundPlane();

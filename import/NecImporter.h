@@ -292,6 +292,8 @@ private:
     // Tags and segment numbers of the EX, LD, IS and TL cards that lie on no
     // wire; runs once every wire has been built.
     void PassSegmentNumbers();
+    // Names each load that a later LD card replaced on its segment.
+    void PassReplacedLoads();
     // Reports a card on a tag that no wire of the model has.
     void NoWireOfTag(long long line, const char* card, double tag);
     // Wires with a point below the ground plane; runs once the ground is known.
@@ -310,9 +312,13 @@ private:
     std::string ShortedText(const Wire* a, const Wire* b) const;
     // The line of the card that made a wire of the deck; 0 for another wire.
     long long WireLine(const Wire* w) const;
-    // "the wire of tag t in GW" or "the wire copied by GM" for a wire of the
-    // deck, "a wire" for another.
+    // "the wire of tag t in GW", or for a copy "the copy of the wire of tag t
+    // in GW of line n made by GM", which tells the copies of one card apart,
+    // for a wire of the deck; "a wire" for another.
     std::string WireName(const Wire* w) const;
+    // The name of the card's wires: "the wire of tag t in GW", or "the wire
+    // copied by GM" for every copy of one card.
+    std::string CardWireName(const Wire* w) const;
     // "Line n: " and the wire's name for a wire of the deck, "A wire" for another.
     std::string WireLineName(const Wire* w) const;
     // Wire ends that lie on a segment boundary in the middle of another wire
@@ -455,6 +461,17 @@ private:
     std::vector<std::pair<std::string, double>> wireSegments_;
     // The line of the LD card that made each load.
     std::unordered_map<const Load*, long long> loadLines_;
+    // A load that a later LD card replaced on one segment of a wire: the two
+    // card lines, the segment number and the wire, worded when the wire was
+    // built.
+    struct ReplacedLoad {
+        long long replaced;
+        long long by;
+        WORD segment;
+        double tag;
+        std::string wire;
+    };
+    std::vector<ReplacedLoad> replacedLoads_;
     // The lines of the loads of wires merged into a wire lying on them, by
     // the kept wire's load that stands for them.
     std::vector<std::pair<const Load*, long long>> mergedLoadLines_;
@@ -483,6 +500,9 @@ private:
         long long line;
         const char* card;
         double tag;
+        // For a copy, the wire it copies as named when it was copied: copies
+        // made by one card are told apart by it.
+        std::string of;
     };
     std::unordered_map<const Wire*, WireOrigin> wireOrigins_;
     // Both orders of each pair of wires whose surfaces overlap.

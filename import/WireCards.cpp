@@ -46,6 +46,24 @@ bool PiecesTooLong(const Wire* w) {
     return false;
 }
 
+// The self term of a piece is the static kernel of a tube in closed form,
+// whose argument, the piece's length in radii, it raises to the fourth
+// power: a double holds that only up to a length of DBL_MAX^(1/4), about
+// 1.16e77 radii.
+double MaxPieceRadii() { return std::sqrt(std::sqrt(DBL_MAX)); }
+
+// The longest piece of the wire, |dr/ds| Ds at its sample points, as the
+// kernel measures it.
+double LongestPiece(const Wire* w) {
+    Point3Dd p{}, d{};
+    double longest = 0.0;
+    for (int k = 0; k <= 2 * (w->Segments + 1); ++k) {
+        w->CurveXYZ(w->Smin + 0.5 * k * w->Ds, p.x, p.y, p.z, d.x, d.y, d.z);
+        longest = std::max(longest, std::sqrt(Dot(d, d)) * w->Ds);
+    }
+    return longest;
+}
+
 // A card's message with the card name put in place of "%s".
 std::string CardMessage(const char* pattern, const char* card) {
     std::string text(pattern);
@@ -173,6 +191,25 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
         return;
     }
     w->AutoScale();
+    // The run sees the wire's outer radius, that of its coating where it has one.
+    const double piece = LongestPiece(w);
+    if (!(piece <= MaxPieceRadii() * (w->radius + Ths))) {
+        // The kernel's pieces are shorter than the segments the deck asked for.
+        const double least = piece / MaxPieceRadii();
+        const double segment = w->WireLength(w->Smin, w->Smax) / w->Segments;
+        w->Delete();
+        AddError(
+            CardMessage(("Line %d: wire radius " + ValueText(radius) +
+                         " out of range in %s: its segments of " + ValueText(RoundSignificant(segment, 3)) +
+                         " m are more than " + ValueText(RoundSignificant(MaxPieceRadii(), 3)) +
+                         " radii long, beyond what the thin-wire kernel can form (the radius must be at "
+                         "least " +
+                         ValueText(RoundSignificant(least * (1.0 + 5e-3), 3)) + " m)")
+                            .c_str(),
+                        card)
+                .c_str());
+        return;
+    }
     if (!wirelist_->AddWire(w)) {
         w->Delete();
         AddError(CardMessage("Line %d: too many wire junctions in %s (at most 65535)", card).c_str());
@@ -182,7 +219,7 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     FlagWireAdded_ = true;
     WORD& largest = tagSegments_[tag];
     if (SegNum > largest) largest = SegNum;
-    wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag});
+    wireOrigins_.try_emplace(w, WireOrigin{iLine_, card, tag, {}});
     if (misfit.line != 0)
         AddErrorAt(misfit.line, "Line %d: insulation radius " + ValueText(misfit.radius) +
                                     " is not above the radius " + ValueText(radius) +
@@ -348,6 +385,16 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
         TLoad kind = INDUCTIVE;
         double Lx = 0.0;
         if (!LumpedLoad(e, kind, Lx)) continue;
+        // A segment takes one load: a later card replaces the load of an
+        // earlier one there, which is named once the model is built.
+        if (const Load* earlier = w->GetLoad(static_cast<WORD>(pos)); earlier != nullptr) {
+            const auto line = loadLines_.find(earlier);
+            if (line != loadLines_.end()) {
+                replacedLoads_.push_back(
+                    {line->second, e.CardLine, static_cast<WORD>(pos + 1), tag, WireOfLine(w)});
+                loadLines_.erase(line);
+            }
+        }
         auto* load = new Load{};
         load->tload = kind;
         load->R = e.Rvector;

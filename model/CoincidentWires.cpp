@@ -276,29 +276,37 @@ struct ParallelLoads {
         }
     }
 
-    // The one record of their combination; an open circuit as an infinite
-    // resistance, which no record holds; none where no one record stands for
-    // them (a series circuit beside any other load but a multiple of it, a
-    // fixed reactance beside an inductance or a capacitance).
+    // The one record of their combination; none where no one record stands
+    // for them (a series circuit beside any other load but a multiple of it,
+    // a fixed reactance beside an inductance or a capacitance). Admittances
+    // that cancel, or leave one so small that its impedance lies beyond the
+    // range of a double, are an open circuit: the record of one, a parallel
+    // circuit of no element. A resistance or an inductance beyond that range
+    // is likewise a branch that carries nothing.
     std::optional<LoadCircuit> Combination() const {
         if (unknown) return std::nullopt;
         const TLoad resistorKind = parallel ? RLC_PARALLEL : series ? INDUCTIVE : IMPEDANCE;
         if (shorted) return LoadCircuit{parallel || series ? INDUCTIVE : IMPEDANCE, 0.0, 0.0, 0.0};
-        const LoadCircuit open{resistorKind, HUGE_VAL, 0.0, 0.0};
+        const LoadCircuit open = OpenCircuit();
         std::vector<const SeriesFamily*> live;
         for (const SeriesFamily& f : families)
             if (f.weight != 0.0) live.push_back(&f);
-        double r = R;
+        const auto branch = [](double x) { return std::isfinite(x) ? x : 0.0; };
+        double r = branch(R);
+        const double l = branch(L);
         std::optional<dComplex> z = fixed;
+        if (z && !cfinite(*z)) return open;
         if (z && z->Im == 0.0) {
-            r = InParallel(r, z->Re);
+            r = branch(InParallel(r, z->Re));
             z.reset();
         }
-        const bool elements = r != 0.0 || L != 0.0 || C != 0.0;
+        const bool elements = r != 0.0 || l != 0.0 || C != 0.0;
         if (live.size() > 1) return std::nullopt;
         if (live.size() == 1) {
             const SeriesFamily& f = *live.front();
             if (elements || z) return std::nullopt;
+            // A series element beyond the range of a double opens the circuit.
+            if (!std::isfinite(f.R) || !std::isfinite(f.L)) return open;
             // Every element of the circuit is left, or the members did not
             // cancel as one.
             if ((f.R != 0.0) != (f.base.R != 0.0) || (f.L != 0.0) != (f.base.L != 0.0) ||
@@ -309,16 +317,16 @@ struct ParallelLoads {
             return LoadCircuit{RLC_SERIES, f.R, f.L, f.C};
         }
         if (z) {
-            if (L != 0.0 || C != 0.0) return std::nullopt;
+            if (l != 0.0 || C != 0.0) return std::nullopt;
             if (r != 0.0) z = InParallel(*z, dComplex{r, 0.0});
-            if (!z) return open;
+            if (!z || !cfinite(*z)) return open;
             return LoadCircuit{IMPEDANCE, z->Re, z->Im, 0.0};
         }
         if (!elements) return open;
-        const int count = (r != 0.0 ? 1 : 0) + (L != 0.0 ? 1 : 0) + (C != 0.0 ? 1 : 0);
-        if (parallel || count > 1) return LoadCircuit{RLC_PARALLEL, r, L, C};
+        const int count = (r != 0.0 ? 1 : 0) + (l != 0.0 ? 1 : 0) + (C != 0.0 ? 1 : 0);
+        if (parallel || count > 1) return LoadCircuit{RLC_PARALLEL, r, l, C};
         if (r != 0.0) return LoadCircuit{resistorKind, r, 0.0, 0.0};
-        if (L != 0.0) return LoadCircuit{INDUCTIVE, 0.0, L, 0.0};
+        if (l != 0.0) return LoadCircuit{INDUCTIVE, 0.0, l, 0.0};
         return LoadCircuit{CAPACITIVE, 0.0, C, 0.0};
     }
 };

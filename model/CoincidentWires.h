@@ -137,10 +137,10 @@ struct Overlap {
     double length;  // of the overlap along a, metres
 };
 
-// The overlaps found, or, where the pieces of two wires crowd one place too
-// densely for the search to go through (a wire wound or bent tighter than its
-// own radius beside another, many wires laid on one place), none, with the
-// two wires at which it stopped.
+// The overlaps found, or, where pieces of different wires crowd one place too
+// densely for the search to go through (many wires meeting or laid on one
+// place, two wound round one place), none, with the two wires at which it
+// stopped.
 struct OverlapSearch {
     std::vector<Overlap> found;
     bool complete = true;

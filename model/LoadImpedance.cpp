@@ -22,6 +22,13 @@ dComplex ParallelAdmittance(double w, double R, double L, double C) {
     return {R != 0.0 ? 1.0 / R : 0.0, (C != 0.0 ? w * C : 0.0) - (L != 0.0 ? 1.0 / (w * L) : 0.0)};
 }
 
+// The impedance 1 / Y of a parallel circuit; open where Y vanishes or is so
+// small that 1 / Y would lie beyond the open reactance.
+dComplex ParallelImpedance(const dComplex& Y) {
+    if (!(cabs(Y) > 1.0 / kOpen)) return {0.0, kOpen};
+    return 1.0 / Y;
+}
+
 }  // namespace
 
 dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L,
@@ -41,18 +48,14 @@ dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, con
             if (C == 0.0) return {R, -kOpen};
             return {R, w * L - 1.0 / (w * C)};
         case RLC_PARALLEL: {
-            const dComplex Y = ParallelAdmittance(w, R, L, C);
-            // No element at all, or a lossless circuit exactly at its
-            // resonance, is an open circuit.
-            if (Y.Re == 0.0 && Y.Im == 0.0) return {0.0, kOpen};
-            return 1.0 / Y;
+            // No element at all, or elements whose admittances cancel, is
+            // an open circuit.
+            return ParallelImpedance(ParallelAdmittance(w, R, L, C));
         }
         case RLC_TRAP: {
             if (R == 0.0 && L == 0.0) return {0.0, 0.0};
-            const dComplex Y = 1.0 / dComplex{R, w * L} + dComplex{0.0, w * C};
-            // A lossless trap exactly at its resonance is an open circuit.
-            if (Y.Re == 0.0 && Y.Im == 0.0) return {0.0, kOpen};
-            return 1.0 / Y;
+            // A lossless trap at its resonance is an open circuit.
+            return ParallelImpedance(1.0 / dComplex{R, w * L} + dComplex{0.0, w * C});
         }
         default:
             // PORT stands for a line end, not an impedance; 6 to 10 name no kind.
@@ -79,6 +82,8 @@ bool StoredLoadFinite(const BYTE& Type, const double& freq, const double& R, con
     }
     return cfinite(StoredLoadImpedance(Type, freq, R, Lx));
 }
+
+LoadCircuit OpenCircuit() { return {RLC_PARALLEL, 0.0, 0.0, 0.0}; }
 
 float SinglePrecision(double x) {
     if (x > FLT_MAX) return std::numeric_limits<float>::infinity();

@@ -14,8 +14,10 @@
 // (CAPACITIVE) or the reactance in ohm (IMPEDANCE); C the capacitance of the
 // RLC kinds. An open capacitor (C, or L for CAPACITIVE, exactly 0) gives the
 // finite reactance -1e308. RLC_PARALLEL leaves out each element given as 0
-// (R = 0 is a lossless LC circuit); with no element left, or lossless at its
-// resonance, it is open: the finite reactance 1e308. RLC_TRAP with R and L
+// (R = 0 is a lossless LC circuit); with no element left, or with an
+// admittance so small (its elements cancelling, as a lossless circuit at its
+// resonance) that the impedance lies beyond 1e308, it is open: the finite
+// reactance 1e308. So is RLC_TRAP at such an admittance. RLC_TRAP with R and L
 // zero is a short circuit (0). PORT and the unnamed kinds give 0.
 dComplex RLCimpedance(const BYTE& Type, const double& freq, const double& R, const double& L,
                       const double& C);
@@ -40,6 +42,10 @@ struct LoadCircuit {
     double L;
     double C;
 };
+
+// The record of an open circuit: a parallel circuit of no element, whose
+// impedance is the finite reactance 1e308 at every frequency.
+LoadCircuit OpenCircuit();
 
 // x in single precision, as the RLC kinds hold L and C; beyond the range of
 // single precision, infinite of its sign.

@@ -44,6 +44,23 @@ FileTable& Table() {
 }
 
 thread_local int lastErrno = 0;
+// What stands at a path that is no regular file (a FIFO, a device), when
+// that refused the last open; null for a cause that errno words.
+thread_local const char* lastNotRegular = nullptr;
+
+void SetLastError(int err) {
+    lastErrno = err;
+    lastNotRegular = nullptr;
+}
+
+// What stands at a path of this mode, other than a regular file or a folder.
+const char* NotRegularKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no file of data";
+}
 
 void Register(int handle, const std::string& path, bool writable) {
     FileTable& t = Table();
@@ -55,7 +72,7 @@ std::string ErrnoText(int err) { return err != 0 ? std::strerror(err) : "unknown
 
 // The unused part of a write is lost: remember it on the handle.
 void MarkLost(int handle, int err) {
-    lastErrno = err;
+    SetLastError(err);
     FileTable& t = Table();
     std::lock_guard<std::mutex> lock(t.mutex);
     const auto it = t.open.find(handle);
@@ -73,16 +90,18 @@ int FileOpen(const std::string& path, int mode) {
     // what stands at the path.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        lastErrno = errno;
+        SetLastError(errno);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        lastErrno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+        SetLastError(S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP);
+        // Never opened, so a FIFO cannot hold the run waiting for a writer.
+        if (!S_ISDIR(st.st_mode)) lastNotRegular = NotRegularKind(st.st_mode);
         return -1;
     }
     const int h = ::open(path.c_str(), flags | O_CLOEXEC);
     if (h < 0) {
-        lastErrno = errno;
+        SetLastError(errno);
         return -1;
     }
     Register(h, path, mode != fmOpenRead);
@@ -94,7 +113,7 @@ int FileCreate(const std::string& path) {
     InterruptGuard guard;
     const int h = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (h < 0) {
-        lastErrno = errno;
+        SetLastError(errno);
         return -1;
     }
     Register(h, path, true);
@@ -112,7 +131,7 @@ std::int64_t FileRead(int handle, void* buffer, std::size_t count) {
         const ssize_t r = ::read(handle, p + done, count - done);
         if (r < 0) {
             if (errno == EINTR) continue;
-            lastErrno = errno;
+            SetLastError(errno);
             return -1;
         }
         if (r == 0) break;
@@ -186,9 +205,9 @@ bool FileClose(int handle) {
     // A failed close of a file being written (a network file system, a
     // delayed allocation) may also have lost data.
     if (!closed && file.writable && lost == 0) lost = errno;
-    if (!closed) lastErrno = errno;
+    if (!closed) SetLastError(errno);
     if (lost != 0) {
-        lastErrno = lost;
+        SetLastError(lost);
         if (known) {
             std::lock_guard<std::mutex> lock(t.mutex);
             t.lost[file.path] = lost;
@@ -206,7 +225,7 @@ bool FileExists(const std::string& path) {
 // nor one whose write was lost.
 static bool UnlinkAndForget(const std::string& path) {
     if (::unlink(path.c_str()) != 0) {
-        lastErrno = errno;
+        SetLastError(errno);
         return false;
     }
     KeepOnInterrupt(path);
@@ -220,14 +239,14 @@ bool DeleteFileW(const std::string& path) { return FileExists(path) && UnlinkAnd
 
 bool CopyFileW(const std::string& source, const std::string& target, bool failIfExists) {
     if (!FileExists(source)) {
-        lastErrno = ENOENT;
+        SetLastError(ENOENT);
         return false;
     }
     std::error_code ec;
     const auto opt = failIfExists ? std::filesystem::copy_options::none
                                   : std::filesystem::copy_options::overwrite_existing;
     const bool ok = std::filesystem::copy_file(source, target, opt, ec) && !ec;
-    if (!ok) lastErrno = ec ? ec.value() : EEXIST;
+    if (!ok) SetLastError(ec ? ec.value() : EEXIST);
     return ok;
 }
 
@@ -253,7 +272,7 @@ int FileCreateBeside(const std::string& target, std::string& tempPath) {
     InterruptGuard guard;
     const int h = ::mkstemp(name.data());
     if (h < 0) {
-        lastErrno = errno;
+        SetLastError(errno);
         tempPath.clear();
         return -1;
     }
@@ -267,7 +286,7 @@ int FileCreateBeside(const std::string& target, std::string& tempPath) {
 
 bool FileRename(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        lastErrno = errno;
+        SetLastError(errno);
         return false;
     }
     KeepOnInterrupt(from);
@@ -320,11 +339,11 @@ bool IsDirectory(const std::string& path) {
 bool RemoveEntry(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
-        lastErrno = errno;
+        SetLastError(errno);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        lastErrno = EISDIR;
+        SetLastError(EISDIR);
         return false;
     }
     return UnlinkAndForget(path);
@@ -339,7 +358,7 @@ std::string FileIdentity(const std::string& path) {
 
 bool FileSync(int handle) {
     if (::fsync(handle) == 0) return true;
-    lastErrno = errno;
+    SetLastError(errno);
     return false;
 }
 
@@ -349,12 +368,12 @@ namespace {
 // closes h and returns -1 when another holder has it (or h is -1).
 int LockOpened(int h) {
     if (h < 0) {
-        lastErrno = errno;
+        SetLastError(errno);
         return -1;
     }
     while (::flock(h, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        lastErrno = errno;
+        SetLastError(errno);
         ::close(h);
         return -1;
     }
@@ -384,7 +403,7 @@ bool CopyFileBeside(const std::string& source, const std::string& target, std::s
     if (out < 0) {
         const int cause = lastErrno;
         FileClose(in);
-        lastErrno = cause;
+        SetLastError(cause);
         return false;
     }
     bool ok = true;
@@ -411,7 +430,7 @@ bool CopyFileBeside(const std::string& source, const std::string& target, std::s
     }
     if (!ok) {
         DeleteFileW(partial);
-        lastErrno = cause;
+        SetLastError(cause);
         return false;
     }
     tempPath = partial;
@@ -438,7 +457,10 @@ std::string FileWriteLostCause(const std::string& path) {
     return ErrnoText(0);
 }
 
-std::string FileErrorText() { return ErrnoText(lastErrno); }
+std::string FileErrorText() {
+    if (lastNotRegular != nullptr) return std::string("not a regular file but ") + lastNotRegular;
+    return ErrnoText(lastErrno);
+}
 
 void SimulateFreeDiskSpace(std::optional<std::uint64_t> bytes) {
     FileTable& t = Table();

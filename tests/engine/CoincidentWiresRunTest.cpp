@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Deck{"FedWireTwiceReversed", kDipole + "GW 2 21 0 0 0.25 0 0 -0.25 0.001\n",
                            "Lines 3 and 4: the wire of tag 1 in GW and the wire of tag 2 in GW"},
                       Deck{"CopyThatIsNotTurned", kDipole + "GM 0 1 0 0 45 0 0 0\n",
-                           "Lines 3 and 4: the wire of tag 1 in GW and the wire copied by GM"}),
+                           "Lines 3 and 4: the wire of tag 1 in GW and the copy of the wire of tag 1 in GW "
+                           "of line 3 made by GM"}),
     [](const ::testing::TestParamInfo<Deck>& info) { return std::string(info.param.name); });
 
 // The figures of a run of the cards, at 299.8 MHz.
@@ -337,9 +338,10 @@ TEST(WireWrittenTwice, UnlikeSeriesCircuitsThatNoOneLoadStandsForAreRefusedNamin
 // combination lies at the edge of what a load record holds: formed without
 // overflow or underflow, and checked as a card of its value is. The figures
 // are those of the arm written once with the circuit the pair stands for:
-// an open (a load of 1e300 ohm) or a short (no load). A combination that no
-// record holds is named at every line it stands for and builds nothing, as
-// such a card does: the arm is left whole.
+// an open (a load of 1e300 ohm) or a short (no load). Loads whose
+// admittances cancel are the open they stand for, never a short. A
+// combination that no record holds is named at every line it stands for and
+// builds nothing, as such a card does: the arm is left whole.
 struct ExtremePair {
     const char* name;
     std::string loads;       // on tags 3 and 4
@@ -384,8 +386,18 @@ INSTANTIATE_TEST_SUITE_P(
         // a short that the record would leave open.
         ExtremePair{"ParallelInductancesBelowSinglePrecision", "LD 1 3 5 5 0 1e-45 0\nLD 1 4 5 5 0 1e-45 0\n",
                     "", true},
-        // Opposite fixed impedances in parallel: an open no record holds.
-        ExtremePair{"OppositeFixedImpedances", "LD 4 3 5 5 50 30\nLD 4 4 5 5 -50 -30\n", "", true}),
+        // Admittances that cancel: an open, not the arm left unloaded.
+        ExtremePair{"OppositeFixedImpedances", "LD 4 3 5 5 50 30\nLD 4 4 5 5 -50 -30\n",
+                    "LD 0 3 5 5 1e300 0 0\n", false},
+        ExtremePair{"OppositeReactances", "LD 4 3 5 5 0 -30\nLD 4 4 5 5 0 30\n", "LD 0 3 5 5 1e300 0 0\n",
+                    false},
+        ExtremePair{"OppositeResistors", "LD 0 3 5 5 50 0 0\nLD 0 4 5 5 -50 0 0\n", "LD 0 3 5 5 1e300 0 0\n",
+                    false},
+        // So nearly opposite that the impedance of the pair lies beyond the
+        // range of a double.
+        ExtremePair{"NearlyOppositeHugeReactances",
+                    "LD 4 3 5 5 0 1e300\nLD 4 4 5 5 0 -1.0000000000000002e300\n", "LD 0 3 5 5 1e300 0 0\n",
+                    false}),
     [](const ::testing::TestParamInfo<ExtremePair>& info) { return std::string(info.param.name); });
 
 TEST(WireWrittenTwice, LoadsThatGivePowerAreNamedByEveryLineTheyStandFor) {

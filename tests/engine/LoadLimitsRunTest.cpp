@@ -90,9 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Values, LoadLimits,
                              LimitCase{"LD 1 1 5 5 0 1e39 0", Circuit::Open, false},
                              LimitCase{"LD 1 1 5 5 1e300 1e300 1e-50", Circuit::Open, false},
                              LimitCase{"LD 1 1 5 5 50 0 1e39", Circuit::Short, true},
-                             // a parallel resistance whose conductance is no normal double
+                             // a parallel resistance whose conductance is no normal double: an
+                             // open while its impedance lies within 1e308, and beyond it too
                              LimitCase{"LD 1 1 5 5 1e308 0 0", Circuit::Open, false},
-                             LimitCase{"LD 1 1 5 5 1.7976931348623157e308 0 0", Circuit::Short, true},
+                             LimitCase{"LD 1 1 5 5 1.7976931348623157e308 0 0", Circuit::Open, false},
                              LimitCase{"LD 1 1 5 5 1e-320 0 0", Circuit::Short, true},
                              // series: a capacitance below single precision is open, an inductance
                              // below it no reactance, a capacitance beyond it a short
@@ -136,5 +137,68 @@ INSTANTIATE_TEST_SUITE_P(
                       GivingCase{"LD 1 1 5 5 -1e6 1e-6 0", true}, GivingCase{"LD 4 1 5 5 1e6 0", false},
                       GivingCase{"LD 1 1 5 5 1e6 1e-6 0", false}),
     [](const ::testing::TestParamInfo<GivingCase>& info) { return zt::CaseName(info.param.card); });
+
+// A segment takes one load, that of the last LD card on it: the run is that
+// of the last card alone, and each card whose load was replaced is named
+// under NOT BUILT with the line that replaced it and the segment. Loads on
+// other segments and conductivities (LD 5), which load no segment, are not
+// named.
+struct SecondLoadCase {
+    const char* name;
+    const char* loads;     // from line 6 on
+    const char* standing;  // the cards whose loads stand
+    std::vector<std::string> notes;
+};
+
+void PrintTo(const SecondLoadCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondLoadOnASegment : public ::testing::TestWithParam<SecondLoadCase> {};
+
+TEST_P(SecondLoadOnASegment, ReplacesTheEarlierAndIsNamed) {
+    const SecondLoadCase& c = GetParam();
+    const Loaded got = RunDipole(c.loads);
+    const Loaded standing = RunDipole(c.standing);
+    ASSERT_EQ(standing.run.exitCode, 0) << standing.run.out;
+    EXPECT_EQ(got.run.exitCode, c.notes.empty() ? 0 : 2) << got.run.out;
+    ASSERT_EQ(got.I.size(), 21u);
+    ASSERT_EQ(standing.I.size(), 21u);
+    for (std::size_t i = 0; i < got.I.size(); ++i)
+        EXPECT_LE(std::abs(got.I[i] - standing.I[i]), 1e-12 * std::abs(standing.I[10])) << i;
+    for (const std::string& note : c.notes)
+        EXPECT_NE(got.run.out.find(note), std::string::npos) << got.run.out;
+    if (c.notes.empty()) {
+        EXPECT_EQ(got.run.out.find("replaced"), std::string::npos) << got.run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, SecondLoadOnASegment,
+    ::testing::Values(
+        SecondLoadCase{
+            "TwoResistors",
+            "LD 0 1 5 5 50 0 0\nLD 0 1 5 5 30 0 0\n",
+            "LD 0 1 5 5 30 0 0\n",
+            {"Line 6: LD card's load on segment 5 of the wire of tag 1 in GW of line 3 replaced by "
+             "the LD card on line 7: a segment takes one load, that of the later card"}},
+        SecondLoadCase{
+            "UnlikeKinds",
+            "LD 4 1 5 5 50 10\nLD 1 1 5 5 300 1e-7 0\n",
+            "LD 1 1 5 5 300 1e-7 0\n",
+            {"Line 6: LD card's load on segment 5 of the wire of tag 1 in GW of line 3 replaced by "
+             "the LD card on line 7"}},
+        SecondLoadCase{
+            "ThreeCards",
+            "LD 0 1 5 5 50 0 0\nLD 0 1 7 7 20 0 0\nLD 0 1 5 5 30 0 0\nLD 4 1 5 5 10 5\n",
+            "LD 0 1 7 7 20 0 0\nLD 4 1 5 5 10 5\n",
+            {"Line 6: LD card's load on segment 5 of the wire of tag 1 in GW of line 3 replaced by "
+             "the LD card on line 8",
+             "Line 8: LD card's load on segment 5 of the wire of tag 1 in GW of line 3 replaced by "
+             "the LD card on line 9"}},
+        SecondLoadCase{"OtherSegments",
+                       "LD 0 1 5 5 50 0 0\nLD 0 1 7 7 30 0 0\n",
+                       "LD 0 1 5 5 50 0 0\nLD 0 1 7 7 30 0 0\n",
+                       {}},
+        SecondLoadCase{"Conductivities", "LD 5 1 0 0 3.5e7\nLD 5 1 0 0 5.8e7\n", "LD 5 1 0 0 3.5e7\n", {}}),
+    [](const ::testing::TestParamInfo<SecondLoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

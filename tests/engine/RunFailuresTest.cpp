@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,6 +251,36 @@ TEST(RunFailures, ControlCharacterInDeckPath) {
                       shown + "' (a control character in the path).\nPress Enter to close...\n")
             << c.name;
         EXPECT_EQ(Contents(dir.path()), before) << c.name;
+    }
+}
+
+// A deck path where no regular file stands is named for what stands there,
+// and the run never waits on it: a FIFO without a writer would hold an open
+// for ever, a device gives no deck (endless zeros, or nothing).
+TEST(RunFailures, DeckPathThatIsNoRegularFileIsNamedWithoutWaiting) {
+    struct Case {
+        const char* name;
+        std::string path;  // empty: a FIFO in the working folder
+        const char* cause;
+    };
+    const Case cases[] = {{"FIFO", "", "not a regular file but a FIFO"},
+                          {"null device", "/dev/null", "not a regular file but a character device"},
+                          {"zero device", "/dev/zero", "not a regular file but a character device"}};
+    for (const Case& c : cases) {
+        zt::TempDir dir;
+        std::string path = c.path;
+        if (path.empty()) {
+            path = (dir / "ant.nec").string();
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        zt::WriteFile(dir / "input_file_path.txt", path + "\n");
+        const zt::RunResult r = zt::RunEngine(dir.path(), 60.0);
+        EXPECT_FALSE(r.timedOut) << c.name;
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.out,
+                  "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'. Path: '" +
+                      path + "' (" + c.cause + ").\nPress Enter to close...\n")
+            << c.name;
     }
 }
 

@@ -91,10 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"LD 1 1 1 0 1e-320 0 1e-12\n", "Line 1: load value out of range in LD\r\n"},
         MessageCase{"LD 1 1 1 0 50 0 1e300\n", "Line 1: load value out of range in LD\r\n"},
         MessageCase{"LD 1 1 1 0 1e300 1e300 1e-50\n", ""},
-        // the largest double's conductance is subnormal, and its
-        // reciprocal overflows
-        MessageCase{"LD 1 1 1 0 1.7976931348623157e308 0 0\n", "Line 1: load value out of range in LD\r\n"},
-        MessageCase{"LD 1 1 1 0 1e308 0 0\n", ""},
+        // the largest double's conductance is subnormal, and its reciprocal
+        // lies beyond the open reactance: an open circuit, as the resistor is
+        MessageCase{"LD 1 1 1 0 1.7976931348623157e308 0 0\n", ""}, MessageCase{"LD 1 1 1 0 1e308 0 0\n", ""},
         // a parallel inductance below single precision is a short
         // that the record would drop; in series it has no reactance
         MessageCase{"LD 1 1 1 0 0 1e-46 0\n", "Line 1: load value out of range in LD\r\n"},

@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrCase{"FR 0 1 0 0 14.2,\n", 0, 0, 0, 0, "Line 1: incomplete FR command\r\n"},
         // a step count that would wrap the 16-bit frequency count changes nothing
         FrCase{"FR 0 2 0 0 7 1\nFR 0 70000 0 0 14 0.001\n", 0, 2, 7, 1,
-               "Line 2: invalid number of frequency steps in FR\r\n"},
+               "Line 2: too many frequency steps in FR (at most 65534 steps after the first frequency, 65535 "
+               "frequencies)\r\n"},
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14 1\n", 0, 2, 7, 1,
                "Line 2: invalid number of frequency steps in FR\r\n"},
         FrCase{"FR 0 2 0 0 7 1\nFR 0 -4 0 0 14\n", 0, 2, 7, 1,

@@ -169,7 +169,9 @@ TEST(MoveCard, CopyWithARotationOnlyLiesOnTheOriginalAndIsRefused) {
     // a copy lying on its fed original shorts the source
     EXPECT_EQ(
         imp.importer.Refusal(),
-        "Lines 1 and 2: the wire of tag 1 in GW and the wire copied by GM lie on each other along their "
+        "Lines 1 and 2: the wire of tag 1 in GW and the copy of the wire of tag 1 in GW of line 1 made by GM "
+        "lie "
+        "on each other along their "
         "whole "
         "length (within the larger wire radius): the second shorts the source (EX) on the first, and the "
         "figures would mean nothing: remove one of them.");
@@ -288,10 +290,10 @@ TEST(EditCards, MotionsThatWouldOverflowACoordinateAreRefused) {
         EXPECT_EQ(imp.m.WireVector()[0]->p1.x, 1e308) << c.card;
     }
     // a factor that would shrink the wire radius to nothing is refused too
-    it::Import tiny("GW 1 3 0 0 0 0 0 1 1e-300\nGS 0 0 1e-300\n");
+    it::Import tiny("GW 1 3 0 0 0 0 0 1 1e-70\nGS 0 0 1e-260\n");
     EXPECT_EQ(tiny.Errors(), "Line 2: coordinates out of range in GS\r\n");
     ASSERT_EQ(tiny.m.WireVector().size(), 1u);
-    EXPECT_EQ(tiny.m.WireVector()[0]->radius, 1e-300);
+    EXPECT_EQ(tiny.m.WireVector()[0]->radius, 1e-70);
     it::Import wire("GW 1 3 -1e308 0 0 1e308 0 0 0.001\n");
     EXPECT_EQ(wire.Errors(), "Line 1: coordinates out of range in GW\r\n");
     EXPECT_TRUE(wire.m.WireVector().empty());

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "GW 3 20 0 0 0.25 0 0 0.00004 0.001\nGN 0 0 0 0 13 0.005\n",
                              Refused("Line 1: the wire of tag 3 in GW")},
         ReflectionGroundCase{"Copy", kHigh + "GM 0 1 0 0 0 0 0 -0.5\nGE -1\nGN 0 0 0 0 13 0.005\n",
-                             Refused("Line 2: the wire copied by GM")},
+                             Refused("Line 2: the copy of the wire of tag 2 in GW of line 1 made by GM")},
         ReflectionGroundCase{"Helix", "GH 1 40 0.1 0.5 0.05 0 0 0 0.001\nGN 0 0 0 0 13 0.005\n",
                              Refused("Line 1: the wire of tag 1 in GH")},
         // A wire clear of the ground, a radial screen, the Sommerfeld-style
@@ -303,9 +303,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "GW 1 11 0 0 0 0 0 1 0.002\nGW 2 11 0.0015 0 0 0.0015 0 1 0.0005\n",
                        "Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW", 1},
         CoincidentCase{"CopyTurnedButNotShifted", kWire + "GE 0\nGM 0 1 0 0 90 0 0 0\n",
-                       "Lines 1 and 3: the wire of tag 1 in GW and the wire copied by GM", 1},
+                       "Lines 1 and 3: the wire of tag 1 in GW and the copy of the wire of tag 1 in GW of "
+                       "line 1 made by GM",
+                       1},
         CoincidentCase{"CopyShiftedLessThanTheRadius", kWire + "GM 0 1 0 0 0 0.0005 0 0\n",
-                       "Lines 1 and 2: the wire of tag 1 in GW and the wire copied by GM", 1},
+                       "Lines 1 and 2: the wire of tag 1 in GW and the copy of the wire of tag 1 in GW of "
+                       "line 1 made by GM",
+                       1},
         CoincidentCase{"HelixTwiceWithOtherCounts", kHelix + "GH 2 57 0.1 0.5 0.05 0 0 0 0.001\n",
                        "Lines 1 and 2: the wire of tag 1 in GH and the wire of tag 2 in GH", 1},
         CoincidentCase{"ArcTwice", "GA 1 9 0.5 0 90 0.001\nGA 2 15 0.5 0 90 0.001\n",
@@ -522,13 +526,13 @@ TEST(OverlappingWires, ArcsCrowdingOnePlaceAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(imp.Errors(), "");
     EXPECT_EQ(imp.importer.Refusal(), "");
     EXPECT_EQ(WireCount(imp.m.wires), 2);
-    EXPECT_EQ(
-        imp.importer.Cautions(),
-        std::vector<std::string>{
-            "Lines 1 and 2: the wire of tag 1 in GA and the wire copied by GM: their pieces crowd one "
-            "place so densely (as those of a wire wound or bent tighter than its own radius, or of many "
-            "wires laid on one place, do) that the search for wires whose surfaces overlap stopped "
-            "there, and no overlap is named. Check the radii and shapes of the wires there."});
+    EXPECT_EQ(imp.importer.Cautions(),
+              std::vector<std::string>{
+                  "Lines 1 and 2: the wire of tag 1 in GA and the copy of the wire of tag 1 in GA of line 1 "
+                  "made by GM: so many pieces of "
+                  "different wires lie within reach of one another there that the search for wires whose "
+                  "surfaces overlap stopped, and no overlap is named. Check the radii, shapes and places of "
+                  "the wires there."});
 }
 
 class MiddleJoints : public ::testing::TestWithParam<JointCase> {};
@@ -624,7 +628,8 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"OnACopy",
                   kTen + "GM 0 1 0 0 0 0 1 0\nGW 2 11 0 1 0 0 1 0.5 0.001\n",
                   {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
-                   Joint(3, "the wire of tag 2 in GW", "(0, 1, 0)", 5, 10, "the wire copied by GM", 2,
+                   Joint(3, "the wire of tag 2 in GW", "(0, 1, 0)", 5, 10,
+                         "the copy of the wire of tag 1 in GW of line 1 made by GM", 2,
                          "split there the wire it copies")}},
         // A wire leaving the node at a small angle overlaps the other near it,
         // and parts from it: that stretch is the node's, and the end is named.
@@ -802,7 +807,9 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"CopyCrossed",
                   kTen + "GM 0 1 0 0 0 0 1 0\nGW 2 10 0 0.5 0 0 1.5 0 0.001\n",
                   {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
-                   Crossing({{"the wire copied by GM", 2, 5, 10}, {kTag2, 3, 5, 10}}, "(0, 1, 0)", true)}},
+                   Crossing({{"the copy of the wire of tag 1 in GW of line 1 made by GM", 2, 5, 10},
+                             {kTag2, 3, 5, 10}},
+                            "(0, 1, 0)", true)}},
         // Fat wires of short segments: several boundaries lie within the
         // margin of the crossing; the crossing's own are named.
         JointCase{"NearestOfManyBoundaries",
@@ -992,7 +999,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A vertical in two wires stands on the ground as a whole.
         RaisedCase{"VerticalInTwoWires", "GW 1 9 0 0 0 0 0 0.1 0.001\nGW 2 9 0 0 0.1 0 0 0.25 0.001\n" + kGN2,
                    "", 0},
-        RaisedCase{"Copy", kHigh + "GM 0 1 0 0 0 0 0 -0.3\n" + kGN2, "Line 2: the wire copied by GM", 0.2},
+        RaisedCase{"Copy", kHigh + "GM 0 1 0 0 0 0 0 -0.3\n" + kGN2,
+                   "Line 2: the copy of the wire of tag 2 in GW of line 1 made by GM", 0.2},
         RaisedCase{"PerfectGround", kHigh + "GE 1\n", "Line 1: the wire of tag 2 in GW", 0.5},
         RaisedCase{"FreeSpace", kHigh + "GE 0\n", "", 0}),
     Named<RaisedCase>);

@@ -204,9 +204,11 @@ TEST(MergeCoincidentWires, UnlikeParallelCircuitsBecomeTheOneCircuitOfTheirAdmit
 // Loads at one place on every copy of a wire stand in parallel. Where one
 // record stands for them it is exact at every frequency: its impedance is
 // 1 / sum(1 / Z) of theirs, whatever the order of the copies; where none
-// does the copies are refused, and where its record cannot hold it (an open
-// circuit, a value below single precision) it is not held at any frequency.
-enum class Outcome { EXACT, DIFFERENT, UNHELD };
+// does the copies are refused; loads whose admittances cancel, or leave one
+// whose impedance lies beyond the range of a double, are the record of an
+// open circuit; and where its record cannot hold it (a value below single
+// precision) it is not held at any frequency.
+enum class Outcome { EXACT, DIFFERENT, OPEN, UNHELD };
 
 struct LoadSet {
     const char* name;
@@ -253,6 +255,16 @@ TEST_P(LoadsOnCopies, CombineIntoOneExactRecordInEveryOrder) {
         EXPECT_FALSE(MergeCoincidentWires(m.wires, m.connects, groups, false).has_value());
         const Load* kept = m.wires.location->Load1;
         ASSERT_NE(kept, nullptr) << c.name;
+        if (c.outcome == Outcome::OPEN) {
+            for (const double f : frequencies) {
+                EXPECT_TRUE(LoadCircuitHeld(sum, f, f)) << c.name << " " << f;
+                const dComplex got =
+                    StoredLoadImpedance(static_cast<BYTE>(kept->tload), f, kept->R, kept->Lx);
+                EXPECT_TRUE(cfinite(got)) << c.name << " " << f;
+                EXPECT_GE(cabs(got), 1e300) << c.name << " " << f;
+            }
+            continue;
+        }
         for (const double f : frequencies) {
             EXPECT_TRUE(LoadCircuitHeld(sum, f, f)) << c.name << " " << f;
             dComplex Y{0.0, 0.0};
@@ -320,15 +332,27 @@ INSTANTIATE_TEST_SUITE_P(
                 Outcome::DIFFERENT},
         LoadSet{"SeriesRLBesideR", {Rec(INDUCTIVE, 10, kL), Rec(INDUCTIVE, 50, 0)}, Outcome::DIFFERENT},
         LoadSet{"FixedReactanceBesideL", {Rec(IMPEDANCE, 50, 30), Rec(INDUCTIVE, 0, kL)}, Outcome::DIFFERENT},
-        // One record stands for them, but cannot hold them: the inductance
-        // halves below single precision, the impedances cancel to an open.
-        LoadSet{"ParallelLBelowSinglePrecision",
-                {Rec(RLC_PARALLEL, 0, 1e-45), Rec(RLC_PARALLEL, 0, 1e-45)},
-                Outcome::UNHELD},
-        LoadSet{
-            "OppositeFixedImpedances", {Rec(IMPEDANCE, 50, 30), Rec(IMPEDANCE, -50, -30)}, Outcome::UNHELD},
+        // Admittances that cancel, exactly or beyond the range of a double:
+        // an open circuit.
+        LoadSet{"OppositeFixedImpedances", {Rec(IMPEDANCE, 50, 30), Rec(IMPEDANCE, -50, -30)}, Outcome::OPEN},
+        LoadSet{"OppositeReactances", {Rec(IMPEDANCE, 0, -30), Rec(IMPEDANCE, 0, 30)}, Outcome::OPEN},
         LoadSet{"OppositeParallelResistors",
                 {Rec(RLC_PARALLEL, 50, 0), Rec(RLC_PARALLEL, -50, 0)},
+                Outcome::OPEN},
+        LoadSet{"OppositeSeriesResistors", {Rec(INDUCTIVE, 50, 0), Rec(INDUCTIVE, -50, 0)}, Outcome::OPEN},
+        LoadSet{"OppositeSeriesCircuits",
+                {Rec(RLC_SERIES, 10, kL, kC), Rec(RLC_SERIES, -10, -kL, -kC)},
+                Outcome::OPEN},
+        LoadSet{"NearlyOppositeHugeReactances",
+                {Rec(IMPEDANCE, 0, 1e300), Rec(IMPEDANCE, 0, -1e300 * (1.0 + 0x1p-52))},
+                Outcome::OPEN},
+        LoadSet{"NearlyOppositeHugeResistors",
+                {Rec(INDUCTIVE, 1e300, 0), Rec(INDUCTIVE, -1e300 * (1.0 + 0x1p-52), 0)},
+                Outcome::OPEN},
+        // One record stands for them, but cannot hold them: the inductance
+        // halves below single precision.
+        LoadSet{"ParallelLBelowSinglePrecision",
+                {Rec(RLC_PARALLEL, 0, 1e-45), Rec(RLC_PARALLEL, 0, 1e-45)},
                 Outcome::UNHELD}),
     [](const ::testing::TestParamInfo<LoadSet>& info) { return std::string(info.param.name); });
 

@@ -108,8 +108,9 @@ struct FiniteCase {
 };
 
 // A parallel circuit whose admittance overflows would reach a short only
-// through the arithmetic of infinities; any kind whose impedance overflows
-// has none.
+// through the arithmetic of infinities; one whose admittance is so small that
+// its impedance lies beyond 1e308 is the open circuit; any other kind whose
+// impedance overflows has none.
 TEST(StoredLoadFinite, NamesEveryInfinityOnTheWay) {
     const float inf = HUGE_VALF;
     const FiniteCase cases[] = {
@@ -118,7 +119,7 @@ TEST(StoredLoadFinite, NamesEveryInfinityOnTheWay) {
         {RLC_PARALLEL, 1e-300, 1e-9f, 1e-12f, 0.0, true},  // a short, formed finitely
         {RLC_PARALLEL, 50.0, 0.0f, inf, 0.0, false},       // w C overflows
         {RLC_PARALLEL, 0.0, inf, 0.0f, 0.0, true},         // an open branch: open
-        {RLC_PARALLEL, DBL_MAX, 0.0f, 0.0f, 0.0, false},   // 1/(1/R) overflows
+        {RLC_PARALLEL, DBL_MAX, 0.0f, 0.0f, 0.0, true},    // 1/(1/R) beyond 1e308: open
         {RLC_PARALLEL, 1e308, 0.0f, 0.0f, 0.0, true},
         {RLC_PARALLEL, 0.0, 1e-45f, 0.0f, 0.0, true},  // the least single: a short
         {RLC_SERIES, 0.0, inf, 1e-12f, 0.0, false},    // w L overflows

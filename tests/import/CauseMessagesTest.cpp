@@ -1,0 +1,120 @@
+// Messages as the user reads them, each naming its cause: the value out of
+// range with the bound that holds, the limit that was passed, the wire meant.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ImportTestSupport.h"
+
+namespace {
+
+enum class Where { ERRORS, NOT_BUILT, CAUTIONS };
+
+struct CauseCase {
+    const char* name;
+    std::string deck;
+    Where where;
+    std::vector<std::string> lines;  // each found whole among the lines there; none: nothing there
+};
+
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> LinesAt(const it::Import& imp, Where where) {
+    if (where == Where::NOT_BUILT) return imp.importer.NotBuilt();
+    if (where == Where::CAUTIONS) return imp.importer.Cautions();
+    std::vector<std::string> lines;
+    const std::string& text = imp.Errors();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+class CauseMessages : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(CauseMessages, NameTheirCause) {
+    const CauseCase& c = GetParam();
+    it::Import imp(c.deck);
+    const std::vector<std::string> got = LinesAt(imp, c.where);
+    for (const std::string& line : c.lines)
+        EXPECT_NE(std::find(got.begin(), got.end(), line), got.end()) << line << "\nnot among:\n"
+                                                                      << ::testing::PrintToString(got);
+    if (c.lines.empty()) {
+        EXPECT_TRUE(got.empty()) << ::testing::PrintToString(got);
+    }
+}
+
+// A half-wave dipole of 21 segments of 0.0238 m: the pieces the kernel
+// integrates are 0.0227 m long, and its self term overflows beyond 1.16e77
+// radii, below a radius of 1.963e-79 m (where a run of the old engine ends
+// in a singular matrix).
+std::string Dipole(const char* radius) {
+    return std::string("GW 1 21 0 0 -0.25 0 0 0.25 ") + radius + "\nFR 0 1 0 0 299.8 0\n";
+}
+
+// Two wires whose surfaces overlap along half their length, and a copy of
+// both: the copies overlap as the wires do.
+const std::string kOverlapCopied =
+    "GW 1 10 0 0 0 1 0 0 0.01\nGW 2 10 0.5 0.005 0 1.5 0.005 0 0.01\nGM 0 1 0 0 0 0 1 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CauseMessages,
+    ::testing::Values(
+        CauseCase{
+            "RadiusBelowWhatTheKernelForms",
+            Dipole("1e-80"),
+            Where::ERRORS,
+            {"Line 1: wire radius 1e-80 out of range in GW: its segments of 0.0238 m are more than "
+             "1.16e+77 radii long, beyond what the thin-wire kernel can form (the radius must be at least "
+             "1.97e-79 m)"}},
+        CauseCase{"RadiusAboveIt", Dipole("1.97e-79"), Where::ERRORS, {}},
+        // A coating widens the radius the run sees.
+        CauseCase{"CoatedRadius", "IS 0 1 0 0 3 0 0.001\n" + Dipole("1e-80"), Where::ERRORS, {}},
+        CauseCase{
+            "ArcRadius",
+            "GA 1 8 0.25 0 90 1e-80\n",
+            Where::ERRORS,
+            {"Line 1: wire radius 1e-80 out of range in GA: its segments of 0.0491 m are more than "
+             "1.16e+77 radii long, beyond what the thin-wire kernel can form (the radius must be at least "
+             "3.79e-79 m)"}},
+        CauseCase{"TooManyFrequencySteps",
+                  "FR 0 65535 0 0 100 0.001\n",
+                  Where::ERRORS,
+                  {"Line 1: too many frequency steps in FR (at most 65534 steps after the first frequency, "
+                   "65535 frequencies)"}},
+        CauseCase{"MostFrequencySteps", "FR 0 65534 0 0 100 0.001\n", Where::ERRORS, {}},
+        CauseCase{
+            "CopiesOfOneCardToldApart",
+            kOverlapCopied,
+            Where::CAUTIONS,
+            {"Lines 1 and 2: the wire of tag 1 in GW and the wire of tag 2 in GW: their surfaces overlap "
+             "along 0.519 m (their axes closer than the sum of the two radii), and the thin-wire kernel, "
+             "which takes each wire's current on its axis and its field on its surface, does not hold "
+             "where surfaces overlap. Remove one of them, move them apart, or write them as one wire.",
+             "Line 3: the copy of the wire of tag 1 in GW of line 1 made by GM and the copy of the wire of "
+             "tag 2 in GW of line 2 made by GM: their surfaces overlap along 0.519 m (their axes closer "
+             "than the sum of the two radii), and the thin-wire kernel, which takes each wire's current "
+             "on its axis and its field on its surface, does not hold where surfaces overlap. Remove one "
+             "of them, move them apart, or write them as one wire."}},
+        // A copy of a copy names the copy it copies.
+        CauseCase{
+            "CopyOfACopy",
+            "GW 1 10 0 0 0 1 0 0 0.01\nGM 0 1 0 0 0 0 0 0.005\nGM 0 1 0 0 0 0 0 0.005\n",
+            Where::CAUTIONS,
+            {"Lines 1 and 2: the wire of tag 1 in GW and the copy of the wire of tag 1 in GW of line 1 made "
+             "by GM lie on each other along their whole length (within the larger wire radius): the two "
+             "carry one current between them and are solved as one conductor, the first kept, with the "
+             "joints of all."}},
+        CauseCase{
+            "SecondLoadOnASegment",
+            "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nLD 0 1 6 6 50 0 0\nLD 0 1 6 6 30 0 0\n",
+            Where::NOT_BUILT,
+            {"Line 2: LD card's load on segment 6 of the wire of tag 1 in GW of line 1 replaced by the LD "
+             "card on line 3: a segment takes one load, that of the later card (to load it with both in "
+             "series, write one card of the sum of their impedances)"}}),
+    [](const ::testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
