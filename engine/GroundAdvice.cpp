@@ -244,7 +244,8 @@ std::string LowHorizontalFiguresText(double heightWavelengths) {
            Range(kEitherSide) + " from a Sommerfeld ground's where measured, up to 0.25 wavelength).";
 }
 
-std::string GroundedRunText() {
+std::string GroundedRunText(bool groundedAtBothEnds) {
+    if (!groundedAtBothEnds) return std::string();
     return "Measured against a Sommerfeld ground, a Beverage 0.005 wavelength up, grounded at both ends, is "
            "off "
            "by " +

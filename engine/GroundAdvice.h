@@ -48,6 +48,7 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0);
 std::string LowHorizontalFiguresText(double heightWavelengths);
 
 // What the measurement knows of a low run of a structure standing on the
-// ground (a Beverage), whose currents are solved over the perfect image
-// with no lossy model to compare: one sentence.
-std::string GroundedRunText();
+// ground, whose currents are solved over the perfect image with no lossy
+// model to compare: one sentence for a run grounded at both ends (a
+// Beverage), or at one (a vertical with a top: an inverted L, a T).
+std::string GroundedRunText(bool groundedAtBothEnds);
