@@ -23,6 +23,7 @@
 #include "model/SpatialIndex.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace nec {
 
@@ -143,23 +144,29 @@ double RiseOf(const Vector3& v) { return std::atan2(std::fabs(v[2]), std::hypot(
 // The direction (a vector, its length of no meaning) in which the current
 // driven by a feed at parameter sFeed of wire `fed` runs through its
 // structure (the wires m, whose ends meet where joint(2i), joint(2i + 1)
-// agree). A feed drives its current through itself along its wire; beyond
-// it the current runs on along each wire it reaches, on one side towards the
-// feed and on the other away from it, so that every wire is oriented along
-// the current's path, whatever the direction of its card. Each bit of wire
-// counts with the cosine of a quarter period over the distance from the
-// feed along the wires to the farthest point, the way the standing current
-// of a resonant structure falls from its feed to its ends: a dipole, bent
-// into an inverted V or not, runs from one end to the other; a vertical's
-// flat radials cancel, and on a loop the wire the feed is in outweighs the
-// one opposite. Where a wire is reached from both sides (in a loop) each
-// bit takes the nearer way. Splitting a wire into several cards, its card
-// direction and the order of the cards change nothing of this.
+// agree; loop: they close one) at wave number beta (rad/m). A feed drives
+// its current through itself along its wire; beyond it the current runs on
+// along each wire it reaches, on one side towards the feed and on the other
+// away from it, so that every wire is oriented along the current's path,
+// whatever the direction of its card; where a wire is reached from both
+// sides (in a loop) each bit of it takes the nearer way. Each bit counts
+// with the standing wave of the current along that path: on an open
+// structure sin(beta x), x the way on to the farthest open end beyond it,
+// each side of the feed taken with the sign of its current at the feed; on
+// a loop cos(beta y), y the way on to the point opposite the feed. So a
+// dipole, bent into an inverted V or not, runs from one end to the other; a
+// vertical's flat radials cancel; a half-square's two verticals, half a
+// wavelength apart along the path, carry their currents the same way up;
+// and on a loop of a wavelength the wire opposite the feed carries the
+// current the same way as the fed one, while those between cancel.
+// Splitting a wire into several cards, its card direction and the order of
+// the cards change nothing of this.
 template <class Joint>
 Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m,
-                         const Joint& joint, std::size_t fed, double sFeed) {
-    // The shortest way along the wires from the feed to every joint, and the
-    // side of the feed it leaves from: 0 its start side, 1 its end side.
+                         const Joint& joint, std::size_t fed, double sFeed, bool loop, double beta) {
+    // The shortest way along the wires from the feed to every joint, the
+    // side of the feed it leaves from (0 its start side, 1 its end side) and
+    // the joint it comes through.
     std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> links;
     std::vector<double> length(wires.size(), 0.0);
     for (const std::size_t i : m) {
@@ -168,91 +175,111 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
         links[u].emplace_back(i, v);
         links[v].emplace_back(i, u);
     }
-    std::unordered_map<std::size_t, std::pair<double, int>> reached;
+    struct Reached {
+        double distance;
+        int side;
+        std::size_t from;  // the joint it was reached through; itself at the feed
+    };
+    std::unordered_map<std::size_t, Reached> reached;
     using Entry = std::pair<double, std::size_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
     const double feedArc = wires[fed]->WireLength(wires[fed]->Smin, sFeed);
-    const auto reach = [&](std::size_t node, double distance, int side) {
+    const auto reach = [&](std::size_t node, double distance, int side, std::size_t from) {
         const auto found = reached.find(node);
-        if (found != reached.end() && found->second.first <= distance) return;
-        reached[node] = {distance, side};
+        if (found != reached.end() && found->second.distance <= distance) return;
+        reached[node] = {distance, side, from};
         next.emplace(distance, node);
     };
-    reach(joint(2 * fed), feedArc, 0);
-    reach(joint(2 * fed + 1), length[fed] - feedArc, 1);
+    const std::size_t startJoint = joint(2 * fed), endJoint = joint(2 * fed + 1);
+    reach(startJoint, feedArc, 0, startJoint);
+    reach(endJoint, length[fed] - feedArc, 1, endJoint);
+    std::vector<std::size_t> order;
     while (!next.empty()) {
         const auto [distance, node] = next.top();
         next.pop();
-        if (reached[node].first < distance) continue;
-        for (const auto& [i, other] : links[node]) reach(other, distance + length[i], reached[node].second);
+        const Reached here = reached[node];
+        if (here.distance < distance) continue;
+        order.push_back(node);
+        for (const auto& [i, other] : links[node]) reach(other, distance + length[i], here.side, node);
     }
+    // The farthest way from the feed through each joint onwards: the open
+    // end of its branch.
+    std::unordered_map<std::size_t, double> farthest;
+    for (const auto& [node, r] : reached) farthest[node] = r.distance;
+    double farthestOfAll = 0.0;
+    for (auto n = order.rbegin(); n != order.rend(); ++n) {
+        const Reached& r = reached[*n];
+        farthestOfAll = std::max(farthestOfAll, farthest[*n]);
+        if (r.from != *n) farthest[r.from] = std::max(farthest[r.from], farthest[*n]);
+    }
+    // The sign of each side's current at the feed, on an open structure.
+    const double sideSign[2] = {std::sin(beta * farthest[startJoint]) < 0.0 ? -1.0 : 1.0,
+                                std::sin(beta * farthest[endJoint]) < 0.0 ? -1.0 : 1.0};
 
     // Along a wire the distance is the least of the ways in: from its start
     // joint, from its end joint, and on the fed wire from the feed itself;
     // each is linear in the arc t, d = base + slope t, leaving its source
-    // the way `away` (+1 along the wire, -1 against it) from `side`.
+    // the way `away` (+1 along the wire, -1 against it) from `side`, towards
+    // the open end `end` (the farthest way through the joint it heads for).
     struct Way {
         double base, slope;
         int away, side;
+        double end;
     };
-    struct Bit {
-        std::size_t wire;
-        double t0, t1, d0, d1;
-        int direction;  // of the current, along the wire (+1) or against it
-    };
-    std::vector<Bit> bits;
-    double farthest = 0.0;
+    Vector3 sum{0.0, 0.0, 0.0};
+    double total = 0.0;
     for (const std::size_t i : m) {
         const Wire& w = *wires[i];
         const double l = length[i];
         if (!(l > 0.0)) continue;
-        std::vector<Way> ways;
-        const auto& [du, su] = reached[joint(2 * i)];
-        const auto& [dv, sv] = reached[joint(2 * i + 1)];
-        ways.push_back({du, 1.0, 1, su});
-        ways.push_back({dv + l, -1.0, -1, sv});
+        const std::size_t u = joint(2 * i), v = joint(2 * i + 1);
+        std::vector<Way> ways{{reached[u].distance, 1.0, 1, reached[u].side, farthest[v]},
+                              {reached[v].distance + l, -1.0, -1, reached[v].side, farthest[u]}};
         std::vector<double> cuts{0.0, l};
         for (WORD k = 1; k <= w.Segments; ++k) cuts.push_back(w.WireLength(w.Smin, w.Smin + k * w.Ds));
         if (i == fed) {
-            ways.push_back({-feedArc, 1.0, 1, 1});
-            ways.push_back({feedArc, -1.0, -1, 0});
+            ways.push_back({-feedArc, 1.0, 1, 1, farthest[v]});
+            ways.push_back({feedArc, -1.0, -1, 0, farthest[u]});
             cuts.push_back(feedArc);
         }
         // Where two ways meet, the nearer changes.
-        for (std::size_t a = 0; a < ways.size(); ++a)
-            for (std::size_t b = a + 1; b < ways.size(); ++b)
-                if (ways[a].slope != ways[b].slope)
-                    cuts.push_back((ways[b].base - ways[a].base) / (ways[a].slope - ways[b].slope));
+        for (std::size_t x = 0; x < ways.size(); ++x)
+            for (std::size_t y = x + 1; y < ways.size(); ++y)
+                if (ways[x].slope != ways[y].slope)
+                    cuts.push_back((ways[y].base - ways[x].base) / (ways[x].slope - ways[y].slope));
         std::sort(cuts.begin(), cuts.end());
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
             const double t0 = std::max(cuts[c], 0.0), t1 = std::min(cuts[c + 1], l);
             if (!(t1 > t0)) continue;
             const double mid = 0.5 * (t0 + t1);
             const Way* best = nullptr;
-            for (const Way& way : ways) {
+            for (std::size_t x = 0; x < ways.size(); ++x) {
                 // The fed wire's own ways hold on their side of the feed.
-                if (&way - ways.data() >= 2 && (way.away > 0) != (mid > feedArc)) continue;
+                if (x >= 2 && (ways[x].away > 0) != (mid > feedArc)) continue;
+                const Way& way = ways[x];
                 if (best == nullptr || way.base + way.slope * mid < best->base + best->slope * mid)
                     best = &way;
             }
             const double d0 = best->base + best->slope * t0, d1 = best->base + best->slope * t1;
+            // The standing current integrated over the bit, d changing by
+            // slope along it.
+            double current = 0.0;
+            if (loop)
+                current = (std::sin(beta * (farthestOfAll - d0)) - std::sin(beta * (farthestOfAll - d1))) /
+                          (best->slope * beta);
+            else
+                current = sideSign[best->side] *
+                          (std::cos(beta * (best->end - d1)) - std::cos(beta * (best->end - d0))) /
+                          (best->slope * beta);
             // Away from the feed on its end side, towards it on its start side.
-            bits.push_back({i, t0, t1, d0, d1, best->side == 1 ? best->away : -best->away});
-            farthest = std::max({farthest, d0, d1});
+            const double direction = best->side == 1 ? best->away : -best->away;
+            const Vector3 p0 = PointAt(w, ParameterAt(w, t0)), p1 = PointAt(w, ParameterAt(w, t1));
+            for (int k = 0; k < 3; ++k) sum[k] += direction * current * (p1[k] - p0[k]) / (t1 - t0);
+            total += std::fabs(current);
         }
     }
-    Vector3 sum{0.0, 0.0, 0.0};
-    if (!(farthest > 0.0)) return sum;
-    const double k = 0.5 * PI / farthest;
-    for (const Bit& b : bits) {
-        const Wire& w = *wires[b.wire];
-        const Vector3 p0 = PointAt(w, ParameterAt(w, b.t0)), p1 = PointAt(w, ParameterAt(w, b.t1));
-        // The weight over the bit, per metre of its chord.
-        const double weight =
-            std::fabs(std::sin(k * std::min(b.d1, farthest)) - std::sin(k * std::min(b.d0, farthest))) / k /
-            (b.t1 - b.t0);
-        for (int c = 0; c < 3; ++c) sum[c] += b.direction * weight * (p1[c] - p0[c]);
-    }
+    // A current that cancels as a whole has no direction.
+    if (!(std::hypot(sum[0], sum[1], sum[2]) > 1e-9 * total)) return Vector3{0.0, 0.0, 0.0};
     return sum;
 }
 
@@ -267,7 +294,7 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
 // vertical.
 template <class Joint>
 StructureCurrent JudgeCurrent(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m,
-                              const Joint& joint) {
+                              const Joint& joint, double beta) {
     StructureCurrent current;
     std::unordered_map<std::size_t, std::size_t> at;
     UnionFind cycle(2 * m.size());
@@ -286,7 +313,7 @@ StructureCurrent JudgeCurrent(const std::vector<const Wire*>& wires, const std::
     for (const std::size_t i : m)
         for (const Source* s = wires[i]->Source1; s != nullptr; s = s->Next) {
             const double sFeed = wires[i]->Smin + (s->Pos + 1.0) * wires[i]->Ds;
-            const Vector3 direction = CurrentDirection(wires, m, joint, i, sFeed);
+            const Vector3 direction = CurrentDirection(wires, m, joint, i, sFeed, current.loop, beta);
             const double rise =
                 direction == Vector3{0.0, 0.0, 0.0} ? RiseDegrees(*wires[i], sFeed) : RiseOf(direction);
             horizontal = horizontal && rise < kHorizontalFeedBelowDegrees - kBoundToleranceDegrees;
@@ -1010,6 +1037,11 @@ void NecImporter::PassRaisedWires() {
         return std::any_of(m.begin(), m.end(), [&](std::size_t i) { return wires[i]->Source1 != nullptr; });
     };
     const auto joint = [&joints](std::size_t end) { return joints.Find(end); };
+    // The current's standing wave follows the wavelength in vacuum at the
+    // lowest frequency of the run, where the caution judges the structures.
+    const FrequencySpan span = DeckFrequencies();
+    const double beta =
+        2.0 * PI * (span.lowest > 0.0 ? span.lowest : DEFAULT_FREQUENCY_HZ) * std::sqrt(EPS0 * MU0);
 
     // How the fed raised structures drive those without a feed: the kinds
     // their feeds give, all alike or not.
@@ -1018,7 +1050,7 @@ void NecImporter::PassRaisedWires() {
     for (const std::vector<std::size_t>& m : members)
         if (endsOnGround(m) == 0 && fed(m)) {
             anyRaisedFeed = true;
-            driving.push_back(JudgeCurrent(wires, m, joint));
+            driving.push_back(JudgeCurrent(wires, m, joint, beta));
         }
 
     for (const std::vector<std::size_t>& m : members) {
@@ -1047,7 +1079,7 @@ void NecImporter::PassRaisedWires() {
         r.height = lowest;
         StructureCurrent current;
         if (fed(m)) {
-            current = JudgeCurrent(wires, m, joint);
+            current = JudgeCurrent(wires, m, joint, beta);
         } else if (anyRaisedFeed) {
             // A parasitic element carries what the fed structures induce: as
             // they are judged, or both ways where they differ. Its own shape
@@ -1055,7 +1087,7 @@ void NecImporter::PassRaisedWires() {
             current = driving.front();
             for (const StructureCurrent& d : driving)
                 if (d.kind != current.kind) current.kind = CurrentKind::Mixed;
-            const StructureCurrent own = JudgeCurrent(wires, m, joint);
+            const StructureCurrent own = JudgeCurrent(wires, m, joint, beta);
             current.loop = own.loop;
             current.rising = own.rising;
         } else {
