@@ -20,18 +20,25 @@ namespace {
 // efficiency over GN 2 and over GN 0 against a Sommerfeld ground of the
 // same soil, in points of efficiency (model less Sommerfeld).
 
-// The second measurement (bench/compare-ground.sh with GN0=1, FREQUENCIES="3.5
-// 14 144", HEIGHTS="0.04 0.07 0.1 0.12 0.2" and GROUNDS="verypoor:3,0.001
-// average:13,0.005 wet:30,0.02 sea:80,5", ANTENNA= each family named below;
-// the inverted Vs at 3.5, 7, 14 and 144 MHz, 0.04 to 0.2 wavelength up):
-// the same against the peer's Sommerfeld ground, the impedance also
-// corrected by each engine's own over a perfect ground.
+// The second measurement (bench/compare-ground.sh, GN0=1 JOBS=4 with
+// GROUNDS="verypoor:3,0.001 average:13,0.005 wet:30,0.02 sea:80,5"; for
+// ANTENNA=dipole, invv, yagi, yagi2, loop, htri, bisquare, halfsquare,
+// vertical, droop20, droop, ttop, invlr, delta and quad FREQUENCIES="3.5 14
+// 144" HEIGHTS="0.04 0.07 0.1 0.12 0.2"; for invv45 and invvleg45
+// FREQUENCIES="3.5 7 14 144" HEIGHTS="0.04 0.05 0.07 0.1 0.12 0.2"; for g5rv
+// and rhombic FREQUENCIES="3.5 14 144" HEIGHTS="0.25 0.3 0.4"; for invl and
+// ttopg FREQUENCIES="3.5 7 14 144" HEIGHTS="0.05 0.1 0.15 0.2 0.25"): the same
+// against the peer's Sommerfeld ground, a tie within 0.5 point or 1 %, and
+// the input impedance also with each engine's divided by its own over a
+// perfect ground (corrected), which takes out how far the two engines'
+// piece models differ.
 
 // Below this magnitude (the soils, fresh water, marsh at 14.1 and 28.5 MHz,
 // very poor to wet soil at 3.5 to 144 MHz) GN 0 comes close for horizontal
-// wires; from the next one on (brackish water at 3.5 and 7 MHz, salt and sea
-// water) and between them (marsh at 3.5 and 7 MHz, brackish water at 14.1
-// and 28.5 MHz, sea water at 144 MHz) either model may be the closer.
+// wires; from the next one on (brackish water at 3.5 and 7 MHz, salt water,
+// sea water up to 14 MHz) and between them (marsh at 3.5 and 7 MHz, brackish
+// water at 14.1 and 28.5 MHz, sea water at 144 MHz) either model came the
+// closer.
 constexpr double kSoilPermittivityBelow = 200.0;
 constexpr double kConductorPermittivityFrom = 1000.0;
 
@@ -41,68 +48,79 @@ struct Measured {
 };
 
 // Horizontal structures below the first bound (the first measurement; the
-// second on a dipole, inverted Vs fed at the apex through a piece and in a
-// leg, and a two-element Yagi): GN 0's efficiency where GN 2 passed, how
-// often it was as near as the perfect image's or nearer, and GN 0's where
-// GN 2 failed; by the input impedance corrected as above GN 0 was the
-// nearer in every case of the second.
-constexpr Measured kSoilGn0 = {-5.5, 7.9};
-constexpr int kSoilGn0Closer = 331, kSoilCases = 354;
-constexpr Measured kSoilGn0WhereGn2Fails = {-2.9, 5.3};
+// second on ten families: dipoles, inverted Vs with legs of 30 and 45
+// degrees fed at the apex and in a leg, Yagis of two and three elements,
+// flat square and triangular loops, a doublet of 1.5 wavelength and a
+// rhombic): GN 0's efficiency where GN 2 passed and how often it was as
+// near as the image's or nearer (both measurements; every miss from 0.1
+// wavelength up), how often the corrected impedance over GN 0 was (the
+// second; the misses a three-element Yagi at 0.1 and 0.12 wavelength), and
+// GN 0's efficiency where GN 2 failed.
+constexpr Measured kSoilGn0 = {-7.7, 7.9};
+constexpr int kSoilGn0Closer = 487, kSoilCases = 514;
+constexpr int kSoilGn0ImpedanceCloser = 454, kSoilImpedanceCases = 466;
+constexpr Measured kSoilGn0WhereGn2Fails = {-5.3, 6.6};
 
 // From the first bound up, for horizontal structures: the perfect image's
-// efficiency and GN 0's where GN 2 passed, how often the image's was the
-// nearer, and GN 0's where GN 2 failed; between the bounds and from the
-// second on.
+// efficiency and GN 0's where GN 2 passed, how often the one model named
+// was the nearer, and GN 0's efficiency where GN 2 failed (between the
+// bounds the range of the whole second measurement there); between the
+// bounds (GN 0 counted) and from the second on (the image counted).
 struct Band {
     Measured gn2, gn0;
-    int gn2Closer, cases;
+    bool gn0Counted;
+    int closer, cases;
     Measured gn0WhereGn2Fails;
 };
-constexpr Band kMiddle = {{-0.6, 37.8}, {-17.9, 14.7}, 2, 14, {-12.0, 10.9}};
-constexpr Band kConductor = {{-0.3, 14.4}, {-23.1, 9.5}, 64, 129, {-23.0, 0.0}};
+constexpr Band kMiddle = {{-2.9, 37.8}, {-17.9, 14.7}, true, 37, 59, {-14.4, 10.8}};
+constexpr Band kConductor = {{-0.9, 14.4}, {-20.9, 9.5}, false, 78, 158, {-24.2, 0.0}};
 
 // Structures with vertical wires: a quarter-wave vertical on four flat
 // raised radials (the first measurement, again with GN0=1 at 0.05, 0.1, 0.2
 // and 0.25 wavelength up at 1.8 and 50 MHz over poor and average soil, fresh
 // and sea water), and in the second the same on flat radials and radials
-// drooping 20 degrees (ANTENNA=vertical, droop20) and with a T top of two
-// 0.1-wavelength arms (ANTENNA=ttop): the efficiency over each model in
-// points from a Sommerfeld ground's, and how often the image's came as near
-// or nearer; GN 0's was the nearer over very poor soil from 0.1 wavelength
-// up in most cases. Over soil the input impedance, corrected as above,
-// came as near or nearer over GN 0 in the second measurement.
-constexpr Measured kVerticalGn2 = {-8.0, 7.2};
+// drooping 20 degrees (ANTENNA=vertical, droop20) and with a top, a T of
+// two 0.1-wavelength arms or one arm of 0.15 (ANTENNA=ttop, invlr): the
+// efficiency over each model in points from a Sommerfeld ground's; how
+// often the image's came as near or nearer (both measurements: all but 4
+// over average and wet soil and sea water) and GN 0's over very poor soil
+// from 0.1 wavelength up; and how often the corrected impedance came as
+// near or nearer over GN 0 over soil from 0.1 wavelength up.
+constexpr Measured kVerticalGn2 = {-8.3, 7.2};
 constexpr Measured kVerticalGn0 = {0.2, 18.3};
-constexpr int kVerticalGn2Closer = 178, kVerticalCases = 212;
-constexpr int kVerticalGn0ImpedanceCloser = 125, kVerticalSoilCases = 135;
+constexpr int kVerticalGn2Closer = 230, kVerticalCases = 272;
+constexpr int kVerticalGn0PoorCloser = 35, kVerticalPoorCases = 36;
+constexpr int kVerticalGn0ImpedanceCloser = 108, kVerticalImpedanceCases = 108;
 
 // Structures whose currents near the ground run both ways
 // (bench/compare-ground.sh): a half-wave dipole sloping at 45 degrees, a
 // delta loop and a quad fed in a side and a quarter-wave vertical on four
 // radials drooping 45 degrees, 0.03 to 0.25 wavelength up at 1.8, 7 and 50
 // MHz from very poor soil to sea water, and the dipole sloping at 40 and 50
-// degrees over poor and average soil, fresh and sea water: how far the
+// degrees over poor and average soil, fresh and sea water; in the second
+// measurement the vertical on drooping radials again and a diamond of two
+// wavelengths standing on its low corner (ANTENNA=droop, bisquare): how far the
 // input impedance over each model is from a Sommerfeld ground's, in per
 // cent of its magnitude, how many times GN 0's is the nearer, and the
 // efficiency over each model in points.
 constexpr Measured kMixedGn2Impedance = {1.0, 42.0};
 constexpr Measured kMixedGn0Impedance = {1.0, 31.0};
-constexpr int kMixedGn0Closer = 270, kMixedCases = 600;
+constexpr int kMixedGn0Closer = 311, kMixedCases = 720;
 constexpr Measured kMixedGn2 = {-7.0, 18.5};
-constexpr Measured kMixedGn0 = {-3.1, 9.7};
+constexpr Measured kMixedGn0 = {-6.0, 9.7};
 
 // Horizontal structures (a delta loop and a quad fed in the low wire, 0.03
 // to 0.25 wavelength up as above; a half-wave dipole, an inverted V, a
 // horizontal loop and the Yagi 0.05 to 0.25 wavelength up at 1.8 and 50
 // MHz over poor and average soil, fresh and sea water) over the perfect
-// image, against a Sommerfeld ground of the same soil: below this height
+// image, against a Sommerfeld ground of the same soil, and the ten
+// horizontal families of the second measurement: below this height
 // (wavelengths) their efficiency and gain came out higher wherever the image
-// passed its check; from there to 0.25 wavelength the efficiency came out
-// on either side, within these points.
+// passed its check; from there to 0.25 wavelength (0.4 in the second) the
+// efficiency came out on either side, within these points.
 constexpr double kOptimisticBelow = 0.1;
-constexpr Measured kOptimistic = {0.4, 64.6};
-constexpr Measured kEitherSide = {-11.8, 77.0};
+constexpr Measured kOptimistic = {0.4, 82.4};
+constexpr Measured kEitherSide = {-11.8, 83.3};
 
 // A Beverage (a run of 0.9 wavelength 0.005 wavelength up, grounded at both
 // ends, loaded at one) at 1.8, 7 and 50 MHz from very poor soil to sea
@@ -146,12 +164,12 @@ constexpr double kLoopLowBelow = 0.06;
 constexpr double kLoopHighFrom = 0.14;
 constexpr double kLoopBothPermittivityFrom = 40.0;
 // Below kLoopLowBelow: the impedance over each model and how often GN 0's
-// was the nearer, the efficiency over each (the perfect image's where it
-// passed its check).
+// was as near or nearer, the efficiency over each (the perfect image's where
+// it passed its check); both measurements (the second at 0.04 wavelength).
 constexpr Measured kLoopLowGn2Impedance = {8.0, 82.0};
 constexpr Measured kLoopLowGn0Impedance = {6.0, 29.0};
-constexpr int kLoopLowGn0Closer = 144, kLoopLowCases = 144;
-constexpr Measured kLoopLowGn2 = {0.4, 64.6};
+constexpr int kLoopLowGn0Closer = 168, kLoopLowCases = 168;
+constexpr Measured kLoopLowGn2 = {0.4, 69.3};
 constexpr Measured kLoopLowGn0 = {-5.8, 5.9};
 // Where both come near: the same, how often the perfect image's impedance
 // was as near or nearer and GN 0's efficiency the nearer, and how far the
@@ -205,8 +223,9 @@ std::string MixedText(const std::string& gn0) {
                "For a structure whose currents near the ground run both ways (rising as a whole between %g "
                "and %g degrees, a loop fed in a side that rises, or a vertical among sloping wires or loops) "
                "either model may be the closer: measured against a Sommerfeld ground on sloping dipoles, "
-               "loops fed in a side and verticals on sloping radials, the input impedance over the perfect "
-               "image is off by ",
+               "loops fed in a side, verticals on sloping radials and a diamond of two wavelengths, the "
+               "input "
+               "impedance over the perfect image is off by ",
                kHorizontalFeedBelowDegrees, kVerticalFeedFromDegrees) +
            Percent(kMixedGn2Impedance) + ", over " + gn0 + " by " + Percent(kMixedGn0Impedance) +
            FormatText(" (%s nearer in %d of %d), the efficiency by ", gn0.c_str(), kMixedGn0Closer,
@@ -218,15 +237,15 @@ std::string MixedText(const std::string& gn0) {
 std::string VerticalText(const std::string& gn0) {
     return "For a structure with vertical wires either model may be the closer: measured against a "
            "Sommerfeld ground on verticals on flat raised radials or radials drooping 20 degrees, bare or "
-           "with a T top, 0.04 to 0.25 wavelength up from very poor soil to sea water, the efficiency over "
+           "with a top, 0.04 to 0.25 wavelength up from very poor soil to sea water, the efficiency over "
            "the perfect image is off by " +
            Range(kVerticalGn2) + ", over " + gn0 + " by " + Range(kVerticalGn0) +
            FormatText(
-               " (the image as near or nearer in %d of %d, %s mostly the nearer over very poor soil from 0.1 "
-               "wavelength up); over soil the input impedance, each engine's divided by its own over a "
-               "perfect ground, came as near or nearer over %s in %d of %d.",
-               kVerticalGn2Closer, kVerticalCases, gn0.c_str(), gn0.c_str(), kVerticalGn0ImpedanceCloser,
-               kVerticalSoilCases);
+               " (the image as near or nearer in %d of %d, %s in %d of %d over very poor soil from 0.1 "
+               "wavelength up); over soil from 0.1 wavelength up the input impedance, each engine's divided "
+               "by its own over a perfect ground, came as near or nearer over %s in %d of %d.",
+               kVerticalGn2Closer, kVerticalCases, gn0.c_str(), kVerticalGn0PoorCloser, kVerticalPoorCases,
+               gn0.c_str(), kVerticalGn0ImpedanceCloser, kVerticalImpedanceCases);
 }
 
 // The advice for raised horizontal wires over a ground from the first bound
@@ -243,7 +262,8 @@ std::string HorizontalBandText(const std::string& ground, const std::string& gn0
                " of efficiency.";
     return lead + "the efficiency over the perfect image is off by " + Range(band.gn2) + ", over " + gn0 +
            " by " + Range(band.gn0) +
-           FormatText(" (the image the nearer in %d of %d measured cases).", band.gn2Closer, band.cases);
+           FormatText(" (%s the nearer in %d of %d measured cases).",
+                      band.gn0Counted ? gn0.c_str() : "the image", band.closer, band.cases);
 }
 
 // The advice for a loop standing up from the low wire it is fed in, low
@@ -257,8 +277,9 @@ std::string LowLoopText(const std::string& ground, const std::string& gn0) {
            ground +
            " as over every ground measured: against a Sommerfeld ground its input impedance is off by " +
            Percent(kLoopLowGn0Impedance) + ", the perfect image's by " + Percent(kLoopLowGn2Impedance) +
-           FormatText(" (%s nearer in %d of %d, from very poor soil to sea water), its efficiency by ",
-                      gn0.c_str(), kLoopLowGn0Closer, kLoopLowCases) +
+           FormatText(
+               " (%s as near or nearer in %d of %d, from very poor soil to sea water), its efficiency by ",
+               gn0.c_str(), kLoopLowGn0Closer, kLoopLowCases) +
            Range(kLoopLowGn0) + " against " + Range(kLoopLowGn2) +
            " over the image where it passed its check.";
 }
@@ -365,7 +386,11 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
                    Range(c.powerCheckFailed ? kSoilGn0WhereGn2Fails : kSoilGn0) +
                    (c.powerCheckFailed
                         ? std::string(" where the perfect image fails")
-                        : FormatText(" (as near or nearer in %d of %d)", kSoilGn0Closer, kSoilCases)) +
+                        : FormatText(
+                              " (as near or nearer in %d of %d where the image passed its check; its "
+                              "input impedance, each engine's divided by its own over a perfect ground, "
+                              "in %d of %d)",
+                              kSoilGn0Closer, kSoilCases, kSoilGn0ImpedanceCloser, kSoilImpedanceCases)) +
                    ".";
         case GroundVerdict::BothClose:
             return HighLoopText(ground, gn0, conductor);

@@ -227,7 +227,7 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
         double end;
     };
     Vector3 sum{0.0, 0.0, 0.0};
-    double total = 0.0;
+    double total = 0.0, across = 0.0, up = 0.0;
     for (const std::size_t i : m) {
         const Wire& w = *wires[i];
         const double l = length[i];
@@ -276,10 +276,17 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
             const Vector3 p0 = PointAt(w, ParameterAt(w, t0)), p1 = PointAt(w, ParameterAt(w, t1));
             for (int k = 0; k < 3; ++k) sum[k] += direction * current * (p1[k] - p0[k]) / (t1 - t0);
             total += std::fabs(current);
+            across += std::fabs(current) * std::hypot(p1[0] - p0[0], p1[1] - p0[1]) / (t1 - t0);
+            up += std::fabs(current) * std::fabs(p1[2] - p0[2]) / (t1 - t0);
         }
     }
-    // A current that cancels as a whole has no direction.
-    if (!(std::hypot(sum[0], sum[1], sum[2]) > 1e-9 * total)) return Vector3{0.0, 0.0, 0.0};
+    // Where the current cancels as a whole (its sum less than a tenth of
+    // its magnitude along the wires: a diamond of two wavelengths, each
+    // half-wave side carrying a full period of it), the structure has no
+    // one direction: it runs as much of its current each way as its wires
+    // do, so a flat one stays horizontal and one of sloping wires runs both
+    // ways.
+    if (std::hypot(sum[0], sum[1], sum[2]) < 0.1 * total) return Vector3{across, 0.0, up};
     return sum;
 }
 
