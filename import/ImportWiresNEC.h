@@ -75,8 +75,8 @@ struct DeckReport {
     // conductor, named by their card lines.
     std::vector<std::string> cautions;
     // Over a ground: the structures that no wire end joins to the ground,
-    // the lowest first (of two as low, the one whose lowest wire comes
-    // first in the model); empty without a ground or such a structure.
+    // the lowest first (of two as low, the one whose first wire comes first
+    // in the model); empty without a ground or such a structure.
     // Each is judged by the current it carries near the ground: a fed one
     // by its own feeds, one without a feed (a parasitic element) by the
     // feeds of the raised structures that drive it, and without a feed on
