@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -338,31 +339,78 @@ std::string Gn0Text() {
     return c.trealground == RAD_SCREEN ? "GN 0 without radials" : "GN 0";
 }
 
-// Which ground model comes closer for the raised structure over the deck's
-// soil at the frequency, in words (engine/GroundAdvice.h).
-std::string CloserGroundText(const DeckReport& report, double frequency, bool powerCheckFailed) {
+// The advice for one raised structure over the deck's soil at the
+// frequency (engine/GroundAdvice.h).
+std::string StructureAdvice(const RaisedStructure& s, double frequency, bool powerCheckFailed) {
     const Configuration& c = EMSetup::Config;
     GroundAdviceCase ground;
     ground.relativePermittivity = c.GDielr;
     ground.conductivity = c.GConduct;
     ground.frequency = frequency;
-    ground.vertical = report.raisedVertical;
-    ground.mixed = report.raisedMixed;
-    ground.standingLoop = report.raisedStandingLoop;
-    ground.heightWavelengths = report.raisedHeight / WavelengthAt(frequency);
+    ground.vertical = s.vertical;
+    ground.mixed = s.mixed;
+    ground.standingLoop = s.standingLoop;
+    ground.heightWavelengths = s.height / WavelengthAt(frequency);
     ground.powerCheckFailed = powerCheckFailed;
     return GroundAdviceText(ground, Gn0Text());
 }
 
-// The caution for a raised wire whose currents see a perfect image of the
-// soil (empty when there is none), and for a low run of a structure standing
-// on the ground, each a line; the run goes on. A structure whose currents
-// run horizontally near the ground (fed in a horizontal wire) gets the
+// The raised structures near the ground at the frequency: those below the
+// caution's height, the lowest first; where none is, the lowest of all.
+std::vector<const RaisedStructure*> NearGround(const DeckReport& report, double frequency) {
+    std::vector<const RaisedStructure*> near;
+    for (const RaisedStructure& s : report.raised)
+        if (s.height / WavelengthAt(frequency) < kLowRaisedWireWavelengths) near.push_back(&s);
+    if (near.empty() && !report.raised.empty()) near.push_back(&report.raised.front());
+    return near;
+}
+
+// Which ground model comes closer for the raised structures near the ground
+// over the deck's soil at the frequency, in words: one advice where every
+// structure gets the same, else the advice for each, naming its structures
+// by their lowest wires; empty where the measurement has nothing to say.
+std::string CloserGroundText(const DeckReport& report, double frequency, bool powerCheckFailed) {
+    std::vector<std::pair<std::string, std::vector<const RaisedStructure*>>> advice;
+    for (const RaisedStructure* s : NearGround(report, frequency)) {
+        const std::string text = StructureAdvice(*s, frequency, powerCheckFailed);
+        if (text.empty()) continue;
+        const auto same =
+            std::find_if(advice.begin(), advice.end(), [&](const auto& a) { return a.first == text; });
+        if (same == advice.end())
+            advice.push_back({text, {s}});
+        else
+            same->second.push_back(s);
+    }
+    if (advice.size() == 1) return advice.front().first;
+    std::string text;
+    for (const auto& [words, structures] : advice) {
+        text += text.empty() ? "The structures near the ground call for different advice. For the structure"
+                             : " For the structure";
+        text += structures.size() > 1 ? "s of " : " of ";
+        for (std::size_t n = 0; n < structures.size(); ++n) {
+            text += n == 0 ? "" : n + 1 < structures.size() ? ", " : " and ";
+            text += structures[n]->wire + " (" +
+                    BelowThresholdText(structures[n]->height / WavelengthAt(frequency),
+                                       kLowRaisedWireWavelengths) +
+                    " wavelength up)";
+        }
+        // The advice goes on the sentence: its first word in lower case
+        // unless it names a model.
+        std::string rest = words;
+        if (rest.rfind("GN", 0) != 0 && !rest.empty())
+            rest[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+        text += ": " + rest;
+    }
+    return text;
+}
+
+// The caution for the raised structures whose currents see a perfect image
+// of the soil (empty when none is low), and for each kind of low run of a
+// structure standing on the ground, each a line; the run goes on. A
+// structure whose currents run horizontally near the ground gets the
 // impedance it has over a perfect ground and, low, too much efficiency and
-// gain; which model is closer for it follows the soil. One with vertical
-// currents (a vertical over raised radials, a quad fed in a side) is closer
-// over GN 2 than over GN 0 on every soil; for one fed at a slope the
-// measurement names neither.
+// gain; what is known of the models for it and for the others follows the
+// soil and the structure.
 std::string LowRaisedWire(const DeckReport& report) {
     const Configuration& c = EMSetup::Config;
     if (!CurrentsOverPerfectImage() || c.NFreq == 0) return std::string();
@@ -376,10 +424,12 @@ std::string LowRaisedWire(const DeckReport& report) {
                (sweep ? ", the lowest frequency of the run" : "");
     };
     std::string text;
-    const double height = report.raisedHeight / WavelengthAt(fmin);
-    if (!report.raisedWire.empty() && height < kLowRaisedWireWavelengths) {
-        text = above(report.raisedWire, height) + ". ";
-        if (report.raisedVertical || report.raisedMixed)
+    const double height = report.raised.empty() ? 0.0 : report.raised.front().height / WavelengthAt(fmin);
+    if (!report.raised.empty() && height < kLowRaisedWireWavelengths) {
+        text = above(report.raised.front().wire, height) + ". ";
+        const std::vector<const RaisedStructure*> near = NearGround(report, fmin);
+        if (std::any_of(near.begin(), near.end(),
+                        [](const RaisedStructure* s) { return s->vertical || s->mixed; }))
             text += PerfectImageText(report, true) + ". ";
         else  // the figures' bands judged by the height as the line shows it
             text += PerfectImageText(report, true) +
@@ -388,14 +438,19 @@ std::string LowRaisedWire(const DeckReport& report) {
                     " ";
         text += CloserGroundText(report, fmin, false);
     }
-    const double run = report.groundedRunHeight / WavelengthAt(fmin);
-    if (!report.groundedRunWire.empty() && run < kLowRaisedWireWavelengths) {
+    // One line for each kind of grounded structure, naming its lowest run.
+    for (const bool bothEnds : {true, false}) {
+        const auto run = std::find_if(report.groundedRuns.begin(), report.groundedRuns.end(),
+                                      [&](const GroundedRun& r) { return r.groundedAtBothEnds == bothEnds; });
+        if (run == report.groundedRuns.end() || run->height / WavelengthAt(fmin) >= kLowRaisedWireWavelengths)
+            continue;
         if (!text.empty()) text += "\n";
-        text += above(report.groundedRunWire, run) +
+        text += above(run->wire, run->height / WavelengthAt(fmin)) +
                 ", a low run of a structure that stands on the ground. " + PerfectImageText(report, true) +
                 " and so are those of such a run: its figures are those over a perfect ground, and GN 0, "
-                "whose currents take the soil's reflection, refuses a structure joined to the ground. " +
-                GroundedRunText();
+                "whose currents take the soil's reflection, refuses a structure joined to the ground.";
+        const std::string figures = GroundedRunText(bothEnds);
+        if (!figures.empty()) text += " " + figures;
     }
     return text;
 }
@@ -662,8 +717,8 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report,
         // most from free space.
         double fmin = fmax;
         for (const FrequencyPowerCheck* f : failed) fmin = std::min(fmin, f->frequency);
-        if (!report.raisedWire.empty() && !report.raisedVertical)
-            message += " " + CloserGroundText(report, fmin, true);
+        const std::string advice = CloserGroundText(report, fmin, true);
+        if (!advice.empty()) message += " " + advice;
     }
 
     const std::size_t kept = checks.frequencies.size() - failed.size();

@@ -20,11 +20,25 @@ namespace {
 // efficiency over GN 2 and over GN 0 against a Sommerfeld ground of the
 // same soil, in points of efficiency (model less Sommerfeld).
 
-// Below this magnitude (5 to 155: the soils, fresh water, marsh at 14.1 and
-// 28.5 MHz) GN 0 comes close for horizontal wires; from the next one on
-// (1264 to 25679: brackish water at 3.5 and 7 MHz, salt and sea water) the
-// perfect image does where it passes its check; between them (259 to 642:
-// marsh at 3.5 and 7 MHz, brackish water at 14.1 and 28.5 MHz) neither does.
+// The second measurement (bench/compare-ground.sh, GN0=1 JOBS=4 with
+// GROUNDS="verypoor:3,0.001 average:13,0.005 wet:30,0.02 sea:80,5"; for
+// ANTENNA=dipole, invv, yagi, yagi2, loop, htri, bisquare, halfsquare,
+// vertical, droop20, droop, ttop, invlr, delta and quad FREQUENCIES="3.5 14
+// 144" HEIGHTS="0.04 0.07 0.1 0.12 0.2"; for invv45 and invvleg45
+// FREQUENCIES="3.5 7 14 144" HEIGHTS="0.04 0.05 0.07 0.1 0.12 0.2"; for g5rv
+// and rhombic FREQUENCIES="3.5 14 144" HEIGHTS="0.25 0.3 0.4"; for invl and
+// ttopg FREQUENCIES="3.5 7 14 144" HEIGHTS="0.05 0.1 0.15 0.2 0.25"): the same
+// against the peer's Sommerfeld ground, a tie within 0.5 point or 1 %, and
+// the input impedance also with each engine's divided by its own over a
+// perfect ground (corrected), which takes out how far the two engines'
+// piece models differ.
+
+// Below this magnitude (the soils, fresh water, marsh at 14.1 and 28.5 MHz,
+// very poor to wet soil at 3.5 to 144 MHz) GN 0 comes close for horizontal
+// wires; from the next one on (brackish water at 3.5 and 7 MHz, salt water,
+// sea water up to 14 MHz) and between them (marsh at 3.5 and 7 MHz, brackish
+// water at 14.1 and 28.5 MHz, sea water at 144 MHz) either model came the
+// closer.
 constexpr double kSoilPermittivityBelow = 200.0;
 constexpr double kConductorPermittivityFrom = 1000.0;
 
@@ -33,62 +47,80 @@ struct Measured {
     double low, high;
 };
 
-// Horizontal structures below the first bound: GN 0 within these where
-// GN 2 passed (closer in 165 of 168) and where GN 2 failed.
-constexpr Measured kSoilGn0 = {-5.5, 7.9};
-constexpr int kSoilGn0Closer = 165, kSoilCases = 168;
-constexpr Measured kSoilGn0WhereGn2Fails = {-2.9, 5.3};
-// Between the bounds: the perfect image and GN 0 where GN 2
-// passed, and GN 0 where it failed.
-constexpr Measured kMiddleGn2 = {-0.6, 37.8};
-constexpr Measured kMiddleGn0 = {-17.9, 14.7};
-constexpr Measured kMiddleGn0WhereGn2Fails = {-12.0, 1.1};
-// From the second bound: the perfect image where it passed (closer in 61
-// of 83), GN 0 there, and GN 0 where GN 2 failed.
-constexpr Measured kConductorGn2 = {-0.3, 14.4};
-constexpr Measured kConductorGn0 = {-20.9, 9.5};
-constexpr int kConductorGn2Closer = 61, kConductorCases = 83;
-constexpr Measured kConductorGn0WhereGn2Fails = {-22.2, 0.0};
-// The vertical on four flat radials measured again with the input impedance
-// (bench/compare-ground.sh, ANTENNA=vertical GN0=1, 0.05, 0.1, 0.2 and 0.25
-// wavelength up at 1.8 and 50 MHz over poor and average soil, fresh and sea
-// water): its efficiency over the perfect image and over GN 0 in points
-// from a Sommerfeld ground's (the image as near or nearer in 27 of 32), and
-// its input impedance over each in per cent (the image as near or nearer in
-// 14 of 32: every one at 0.05 wavelength, GN 0's mostly higher up).
-constexpr Measured kVerticalGn2 = {-6.1, 7.2};
-constexpr Measured kVerticalGn0 = {0.8, 10.6};
-constexpr int kVerticalGn2Closer = 27, kVerticalCases = 32;
-constexpr Measured kVerticalGn2Impedance = {8.0, 42.0};
-constexpr Measured kVerticalGn0Impedance = {18.0, 33.0};
-constexpr int kVerticalGn2ImpedanceCloser = 14;
+// Horizontal structures below the first bound (the first measurement; the
+// second on ten families: dipoles, inverted Vs with legs of 30 and 45
+// degrees fed at the apex and in a leg, Yagis of two and three elements,
+// flat square and triangular loops, a doublet of 1.5 wavelength and a
+// rhombic): GN 0's efficiency where GN 2 passed and how often it was as
+// near as the image's or nearer (both measurements; every miss from 0.1
+// wavelength up), how often the corrected impedance over GN 0 was (the
+// second; the misses a three-element Yagi at 0.1 and 0.12 wavelength), and
+// GN 0's efficiency where GN 2 failed.
+constexpr Measured kSoilGn0 = {-7.7, 7.9};
+constexpr int kSoilGn0Closer = 487, kSoilCases = 514;
+constexpr int kSoilGn0ImpedanceCloser = 454, kSoilImpedanceCases = 466;
+constexpr Measured kSoilGn0WhereGn2Fails = {-5.3, 6.6};
+
+// From the first bound up, for horizontal structures: the perfect image's
+// efficiency and GN 0's where GN 2 passed, how often the one model named
+// was the nearer, and GN 0's efficiency where GN 2 failed (between the
+// bounds the range of the whole second measurement there); between the
+// bounds (GN 0 counted) and from the second on (the image counted).
+struct Band {
+    Measured gn2, gn0;
+    bool gn0Counted;
+    int closer, cases;
+    Measured gn0WhereGn2Fails;
+};
+constexpr Band kMiddle = {{-2.9, 37.8}, {-17.9, 14.7}, true, 37, 59, {-14.4, 10.8}};
+constexpr Band kConductor = {{-0.9, 14.4}, {-20.9, 9.5}, false, 78, 158, {-24.2, 0.0}};
+
+// Structures with vertical wires: a quarter-wave vertical on four flat
+// raised radials (the first measurement, again with GN0=1 at 0.05, 0.1, 0.2
+// and 0.25 wavelength up at 1.8 and 50 MHz over poor and average soil, fresh
+// and sea water), and in the second the same on flat radials and radials
+// drooping 20 degrees (ANTENNA=vertical, droop20) and with a top, a T of
+// two 0.1-wavelength arms or one arm of 0.15 (ANTENNA=ttop, invlr): the
+// efficiency over each model in points from a Sommerfeld ground's; how
+// often the image's came as near or nearer (both measurements: all but 4
+// over average and wet soil and sea water) and GN 0's over very poor soil
+// from 0.1 wavelength up; and how often the corrected impedance came as
+// near or nearer over GN 0 over soil from 0.1 wavelength up.
+constexpr Measured kVerticalGn2 = {-8.3, 7.2};
+constexpr Measured kVerticalGn0 = {0.2, 18.3};
+constexpr int kVerticalGn2Closer = 230, kVerticalCases = 272;
+constexpr int kVerticalGn0PoorCloser = 35, kVerticalPoorCases = 36;
+constexpr int kVerticalGn0ImpedanceCloser = 108, kVerticalImpedanceCases = 108;
 
 // Structures whose currents near the ground run both ways
 // (bench/compare-ground.sh): a half-wave dipole sloping at 45 degrees, a
 // delta loop and a quad fed in a side and a quarter-wave vertical on four
 // radials drooping 45 degrees, 0.03 to 0.25 wavelength up at 1.8, 7 and 50
 // MHz from very poor soil to sea water, and the dipole sloping at 40 and 50
-// degrees over poor and average soil, fresh and sea water: how far the
+// degrees over poor and average soil, fresh and sea water; in the second
+// measurement the vertical on drooping radials again and a diamond of two
+// wavelengths standing on its low corner (ANTENNA=droop, bisquare): how far the
 // input impedance over each model is from a Sommerfeld ground's, in per
 // cent of its magnitude, how many times GN 0's is the nearer, and the
 // efficiency over each model in points.
 constexpr Measured kMixedGn2Impedance = {1.0, 42.0};
 constexpr Measured kMixedGn0Impedance = {1.0, 31.0};
-constexpr int kMixedGn0Closer = 270, kMixedCases = 600;
+constexpr int kMixedGn0Closer = 311, kMixedCases = 720;
 constexpr Measured kMixedGn2 = {-7.0, 18.5};
-constexpr Measured kMixedGn0 = {-3.1, 9.7};
+constexpr Measured kMixedGn0 = {-6.0, 9.7};
 
 // Horizontal structures (a delta loop and a quad fed in the low wire, 0.03
 // to 0.25 wavelength up as above; a half-wave dipole, an inverted V, a
 // horizontal loop and the Yagi 0.05 to 0.25 wavelength up at 1.8 and 50
 // MHz over poor and average soil, fresh and sea water) over the perfect
-// image, against a Sommerfeld ground of the same soil: below this height
+// image, against a Sommerfeld ground of the same soil, and the ten
+// horizontal families of the second measurement: below this height
 // (wavelengths) their efficiency and gain came out higher wherever the image
-// passed its check; from there to 0.25 wavelength the efficiency came out
-// on either side, within these points.
+// passed its check; from there to 0.25 wavelength (0.4 in the second) the
+// efficiency came out on either side, within these points.
 constexpr double kOptimisticBelow = 0.1;
-constexpr Measured kOptimistic = {0.4, 64.6};
-constexpr Measured kEitherSide = {-11.8, 77.0};
+constexpr Measured kOptimistic = {0.4, 82.4};
+constexpr Measured kEitherSide = {-11.8, 83.3};
 
 // A Beverage (a run of 0.9 wavelength 0.005 wavelength up, grounded at both
 // ends, loaded at one) at 1.8, 7 and 50 MHz from very poor soil to sea
@@ -99,6 +131,18 @@ constexpr Measured kEitherSide = {-11.8, 77.0};
 constexpr Measured kGroundedRunImpedance = {4.0, 100.0};
 constexpr Measured kGroundedRunImpedanceWater = {4.0, 9.0};
 constexpr Measured kGroundedRunGain = {1.3, 7.1};
+
+// An inverted L and a T standing on the ground (the second measurement,
+// ANTENNA=invl and ttopg at 3.5, 7, 14 and 144 MHz, HEIGHTS="0.05 0.1 0.15
+// 0.2 0.25": a vertical from the ground to the height, fed at its foot, and
+// a top of one arm or two, each making 0.3 wavelength with it): its input
+// impedance over the perfect image against a Sommerfeld ground's, in per
+// cent of its magnitude, and its largest gain above the Sommerfeld ground's
+// (dB), over the soils and over sea water.
+constexpr Measured kToppedImpedance = {24.0, 282.0};
+constexpr Measured kToppedImpedanceSea = {1.0, 18.0};
+constexpr Measured kToppedGain = {0.8, 16.7};
+constexpr Measured kToppedGainSea = {0.1, 4.9};
 
 // A closed loop standing up from the low wire it is fed in (the delta loop
 // and the quad fed low above, and at 3.5 and 14.1 MHz 0.04, 0.07, 0.09,
@@ -120,12 +164,12 @@ constexpr double kLoopLowBelow = 0.06;
 constexpr double kLoopHighFrom = 0.14;
 constexpr double kLoopBothPermittivityFrom = 40.0;
 // Below kLoopLowBelow: the impedance over each model and how often GN 0's
-// was the nearer, the efficiency over each (the perfect image's where it
-// passed its check).
+// was as near or nearer, the efficiency over each (the perfect image's where
+// it passed its check); both measurements (the second at 0.04 wavelength).
 constexpr Measured kLoopLowGn2Impedance = {8.0, 82.0};
 constexpr Measured kLoopLowGn0Impedance = {6.0, 29.0};
-constexpr int kLoopLowGn0Closer = 144, kLoopLowCases = 144;
-constexpr Measured kLoopLowGn2 = {0.4, 64.6};
+constexpr int kLoopLowGn0Closer = 168, kLoopLowCases = 168;
+constexpr Measured kLoopLowGn2 = {0.4, 69.3};
 constexpr Measured kLoopLowGn0 = {-5.8, 5.9};
 // Where both come near: the same, how often the perfect image's impedance
 // was as near or nearer and GN 0's efficiency the nearer, and how far the
@@ -170,23 +214,56 @@ std::string GroundFigure(const GroundAdviceCase& c) {
 std::string Percent(const Measured& m) { return FormatText("%.0f to %.0f %%", m.low, m.high); }
 
 // The advice for a structure whose currents near the ground are of both
-// kinds, where neither model was found the closer: the measured distances
-// of each.
+// kinds: the measured distances of each model.
 std::string MixedText(const std::string& gn0) {
     // Every structure judged mixed gets these words (a vertical over a grid
     // too), so they name the measured structures as such, not as a list of
     // what the verdict covers.
     return FormatText(
-               "For a structure whose currents near the ground run both ways (fed in a wire rising between "
-               "%g and %g degrees, a loop fed in a side that rises, or a vertical among sloping wires or "
-               "loops) neither model is known to be the closer: measured against a Sommerfeld ground on "
-               "sloping dipoles, loops fed in a side and verticals on sloping radials, the input impedance "
-               "over the perfect image is off by ",
+               "For a structure whose currents near the ground run both ways (rising as a whole between %g "
+               "and %g degrees, a loop fed in a side that rises, or a vertical among sloping wires or loops) "
+               "either model may be the closer: measured against a Sommerfeld ground on sloping dipoles, "
+               "loops fed in a side, verticals on sloping radials and a diamond of two wavelengths, the "
+               "input "
+               "impedance over the perfect image is off by ",
                kHorizontalFeedBelowDegrees, kVerticalFeedFromDegrees) +
            Percent(kMixedGn2Impedance) + ", over " + gn0 + " by " + Percent(kMixedGn0Impedance) +
            FormatText(" (%s nearer in %d of %d), the efficiency by ", gn0.c_str(), kMixedGn0Closer,
                       kMixedCases) +
            Range(kMixedGn2) + " and " + Range(kMixedGn0) + ".";
+}
+
+// The advice for a structure with vertical wires: the measurement.
+std::string VerticalText(const std::string& gn0) {
+    return "For a structure with vertical wires either model may be the closer: measured against a "
+           "Sommerfeld ground on verticals on flat raised radials or radials drooping 20 degrees, bare or "
+           "with a top, 0.04 to 0.25 wavelength up from very poor soil to sea water, the efficiency over "
+           "the perfect image is off by " +
+           Range(kVerticalGn2) + ", over " + gn0 + " by " + Range(kVerticalGn0) +
+           FormatText(
+               " (the image as near or nearer in %d of %d, %s in %d of %d over very poor soil from 0.1 "
+               "wavelength up); over soil from 0.1 wavelength up the input impedance, each engine's divided "
+               "by its own over a perfect ground, came as near or nearer over %s in %d of %d.",
+               kVerticalGn2Closer, kVerticalCases, gn0.c_str(), kVerticalGn0PoorCloser, kVerticalPoorCases,
+               gn0.c_str(), kVerticalGn0ImpedanceCloser, kVerticalImpedanceCases);
+}
+
+// The advice for raised horizontal wires over a ground from the first bound
+// up: the measurement of its band.
+std::string HorizontalBandText(const std::string& ground, const std::string& gn0, const Band& band,
+                               bool powerCheckFailed) {
+    const std::string lead =
+        "Over this ground " + ground +
+        " either model may be the closer for raised horizontal wires: measured against a "
+        "Sommerfeld ground, ";
+    if (powerCheckFailed)
+        return lead + "where the perfect image fails its check " + gn0 +
+               ", whose currents take the soil's reflection, is off by " + Range(band.gn0WhereGn2Fails) +
+               " of efficiency.";
+    return lead + "the efficiency over the perfect image is off by " + Range(band.gn2) + ", over " + gn0 +
+           " by " + Range(band.gn0) +
+           FormatText(" (%s the nearer in %d of %d measured cases).",
+                      band.gn0Counted ? gn0.c_str() : "the image", band.closer, band.cases);
 }
 
 // The advice for a loop standing up from the low wire it is fed in, low
@@ -200,8 +277,9 @@ std::string LowLoopText(const std::string& ground, const std::string& gn0) {
            ground +
            " as over every ground measured: against a Sommerfeld ground its input impedance is off by " +
            Percent(kLoopLowGn0Impedance) + ", the perfect image's by " + Percent(kLoopLowGn2Impedance) +
-           FormatText(" (%s nearer in %d of %d, from very poor soil to sea water), its efficiency by ",
-                      gn0.c_str(), kLoopLowGn0Closer, kLoopLowCases) +
+           FormatText(
+               " (%s as near or nearer in %d of %d, from very poor soil to sea water), its efficiency by ",
+               gn0.c_str(), kLoopLowGn0Closer, kLoopLowCases) +
            Range(kLoopLowGn0) + " against " + Range(kLoopLowGn2) +
            " over the image where it passed its check.";
 }
@@ -244,14 +322,22 @@ std::string LowHorizontalFiguresText(double heightWavelengths) {
            Range(kEitherSide) + " from a Sommerfeld ground's where measured, up to 0.25 wavelength).";
 }
 
-std::string GroundedRunText() {
-    return "Measured against a Sommerfeld ground, a Beverage 0.005 wavelength up, grounded at both ends, is "
-           "off "
-           "by " +
-           Percent(kGroundedRunImpedance) + " in input impedance from very poor soil to sea water (" +
-           Percent(kGroundedRunImpedanceWater) + " over brackish and sea water), and its gain is " +
-           FormatText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
-                      kGroundedRunGain.high);
+std::string GroundedRunText(bool groundedAtBothEnds) {
+    if (groundedAtBothEnds)
+        return "Measured against a Sommerfeld ground, a Beverage 0.005 wavelength up, grounded at both ends, "
+               "is "
+               "off by " +
+               Percent(kGroundedRunImpedance) + " in input impedance from very poor soil to sea water (" +
+               Percent(kGroundedRunImpedanceWater) + " over brackish and sea water), and its gain is " +
+               FormatText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
+                          kGroundedRunGain.high);
+    return "Measured against a Sommerfeld ground, an inverted L or a T standing on the ground, its top 0.05 "
+           "to "
+           "0.25 wavelength up, is off by " +
+           Percent(kToppedImpedance) + " in input impedance over soil (" + Percent(kToppedImpedanceSea) +
+           " over sea water), and its gain is " +
+           FormatText("%.1f to %.1f dB high (%.1f to %.1f over sea water).", kToppedGain.low,
+                      kToppedGain.high, kToppedGainSea.low, kToppedGainSea.high);
 }
 
 double ComplexPermittivityMagnitude(double relativePermittivity, double conductivity, double frequency) {
@@ -259,19 +345,29 @@ double ComplexPermittivityMagnitude(double relativePermittivity, double conducti
     return std::hypot(relativePermittivity, loss);
 }
 
+namespace {
+
+// The height as the caution shows it, to three digits: a structure placed
+// on a height bound the advice follows comes out a hair either side of it
+// by the rounding of its coordinates, and is judged as placed.
+double ShownHeight(double heightWavelengths) {
+    return std::strtod(FormatText("%.3g", heightWavelengths).c_str(), nullptr);
+}
+
+}  // namespace
+
 GroundVerdict CloserGround(const GroundAdviceCase& c) {
-    if (c.mixed) return GroundVerdict::NeitherClose;
-    if (c.vertical) return GroundVerdict::Gn2Closer;
+    if (c.mixed || c.vertical) return GroundVerdict::EitherCloser;
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
-    if (c.standingLoop && c.heightWavelengths < kLoopLowBelow) return GroundVerdict::Gn0Closer;
+    const double height = ShownHeight(c.heightWavelengths);
+    if (c.standingLoop && height < kLoopLowBelow) return GroundVerdict::Gn0Closer;
     if (c.standingLoop && !c.powerCheckFailed &&
-        ((c.heightWavelengths >= kLoopLowBelow && magnitude >= kConductorPermittivityFrom) ||
-         (c.heightWavelengths >= kLoopHighFrom && magnitude >= kLoopBothPermittivityFrom)))
+        ((height >= kLoopLowBelow && magnitude >= kConductorPermittivityFrom) ||
+         (height >= kLoopHighFrom && magnitude >= kLoopBothPermittivityFrom)))
         return GroundVerdict::BothClose;
     if (magnitude < kSoilPermittivityBelow) return GroundVerdict::Gn0Closer;
-    if (magnitude >= kConductorPermittivityFrom && !c.powerCheckFailed) return GroundVerdict::Gn2Closer;
-    return GroundVerdict::NeitherClose;
+    return GroundVerdict::EitherCloser;
 }
 
 std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) {
@@ -279,59 +375,29 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
     const bool conductor = magnitude >= kConductorPermittivityFrom;
-    const bool lowLoop = c.standingLoop && c.heightWavelengths < kLoopLowBelow;
     switch (CloserGround(c)) {
         case GroundVerdict::Gn0Closer:
-            if (lowLoop) return LowLoopText(ground, gn0);
+            if (c.standingLoop && ShownHeight(c.heightWavelengths) < kLoopLowBelow)
+                return LowLoopText(ground, gn0);
             return gn0 +
                    ", whose currents take the soil's reflection, is the closer model for raised horizontal "
                    "wires over this ground " +
                    ground + ": measured against a Sommerfeld ground its efficiency is off by " +
                    Range(c.powerCheckFailed ? kSoilGn0WhereGn2Fails : kSoilGn0) +
-                   (c.powerCheckFailed ? std::string(" where the perfect image fails")
-                                       : FormatText(" (closer in %d of %d)", kSoilGn0Closer, kSoilCases)) +
+                   (c.powerCheckFailed
+                        ? std::string(" where the perfect image fails")
+                        : FormatText(
+                              " (as near or nearer in %d of %d where the image passed its check; its "
+                              "input impedance, each engine's divided by its own over a perfect ground, "
+                              "in %d of %d)",
+                              kSoilGn0Closer, kSoilCases, kSoilGn0ImpedanceCloser, kSoilImpedanceCases)) +
                    ".";
-        case GroundVerdict::Gn2Closer:
-            if (c.vertical) {
-                if (c.powerCheckFailed) return std::string();
-                return "For a structure with vertical wires this is the closer model by efficiency, or as "
-                       "close: a quarter-wave vertical on four flat radials 0.05 to 0.25 wavelength up is "
-                       "off by " +
-                       Range(kVerticalGn2) + " from a Sommerfeld ground's efficiency, where " + gn0 +
-                       " overstates it by " +
-                       FormatText(
-                           "%.1f to %.1f points (the image as near or nearer in %d of %d, from poor "
-                           "soil to sea water); its input impedance is off by ",
-                           kVerticalGn0.low, kVerticalGn0.high, kVerticalGn2Closer, kVerticalCases) +
-                       Percent(kVerticalGn2Impedance) + " over the image and " +
-                       Percent(kVerticalGn0Impedance) +
-                       FormatText(
-                           " over the soil's reflection (the image as near or nearer in %d of %d, at 0.05 "
-                           "wavelength; the reflection mostly higher up).",
-                           kVerticalGn2ImpedanceCloser, kVerticalCases);
-            }
-            return "Over this ground " + ground +
-                   ", a conductor like sea water, the perfect image is the closer model for raised "
-                   "horizontal wires where the power check passes: its efficiency is off by " +
-                   Range(kConductorGn2) + " from a Sommerfeld ground's, " + gn0 + "'s by " +
-                   Range(kConductorGn0) +
-                   FormatText(" (the image closer in %d of %d); where the check fails neither comes close.",
-                              kConductorGn2Closer, kConductorCases);
         case GroundVerdict::BothClose:
             return HighLoopText(ground, gn0, conductor);
-        case GroundVerdict::NeitherClose:
+        case GroundVerdict::EitherCloser:
             break;
     }
     if (c.mixed) return MixedText(gn0);
-    if (c.powerCheckFailed)
-        return "Over this ground " + ground +
-               " neither model comes close for raised horizontal wires: where the perfect image fails, " +
-               gn0 + ", whose currents take the soil's reflection, is off by " +
-               Range(conductor ? kConductorGn0WhereGn2Fails : kMiddleGn0WhereGn2Fails) +
-               " from a Sommerfeld ground's efficiency.";
-    return "Over this ground " + ground +
-           " neither model comes close for raised horizontal wires: measured against a Sommerfeld ground "
-           "the perfect image's efficiency is off by " +
-           Range(kMiddleGn2) + ", that of " + gn0 + ", whose currents take the soil's reflection, by " +
-           Range(kMiddleGn0) + ".";
+    if (c.vertical) return c.powerCheckFailed ? std::string() : VerticalText(gn0);
+    return HorizontalBandText(ground, gn0, conductor ? kConductor : kMiddle, c.powerCheckFailed);
 }

@@ -6,14 +6,14 @@
 // whose currents see the soil itself (Sommerfeld's integrals), for a raised
 // structure over the deck's soil: the perfect image of GN 2 (and of any
 // ground under a radial screen), or the reflection coefficients of GN 0.
-// The verdict follows the soil's complex relative permittivity at the
-// frequency and the currents the structure carries near the ground
-// (horizontal, vertical, or both ways, for which it names no model), and
-// for a loop standing up from the low wire it is fed in, its height; the
-// figures it quotes were measured with bench/compare-ground.sh. BothClose:
-// both models come as near a Sommerfeld ground as the measurement can tell
-// apart, and the advice names neither.
-enum class GroundVerdict { Gn0Closer, Gn2Closer, NeitherClose, BothClose };
+// A model is named only for the structures and grounds where it came the
+// closer in nearly every measured case (bench/compare-ground.sh): GN 0 for
+// raised horizontal wires over soil and for a loop standing up from the low
+// wire it is fed in, low down. BothClose: both models come as near a
+// Sommerfeld ground as the measurement can tell apart (such a loop higher
+// up); EitherCloser: elsewhere, where the measurement found either the
+// closer, and the advice quotes it as a measurement.
+enum class GroundVerdict { Gn0Closer, EitherCloser, BothClose };
 
 // The magnitude of the soil's complex relative permittivity
 // eps_r - j sigma / (omega eps0) at the frequency (Hz): how far the soil
@@ -36,10 +36,10 @@ GroundVerdict CloserGround(const GroundAdviceCase& c);
 // The advice in words, one or two sentences ending in a period. gn0 names
 // the GN 0 model in the deck's terms ("GN 0", or "GN 0 without radials").
 // For a structure with vertical wires that failed its check the
-// measurement has nothing to say: empty. For one whose currents run both
-// ways it names neither model and quotes the distances of both; so too for
-// a loop fed low where both models come near, with the two engines' own
-// difference beside them.
+// measurement has nothing to say: empty. Where no model is named it quotes
+// the measured distances of both; for a loop fed low where both models come
+// near, with the two engines' own difference beside them. Heights are
+// judged as the caution shows them, to three digits.
 std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0);
 
 // What the perfect image does to the figures of a raised structure whose
@@ -48,6 +48,7 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0);
 std::string LowHorizontalFiguresText(double heightWavelengths);
 
 // What the measurement knows of a low run of a structure standing on the
-// ground (a Beverage), whose currents are solved over the perfect image
-// with no lossy model to compare: one sentence.
-std::string GroundedRunText();
+// ground, whose currents are solved over the perfect image with no lossy
+// model to compare: one sentence for a run grounded at both ends (a
+// Beverage), or at one (a vertical with a top: an inverted L, a T).
+std::string GroundedRunText(bool groundedAtBothEnds);

@@ -51,13 +51,8 @@ bool ImportWiresNEC(const int& iFileHandle, WireList* wirelist, ConnectList* con
         report->notBuilt = importer.NotBuilt();
         report->refusal = importer.Refusal();
         report->cautions = importer.Cautions();
-        report->raisedWire = importer.RaisedWire();
-        report->raisedHeight = importer.RaisedHeight();
-        report->raisedVertical = importer.RaisedStructureVertical();
-        report->raisedMixed = importer.RaisedStructureMixed();
-        report->raisedStandingLoop = importer.RaisedStandingLoop();
-        report->groundedRunWire = importer.GroundedRunWire();
-        report->groundedRunHeight = importer.GroundedRunHeight();
+        report->raised = importer.RaisedStructures();
+        report->groundedRuns = importer.GroundedRuns();
         report->groundCardType = importer.GroundCardType();
         report->wireSegments = importer.WireSegments();
         report->loadLines = importer.LoadLines();

@@ -14,13 +14,51 @@ class ConnectList;
 class TransLineList;
 struct Load;
 
-// A raised structure is judged by the wire it is fed in (degrees from the
-// ground): below the first the structure is horizontal; from the second on
-// vertical, unless it closes a loop or has a wire that slopes between the
-// two; between them (a sloping dipole) the measurement with
-// bench/compare-ground.sh finds neither ground model the closer.
+// A raised structure is judged by the direction of the current it carries
+// near the ground (degrees from the ground): below the first the structure
+// is horizontal; from the second on vertical, unless it closes a loop or has
+// a wire that slopes between the two; between them (a sloping dipole) the
+// measurement with bench/compare-ground.sh finds neither ground model the
+// closer.
 constexpr double kHorizontalFeedBelowDegrees = 30.0;
 constexpr double kVerticalFeedFromDegrees = 60.0;
+// Each bound is taken this much low, so that a structure within rounding of
+// it is judged as one on it, whichever side its coordinates put it: a deck
+// that writes its coordinates to five digits moves a wire's direction by up
+// to about 1e-4 radian (0.006 degree), and one drawn at exactly 30 degrees
+// comes out 29.99999995 or 30.0000048 degrees by the last digit of a
+// coordinate. Every measured structure lies degrees away from the bounds.
+constexpr double kBoundToleranceDegrees = 0.01;
+
+// A structure raised above the ground (wires joined end to end, none with an
+// end on it), named by its lowest wire.
+struct RaisedStructure {
+    // That wire by its deck line ("Line n: the wire of tag T in GW"), and
+    // the height of its lowest point (m).
+    std::string wire;
+    double height = 0.0;
+    // Whether it carries vertical currents near the ground (a vertical on
+    // flat raised radials, a raised vertical dipole), and whether they run
+    // both ways there (a sloping dipole, a loop fed in a side, a vertical
+    // on drooping radials).
+    bool vertical = false;
+    bool mixed = false;
+    // Whether it is a closed loop standing up from a low wire its current
+    // runs along (a delta loop, a quad fed low), judged apart from flat
+    // structures.
+    bool standingLoop = false;
+};
+
+// The lowest run of a structure standing on the ground (a wire that runs
+// more than it rises, with no end on the ground), named as a raised
+// structure's wire, with its height (m), and whether the structure stands
+// on the ground at two ends or more (a Beverage, grounded at both ends of
+// its run) or at one (a vertical with a top: an inverted L, a T).
+struct GroundedRun {
+    std::string wire;
+    double height = 0.0;
+    bool groundedAtBothEnds = false;
+};
 
 // What the deck asked for that the model as read goes without.
 struct DeckReport {
@@ -36,26 +74,18 @@ struct DeckReport {
     // each other along their whole length, each group solved as one
     // conductor, named by their card lines.
     std::vector<std::string> cautions;
-    // Over a ground: the lowest wire of the structures (wires joined end to
-    // end) that no wire end joins to the ground, named by its deck line
-    // ("Line n: the wire of tag T in GW"), and the height of its lowest point
-    // in metres; empty without a ground or such a wire.
-    std::string raisedWire;
-    double raisedHeight = 0.0;
-    // Whether that wire's structure carries vertical currents near the
-    // ground (a vertical on flat raised radials, a raised vertical dipole),
-    // and whether they run both ways there (a sloping dipole, a loop fed in
-    // a side, a vertical on drooping radials).
-    bool raisedVertical = false;
-    bool raisedMixed = false;
-    // Whether it is a closed loop standing up from a low wire it is fed in
-    // (a delta loop, a quad fed low), judged apart from flat structures.
-    bool raisedStandingLoop = false;
-    // The lowest run of the structures standing on the ground (a wire that
-    // runs more than it rises, with no end on the ground: a Beverage's),
-    // named as raisedWire, and its height (m); empty without one.
-    std::string groundedRunWire;
-    double groundedRunHeight = 0.0;
+    // Over a ground: the structures that no wire end joins to the ground,
+    // the lowest first (of two as low, the one whose first wire comes first
+    // in the model); empty without a ground or such a structure.
+    // Each is judged by the current it carries near the ground: a fed one
+    // by its own feeds, one without a feed (a parasitic element) by the
+    // feeds of the raised structures that drive it, and without a feed on
+    // any raised structure (an incident wave) by whether a wire of it rises
+    // more than it runs.
+    std::vector<RaisedStructure> raised;
+    // The low runs of the structures that stand on the ground, one for each
+    // such structure with a run, the lowest first.
+    std::vector<GroundedRun> groundedRuns;
     // The type of the GN card that gave a lossy ground, as the card wrote it
     // (0 or 2, with or without radials); -1 without one.
     int groundCardType = -1;

@@ -3,10 +3,13 @@
 // and the wires against each other. All run after the geometry pass, when
 // every wire has its final place and count.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <queue>
 #include <set>
 #include <string>
 #include <tuple>
@@ -23,6 +26,7 @@
 #include "model/SpatialIndex.h"
 #include "model/Wire.h"
 #include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace nec {
 
@@ -104,6 +108,232 @@ double ChordRiseDegrees(const Wire& w) {
     w.CurveXYZ(w.Smin, a[0], a[1], a[2], d[0], d[1], d[2]);
     w.CurveXYZ(w.Smax, b[0], b[1], b[2], d[0], d[1], d[2]);
     return std::atan2(std::fabs(b[2] - a[2]), std::hypot(b[0] - a[0], b[1] - a[1])) * 180.0 / PI;
+}
+
+// How a structure carries its current near the ground.
+enum class CurrentKind { Horizontal, Vertical, Mixed };
+
+struct StructureCurrent {
+    CurrentKind kind = CurrentKind::Horizontal;
+    bool loop = false;    // its wires close a loop
+    bool rising = false;  // a wire of it rises from the lower bound on
+};
+
+using Vector3 = std::array<double, 3>;
+
+Vector3 PointAt(const Wire& w, double s) {
+    Vector3 p{0.0, 0.0, 0.0};
+    double dx = 0.0, dy = 0.0, dz = 0.0;
+    w.CurveXYZ(s, p[0], p[1], p[2], dx, dy, dz);
+    return p;
+}
+
+// The parameter of the point `arc` metres along the wire from its start.
+double ParameterAt(const Wire& w, double arc) {
+    const double length = w.WireLength(w.Smin, w.Smax);
+    if (!(length > 0.0)) return w.Smin;
+    if (w.twire == LINE) return w.Smin + (w.Smax - w.Smin) * std::clamp(arc / length, 0.0, 1.0);
+    double lo = w.Smin, hi = w.Smax;
+    for (int k = 0; k < 60; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (w.WireLength(w.Smin, mid) < arc ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The angle (degrees, 0 to 90) at which a vector rises.
+double RiseOf(const Vector3& v) { return std::atan2(std::fabs(v[2]), std::hypot(v[0], v[1])) * 180.0 / PI; }
+
+// The direction (a vector, its length of no meaning) in which the current
+// driven by a feed at parameter sFeed of wire `fed` runs through its
+// structure (the wires m, whose ends meet where joint(2i), joint(2i + 1)
+// agree; loop: they close one) at wave number beta (rad/m). A feed drives
+// its current through itself along its wire; beyond it the current runs on
+// along each wire it reaches, on one side towards the feed and on the other
+// away from it, so that every wire is oriented along the current's path,
+// whatever the direction of its card; where a wire is reached from both
+// sides (in a loop) each bit of it takes the nearer way. Each bit counts
+// with the standing wave of the current along that path: on an open
+// structure sin(beta x), x the way on to the farthest open end beyond it,
+// each side of the feed taken with the sign of its current at the feed; on
+// a loop cos(beta y), y the way on to the point opposite the feed. So a
+// dipole, bent into an inverted V or not, runs from one end to the other; a
+// vertical's flat radials cancel; a half-square's two verticals, half a
+// wavelength apart along the path, carry their currents the same way up;
+// and on a loop of a wavelength the wire opposite the feed carries the
+// current the same way as the fed one, while those between cancel.
+// Splitting a wire into several cards, its card direction and the order of
+// the cards change nothing of this.
+template <class Joint>
+Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m,
+                         const Joint& joint, std::size_t fed, double sFeed, bool loop, double beta) {
+    // The shortest way along the wires from the feed to every joint, the
+    // side of the feed it leaves from (0 its start side, 1 its end side) and
+    // the joint it comes through.
+    std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>> links;
+    std::vector<double> length(wires.size(), 0.0);
+    for (const std::size_t i : m) {
+        length[i] = wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
+        const std::size_t u = joint(2 * i), v = joint(2 * i + 1);
+        links[u].emplace_back(i, v);
+        links[v].emplace_back(i, u);
+    }
+    struct Reached {
+        double distance;
+        int side;
+        std::size_t from;  // the joint it was reached through; itself at the feed
+    };
+    std::unordered_map<std::size_t, Reached> reached;
+    using Entry = std::pair<double, std::size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
+    const double feedArc = wires[fed]->WireLength(wires[fed]->Smin, sFeed);
+    const auto reach = [&](std::size_t node, double distance, int side, std::size_t from) {
+        const auto found = reached.find(node);
+        if (found != reached.end() && found->second.distance <= distance) return;
+        reached[node] = {distance, side, from};
+        next.emplace(distance, node);
+    };
+    const std::size_t startJoint = joint(2 * fed), endJoint = joint(2 * fed + 1);
+    reach(startJoint, feedArc, 0, startJoint);
+    reach(endJoint, length[fed] - feedArc, 1, endJoint);
+    std::vector<std::size_t> order;
+    while (!next.empty()) {
+        const auto [distance, node] = next.top();
+        next.pop();
+        const Reached here = reached[node];
+        if (here.distance < distance) continue;
+        order.push_back(node);
+        for (const auto& [i, other] : links[node]) reach(other, distance + length[i], here.side, node);
+    }
+    // The farthest way from the feed through each joint onwards: the open
+    // end of its branch.
+    std::unordered_map<std::size_t, double> farthest;
+    for (const auto& [node, r] : reached) farthest[node] = r.distance;
+    double farthestOfAll = 0.0;
+    for (auto n = order.rbegin(); n != order.rend(); ++n) {
+        const Reached& r = reached[*n];
+        farthestOfAll = std::max(farthestOfAll, farthest[*n]);
+        if (r.from != *n) farthest[r.from] = std::max(farthest[r.from], farthest[*n]);
+    }
+    // The sign of each side's current at the feed, on an open structure.
+    const double sideSign[2] = {std::sin(beta * farthest[startJoint]) < 0.0 ? -1.0 : 1.0,
+                                std::sin(beta * farthest[endJoint]) < 0.0 ? -1.0 : 1.0};
+
+    // Along a wire the distance is the least of the ways in: from its start
+    // joint, from its end joint, and on the fed wire from the feed itself;
+    // each is linear in the arc t, d = base + slope t, leaving its source
+    // the way `away` (+1 along the wire, -1 against it) from `side`, towards
+    // the open end `end` (the farthest way through the joint it heads for).
+    struct Way {
+        double base, slope;
+        int away, side;
+        double end;
+    };
+    Vector3 sum{0.0, 0.0, 0.0};
+    double total = 0.0, across = 0.0, up = 0.0;
+    for (const std::size_t i : m) {
+        const Wire& w = *wires[i];
+        const double l = length[i];
+        if (!(l > 0.0)) continue;
+        const std::size_t u = joint(2 * i), v = joint(2 * i + 1);
+        std::vector<Way> ways{{reached[u].distance, 1.0, 1, reached[u].side, farthest[v]},
+                              {reached[v].distance + l, -1.0, -1, reached[v].side, farthest[u]}};
+        std::vector<double> cuts{0.0, l};
+        for (WORD k = 1; k <= w.Segments; ++k) cuts.push_back(w.WireLength(w.Smin, w.Smin + k * w.Ds));
+        if (i == fed) {
+            ways.push_back({-feedArc, 1.0, 1, 1, farthest[v]});
+            ways.push_back({feedArc, -1.0, -1, 0, farthest[u]});
+            cuts.push_back(feedArc);
+        }
+        // Where two ways meet, the nearer changes.
+        for (std::size_t x = 0; x < ways.size(); ++x)
+            for (std::size_t y = x + 1; y < ways.size(); ++y)
+                if (ways[x].slope != ways[y].slope)
+                    cuts.push_back((ways[y].base - ways[x].base) / (ways[x].slope - ways[y].slope));
+        std::sort(cuts.begin(), cuts.end());
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const double t0 = std::max(cuts[c], 0.0), t1 = std::min(cuts[c + 1], l);
+            if (!(t1 > t0)) continue;
+            const double mid = 0.5 * (t0 + t1);
+            const Way* best = nullptr;
+            for (std::size_t x = 0; x < ways.size(); ++x) {
+                // The fed wire's own ways hold on their side of the feed.
+                if (x >= 2 && (ways[x].away > 0) != (mid > feedArc)) continue;
+                const Way& way = ways[x];
+                if (best == nullptr || way.base + way.slope * mid < best->base + best->slope * mid)
+                    best = &way;
+            }
+            const double d0 = best->base + best->slope * t0, d1 = best->base + best->slope * t1;
+            // The standing current integrated over the bit, d changing by
+            // slope along it.
+            double current = 0.0;
+            if (loop)
+                current = (std::sin(beta * (farthestOfAll - d0)) - std::sin(beta * (farthestOfAll - d1))) /
+                          (best->slope * beta);
+            else
+                current = sideSign[best->side] *
+                          (std::cos(beta * (best->end - d1)) - std::cos(beta * (best->end - d0))) /
+                          (best->slope * beta);
+            // Away from the feed on its end side, towards it on its start side.
+            const double direction = best->side == 1 ? best->away : -best->away;
+            const Vector3 p0 = PointAt(w, ParameterAt(w, t0)), p1 = PointAt(w, ParameterAt(w, t1));
+            for (int k = 0; k < 3; ++k) sum[k] += direction * current * (p1[k] - p0[k]) / (t1 - t0);
+            total += std::fabs(current);
+            across += std::fabs(current) * std::hypot(p1[0] - p0[0], p1[1] - p0[1]) / (t1 - t0);
+            up += std::fabs(current) * std::fabs(p1[2] - p0[2]) / (t1 - t0);
+        }
+    }
+    // Where the current cancels as a whole (its sum less than a tenth of
+    // its magnitude along the wires: a diamond of two wavelengths, each
+    // half-wave side carrying a full period of it), the structure has no
+    // one direction: it runs as much of its current each way as its wires
+    // do, so a flat one stays horizontal and one of sloping wires runs both
+    // ways.
+    if (std::hypot(sum[0], sum[1], sum[2]) < 0.1 * total) return Vector3{across, 0.0, up};
+    return sum;
+}
+
+// How the structure m (as above) carries its current near the ground,
+// judged by the current each of its feeds drives through it: horizontal
+// where it rises less than the lower bound, vertical from the upper bound on
+// where nothing of it runs the other way near the ground, both ways
+// elsewhere; without a feed, horizontal. A loop (a quad or a delta loop fed
+// in a side) carries current in its low wire too, with nothing to cancel
+// it; radials that slope (a vertical on drooping radials) carry it down and
+// out, where flat radials come in pairs whose currents cancel: neither is
+// vertical.
+template <class Joint>
+StructureCurrent JudgeCurrent(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m,
+                              const Joint& joint, double beta) {
+    StructureCurrent current;
+    std::unordered_map<std::size_t, std::size_t> at;
+    UnionFind cycle(2 * m.size());
+    const auto node = [&](std::size_t end) { return at.try_emplace(joint(end), at.size()).first->second; };
+    bool sloping = false;
+    for (const std::size_t i : m) {
+        const std::size_t a = node(2 * i), b = node(2 * i + 1);
+        current.loop = current.loop || cycle.Same(a, b);
+        cycle.Join(a, b);
+        const double rise = ChordRiseDegrees(*wires[i]);
+        const bool fromLower = rise >= kHorizontalFeedBelowDegrees - kBoundToleranceDegrees;
+        sloping = sloping || (fromLower && rise < kVerticalFeedFromDegrees - kBoundToleranceDegrees);
+        current.rising = current.rising || fromLower;
+    }
+    bool horizontal = true, vertical = true;
+    for (const std::size_t i : m)
+        for (const Source* s = wires[i]->Source1; s != nullptr; s = s->Next) {
+            const double sFeed = wires[i]->Smin + (s->Pos + 1.0) * wires[i]->Ds;
+            const Vector3 direction = CurrentDirection(wires, m, joint, i, sFeed, current.loop, beta);
+            const double rise =
+                direction == Vector3{0.0, 0.0, 0.0} ? RiseDegrees(*wires[i], sFeed) : RiseOf(direction);
+            horizontal = horizontal && rise < kHorizontalFeedBelowDegrees - kBoundToleranceDegrees;
+            vertical = vertical && !current.loop && !sloping &&
+                       rise >= kVerticalFeedFromDegrees - kBoundToleranceDegrees;
+        }
+    current.kind = horizontal ? CurrentKind::Horizontal
+                   : vertical ? CurrentKind::Vertical
+                              : CurrentKind::Mixed;
+    return current;
 }
 
 }  // namespace
@@ -1122,6 +1352,8 @@ void NecImporter::PassMiddleJoints() {
 }
 
 void NecImporter::PassRaisedWires() {
+    raised_.clear();
+    groundedRuns_.clear();
     if (!GroundPlane()) return;
     // Wires joined end to end form one structure; a structure with an end on
     // the ground stands on it, any other is raised above it.
@@ -1140,88 +1372,97 @@ void NecImporter::PassRaisedWires() {
             joints.Join(2 * a->second + (c->WirePoint1 == END ? 1 : 0),
                         2 * b->second + (c->WirePoint2 == END ? 1 : 0));
         }
-    const auto root = [&structures](std::size_t i) { return structures.Find(i); };
-    std::vector<bool> standing(wires.size(), false);
-    for (std::size_t i = 0; i < wires.size(); ++i)
-        if (WireEndOnGround(*wires[i])) standing[root(i)] = true;
-    std::size_t lowestRoot = 0;
+    // The wires of each structure in the order of the model, the structures
+    // in the order of their first wire.
+    std::vector<std::vector<std::size_t>> members;
+    std::unordered_map<std::size_t, std::size_t> structureOf;
     for (std::size_t i = 0; i < wires.size(); ++i) {
-        const double lowest = Reach(*wires[i]).lowest;
-        if (standing[root(i)]) {
+        const auto [at, added] = structureOf.try_emplace(structures.Find(i), members.size());
+        if (added) members.emplace_back();
+        members[at->second].push_back(i);
+    }
+    const auto endsOnGround = [&](const std::vector<std::size_t>& m) {
+        int ends = 0;
+        for (const std::size_t i : m)
+            ends += (EndOnGround(*wires[i], START) ? 1 : 0) + (EndOnGround(*wires[i], END) ? 1 : 0);
+        return ends;
+    };
+    const auto fed = [&](const std::vector<std::size_t>& m) {
+        return std::any_of(m.begin(), m.end(), [&](std::size_t i) { return wires[i]->Source1 != nullptr; });
+    };
+    const auto joint = [&joints](std::size_t end) { return joints.Find(end); };
+    // The current's standing wave follows the wavelength in vacuum at the
+    // lowest frequency of the run, where the caution judges the structures.
+    const FrequencySpan span = DeckFrequencies();
+    const double beta =
+        2.0 * PI * (span.lowest > 0.0 ? span.lowest : DEFAULT_FREQUENCY_HZ) * std::sqrt(EPS0 * MU0);
+
+    // How the fed raised structures drive those without a feed: the kinds
+    // their feeds give, all alike or not.
+    std::vector<StructureCurrent> driving;
+    bool anyRaisedFeed = false;
+    for (const std::vector<std::size_t>& m : members)
+        if (endsOnGround(m) == 0 && fed(m)) {
+            anyRaisedFeed = true;
+            driving.push_back(JudgeCurrent(wires, m, joint, beta));
+        }
+
+    for (const std::vector<std::size_t>& m : members) {
+        const int grounded = endsOnGround(m);
+        // The lowest wire: of two as low, the first in the model.
+        std::size_t lowestWire = wires.size();
+        double lowest = 0.0;
+        for (const std::size_t i : m) {
             // A run of a structure standing on the ground (a Beverage, the
             // top of an inverted L) with no end on it: low, its currents see
             // the ground as a raised wire's do.
-            if (WireEndOnGround(*wires[i]) || RisesMoreThanItRuns(*wires[i])) continue;
-            if (groundedRunWire_.empty() || lowest < groundedRunHeight_) {
-                groundedRunWire_ = WireLineName(wires[i]);
-                groundedRunHeight_ = lowest;
+            if (grounded > 0 && (WireEndOnGround(*wires[i]) || RisesMoreThanItRuns(*wires[i]))) continue;
+            const double height = Reach(*wires[i]).lowest;
+            if (lowestWire == wires.size() || height < lowest) {
+                lowestWire = i;
+                lowest = height;
             }
+        }
+        if (lowestWire == wires.size()) continue;
+        if (grounded > 0) {
+            groundedRuns_.push_back({WireLineName(wires[lowestWire]), lowest, grounded >= 2});
             continue;
         }
-        if (raisedWire_.empty() || lowest < raisedHeight_) {
-            raisedWire_ = WireLineName(wires[i]);
-            raisedHeight_ = lowest;
-            lowestRoot = root(i);
+        RaisedStructure r;
+        r.wire = WireLineName(wires[lowestWire]);
+        r.height = lowest;
+        StructureCurrent current;
+        if (fed(m)) {
+            current = JudgeCurrent(wires, m, joint, beta);
+        } else if (anyRaisedFeed) {
+            // A parasitic element carries what the fed structures induce: as
+            // they are judged, or both ways where they differ. Its own shape
+            // still makes it a standing loop or not.
+            current = driving.front();
+            for (const StructureCurrent& d : driving)
+                if (d.kind != current.kind) current.kind = CurrentKind::Mixed;
+            const StructureCurrent own = JudgeCurrent(wires, m, joint, beta);
+            current.loop = own.loop;
+            current.rising = own.rising;
+        } else {
+            // No feed to judge by (an incident wave): any wire that rises.
+            current.kind =
+                std::any_of(m.begin(), m.end(), [&](std::size_t i) { return RisesMoreThanItRuns(*wires[i]); })
+                    ? CurrentKind::Vertical
+                    : CurrentKind::Horizontal;
         }
+        r.vertical = current.kind == CurrentKind::Vertical;
+        r.mixed = current.kind == CurrentKind::Mixed;
+        // A loop that stands up from its low wire, its current running along
+        // that wire (a delta loop, a quad fed there), is horizontal, yet only
+        // that wire runs near the ground and the rest rises away: the advice
+        // judges it by its own measurement.
+        r.standingLoop = current.kind == CurrentKind::Horizontal && current.loop && current.rising;
+        raised_.push_back(r);
     }
-    raisedVertical_ = false;
-    raisedMixed_ = false;
-    raisedStandingLoop_ = false;
-    if (raisedWire_.empty()) return;
-    // The structure is judged by the currents it carries near the ground,
-    // and those by the wire it is fed in. A dipole, an inverted V or a loop
-    // of up to a wavelength carries its largest current at its feed and, on
-    // a loop, half a wavelength on, parallel to the feed's: a delta loop or
-    // a quad fed in its low wire carries a horizontal current along the
-    // ground, the currents of its rising sides cancelling each other.
-    //
-    // The feeds of the lowest raised structure; without one (a parasitic
-    // element) those of every raised structure, whose currents the fed one
-    // sets.
-    std::vector<double> feeds;
-    const auto collect = [&](bool anyRaised) {
-        for (std::size_t i = 0; i < wires.size(); ++i) {
-            if (standing[root(i)] || (!anyRaised && root(i) != lowestRoot)) continue;
-            for (const Source* s = wires[i]->Source1; s != nullptr; s = s->Next)
-                feeds.push_back(RiseDegrees(*wires[i], wires[i]->Smin + (s->Pos + 1.0) * wires[i]->Ds));
-        }
-    };
-    collect(false);
-    if (feeds.empty()) collect(true);
-    if (feeds.empty()) {
-        // No feed to judge by (an incident wave): any wire that rises.
-        for (std::size_t i = 0; i < wires.size(); ++i)
-            if (root(i) == lowestRoot && RisesMoreThanItRuns(*wires[i])) raisedVertical_ = true;
-        return;
-    }
-    const bool horizontal = std::all_of(feeds.begin(), feeds.end(),
-                                        [](double rise) { return rise < kHorizontalFeedBelowDegrees; });
-    // Fed in a wire that rises, the structure is vertical only when no
-    // other of its wires carries current near the ground the other way. A
-    // loop (a quad or a delta loop fed in a side) carries it in its low
-    // wire too, with nothing to cancel it; radials that slope (a vertical
-    // on drooping radials) carry it down and out. Flat radials come in
-    // pairs whose currents cancel.
-    UnionFind cycle(2 * wires.size());
-    bool loop = false, sloping = false, rising = false;
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        if (root(i) != lowestRoot) continue;
-        const std::size_t a = joints.Find(2 * i), b = joints.Find(2 * i + 1);
-        loop = loop || cycle.Same(a, b);
-        cycle.Join(a, b);
-        const double rise = ChordRiseDegrees(*wires[i]);
-        sloping = sloping || (rise >= kHorizontalFeedBelowDegrees && rise < kVerticalFeedFromDegrees);
-        rising = rising || rise >= kHorizontalFeedBelowDegrees;
-    }
-    raisedVertical_ = !loop && !sloping && std::all_of(feeds.begin(), feeds.end(), [](double rise) {
-        return rise >= kVerticalFeedFromDegrees;
-    });
-    raisedMixed_ = !horizontal && !raisedVertical_;
-    // A loop that stands up from its low wire and is fed there (a delta
-    // loop, a quad) is horizontal, yet only that wire runs near the ground,
-    // with the feed's current on it, and the rest rises away: the advice
-    // judges it by its own measurement.
-    raisedStandingLoop_ = horizontal && loop && rising;
+    const auto lower = [](const auto& a, const auto& b) { return a.height < b.height; };
+    std::stable_sort(raised_.begin(), raised_.end(), lower);
+    std::stable_sort(groundedRuns_.begin(), groundedRuns_.end(), lower);
 }
 
 void NecImporter::PassWireSegments() {

@@ -17,6 +17,7 @@
 #include "EMMath64/PiConstants.h"
 #include "EMMath64/Point3D.h"
 #include "import/DeckScanner.h"
+#include "import/ImportWiresNEC.h"
 #include "model/Wire.h"
 #include "platform/AnsiString.h"
 #include "platform/Complex.h"
@@ -197,37 +198,18 @@ public:
     // Why the model as the deck gives it has no solution, naming the deck
     // line of the card at fault; empty when it has one.
     const std::string& Refusal() const { return refusal_; }
-    // The lowest wire of the structures (wires joined end to end) that no
-    // end joins to the ground plane, by its deck line, and the height of its
-    // lowest point (m); empty without a ground or such a wire.
-    const std::string& RaisedWire() const { return raisedWire_; }
     // Lines about the model that are no errors and change no status: the
     // wires that lie on each other, solved as one conductor, and those whose
     // surfaces overlap.
     const std::vector<std::string>& Cautions() const { return cautions_; }
-    double RaisedHeight() const { return raisedHeight_; }
-    // Whether that wire's structure carries vertical currents near the
-    // ground: fed in a wire that rises at 60 degrees or more, with no closed
-    // loop and no wire sloping between 30 and 60 degrees (a vertical over
-    // flat raised radials, a raised vertical dipole); or, without a feed on
-    // any raised structure, with a wire that rises more than it runs. The
-    // feeds of the lowest structure judge it, or, where it has none (a
-    // parasitic element), those of every raised structure.
-    bool RaisedStructureVertical() const { return raisedVertical_; }
-    // Whether its currents near the ground run both ways: fed in a wire that
-    // slopes between 30 and 60 degrees (a sloping dipole), or in a rising
-    // wire of a loop (a quad fed in a side) or of a structure with sloping
-    // wires (a vertical on drooping radials).
-    bool RaisedStructureMixed() const { return raisedMixed_; }
-    // Whether it is a closed loop with wires that rise (a delta loop, a
-    // quad), fed in a wire that runs horizontally: its low wire.
-    bool RaisedStandingLoop() const { return raisedStandingLoop_; }
-    // The lowest wire of the structures standing on the ground that runs
-    // more than it rises with no end on the ground (a Beverage's run, the
-    // top of an inverted L), named as RaisedWire, and the height of its
-    // lowest point (m); empty without one.
-    const std::string& GroundedRunWire() const { return groundedRunWire_; }
-    double GroundedRunHeight() const { return groundedRunHeight_; }
+    // The structures that no wire end joins to the ground plane, the lowest
+    // first, each named by its lowest wire with its height and judged by the
+    // current it carries near the ground (DeckReport::raised); empty
+    // without a ground or such a structure.
+    const std::vector<RaisedStructure>& RaisedStructures() const { return raised_; }
+    // The low run of each structure standing on the ground that has one,
+    // the lowest first (DeckReport::groundedRuns).
+    const std::vector<GroundedRun>& GroundedRuns() const { return groundedRuns_; }
     // The type of the last GN card that gave a lossy ground as the card
     // wrote it (0 or 2, also under a radial screen); -1 without one.
     int GroundCardType() const { return groundCardType_; }
@@ -449,14 +431,9 @@ private:
     // Some NF card gave a grid.
     bool nearFieldGiven_ = false;
     std::string refusal_;
-    std::string raisedWire_;
-    double raisedHeight_ = 0.0;
     std::vector<std::string> cautions_;
-    bool raisedVertical_ = false;
-    bool raisedMixed_ = false;
-    bool raisedStandingLoop_ = false;
-    std::string groundedRunWire_;
-    double groundedRunHeight_ = 0.0;
+    std::vector<RaisedStructure> raised_;
+    std::vector<GroundedRun> groundedRuns_;
     int groundCardType_ = -1;
     std::vector<std::pair<std::string, double>> wireSegments_;
     // The line of the LD card that made each load.

@@ -41,24 +41,29 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         {13, 0.005, 28.5, false, true, GroundVerdict::Gn0Closer},
         {80, 0.001, 3.5, false, false, GroundVerdict::Gn0Closer},
         {20, 0.03, 3.5, false, false, GroundVerdict::Gn0Closer},  // 155
-        // Sea water: the perfect image where it passes; neither where it fails.
-        {80, 5, 7, false, false, GroundVerdict::Gn2Closer},
-        {80, 5, 3.5, false, true, GroundVerdict::NeitherClose},
-        // Salt water high up in frequency is still a conductor (1264).
-        {80, 2, 28.5, false, false, GroundVerdict::Gn2Closer},
-        // Marsh and brackish water between them: neither.
-        {30, 0.1, 3.5, false, false, GroundVerdict::NeitherClose},
-        {80, 0.5, 28.5, false, true, GroundVerdict::NeitherClose},
-        // The same brackish water is a conductor at 3.5 MHz (2569).
-        {80, 0.5, 3.5, false, false, GroundVerdict::Gn2Closer},
-        // A structure with vertical wires: the image, on every soil.
-        {5, 0.001, 3.5, true, false, GroundVerdict::Gn2Closer},
-        {80, 5, 7, true, false, GroundVerdict::Gn2Closer},
+        // Sea water, salt water high up in frequency (1264), brackish water
+        // at 3.5 MHz (2569), marsh and brackish water between the bounds, and
+        // sea water at 144 MHz (629): either model may be the closer, passed
+        // or failed (a two-element Yagi 0.12 wavelength over sea water came
+        // out nearer over GN 0).
+        {80, 5, 7, false, false, GroundVerdict::EitherCloser},
+        {80, 5, 3.5, false, true, GroundVerdict::EitherCloser},
+        {80, 2, 28.5, false, false, GroundVerdict::EitherCloser},
+        {30, 0.1, 3.5, false, false, GroundVerdict::EitherCloser},
+        {80, 0.5, 28.5, false, true, GroundVerdict::EitherCloser},
+        {80, 0.5, 3.5, false, false, GroundVerdict::EitherCloser},
+        {80, 5, 144, false, false, GroundVerdict::EitherCloser},
+        // A structure with vertical wires: no model on any soil, very poor
+        // soil (3, 0.001 S/m: a ground plane 0.1 wavelength up came nearer
+        // over GN 0) and sea water alike.
+        {3, 0.001, 3.5, true, false, GroundVerdict::EitherCloser},
+        {3, 0.001, 144, true, false, GroundVerdict::EitherCloser},
+        {80, 5, 7, true, false, GroundVerdict::EitherCloser},
         // A structure fed at a slope: no model, on soil and on sea water,
         // passed or failed.
-        {13, 0.005, 50, false, false, GroundVerdict::NeitherClose, true},
-        {80, 5, 7, false, false, GroundVerdict::NeitherClose, true},
-        {5, 0.001, 3.5, false, true, GroundVerdict::NeitherClose, true},
+        {13, 0.005, 50, false, false, GroundVerdict::EitherCloser, true},
+        {80, 5, 7, false, false, GroundVerdict::EitherCloser, true},
+        {5, 0.001, 3.5, false, true, GroundVerdict::EitherCloser, true},
         // A delta loop or a quad fed in its low wire, below 0.06 wavelength:
         // GN 0 on every ground, sea water and brackish water too, where the
         // perfect image holds for flat wires, and where the image fails.
@@ -84,11 +89,16 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
         {20, 0.03, 7, false, false, GroundVerdict::Gn0Closer, false, true, 0.139},
         // A loop placed 0.15 wavelength up reads a hair less in metres.
         {20, 0.03, 7, false, false, GroundVerdict::BothClose, false, true, 0.1499999},
-        {30, 0.1, 3.5, false, false, GroundVerdict::NeitherClose, false, true, 0.08},
+        // A loop placed on a height bound is judged as placed, whichever
+        // side of it rounding puts it.
+        {80, 5, 7, false, false, GroundVerdict::BothClose, false, true, 0.05999999},
+        {80, 5, 7, false, false, GroundVerdict::BothClose, false, true, 0.06000001},
+        {20, 0.03, 7, false, false, GroundVerdict::BothClose, false, true, 0.13999999},
+        {30, 0.1, 3.5, false, false, GroundVerdict::EitherCloser, false, true, 0.08},
         // Where the image fails its check higher up, likewise.
-        {80, 5, 7, false, true, GroundVerdict::NeitherClose, false, true, 0.2},
+        {80, 5, 7, false, true, GroundVerdict::EitherCloser, false, true, 0.2},
         // A flat dipole as low over sea water keeps the image.
-        {80, 5, 7, false, false, GroundVerdict::Gn2Closer, false, false, 0.03},
+        {80, 5, 7, false, false, GroundVerdict::EitherCloser, false, false, 0.03},
     };
     for (const VerdictCase& v : cases) {
         GroundAdviceCase c;
@@ -108,10 +118,14 @@ TEST(GroundAdvice, VerdictFollowsTheSoilAndTheStructure) {
             text.find("GN 0, whose currents take the soil's reflection, is the closer model") !=
             std::string::npos;
         EXPECT_EQ(toGn0, v.verdict == GroundVerdict::Gn0Closer) << text;
-        EXPECT_EQ(text.find("neither model comes close") != std::string::npos,
-                  v.verdict == GroundVerdict::NeitherClose && !v.mixed)
-            << text;
-        EXPECT_EQ(text.find("neither model is known to be the closer") != std::string::npos, v.mixed) << text;
+        // Where no model held, the words name none and quote the
+        // measurement.
+        const bool either = v.verdict == GroundVerdict::EitherCloser;
+        EXPECT_EQ(text.find("either model may be the closer") != std::string::npos, either) << text;
+        if (v.verdict != GroundVerdict::Gn0Closer) {
+            EXPECT_EQ(text.find("closer model"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find("run both ways") != std::string::npos, v.mixed) << text;
         // Where both come near, no model is named as the closer.
         const bool both = v.verdict == GroundVerdict::BothClose;
         EXPECT_EQ(text.find("both models come near a Sommerfeld ground") != std::string::npos, both) << text;

@@ -6,6 +6,7 @@
 // currents take the soil's reflection and none of this applies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -178,9 +179,9 @@ const char* const kGn0WithoutRadials =
     "GN 0 without radials, whose currents take the soil's reflection, is the closer model for raised "
     "horizontal "
     "wires over this ground (|eps_r - j sigma/(omega eps0)| = 14 at 14.1 MHz)";
-const char* const kImageCloserOverSea =
-    "Over this ground (|eps_r - j sigma/(omega eps0)| = 6375 at 14.1 MHz), a conductor like sea water, the "
-    "perfect image is the closer model for raised horizontal wires where the power check passes";
+const char* const kEitherOverSea =
+    "Over this ground (|eps_r - j sigma/(omega eps0)| = 6375 at 14.1 MHz) either model may be the closer for "
+    "raised horizontal wires";
 
 // What the caution says of a raised horizontal wire over GN 2: its
 // currents see a perfect image, so its input impedance is the one it has
@@ -222,8 +223,9 @@ TEST(LowWiresOverGround, CautionAtTheLowestFrequencyOfASweep) {
 
 // A quarter-wave vertical on four radials 0.01 wavelength over average soil:
 // over GN 2 its efficiency comes within a few points of a Sommerfeld ground,
-// over GN 0 tens of points above it. Nothing sends it to GN 0.
-TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsNotSentToGn0) {
+// over GN 0 tens of points above it; higher up over very poor soil GN 0
+// came nearer. Nothing names either model the closer.
+TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsSentToNoModel) {
     const double lambda = 299.792458 / 7.0, z = 0.01 * lambda, q = 0.25 * lambda, r = 0.001 * lambda;
     char wires[512];
     std::snprintf(wires, sizeof wires,
@@ -238,18 +240,13 @@ TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsNotSentToGn0) {
     EXPECT_EQ(run.result.exitCode, 0) << out;
     const auto head = out.find(kCautionHead);
     ASSERT_NE(head, std::string::npos) << out;
-    // GN 0 is named only as the model that overstates it.
-    const auto gn0 = out.find("GN 0");
-    EXPECT_EQ(gn0, out.find("GN 0 overstates it")) << out;
-    EXPECT_EQ(out.find("GN 0", gn0 + 1), std::string::npos) << out;
+    // No model is named: the measurement is quoted, GN 0's efficiency
+    // high, the image's on either side.
+    EXPECT_EQ(out.find("closer model"), std::string::npos) << out;
     EXPECT_EQ(out.find("optimistic"), std::string::npos) << out;
-    EXPECT_NE(out.find("For a structure with vertical wires this is the closer model", head),
+    EXPECT_NE(out.find("For a structure with vertical wires either model may be the closer", head),
               std::string::npos)
         << out;
-    // By efficiency: its input impedance, which over the image is nearer
-    // only low down, is quoted beside it.
-    EXPECT_NE(out.find("this is the closer model by efficiency", head), std::string::npos) << out;
-    EXPECT_NE(out.find("its input impedance is off by", head), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,20 +270,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "raised horizontal wires over this ground (|eps_r - j sigma/(omega eps0)| = 18 "
                     "at 7.05 MHz)"},
         // The advice follows the soil: fresh water is as
-        // soil; over sea water the perfect image is closer
-        // where the run passes its check, under radials too;
-        // over brackish water neither model comes close.
+        // soil; over sea water, under radials too, and over
+        // brackish water no model is named.
         CautionCase{"OverFreshWater", DipoleDeck(0.2, "GN 2 0 0 0 80 0.001"), "0.2", "14.1", "GN 2 card",
                     "GN 0, whose currents take the soil's reflection, is the closer model for "
                     "raised horizontal wires over this ground (|eps_r - j sigma/(omega eps0)| = 80 "
                     "at 14.1 MHz)"},
         CautionCase{"OverSeaWater", DipoleDeck(0.2, "GN 2 0 0 0 80 5"), "0.2", "14.1", "GN 2 card",
-                    kImageCloserOverSea},
+                    kEitherOverSea},
         CautionCase{"OverSeaWaterUnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 80 5 5 0.001"), "0.2", "14.1",
-                    "GN 2 card with 16 radials", kImageCloserOverSea},
+                    "GN 2 card with 16 radials", kEitherOverSea},
         CautionCase{"OverBrackishWater", DipoleDeck(0.2, "GN 2 0 0 0 80 0.5"), "0.2", "14.1", "GN 2 card",
-                    "Over this ground (|eps_r - j sigma/(omega eps0)| = 642 at 14.1 MHz) neither "
-                    "model comes close for raised horizontal wires"},
+                    "Over this ground (|eps_r - j sigma/(omega eps0)| = 642 at 14.1 MHz) either "
+                    "model may be the closer for raised horizontal wires"},
         // Just below the threshold, the height does not read as
         // the threshold itself.
         CautionCase{"JustBelowTheThreshold", DipoleDeck(0.2999, kAverage), "0.2999"},
@@ -352,6 +348,35 @@ TEST(LowWiresOverGround, LowRunOfAGroundedStructureIsCautioned) {
     EXPECT_EQ(monopole.result.out.find(kCautionHead), std::string::npos) << monopole.result.out;
 }
 
+// An inverted L standing on average soil at 7 MHz, its top 0.2 wavelength
+// up (0.3 wavelength in all, fed at its foot): against a Sommerfeld ground
+// it is off far beyond a Beverage's figures (about 100 % in impedance and
+// 6 dB in gain). The caution quotes what was measured on inverted Ls and
+// Ts standing on the ground, and nothing of a Beverage; a Beverage keeps
+// its own figures.
+TEST(LowWiresOverGround, GroundedStructuresGetTheirOwnFigures) {
+    const double lambda = 299.792458 / 7.0, z = 0.2 * lambda, r = 0.001 * lambda;
+    char wires[200];
+    std::snprintf(wires, sizeof wires, "GW 1 11 0 0 0 0 0 %.6f %.6f\nGW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z,
+                  r, z, 0.1 * lambda, z, r);
+    const DipoleRun l = RunDeck(std::string("CM inverted L\nCE\n") + wires + "GE 1\n" + kAverage +
+                                "\nEX 0 1 1 0 1 0\nFR 0 1 0 0 7 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n");
+    const std::string& out = l.result.out;
+    EXPECT_EQ(l.result.exitCode, 0) << out;
+    const auto head = out.find(kCautionHead);
+    ASSERT_NE(head, std::string::npos) << out;
+    const std::string caution = out.substr(head, out.find(kSolveStart) - head);
+    EXPECT_NE(caution.find("Line 4: the wire of tag 2 in GW is 0.2 wavelength above"), std::string::npos)
+        << caution;
+    EXPECT_NE(caution.find("an inverted L or a T standing on the ground"), std::string::npos) << caution;
+    EXPECT_EQ(caution.find("Beverage"), std::string::npos) << caution;
+
+    const DipoleRun beverage = RunDeck(GroundedDeck("beverage", "GN 2 0 0 0 80 0.001"));
+    EXPECT_NE(beverage.result.out.find("a Beverage 0.005 wavelength up"), std::string::npos)
+        << beverage.result.out;
+    EXPECT_EQ(beverage.result.out.find("inverted L"), std::string::npos) << beverage.result.out;
+}
+
 // A raised structure at `mhz`, its lowest point `height` wavelengths over
 // the ground of the GN card `ground`, of radius 0.001 wavelength: a
 // half-wave dipole ("dipole", 21 pieces fed in the middle), an inverted V
@@ -362,7 +387,8 @@ TEST(LowWiresOverGround, LowRunOfAGroundedStructureIsCautioned) {
 // or with "side" in the middle of a side that rises), the dipole sloping
 // at 45 degrees ("sloper") or a quarter-wave vertical on four quarter-wave
 // radials ("vertical", fed at its base; "droop": the radials drooping 45
-// degrees, their ends at the height).
+// degrees, their ends at the height); and the shapes described where they
+// are built.
 std::string StructureDeck(const std::string& shape, double mhz, double height, const std::string& ground) {
     const double lambda = 299.792458 / mhz, z = height * lambda, r = 0.001 * lambda;
     char wires[640];
@@ -395,6 +421,44 @@ std::string StructureDeck(const std::string& shape, double mhz, double height, c
                       "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n",
                       b, b + q, r, b, d, z, r, b, d, z, r, b, -d, z, r, b, -d, z, r);
         feed = "EX 0 1 1 0 1 0";
+    } else if (shape == "invv45" || shape == "invvleg45") {
+        // Legs of 0.24 wavelength drooping 45 degrees, fed through a piece
+        // of 0.02 wavelength at the apex, or meeting there and fed on the
+        // apex segment of one.
+        const double c = shape == "invv45" ? 0.01 * lambda : 0.0, d = 0.24 * lambda / std::sqrt(2.0),
+                     apex = z + d;
+        if (c > 0.0)
+            std::snprintf(wires, sizeof wires,
+                          "GW 1 10 0 %.6f %.6f 0 %.6f %.6f %.6f\nGW 2 1 0 %.6f %.6f 0 %.6f %.6f %.6f\n"
+                          "GW 3 10 0 %.6f %.6f 0 %.6f %.6f %.6f\n",
+                          -c - d, z, -c, apex, r, -c, apex, c, apex, r, c, apex, c + d, z, r);
+        else
+            std::snprintf(wires, sizeof wires,
+                          "GW 1 10 0 %.6f %.6f 0 0 %.6f %.6f\nGW 3 10 0 0 %.6f 0 %.6f %.6f %.6f\n", -d, z,
+                          apex, r, apex, d, z, r);
+        feed = c > 0.0 ? "EX 0 2 1 0 1 0" : "EX 0 1 10 0 1 0";
+    } else if (shape == "yagi2") {
+        // A reflector 0.2 wavelength behind the dipole.
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 21 0 %.6f %.6f 0 %.6f %.6f %.6f\nGW 2 21 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n",
+                      -0.24 * lambda, z, 0.24 * lambda, z, r, -0.2 * lambda, -0.25 * lambda, z, -0.2 * lambda,
+                      0.25 * lambda, z, r);
+    } else if (shape == "sloper30" || shape == "sloper30up") {
+        // The dipole rising 30 degrees, as two decks may write it: a hair
+        // under (29.99999995) or over (30.0000048).
+        const double a = (shape == "sloper30" ? 29.99999995 : 30.0000048) * M_PI / 180.0;
+        std::snprintf(wires, sizeof wires, "GW 1 21 0 0 %.10f %.10f 0 %.10f %.10f\n", z,
+                      0.48 * lambda * std::cos(a), z + 0.48 * lambda * std::sin(a), r);
+    } else if (shape == "hv" || shape == "vh") {
+        // The dipole and a vertical dipole a wavelength away, both fed,
+        // their lowest points at the height, in either card order.
+        char h[160], v[160];
+        std::snprintf(h, sizeof h, "GW 1 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -0.24 * lambda, z, 0.24 * lambda,
+                      z, r);
+        std::snprintf(v, sizeof v, "GW 2 21 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", lambda, z, lambda,
+                      z + 0.48 * lambda, r);
+        std::snprintf(wires, sizeof wires, "%s%s", shape == "hv" ? h : v, shape == "hv" ? v : h);
+        feed = "EX 0 1 11 0 1 0\nEX 0 2 11 0 1 0";
     } else if (shape == "invv") {
         const double c = 0.01 * lambda, dy = 0.23 * lambda * std::cos(M_PI / 6),
                      apex = z + 0.23 * lambda * std::sin(M_PI / 6);
@@ -434,11 +498,11 @@ struct AdviceCase {
 };
 
 const char* const kGn0Closer = "GN 0, whose currents take the soil's reflection, is the closer model";
-const char* const kImageCloser = "the perfect image is the closer model for raised horizontal wires";
-const char* const kNeither = "neither model comes close for raised horizontal wires";
-const char* const kVerticalCloser = "For a structure with vertical wires this is the closer model";
-const char* const kMixed = "neither model is known to be the closer";
+const char* const kEither = "either model may be the closer for raised horizontal wires";
+const char* const kVerticalEither = "structure with vertical wires either model may be the closer";
+const char* const kMixed = "structure whose currents near the ground run both ways";
 const char* const kBoth = "both models come near a Sommerfeld ground";
+const char* const kVerdicts[] = {kGn0Closer, kEither, kVerticalEither, kMixed, kBoth};
 
 class GroundAdvice : public ::testing::TestWithParam<AdviceCase> {};
 
@@ -454,7 +518,7 @@ TEST_P(GroundAdvice, FitsTheSoilAndTheStructure) {
     const std::string line =
         error == std::string::npos ? "" : out.substr(error, out.find('\n', error) - error);
     // Each message gives one verdict, the one for this soil.
-    for (const char* verdict : {kGn0Closer, kImageCloser, kNeither, kVerticalCloser, kMixed, kBoth})
+    for (const char* verdict : kVerdicts)
         EXPECT_EQ(caution.find(verdict) != std::string::npos, std::string(verdict) == c.caution)
             << verdict << "\n"
             << caution;
@@ -464,7 +528,7 @@ TEST_P(GroundAdvice, FitsTheSoilAndTheStructure) {
     }
     ASSERT_NE(error, std::string::npos) << out;
     EXPECT_NE(line.find(c.refusal), std::string::npos) << line;
-    for (const char* verdict : {kGn0Closer, kImageCloser, kVerticalCloser}) {
+    for (const char* verdict : {kGn0Closer, kEither, kVerticalEither}) {
         if (std::string(verdict) != c.refusal) {
             EXPECT_EQ(line.find(verdict), std::string::npos) << line;
         }
@@ -476,22 +540,21 @@ const std::string kSea = "GN 2 0 0 0 80 5", kPoor = "GN 2 0 0 0 5 0.001";
 INSTANTIATE_TEST_SUITE_P(
     Structures, GroundAdvice,
     ::testing::Values(
-        AdviceCase{"InvertedVOverSeaWater", StructureDeck("invv", 7.0, 0.02, kSea), kImageCloser, nullptr},
+        AdviceCase{"InvertedVOverSeaWater", StructureDeck("invv", 7.0, 0.02, kSea), kEither, nullptr},
         AdviceCase{"InvertedVOverPoorSoil", StructureDeck("invv", 7.0, 0.02, kPoor), kGn0Closer, nullptr},
-        AdviceCase{"FailingDipoleOverSeaWater", StructureDeck("dipole", 3.5, 0.02, kSea), kImageCloser,
-                   kNeither},
+        AdviceCase{"FailingDipoleOverSeaWater", StructureDeck("dipole", 3.5, 0.02, kSea), kEither, kEither},
         // The same under a radial screen.
         AdviceCase{"FailingDipoleOverSeaWaterUnderRadials",
-                   StructureDeck("dipole", 3.5, 0.02, "GN 2 8 0 0 80 5 5 0.001"), kImageCloser, kNeither},
+                   StructureDeck("dipole", 3.5, 0.02, "GN 2 8 0 0 80 5 5 0.001"), kEither, kEither},
         AdviceCase{"FailingDipoleOverPoorSoil", StructureDeck("dipole", 3.5, 0.05, kPoor), kGn0Closer,
                    kGn0Closer},
         // Marsh (30, 0.1 S/m) at 3.5 MHz, between soil and
         // sea water.
-        AdviceCase{"FailingDipoleOverMarsh", StructureDeck("dipole", 3.5, 0.02, "GN 2 0 0 0 30 0.1"),
-                   kNeither, kNeither},
-        AdviceCase{"VerticalOverSeaWater", StructureDeck("vertical", 7.0, 0.02, kSea), kVerticalCloser,
+        AdviceCase{"FailingDipoleOverMarsh", StructureDeck("dipole", 3.5, 0.02, "GN 2 0 0 0 30 0.1"), kEither,
+                   kEither},
+        AdviceCase{"VerticalOverSeaWater", StructureDeck("vertical", 7.0, 0.02, kSea), kVerticalEither,
                    nullptr},
-        AdviceCase{"VerticalOverPoorSoil", StructureDeck("vertical", 7.0, 0.02, kPoor), kVerticalCloser,
+        AdviceCase{"VerticalOverPoorSoil", StructureDeck("vertical", 7.0, 0.02, kPoor), kVerticalEither,
                    nullptr},
         // A delta loop and a quad stand in a vertical plane, but fed in
         // the low wire they carry their current along the ground: over
@@ -525,7 +588,83 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         AdviceCase{"SloperOverAverageSoil", StructureDeck("sloper", 7.0, 0.05, kAverage), kMixed, nullptr},
         AdviceCase{"VerticalOnDroopingRadialsOverPoorSoil", StructureDeck("droop", 7.0, 0.03, kPoor), kMixed,
-                   nullptr}),
+                   nullptr},
+        // A ground plane 0.1 wavelength over very poor soil came nearer over
+        // GN 0 (efficiency +1.9 to +4.0 points from a Sommerfeld ground's,
+        // the image -3.0 to -6.3): no model is named.
+        AdviceCase{"GroundPlaneOverVeryPoorSoil", StructureDeck("vertical", 14.0, 0.1, "GN 2 0 0 0 3 0.001"),
+                   kVerticalEither, nullptr},
+        // A two-element Yagi 0.12 wavelength over sea water came nearer over
+        // GN 0 too (-0.9 points against the image's +4.6 at 14 MHz).
+        AdviceCase{"TwoElementYagiOverSeaWater", StructureDeck("yagi2", 14.0, 0.12, kSea), kEither, nullptr}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
+
+// The same structures written two ways get the same advice: the verdicts
+// the caution gives, and the wires it names with each.
+struct SameAdviceCase {
+    const char* name;
+    std::string deck, other;
+    std::vector<const char*> verdicts;  // each, with the wire it names first
+    std::vector<const char*> wires;     // none: one advice, naming no structure
+};
+
+class SameAdvice : public ::testing::TestWithParam<SameAdviceCase> {};
+
+TEST_P(SameAdvice, HoweverTheDeckWritesIt) {
+    const SameAdviceCase& c = GetParam();
+    for (const std::string& deck : {c.deck, c.other}) {
+        const DipoleRun r = RunDeck(deck);
+        const std::string& out = r.result.out;
+        const auto head = out.find(kCautionHead);
+        ASSERT_NE(head, std::string::npos) << out;
+        const std::string caution = out.substr(head, out.find(kSolveStart) - head);
+        for (const char* verdict : kVerdicts) {
+            const bool expected = std::find_if(c.verdicts.begin(), c.verdicts.end(), [&](const char* v) {
+                                      return std::string(v) == verdict;
+                                  }) != c.verdicts.end();
+            EXPECT_EQ(caution.find(verdict) != std::string::npos, expected) << verdict << "\n" << caution;
+        }
+        // Where they differ, each advice follows the structure it names.
+        for (std::size_t k = 0; k < c.wires.size(); ++k) {
+            bool found = false;
+            for (auto at = caution.find("For the structure of "); at != std::string::npos;) {
+                const auto next = caution.find("For the structure", at + 1);
+                const std::string part = caution.substr(at, next - at);
+                if (part.find(c.wires[k]) != std::string::npos) {
+                    found = true;
+                    EXPECT_NE(part.find(c.verdicts[k]), std::string::npos) << part;
+                }
+                at = next;
+            }
+            EXPECT_TRUE(found) << c.wires[k] << "\n" << caution;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, SameAdvice,
+                         ::testing::Values(
+                             // A horizontal and a vertical dipole, both fed, equally low over
+                             // average soil: each its own advice, in either card order.
+                             SameAdviceCase{"TwoStructuresInEitherCardOrder",
+                                            StructureDeck("hv", 7.0, 0.05, kAverage),
+                                            StructureDeck("vh", 7.0, 0.05, kAverage),
+                                            {kGn0Closer, kVerticalEither},
+                                            {"the wire of tag 1 in GW", "the wire of tag 2 in GW"}},
+                             // An inverted V fed on the apex segment of a leg or through a piece
+                             // between the legs: its current runs from end to end, horizontal
+                             // as a whole (the peer's Sommerfeld ground shows the same picture
+                             // for both: GN 0 +3.6 and +4.9 points, the image +21.7 and +23.3).
+                             SameAdviceCase{"InvertedVFedEitherWay",
+                                            StructureDeck("invvleg45", 7.0, 0.05, kAverage),
+                                            StructureDeck("invv45", 7.0, 0.05, kAverage),
+                                            {kGn0Closer},
+                                            {}},
+                             // A dipole rising 30 degrees, a hair either side by rounding.
+                             SameAdviceCase{"SloperOnThe30DegreeBound",
+                                            StructureDeck("sloper30", 7.0, 0.05, kAverage),
+                                            StructureDeck("sloper30up", 7.0, 0.05, kAverage),
+                                            {kMixed},
+                                            {}}),
+                         [](const auto& info) { return zt::CaseName(info.param.name); });
 
 }  // namespace

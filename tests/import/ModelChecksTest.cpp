@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -971,9 +972,11 @@ TEST_P(RaisedWires, LowestIsNamedWithItsHeight) {
     const RaisedCase& c = GetParam();
     it::Import imp(c.deck);
     EXPECT_EQ(imp.Errors(), "");
-    EXPECT_EQ(imp.importer.RaisedWire(), c.wire);
+    const auto& raised = imp.importer.RaisedStructures();
+    EXPECT_EQ(raised.empty() ? std::string() : raised.front().wire, c.wire);
     if (!c.wire.empty()) {
-        EXPECT_NEAR(imp.importer.RaisedHeight(), c.height, 1e-9);
+        ASSERT_FALSE(raised.empty());
+        EXPECT_NEAR(raised.front().height, c.height, 1e-9);
     }
 }
 
@@ -1023,10 +1026,13 @@ TEST_P(RaisedStructureKind, FollowsTheFeedAndTheLowWires) {
     const KindCase& c = GetParam();
     it::Import imp(c.deck + "GE 1\nGN 2 0 0 0 13 0.005\n");
     EXPECT_EQ(imp.Errors(), "");
-    EXPECT_EQ(imp.importer.RaisedStructureVertical(), c.vertical);
-    EXPECT_EQ(imp.importer.RaisedStructureMixed(), c.mixed);
-    EXPECT_EQ(imp.importer.GroundedRunWire(), c.groundedRun);
-    EXPECT_EQ(imp.importer.RaisedStandingLoop(), c.standingLoop);
+    const auto& raised = imp.importer.RaisedStructures();
+    const RaisedStructure lowest = raised.empty() ? RaisedStructure{} : raised.front();
+    EXPECT_EQ(lowest.vertical, c.vertical);
+    EXPECT_EQ(lowest.mixed, c.mixed);
+    const auto& runs = imp.importer.GroundedRuns();
+    EXPECT_EQ(runs.empty() ? std::string() : runs.front().wire, c.groundedRun);
+    EXPECT_EQ(lowest.standingLoop, c.standingLoop);
 }
 
 // A square loop of sides 0.5 standing in the plane y = 0, its low wire at
@@ -1087,5 +1093,107 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false, "Line 2: the wire of tag 2 in GW"},
         KindCase{"Monopole", kMonopole + "EX 0 1 1 0 1 0\n", false, false}),
     Named<KindCase>);
+
+// The same structure written two ways is judged alike: by the current it
+// carries near the ground, not by the wire its feed sits in, the order or
+// direction of its cards, or the last digit of a coordinate on a bound.
+struct SameStructureCase {
+    const char* name;
+    std::string deck, other;
+    bool vertical, mixed;
+};
+
+class SameStructure : public ::testing::TestWithParam<SameStructureCase> {};
+
+TEST_P(SameStructure, IsJudgedAlikeHoweverWritten) {
+    const SameStructureCase& c = GetParam();
+    for (const std::string& deck : {c.deck, c.other}) {
+        it::Import imp(deck + "GE 1\nGN 2 0 0 0 13 0.005\n");
+        EXPECT_EQ(imp.Errors(), "");
+        const auto& raised = imp.importer.RaisedStructures();
+        ASSERT_EQ(raised.size(), 1u) << deck;
+        EXPECT_EQ(raised.front().vertical, c.vertical) << deck;
+        EXPECT_EQ(raised.front().mixed, c.mixed) << deck;
+    }
+}
+
+// An inverted V, legs 0.4 long drooping 45 degrees to ends 0.1 up.
+const std::string kVLegs = "GW 1 9 0 -0.2828 0.1 0 0 0.3828 0.001\nGW 3 9 0 0 0.3828 0 0.2828 0.1 0.001\n";
+
+// A dipole rising `degrees` from (0, 0, 0.2), 0.5 long.
+std::string Sloper(double degrees) {
+    const double a = degrees * M_PI / 180.0;
+    char card[128];
+    std::snprintf(card, sizeof card, "GW 1 11 0 0 0.2 %.10f 0 %.10f 0.001\nEX 0 1 6 0 1 0\n",
+                  0.5 * std::cos(a), 0.2 + 0.5 * std::sin(a));
+    return card;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, SameStructure,
+    ::testing::Values(
+        // Fed on the apex segment of one leg, or through a one-segment
+        // horizontal piece between the legs: a current running from one end
+        // to the other, horizontal as a whole.
+        SameStructureCase{
+            "InvertedVFedInALegOrInAnApexPiece", kVLegs + "EX 0 1 9 0 1 0\n",
+            "GW 1 9 0 -0.3 0.1 0 -0.0172 0.3828 0.001\nGW 2 1 0 -0.0172 0.3828 0 0.0172 0.3828 0.001\n"
+            "GW 3 9 0 0.0172 0.3828 0 0.3 0.1 0.001\nEX 0 2 1 0 1 0\n",
+            false, false},
+        // A dipole in three cards, the middle one reversed and fed.
+        SameStructureCase{
+            "DipoleSplitAndReversed", kHigh + "EX 0 2 11 0 1 0\n",
+            "GW 2 7 0 -0.25 0.5 0 -0.0833333 0.5 0.001\nGW 3 7 0 0.0833333 0.5 0 -0.0833333 0.5 0.001\n"
+            "GW 4 7 0 0.0833333 0.5 0 0.25 0.5 0.001\nEX 0 3 4 0 1 0\n",
+            false, false},
+        // A vertical on flat radials, the vertical written downwards and
+        // fed at its foot through a one-segment piece.
+        SameStructureCase{
+            "VerticalFedThroughAPiece", Radials(false),
+            "GW 1 4 0 0 0.75 0 0 0.55 0.001\nGW 6 1 0 0 0.55 0 0 0.5 0.001\n"
+            "GW 2 5 0 0 0.5 0.25 0 0.5 0.001\nGW 3 5 0 0 0.5 -0.25 0 0.5 0.001\n"
+            "GW 4 5 0 0 0.5 0 0.25 0.5 0.001\nGW 5 5 0 0 0.5 0 -0.25 0.5 0.001\nEX 0 6 1 0 1 0\n",
+            true, false},
+        // A sloper a hair either side of 30 degrees, as rounding puts it.
+        SameStructureCase{"SloperAtThe30DegreeBound", Sloper(29.99999995), Sloper(30.0000048), false, true},
+        SameStructureCase{"SloperAtThe60DegreeBound", Sloper(59.99999995), Sloper(60.0000048), true, false}),
+    Named<SameStructureCase>);
+
+// Every raised structure is judged, whatever the order of its cards: a
+// horizontal and a vertical dipole, both fed, both 0.2 up.
+TEST(RaisedStructures, EachIsJudgedInEitherCardOrder) {
+    const std::string horizontal = "GW 1 11 0 -0.25 0.2 0 0.25 0.2 0.001\n";
+    const std::string vertical = "GW 2 11 1 0 0.2 1 0 0.7 0.001\n";
+    const std::string rest = "EX 0 1 6 0 1 0\nEX 0 2 6 0 1 0\nGE 1\nGN 2 0 0 0 13 0.005\n";
+    for (const std::string& deck : {horizontal + vertical + rest, vertical + horizontal + rest}) {
+        it::Import imp(deck);
+        EXPECT_EQ(imp.Errors(), "");
+        const auto& raised = imp.importer.RaisedStructures();
+        ASSERT_EQ(raised.size(), 2u) << deck;
+        for (const RaisedStructure& r : raised) {
+            const bool isVertical = r.wire.find("tag 2") != std::string::npos;
+            EXPECT_EQ(r.vertical, isVertical) << deck << r.wire;
+            EXPECT_FALSE(r.mixed) << deck << r.wire;
+            EXPECT_NEAR(r.height, 0.2, 1e-12);
+        }
+    }
+}
+
+// A low run of a structure standing on the ground is told by how the
+// structure stands: a Beverage at both ends of its run, an inverted L at
+// the foot of its vertical only.
+TEST(RaisedStructures, GroundedRunsKnowHowTheirStructureStands) {
+    it::Import imp(
+        "GW 1 2 0 0 0 0 0 0.01 0.0001\nGW 2 45 0 0 0.01 2 0 0.01 0.0001\n"
+        "GW 3 2 2 0 0.01 2 0 0 0.0001\nGW 4 9 5 0 0 5 0 0.2 0.001\nGW 5 21 5 0 0.2 5.6 0 0.2 0.001\n"
+        "EX 0 1 1 0 1 0\nEX 0 4 1 0 1 0\nGE 1\nGN 2 0 0 0 13 0.005\n");
+    EXPECT_EQ(imp.Errors(), "");
+    const auto& runs = imp.importer.GroundedRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].wire, "Line 2: the wire of tag 2 in GW");
+    EXPECT_TRUE(runs[0].groundedAtBothEnds);
+    EXPECT_EQ(runs[1].wire, "Line 5: the wire of tag 5 in GW");
+    EXPECT_FALSE(runs[1].groundedAtBothEnds);
+}
 
 }  // namespace
