@@ -5,6 +5,8 @@
 # tree) every source outside the build and run folders that .gitignore names.
 # Reformat with: git ls-files '*.cpp' '*.h' | xargs clang-format -i
 set -euo pipefail
+# The file list is sorted the same in any locale.
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || { echo "format: clang-format is not installed" >&2; exit 1; }
 sources() {

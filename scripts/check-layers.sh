@@ -3,6 +3,7 @@
 # engine > fields > solver > import > model > records > EMMath64 > platform.
 # Prints each upward include and exits 1 if there is one.
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 ladder=(platform EMMath64 records model import solver fields engine)
 declare -A rung

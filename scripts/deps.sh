@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only when one is missing.
 set -euo pipefail
+# The package tools' status words are read in the C locale, as they are matched.
+export LC_ALL=C
 # libcerf1 is only a reference for one special-function test; clang and its
 # runtime build the deck reader's fuzz target.
 packages=(cmake g++ make clang-format libopenblas-dev liblapack-dev libgtest-dev googletest libbenchmark-dev libcerf1 clang libclang-rt-14-dev)

@@ -8,6 +8,9 @@
 # both compilers. A failing test or any sanitizer report, also one from an
 # engine process that a test runs, fails the whole run.
 set -euo pipefail
+# No locale is pinned here: the tests run in the caller's locale, and each one
+# that reads or writes numbers pins its own tools and engine runs to C, so
+# that the suite passes in any locale.
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 # The sources follow the root .clang-format.

@@ -18,7 +18,7 @@ held_package_lock() {
     [ -e "$file" ] || continue
     inode=$(stat -L -c %i "$file") || continue
     # Lines read "1: POSIX ADVISORY WRITE <pid> <major>:<minor>:<inode> <start> <end>".
-    if awk -v inode="$inode" '{ split($6, id, ":"); if (id[3] == inode) found = 1 } END { exit !found }' /proc/locks; then
+    if LC_ALL=C awk -v inode="$inode" '{ split($6, id, ":"); if (id[3] == inode) found = 1 } END { exit !found }' /proc/locks; then
       echo "$file"
       return 0
     fi

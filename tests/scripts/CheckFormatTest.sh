@@ -3,6 +3,7 @@
 # exported copy) as it does those of a checkout, and fails loudly when it
 # finds no source at all.
 set -euo pipefail
+export LC_ALL=C
 here=$(cd "$(dirname "$0")/../.." && pwd)
 command -v clang-format >/dev/null || { echo "SKIP: clang-format is not installed"; exit 77; }
 T=$(mktemp -d)

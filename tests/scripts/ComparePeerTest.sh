@@ -5,10 +5,32 @@
 # the engine's frequencies. Its runs on all threads are that whatever thread
 # counts, locale or temporary folder the caller's shell exports. Both engines
 # are stand-in scripts here: nothing real is timed.
+#
+#   bash tests/scripts/ComparePeerTest.sh [locale]
+#
+# With a locale with a decimal comma (as de_DE.UTF-8), the benchmark is also
+# run from a shell of that locale, where awk, bc and printf would read and
+# write numbers with a comma. A machine that lacks it has it built in the
+# test's folder from the system's locale sources; without those the test is
+# skipped (status 77).
 set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
 T=$(cd "$(mktemp -d)" && pwd)
 trap 'rm -rf "$T"' EXIT
+caller_locale=C.UTF-8
+decimal_comma() { [ "$(LC_ALL="$1" locale decimal_point 2>&1)" = "," ]; }
+if [ $# -gt 0 ]; then
+  caller_locale=$1
+  if ! decimal_comma "$caller_locale"; then
+    # localedef -c writes the locale despite warnings and then may exit 1.
+    mkdir -p "$T/locales"
+    localedef -c -i "${caller_locale%%.*}" -f "${caller_locale#*.}" "$T/locales/$caller_locale" >/dev/null 2>&1 || true
+    export LOCPATH="$T/locales"
+    decimal_comma "$caller_locale" || { echo "SKIP: no locale $caller_locale with a decimal comma"; exit 77; }
+  fi
+fi
+# The checks below read the benchmark's numbers with a point.
+export LC_ALL=C
+here=$(cd "$(dirname "$0")/../.." && pwd)
 
 # The stand-in peer goes first on PATH under the name the script runs.
 peer=$(sed -n 's/^PEER=//p' "$here/bench/compare-peer.sh")
@@ -61,9 +83,9 @@ run() {
 
 # good_run NAME [env...]: both engines succeed: every deck has its line,
 # from a relative folder; every deck is run by the engine on one thread, then
-# on all, then by the peer; a sweep of N steps gives the peer N + 1
-# frequencies, a single frequency stays one; the cores printed are those of
-# the machine.
+# on all, then by the peer; a sweep of N steps (a step other than 0, as
+# `FR 0 12 0 0 5 0.4`) gives the peer N + 1 frequencies, a single frequency
+# (no step) stays one; the cores printed are those of the machine.
 models=$(ls "$here"/bench/standins/*.nec | wc -l)
 [ "$models" -ge 3 ] || { echo "FAIL: fewer than three models in bench/standins"; exit 1; }
 good_run() {
@@ -78,8 +100,10 @@ good_run() {
       NR % 3 == 1 && !($1 == "engine" && $2 == "1") { bad = "not one thread first: " $0 }
       NR % 3 == 2 && !($1 == "engine" && $2 == "all") { bad = "not all threads second: " $0 }
       NR % 3 == 0 && $1 != "peer" { bad = "not the peer third: " $0 }
-      $1 == "engine" { steps = $5; inc = $9 }
-      $1 == "peer" && $4 != (inc + 0 > 0 ? steps + 1 : steps) { bad = "frequencies differ: " $0 }
+      $1 == "engine" { steps = $5; step = $9 }
+      $1 == "peer" && $4 != (step + 0 > 0 ? steps + 1 : steps) {
+          bad = "the engine'"'"'s FR of " steps " steps (step " step ") gives the peer " $4 " frequencies: " $0
+      }
       END { if (NR != 3 * (5 + models)) bad = "runs: " NR; if (bad != "") { print "FAIL: " name ": " bad; exit 1 } }
   ' "$STANDIN_LOG" || exit 1
   grep -q '^peer FR 0 51 ' "$STANDIN_LOG" || { echo "FAIL: $name: the sweep of 50 steps does not give the peer 51"; exit 1; }
@@ -91,10 +115,11 @@ good_run() {
 # 1. Both engines succeed.
 good_run "both succeed"
 # 1b. The same in a shell that caps threads, has another locale and a
-#     relative temporary folder: the runs on all threads still have all.
+#     relative temporary folder: the runs on all threads still have all, and
+#     the engines run in the C locale.
 mkdir -p "$T/work/tmp"
 good_run "caller's environment" OMP_NUM_THREADS=3 OPENBLAS_NUM_THREADS=2 GOTO_NUM_THREADS=2 OMP_THREAD_LIMIT=2 \
-  LC_ALL=C.UTF-8 TMPDIR=tmp
+  LC_ALL="$caller_locale" LANG="$caller_locale" TMPDIR=tmp
 [ -z "$(ls -A "$T/work/tmp")" ] || { echo "FAIL: work folders left in the temporary folder"; exit 1; }
 
 # 2. The engine fails: its message and a non-zero status.

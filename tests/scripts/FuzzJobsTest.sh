@@ -4,6 +4,7 @@
 # that says it has 3 cores, it asks cmake for 3 jobs, also from a shell that
 # sets OMP_NUM_THREADS or OMP_THREAD_LIMIT (which nproc would count).
 set -euo pipefail
+export LC_ALL=C
 here=$(cd "$(dirname "$0")/../.." && pwd)
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT

@@ -2,6 +2,7 @@
 # The dependency script waits while another package manager holds a lock of
 # the package tools, and gives up with a message when the lock outlasts the wait.
 set -euo pipefail
+export LC_ALL=C
 here=$(cd "$(dirname "$0")/../.." && pwd)
 T=$(mktemp -d)
 holder=""

@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer, seeded with the fixture decks.
 # Usage: tests/import/fuzz/run-fuzz.sh [seconds, default 60]
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/../../.."
 seconds=${1:-60}
 build=build-fuzz-import
