@@ -888,7 +888,6 @@ std::string Hub(int radials) {
     return deck;
 }
 
-const std::string kCopy = "the wire copied by GM";
 const std::string kNoTags =
     "Line 2: GM card adds 1 to the tags of the wires it copies: the copies carry no tag";
 
@@ -912,17 +911,20 @@ INSTANTIATE_TEST_SUITE_P(
         // The copy of a wire, shifted to leave the gap.
         JointCase{"GapToACopy",
                   "GW 1 5 -5 0 10 0 0 10 0.001\nGM 1 1 0 0 0 5.0003 0 0\n",
-                  {EndInside(1, kTag1, "(0, 0, 10)", "0.0003", kCopy, 2), kNoTags}},
+                  {EndInside(1, kTag1, "(0, 0, 10)", "0.0003",
+                             "the copy of the wire of tag 1 in GW of line 1 made by GM", 2),
+                   kNoTags}},
         // A crossing at the middle node of both, one wire raised.
         JointCase{"RaisedCrossingInside",
                   Raised("5.0007"),
                   {Crossing({{kTag1, 1, 5, 10}, {kTag2, 2, 5, 10}}, "(0, 0, 5)", false, "0.0007")}},
         JointCase{"RaisedCrossingOutside", Raised("5.0012"), {}},
         JointCase{"RaisedCrossingApart", Raised("5.01"), {}},
-        JointCase{
-            "RaisedCrossingOfACopy",
-            "GW 2 10 5 -10 8 5 10 8 0.001\nGM 1 1 0 0 0 -5 0 -2.9993\nGW 1 10 -10 0 5 10 0 5 0.001\n",
-            {kNoTags, Crossing({{kCopy, 2, 5, 10}, {kTag1, 3, 5, 10}}, "(0, 0, 5.0007)", true, "0.0007")}},
+        JointCase{"RaisedCrossingOfACopy",
+                  "GW 2 10 5 -10 8 5 10 8 0.001\nGM 1 1 0 0 0 -5 0 -2.9993\nGW 1 10 -10 0 5 10 0 5 0.001\n",
+                  {kNoTags, Crossing({{"the copy of the wire of tag 2 in GW of line 1 made by GM", 2, 5, 10},
+                                      {kTag1, 3, 5, 10}},
+                                     "(0, 0, 5.0007)", true, "0.0007")}},
         // A T whose stem ends off the crossbar's middle node.
         JointCase{"TeeInside",
                   Tee("0.0005"),
