@@ -532,10 +532,12 @@ long long NecImporter::CoatingLine(const Wire* w) const {
 }
 
 void NecImporter::PassReplacedLoads() {
-    // A segment takes one load, that of the last LD card on it; engines that
-    // add the loads of one segment in series would give another antenna, so
-    // each card whose load is replaced is named with the one that replaced
-    // it. A load on a tag that several wires share is named once.
+    // A segment takes one load, that of the last LD card on it, and the end
+    // of a transmission line there takes the place of any load; engines that
+    // keep both (the loads in series, the line across the segment's gap with
+    // the load in series) would give another antenna, so each card whose
+    // load is replaced is named with the card that replaced it. A load on a
+    // tag that several wires share is named once.
     struct Named {
         const ReplacedLoad* first;
         std::size_t wires;
@@ -543,7 +545,8 @@ void NecImporter::PassReplacedLoads() {
     std::vector<Named> named;
     for (const ReplacedLoad& r : replacedLoads_) {
         const auto same = std::find_if(named.begin(), named.end(), [&](const Named& n) {
-            return n.first->replaced == r.replaced && n.first->by == r.by && n.first->segment == r.segment;
+            return n.first->replaced == r.replaced && n.first->by == r.by && n.first->segment == r.segment &&
+                   n.first->byLineEnd == r.byLineEnd;
         });
         if (same != named.end())
             ++same->wires;
@@ -560,8 +563,15 @@ void NecImporter::PassReplacedLoads() {
         const std::string where = named[n].wires == 1 ? r.wire
                                                       : "each of the " + std::to_string(named[n].wires) +
                                                             " wires of tag " + ValueText(r.tag);
-        AddNote(r.replaced, "LD card's load on segment " + std::to_string(r.segment) + " of " + where +
-                                " replaced by the LD card on line " + std::to_string(r.by) + rule);
+        if (r.byLineEnd)
+            AddNote(r.replaced,
+                    "LD card's load on segment " + std::to_string(r.segment) + " of " + where +
+                        " replaced by the end of the line of the TL card on line " + std::to_string(r.by) +
+                        ": a line end takes the place of the load on its segment, and the load is "
+                        "left out (put the load or the line end on a segment of its own)");
+        else
+            AddNote(r.replaced, "LD card's load on segment " + std::to_string(r.segment) + " of " + where +
+                                    " replaced by the LD card on line " + std::to_string(r.by) + rule);
     }
     if (named.size() > NAMED_LINES) {
         const std::size_t more = named.size() - NAMED_LINES;
@@ -569,7 +579,8 @@ void NecImporter::PassReplacedLoads() {
                 std::to_string(more) +
                     (more == 1 ? " more LD card, on this line, has its load"
                                : " more LD cards, the first on this line, have their loads") +
-                    " replaced by a later LD card on the same segment" + rule);
+                    " replaced by a later LD card or a line end on the same segment: a segment takes one "
+                    "load, that of the later card, and a line end takes the place of any load");
     }
 }
 

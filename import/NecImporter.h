@@ -447,6 +447,7 @@ private:
         WORD segment;
         double tag;
         std::string wire;
+        bool byLineEnd = false;  // by the end of the TL card's line, not by an LD card
     };
     std::vector<ReplacedLoad> replacedLoads_;
     // The lines of the loads of wires merged into a wire lying on them, by

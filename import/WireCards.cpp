@@ -408,10 +408,21 @@ void NecImporter::AttachLineEnds(Wire* w, double tag) {
     double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
     // A line end goes on the first wire in deck order that has its tag and
     // segment; wires of the same tag built later leave it there.
+    long long lineCard = 0;
     auto fix = [&](double endTag, double seg, bool& con, Point3Dd& P) {
         if (con || endTag != tag) return;
         const int pos = SegmentPosition(seg, w->Segments);
         if (pos < 0) return;
+        // The line end takes the place of a load there, which is named once
+        // the model is built.
+        if (const Load* earlier = w->GetLoad(static_cast<WORD>(pos)); earlier != nullptr) {
+            const auto line = loadLines_.find(earlier);
+            if (line != loadLines_.end()) {
+                replacedLoads_.push_back(
+                    {line->second, lineCard, static_cast<WORD>(pos + 1), tag, WireOfLine(w), true});
+                loadLines_.erase(line);
+            }
+        }
         auto* port = new Load{};
         port->tload = PORT;
         port->R = 0.0;
@@ -425,6 +436,7 @@ void NecImporter::AttachLineEnds(Wire* w, double tag) {
     for (LineEntry& e : tl_) {
         // A line in error is not built, so its ends take no segment.
         if (e.CardLine == 0 || lineErrors_.count(e.CardLine) != 0) continue;
+        lineCard = e.CardLine;
         fix(e.TLtag1, e.TLseg1, e.TLcon1, e.TLP1);
         fix(e.TLtag2, e.TLseg2, e.TLcon2, e.TLP2);
     }

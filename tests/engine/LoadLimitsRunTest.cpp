@@ -194,6 +194,20 @@ INSTANTIATE_TEST_SUITE_P(
              "the LD card on line 8",
              "Line 8: LD card's load on segment 5 of the wire of tag 1 in GW of line 3 replaced by "
              "the LD card on line 9"}},
+        // A line end takes the place of a load on its segment, whichever
+        // card comes first.
+        SecondLoadCase{
+            "LineEndAfterTheLoad",
+            "LD 0 1 5 5 50 0 0\nTL 1 5 1 15 50 0.3 0 0 0 0\n",
+            "TL 1 5 1 15 50 0.3 0 0 0 0\n",
+            {"Line 6: LD card's load on segment 5 of the wire of tag 1 in GW of line 3 replaced by "
+             "the end of the line of the TL card on line 7: a line end takes the place of the load"}},
+        SecondLoadCase{
+            "LineEndBeforeTheLoad",
+            "TL 1 15 1 5 50 0.3 0 0 0 0\nLD 0 1 5 5 50 0 0\n",
+            "TL 1 15 1 5 50 0.3 0 0 0 0\n",
+            {"Line 7: LD card's load on segment 5 of the wire of tag 1 in GW of line 3 replaced by "
+             "the end of the line of the TL card on line 6"}},
         SecondLoadCase{"OtherSegments",
                        "LD 0 1 5 5 50 0 0\nLD 0 1 7 7 30 0 0\n",
                        "LD 0 1 5 5 50 0 0\nLD 0 1 7 7 30 0 0\n",
