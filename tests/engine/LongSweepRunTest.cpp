@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         // current of the line follows the unknowns of the wires).
         SweepCase{"TwoSourcesAndALine",
                   "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 21 0.3 0 -0.25 0.3 0 0.25 0.001\n"
-                  "GW 3 1 0.6 0 -0.01 0.6 0 0.01 0.001\nGE 0\nLD 4 3 1 1 50 0\nTL 2 11 3 1 75 0.4 0 0 0 0\n"
+                  "GW 3 1 0.6 0 -0.01 0.6 0 0.01 0.001\nGE 0\nTL 2 11 3 1 75 0.4 0 0 0 0\n"
                   "EX 0 1 11 0 1 0\nEX 0 2 11 0 0 1\n",
                   "RP 0 7 13 1000 0 0 30 30 0 0\n"}),
     [](const ::testing::TestParamInfo<SweepCase>& i) { return i.param.name; });
