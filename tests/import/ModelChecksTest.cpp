@@ -536,16 +536,19 @@ TEST(OverlappingWires, ArcsCrowdingOnePlaceAreNamedAndTheRunGoesOn) {
                   "the wires there."});
 }
 
-class MiddleJoints : public ::testing::TestWithParam<JointCase> {};
-
-TEST_P(MiddleJoints, AreNamedWithBothLines) {
-    const JointCase& c = GetParam();
+// The deck imports without error or refusal, names exactly these lines
+// under NOT BUILT, and finds an overlap only where the case has one.
+void ExpectJointNotes(const JointCase& c) {
     it::Import imp(c.deck);
     EXPECT_EQ(imp.Errors(), "");
     EXPECT_EQ(imp.importer.Refusal(), "");
     EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
     EXPECT_EQ(Overlaps(imp), c.overlap ? 1u : 0u);
 }
+
+class MiddleJoints : public ::testing::TestWithParam<JointCase> {};
+
+TEST_P(MiddleJoints, AreNamedWithBothLines) { ExpectJointNotes(GetParam()); }
 
 // A 1 m wire of 10 segments along x, and a monopole on its middle.
 const std::string kTen = "GW 1 10 -0.5 0 0 0.5 0 0 0.001\n";
@@ -732,14 +735,7 @@ std::string Crossing(const std::vector<Through>& wires, const std::string& at, b
 
 class MiddleCrossings : public ::testing::TestWithParam<JointCase> {};
 
-TEST_P(MiddleCrossings, AreNamedOnceWithEveryLine) {
-    const JointCase& c = GetParam();
-    it::Import imp(c.deck);
-    EXPECT_EQ(imp.Errors(), "");
-    EXPECT_EQ(imp.importer.Refusal(), "");
-    EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
-    EXPECT_EQ(Overlaps(imp), c.overlap ? 1u : 0u);
-}
+TEST_P(MiddleCrossings, AreNamedOnceWithEveryLine) { ExpectJointNotes(GetParam()); }
 
 // A grid of three wires along x (lines 1 to 3) and two along y (lines 4 and
 // 5), 0.2 m apart, each of 10 segments of 0.1 m: six crossings, each at a
@@ -838,14 +834,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TouchingWires : public ::testing::TestWithParam<JointCase> {};
 
-TEST_P(TouchingWires, InsideTheLargerRadiusAreNamed) {
-    const JointCase& c = GetParam();
-    it::Import imp(c.deck);
-    EXPECT_EQ(imp.Errors(), "");
-    EXPECT_EQ(imp.importer.Refusal(), "");
-    EXPECT_EQ(imp.importer.NotBuilt(), c.notes);
-    EXPECT_EQ(Overlaps(imp), c.overlap ? 1u : 0u);
-}
+TEST_P(TouchingWires, InsideTheLargerRadiusAreNamed) { ExpectJointNotes(GetParam()); }
 
 // Two collinear 5 m wires of radius r, the second `gap` metres past the end
 // of the first.
