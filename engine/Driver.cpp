@@ -365,6 +365,15 @@ std::vector<const RaisedStructure*> NearGround(const DeckReport& report, double 
     return near;
 }
 
+// A wire named as a line begins ("Line 3: the wire of tag 1 in GW") as the
+// middle of a sentence names it ("the wire of tag 1 in GW of line 3").
+std::string WireInSentence(const std::string& name) {
+    const std::size_t colon = name.find(": ");
+    if (name.rfind("Line ", 0) == 0 && colon != std::string::npos)
+        return name.substr(colon + 2) + " of line " + name.substr(5, colon - 5);
+    return name == "A wire" ? std::string("a wire") : name;
+}
+
 // Which ground model comes closer for the raised structures near the ground
 // over the deck's soil at the frequency, in words: one advice where every
 // structure gets the same, else the advice for each, naming its structures
@@ -389,7 +398,7 @@ std::string CloserGroundText(const DeckReport& report, double frequency, bool po
         text += structures.size() > 1 ? "s of " : " of ";
         for (std::size_t n = 0; n < structures.size(); ++n) {
             text += n == 0 ? "" : n + 1 < structures.size() ? ", " : " and ";
-            text += structures[n]->wire + " (" +
+            text += WireInSentence(structures[n]->wire) + " (" +
                     BelowThresholdText(structures[n]->height / WavelengthAt(frequency),
                                        kLowRaisedWireWavelengths) +
                     " wavelength up)";
