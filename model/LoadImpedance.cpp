@@ -25,7 +25,7 @@ dComplex ParallelAdmittance(double w, double R, double L, double C) {
 // The impedance 1 / Y of a parallel circuit; open where Y vanishes or is so
 // small that 1 / Y would lie beyond the open reactance.
 dComplex ParallelImpedance(const dComplex& Y) {
-    if (!(cabs(Y) > 1.0 / kOpen)) return {0.0, kOpen};
+    if (!(cabs(Y) >= 1.0 / kOpen)) return {0.0, kOpen};
     return 1.0 / Y;
 }
 
