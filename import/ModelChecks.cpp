@@ -215,6 +215,18 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
         farthestOfAll = std::max(farthestOfAll, farthest[*n]);
         if (r.from != *n) farthest[r.from] = std::max(farthest[r.from], farthest[*n]);
     }
+    // Where the way divides at a joint, the current divides among the
+    // branches leaving it: each branch carries its share of the current
+    // that reached the joint (a hub of n radials gives each an nth), so that
+    // many branches together weigh no more than the current that feeds them.
+    std::unordered_map<std::size_t, int> branches;
+    for (const std::size_t node : order)
+        if (reached[node].from != node) ++branches[reached[node].from];
+    std::unordered_map<std::size_t, double> share;
+    for (const std::size_t node : order) {
+        const Reached& r = reached[node];
+        share[node] = r.from == node ? 1.0 : share[r.from] / branches[r.from];
+    }
     // The sign of each side's current at the feed, on an open structure.
     const double sideSign[2] = {std::sin(beta * farthest[startJoint]) < 0.0 ? -1.0 : 1.0,
                                 std::sin(beta * farthest[endJoint]) < 0.0 ? -1.0 : 1.0};
@@ -228,6 +240,7 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
         double base, slope;
         int away, side;
         double end;
+        double share;  // of the current at the feed
     };
     Vector3 sum{0.0, 0.0, 0.0};
     double total = 0.0, across = 0.0, up = 0.0;
@@ -236,13 +249,16 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
         const double l = length[i];
         if (!(l > 0.0)) continue;
         const std::size_t u = joint(2 * i), v = joint(2 * i + 1);
-        std::vector<Way> ways{{reached[u].distance, 1.0, 1, reached[u].side, farthest[v]},
-                              {reached[v].distance + l, -1.0, -1, reached[v].side, farthest[u]}};
+        // A way into a wire from a joint takes that joint's share divided
+        // among the branches leaving it.
+        const auto leaving = [&](std::size_t node) { return share[node] / std::max(1, branches[node]); };
+        std::vector<Way> ways{{reached[u].distance, 1.0, 1, reached[u].side, farthest[v], leaving(u)},
+                              {reached[v].distance + l, -1.0, -1, reached[v].side, farthest[u], leaving(v)}};
         std::vector<double> cuts{0.0, l};
         for (WORD k = 1; k <= w.Segments; ++k) cuts.push_back(w.WireLength(w.Smin, w.Smin + k * w.Ds));
         if (i == fed) {
-            ways.push_back({-feedArc, 1.0, 1, 1, farthest[v]});
-            ways.push_back({feedArc, -1.0, -1, 0, farthest[u]});
+            ways.push_back({-feedArc, 1.0, 1, 1, farthest[v], 1.0});
+            ways.push_back({feedArc, -1.0, -1, 0, farthest[u], 1.0});
             cuts.push_back(feedArc);
         }
         // Where two ways meet, the nearer changes.
@@ -274,6 +290,7 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
                 current = sideSign[best->side] *
                           (std::cos(beta * (best->end - d1)) - std::cos(beta * (best->end - d0))) /
                           (best->slope * beta);
+            current *= best->share;
             // Away from the feed on its end side, towards it on its start side.
             const double direction = best->side == 1 ? best->away : -best->away;
             const Vector3 p0 = PointAt(w, ParameterAt(w, t0)), p1 = PointAt(w, ParameterAt(w, t1));

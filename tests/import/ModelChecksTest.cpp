@@ -1042,6 +1042,21 @@ std::string Radials(bool droop) {
            "GW 5 5 0 0 0.5 0 -0.25 " + z + " 0.001\nEX 0 1 1 0 1 0\n";
 }
 
+// A quarter-wave vertical on n flat radials of a quarter wave from its base
+// at z = 0.5: the radials share the current at the hub, and however many
+// there are, their currents cancel in pairs.
+std::string VerticalOnHub(int n) {
+    std::string deck = "GW 1 10 0 0 0.5 0 0 0.75 0.001\n";
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * 3.14159265358979 * k / n;
+        char card[160];
+        std::snprintf(card, sizeof card, "GW %d 5 0 0 0.5 %.5f %.5f 0.5 0.001\n", k + 2, 0.25 * std::cos(a),
+                      0.25 * std::sin(a));
+        deck += card;
+    }
+    return deck + "EX 0 1 1 0 1 0\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cards, RaisedStructureKind,
     ::testing::Values(
@@ -1066,6 +1081,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false},
         KindCase{"VerticalOnFlatRadials", Radials(false), true, false},
         KindCase{"VerticalOnDroopingRadials", Radials(true), false, true},
+        KindCase{"VerticalOnAHubOf64FlatRadials", VerticalOnHub(64), true, false},
+        KindCase{"VerticalOnAHubOf150FlatRadials", VerticalOnHub(150), true, false},
         KindCase{"VerticalDipole", "GW 1 11 0 0 0.2 0 0 0.7 0.001\nEX 0 1 6 0 1 0\n", true, false},
         // Rising at 45 degrees: neither.
         KindCase{"Sloper", "GW 1 11 0 0 0.2 0.4 0 0.6 0.001\nEX 0 1 6 0 1 0\n", false, true},
