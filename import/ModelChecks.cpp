@@ -503,6 +503,22 @@ namespace {
 // one line each, before the rest are counted.
 constexpr std::size_t NAMED_LINES = 5;
 
+// A line of the deck and what is said of it.
+struct LineNote {
+    long long line;
+    std::string text;
+};
+
+// The first NAMED_LINES notes in line order, each given to `add`; the rest
+// counted on the line of the first of them, worded by `rest`.
+template <class Add, class Rest>
+void NoteInLineOrder(std::vector<LineNote>& found, Add add, Rest rest) {
+    std::stable_sort(found.begin(), found.end(),
+                     [](const LineNote& a, const LineNote& b) { return a.line < b.line; });
+    for (std::size_t n = 0; n < found.size() && n < NAMED_LINES; ++n) add(found[n].line, found[n].text);
+    if (found.size() > NAMED_LINES) add(found[NAMED_LINES].line, rest(found.size() - NAMED_LINES));
+}
+
 bool CarriesSource(const Wire& w) { return w.Source1 != nullptr; }
 
 bool CarriesLineEnd(const Wire& w) {
@@ -570,35 +586,37 @@ void NecImporter::PassReplacedLoads() {
         else
             named.push_back({&r, 1});
     }
-    std::stable_sort(named.begin(), named.end(),
-                     [](const Named& a, const Named& b) { return a.first->replaced < b.first->replaced; });
     const std::string rule =
         ": a segment takes one load, that of the later card (to load it with both in series, write one "
         "card of the sum of their impedances)";
-    for (std::size_t n = 0; n < named.size() && n < NAMED_LINES; ++n) {
-        const ReplacedLoad& r = *named[n].first;
-        const std::string where = named[n].wires == 1 ? r.wire
-                                                      : "each of the " + std::to_string(named[n].wires) +
-                                                            " wires of tag " + ValueText(r.tag);
-        if (r.byLineEnd)
-            AddNote(r.replaced,
-                    "LD card's load on segment " + std::to_string(r.segment) + " of " + where +
-                        " replaced by the end of the line of the TL card on line " + std::to_string(r.by) +
-                        ": a line end takes the place of the load on its segment, and the load is "
-                        "left out (put the load or the line end on a segment of its own)");
-        else
-            AddNote(r.replaced, "LD card's load on segment " + std::to_string(r.segment) + " of " + where +
-                                    " replaced by the LD card on line " + std::to_string(r.by) + rule);
+    std::vector<LineNote> notes;
+    for (const Named& n : named) {
+        const ReplacedLoad& r = *n.first;
+        const std::string where =
+            n.wires == 1 ? r.wire
+                         : "each of the " + std::to_string(n.wires) + " wires of tag " + ValueText(r.tag);
+        const std::string replaced =
+            "LD card's load on segment " + std::to_string(r.segment) + " of " + where;
+        notes.push_back(
+            {r.replaced, r.byLineEnd
+                             ? replaced +
+                                   " replaced by the end of the line of the TL card on "
+                                   "line " +
+                                   std::to_string(r.by) +
+                                   ": a line end takes the place of the load on its segment, "
+                                   "and the load is left out (put the load or the line end "
+                                   "on a segment of its own)"
+                             : replaced + " replaced by the LD card on line " + std::to_string(r.by) + rule});
     }
-    if (named.size() > NAMED_LINES) {
-        const std::size_t more = named.size() - NAMED_LINES;
-        AddNote(named[NAMED_LINES].first->replaced,
-                std::to_string(more) +
-                    (more == 1 ? " more LD card, on this line, has its load"
-                               : " more LD cards, the first on this line, have their loads") +
-                    " replaced by a later LD card or a line end on the same segment: a segment takes one "
-                    "load, that of the later card, and a line end takes the place of any load");
-    }
+    NoteInLineOrder(
+        notes, [this](long long line, const std::string& text) { AddNote(line, text); },
+        [](std::size_t more) {
+            return std::to_string(more) +
+                   (more == 1 ? " more LD card, on this line, has its load"
+                              : " more LD cards, the first on this line, have their loads") +
+                   " replaced by a later LD card or a line end on the same segment: a segment takes one "
+                   "load, that of the later card, and a line end takes the place of any load";
+        });
 }
 
 std::string NecImporter::WireOfLine(const Wire* w) const {
@@ -1165,10 +1183,7 @@ void NecImporter::PassMiddleJoints() {
                 }
         }
 
-    struct Joint {
-        long long line;
-        std::string text;
-    };
+    using Joint = LineNote;
     std::vector<Joint> joints;
     // The boundaries that a named end lies on or near.
     std::vector<bool> holdsEnd(boundaries.size(), false);
@@ -1255,14 +1270,9 @@ void NecImporter::PassMiddleJoints() {
                                    : " into two whose ends meet this end") +
                  "."});
     }
-    // The first NAMED_LINES in line order, one note each; the rest counted
-    // on the line of the first of them, worded by `rest`.
     const auto nameInOrder = [this](std::vector<Joint>& found, auto rest) {
-        std::stable_sort(found.begin(), found.end(),
-                         [](const Joint& a, const Joint& b) { return a.line < b.line; });
-        for (std::size_t n = 0; n < found.size() && n < NAMED_LINES; ++n)
-            AddNote(found[n].line, found[n].text);
-        if (found.size() > NAMED_LINES) AddNote(found[NAMED_LINES].line, rest(found.size() - NAMED_LINES));
+        NoteInLineOrder(
+            found, [this](long long line, const std::string& text) { AddNote(line, text); }, rest);
     };
     nameInOrder(joints, [](std::size_t more) {
         return std::to_string(more) +
