@@ -62,6 +62,8 @@ void NecImporter::Run(std::string deckText) {
     PassRun();
     PassUnreadLines();
     PassFieldsNotBuilt();
+    PassWireMaterialsReplaced();
+    PassCardsReplaced();
 
     // A line in error is left out of the model; every other TL line is built.
     BuildLines();

@@ -331,6 +331,13 @@ private:
     void PassUnreadLines();
     // Fields of read cards that ask for what this engine does not build.
     void PassFieldsNotBuilt();
+    // Cards that a later card of their kind replaced, cards of which a wire
+    // takes only the first, and control cards that the run as a whole does
+    // not carry out.
+    void PassCardsReplaced();
+    // The conductivity and coating cards that a wire takes only the first of,
+    // and conductivity cards whose segment range the whole wire takes.
+    void PassWireMaterialsReplaced();
 
     void CardSource(FieldReader& r);
     void CardLoad(FieldReader& r);
@@ -450,6 +457,10 @@ private:
         bool byLineEnd = false;  // by the end of the TL card's line, not by an LD card
     };
     std::vector<ReplacedLoad> replacedLoads_;
+    // The line of the EX card that made each source, and each source that a
+    // later EX card replaced on its segment, as for the loads.
+    std::unordered_map<const Source*, long long> sourceLines_;
+    std::vector<ReplacedLoad> replacedSources_;
     // The lines of the loads of wires merged into a wire lying on them, by
     // the kept wire's load that stands for them.
     std::vector<std::pair<const Load*, long long>> mergedLoadLines_;

@@ -2,12 +2,16 @@
 // for what this engine does not build. Decks written for other NEC engines
 // hold such cards; each is named with what the model or the run goes
 // without, so that no card vanishes unsaid. None of this changes the model.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "import/NecImporter.h"
+#include "model/WireList.h"
+#include "records/Configuration.h"
 
 namespace nec {
 
@@ -115,6 +119,28 @@ void NecImporter::PassFieldsNotBuilt() {
                             ", 0), a quarter turn counter-clockwise, and its segments and the wires joined "
                             "to its ends lie that quarter turn apart");
     });
+    // A tapered or elliptical helix: fields 5 to 8 give its radius along x
+    // and along y at its start and at its end. Only field 5 is built; a 0 in
+    // fields 6 to 8 counts as a radius not written.
+    ForEachCard(deck_, "GH", iLine_, FlagOk_, [&](FieldReader& r) {
+        for (int i = 0; i < 4; ++i) r.Next();
+        std::string text[4];
+        double v[4] = {0.0, 0.0, 0.0, 0.0};
+        bool other = false;
+        for (int i = 0; i < 4; ++i) {
+            const Field f = r.Next();
+            text[i] = f.text;
+            const bool number = !f.missing && DeckNumber(f.text, v[i]);
+            if (i == 0 && !(number && v[0] > 0.0)) return;
+            if (i > 0 && number && v[i] != 0.0 && v[i] != v[0]) other = true;
+        }
+        if (!other) return;
+        AddNote(iLine_, "GH card gives the helix the radii " + text[0] + ", " + text[1] + ", " + text[2] +
+                            " and " + text[3] +
+                            " in fields 5 to 8 (a tapered or elliptical helix): it is built circular, of "
+                            "radius " +
+                            ValueText(v[0]) + " m from end to end");
+    });
     // A coating's conductivity.
     ForEachCard(deck_, "IS", iLine_, FlagOk_, [&](FieldReader& r) {
         const std::vector<double> v = fields(r, 6);
@@ -134,6 +160,239 @@ void NecImporter::PassFieldsNotBuilt() {
                 return;
             }
     });
+}
+
+namespace {
+
+// "FR on line 3", the card of line n of the deck.
+std::string CardOnLine(const DeckText& deck, std::size_t n) {
+    return std::string(deck.Line(n).substr(0, 2)) + " on line " + std::to_string(n);
+}
+
+// What a run selector computes, as the run takes it.
+const char* Selects(double XQ) {
+    return XQ == 1.0 ? "the far field" : XQ == 2.0 ? "the near field" : "neither field";
+}
+
+}  // namespace
+
+void NecImporter::PassCardsReplaced() {
+    // The lines of the cards of a kind that the run took: a card reported as
+    // an error changes nothing, so it is replaced by nothing and replaces
+    // nothing.
+    auto taken = [&](const char* name) {
+        std::vector<long long> lines;
+        for (std::size_t n = 1; n <= deck_.LineCount(); ++n)
+            if (deck_.IsCard(n, name) && lineErrors_.count(static_cast<long long>(n)) == 0)
+                lines.push_back(static_cast<long long>(n));
+        return lines;
+    };
+    auto lastReplaces = [&](const std::vector<long long>& lines, const std::string& rest) {
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            AddNote(lines[i],
+                    std::string(deck_.Line(static_cast<std::size_t>(lines[i])).substr(0, 2)) +
+                        " card replaced by the " +
+                        std::string(deck_.Line(static_cast<std::size_t>(lines.back())).substr(0, 2)) +
+                        " card on line " + std::to_string(lines.back()) + ": " + rest);
+    };
+
+    // One frequency list, one incident wave, one ground plane card and one
+    // near-field grid: the last card of each kind stands.
+    lastReplaces(taken("FR"), "the run takes one set of frequencies, that of the last card");
+    const std::vector<long long> waves = taken("IW");
+    lastReplaces(waves, "the model is excited by one plane wave, that of the last card");
+    lastReplaces(taken("GE"), "of several GE cards the last one stands");
+    const std::vector<long long> grids = taken("NF");
+    lastReplaces(grids, "the run takes one near-field grid, that of the last card");
+
+    // A model excited by a plane wave is driven by the wave alone.
+    if (!waves.empty() && EMSetup::Config.IncWave)
+        for (const SourceEntry& e : ex_)
+            if (Applies(e) && !NullSource(e.Uvector) && lineErrors_.count(e.CardLine) == 0)
+                AddNote(e.CardLine, "EX card not built: the IW card on line " + std::to_string(waves.back()) +
+                                        " excites the model by a plane wave, and a model so excited "
+                                        "carries no source");
+
+    // The run selectors, each as its card reads.
+    std::vector<std::pair<long long, double>> runs;
+    ForEachCard(deck_, "XQ", iLine_, FlagOk_, [&](FieldReader& r) {
+        double v = 0.0;
+        runs.push_back({iLine_, ConvertLocale(r.Next(), v) ? v : 0.0});
+    });
+    // The deck is run once, as a whole: an XQ card runs nothing at its place,
+    // and the cards after it that change the model, its excitation, its
+    // ground or its frequencies change that one run.
+    static const char* const kChanging[] = {"EX", "LD", "IS", "TL", "GW", "GH", "GA",
+                                            "GB", "GM", "GS", "FR", "IW", "GE", "GN"};
+    for (const auto& [line, XQ] : runs) {
+        std::vector<std::size_t> after;
+        for (std::size_t n = static_cast<std::size_t>(line) + 1; n <= deck_.LineCount(); ++n) {
+            if (lineErrors_.count(static_cast<long long>(n)) != 0) continue;
+            for (const char* name : kChanging)
+                if (deck_.IsCard(n, name)) {
+                    after.push_back(n);
+                    break;
+                }
+        }
+        if (after.empty()) continue;
+        std::string cards;
+        for (std::size_t i = 0; i < after.size() && i < 3; ++i)
+            cards += (i == 0 ? "" : ", ") + CardOnLine(deck_, after[i]);
+        if (after.size() > 3) cards += " and " + std::to_string(after.size() - 3) + " more";
+        AddNote(line, "XQ card starts no run of its own: the deck is run once, as a whole, so the " +
+                          std::string(after.size() == 1 ? "card after it (" : "cards after it (") + cards +
+                          (after.size() == 1 ? ") changes" : ") change") +
+                          " that one run rather than start a second");
+    }
+    if (runs.empty()) {
+        // Without an XQ card the run computes the far field.
+        if (!grids.empty())
+            AddNote(grids.back(),
+                    "NF card not run: without an XQ card the run computes the far field, not the near field");
+        return;
+    }
+    const auto& [lastRun, XQ] = runs.back();
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i)
+        if (std::string(Selects(runs[i].second)) != Selects(XQ))
+            AddNote(runs[i].first, "XQ card replaced by the XQ card on line " + std::to_string(lastRun) +
+                                       ": the run computes what the last XQ card selects, " + Selects(XQ));
+    const std::string by = "the XQ card on line " + std::to_string(lastRun) + " selects " + Selects(XQ);
+    if (XQ != 2.0 && !grids.empty()) AddNote(grids.back(), "NF card not run: " + by);
+    const std::vector<long long> patterns = taken("RP");
+    if (XQ != 1.0 && !patterns.empty()) AddNote(patterns.back(), "RP card not run: " + by);
+    // Without any NF card the near field is taken on the default grid.
+    bool anyGrid = false;
+    for (std::size_t n = 1; n <= deck_.LineCount(); ++n) anyGrid = anyGrid || deck_.IsCard(n, "NF");
+    if (XQ == 2.0 && !anyGrid)
+        AddNote(lastRun,
+                "XQ card asks for the near field, and no NF card gives a grid: it is computed at one "
+                "point, (1, 1, 1) m, that of the default grid");
+}
+
+void NecImporter::PassWireMaterialsReplaced() {
+    // The unknown count of every wire by its tag (0 for the copies of a GM
+    // card, which carry none), and of the whole model.
+    std::map<double, std::vector<WORD>> wiresOfTag;
+    double modelSegments = 0.0;
+    for (const Wire* w = wirelist_ != nullptr ? wirelist_->location : nullptr; w != nullptr; w = w->Next) {
+        const auto origin = wireOrigins_.find(w);
+        wiresOfTag[origin != wireOrigins_.end() ? origin->second.tag : 0.0].push_back(w->Segments);
+        modelSegments += w->Segments;
+    }
+    // Who takes the first card of a tag instead, with the verb.
+    auto ofTag = [](double tag) {
+        return tag == 0.0 ? std::string("every wire without one of its own tag takes")
+                          : "the wires of tag " + ValueText(tag) + " take";
+    };
+
+    // A wire takes the conductivity of the first LD 5 card of its tag (else
+    // of tag 0) and the coating of the first IS card of its tag (else of
+    // tag 0): a later card of the same tag builds nothing.
+    std::map<double, long long> firstConductivity, firstCoating;
+    for (const LoadEntry& e : TakenLoads()) {
+        if (!Applies(e) || e.LoadType != 5.0 || lineErrors_.count(e.CardLine) != 0) continue;
+        const auto [first, isFirst] = firstConductivity.try_emplace(e.LoadWireTag, e.CardLine);
+        if (!isFirst) {
+            AddNote(e.CardLine,
+                    "LD card of type 5 not built: " + ofTag(e.LoadWireTag) +
+                        " the conductivity of the LD card on line " + std::to_string(first->second) +
+                        ", the first of " +
+                        (e.LoadWireTag == 0.0 ? std::string("tag 0") : "tag " + ValueText(e.LoadWireTag)) +
+                        ", and a wire takes one conductivity");
+            continue;
+        }
+        // Fields 3 and 4 give a range of segments (both 0: every segment);
+        // the conductivity is built along the whole of each wire it reaches.
+        double v[4] = {0.0, 0.0, 0.0, 0.0};
+        FieldReader r(deck_.Line(static_cast<std::size_t>(e.CardLine)));
+        for (double& x : v)
+            if (!DeckNumber(r.Next().text, x)) x = 0.0;
+        if (v[2] == 0.0 && v[3] == 0.0) continue;
+        const double from = v[2] > 0.0 ? v[2] : 1.0;
+        const double to = v[3] >= from ? v[3] : from;
+        double largest = 0.0;
+        if (e.LoadWireTag == 0.0)
+            largest = modelSegments;
+        else if (const auto wires = wiresOfTag.find(e.LoadWireTag); wires != wiresOfTag.end())
+            for (const WORD n : wires->second) largest = std::max(largest, static_cast<double>(n));
+        if (from <= 1.0 && to >= largest) continue;
+        const std::string range = from == to ? "segment " + ValueText(from)
+                                             : "segments " + ValueText(from) + " to " + ValueText(to);
+        AddNote(e.CardLine, "LD card of type 5 gives the conductivity to " + range +
+                                (e.LoadWireTag == 0.0 ? std::string(" of the model")
+                                                      : " of tag " + ValueText(e.LoadWireTag)) +
+                                ": it is built along the whole of each wire it reaches");
+    }
+    for (const InsulationEntry& e : TakenCoatings()) {
+        if (!Applies(e) || lineErrors_.count(e.CardLine) != 0) continue;
+        const auto [first, isFirst] = firstCoating.try_emplace(e.InsuWireTag, e.CardLine);
+        if (!isFirst)
+            AddNote(e.CardLine,
+                    "IS card not built: " + ofTag(e.InsuWireTag) + " the coating of the IS card on line " +
+                        std::to_string(first->second) + ", the first of " +
+                        (e.InsuWireTag == 0.0 ? std::string("tag 0") : "tag " + ValueText(e.InsuWireTag)) +
+                        ", and a wire takes one coating");
+    }
+
+    // A card of tag 0 gives its conductivity or coating to every wire that
+    // has none of its own tag: the wires of a tag that has its own card take
+    // that one, wherever it stands in the deck.
+    auto ownTags = [&](const std::map<double, long long>& first, const std::string& card, const char* verb) {
+        const auto every = first.find(0.0);
+        if (every == first.end()) return;
+        std::vector<std::string> tagList, lineList;
+        for (const auto& [tag, line] : first) {
+            if (tag == 0.0 || wiresOfTag.count(tag) == 0) continue;
+            tagList.push_back(ValueText(tag));
+            lineList.push_back(std::to_string(line));
+        }
+        const std::size_t count = tagList.size();
+        if (count == 0) return;
+        // "1", "1 and 2", "1, 2 and 3", "1, 2, 3 and 4 more".
+        auto list = [count](const std::vector<std::string>& items) {
+            std::string text;
+            const std::size_t shown = std::min<std::size_t>(count, 3);
+            for (std::size_t i = 0; i < shown; ++i)
+                text += (i == 0 ? "" : i + 1 == shown && count <= 3 ? " and " : ", ") + items[i];
+            if (count > 3) text += " and " + std::to_string(count - 3) + " more";
+            return text;
+        };
+        const std::string tags = list(tagList), lines = list(lineList);
+        AddNote(every->second, card + " of tag 0 does not " + verb + " the wires of tag" +
+                                   (count == 1 ? " " : "s ") + tags + " (they take the card" +
+                                   (count == 1 ? " on line " : "s on lines ") + lines +
+                                   "): a wire takes the first such card of its own tag, and that of "
+                                   "tag 0 only without one");
+    };
+    ownTags(firstConductivity, "LD card of type 5", "reach");
+    ownTags(firstCoating, "IS card", "coat");
+
+    // A segment takes one source, that of the last EX card on it. A source on
+    // a tag that several wires share is named once.
+    struct Named {
+        const ReplacedLoad* first;
+        std::size_t wires;
+    };
+    std::vector<Named> named;
+    for (const ReplacedLoad& r : replacedSources_) {
+        if (lineErrors_.count(r.replaced) != 0) continue;
+        const auto same = std::find_if(named.begin(), named.end(), [&](const Named& n) {
+            return n.first->replaced == r.replaced && n.first->by == r.by && n.first->segment == r.segment;
+        });
+        if (same != named.end())
+            ++same->wires;
+        else
+            named.push_back({&r, 1});
+    }
+    for (const Named& n : named) {
+        const ReplacedLoad& r = *n.first;
+        const std::string where =
+            n.wires == 1 ? r.wire
+                         : "each of the " + std::to_string(n.wires) + " wires of tag " + ValueText(r.tag);
+        AddNote(r.replaced, "EX card's source on segment " + std::to_string(r.segment) + " of " + where +
+                                " replaced by the EX card on line " + std::to_string(r.by) +
+                                ": a segment takes one source, that of the later card");
+    }
 }
 
 }  // namespace nec

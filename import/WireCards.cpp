@@ -373,7 +373,18 @@ void NecImporter::AttachSources(Wire* w, double tag) {
         s->Phase = std::atan2(e.Uvector.i, e.Uvector.r);
         s->tload = INDUCTIVE;
         s->Lx = 0.0;
+        // A segment takes one source: a later card replaces the source of an
+        // earlier one there, which is named once the model is built.
+        if (const Source* earlier = w->GetSource(static_cast<WORD>(pos)); earlier != nullptr) {
+            const auto line = sourceLines_.find(earlier);
+            if (line != sourceLines_.end()) {
+                replacedSources_.push_back(
+                    {line->second, e.CardLine, static_cast<WORD>(pos + 1), tag, WireOfLine(w)});
+                sourceLines_.erase(line);
+            }
+        }
         w->PutSource(s, static_cast<WORD>(pos));
+        sourceLines_[s] = e.CardLine;
     }
 }
 

@@ -112,7 +112,11 @@ TEST(DeckLayout, AlignedAndPaddedDeckReadsLikeItsSingleBlankForm) {
     it::Import aligned(kAligned);
     EXPECT_EQ(aligned.Errors(), "");
     EXPECT_EQ(Describe(aligned), Describe(single));
-    EXPECT_TRUE(aligned.importer.NotBuilt().empty());
+    // A deck of every card kind asks for both fields; XQ 1 computes the far one.
+    const std::vector<std::string> notes = {
+        "Line 18: NF card not run: the XQ card on line 19 selects the far field"};
+    EXPECT_EQ(single.importer.NotBuilt(), notes);
+    EXPECT_EQ(aligned.importer.NotBuilt(), notes);
 }
 
 // The last field of a wire, move or scale card ends at a separator, so the
@@ -163,7 +167,7 @@ TEST(DeckLayout, ByteOrderMarkBeforeTheFirstCardIsNoPartOfIt) {
         ASSERT_EQ(plain.Errors(), "");
         it::Import marked(bom + deck);
         EXPECT_EQ(marked.Errors(), "") << deck;
-        EXPECT_TRUE(marked.importer.NotBuilt().empty()) << deck;
+        EXPECT_EQ(marked.importer.NotBuilt(), plain.importer.NotBuilt()) << deck;
         EXPECT_EQ(Describe(marked), Describe(plain)) << deck;
     }
 }
