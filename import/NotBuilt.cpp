@@ -279,26 +279,22 @@ void NecImporter::PassWireMaterialsReplaced() {
         wiresOfTag[origin != wireOrigins_.end() ? origin->second.tag : 0.0].push_back(w->Segments);
         modelSegments += w->Segments;
     }
-    // Who takes the first card of a tag instead, with the verb.
     auto ofTag = [](double tag) {
-        return tag == 0.0 ? std::string("every wire without one of its own tag takes")
-                          : "the wires of tag " + ValueText(tag) + " take";
+        return tag == 0.0 ? std::string("tag 0 (every wire)") : "tag " + ValueText(tag);
     };
 
     // A wire takes the conductivity of the first LD 5 card of its tag (else
     // of tag 0) and the coating of the first IS card of its tag (else of
-    // tag 0): a later card of the same tag builds nothing.
+    // tag 0): a later card of the same tag builds nothing, whatever became
+    // of the first.
     std::map<double, long long> firstConductivity, firstCoating;
     for (const LoadEntry& e : TakenLoads()) {
-        if (!Applies(e) || e.LoadType != 5.0 || lineErrors_.count(e.CardLine) != 0) continue;
+        if (!Applies(e) || e.LoadType != 5.0) continue;
         const auto [first, isFirst] = firstConductivity.try_emplace(e.LoadWireTag, e.CardLine);
         if (!isFirst) {
-            AddNote(e.CardLine,
-                    "LD card of type 5 not built: " + ofTag(e.LoadWireTag) +
-                        " the conductivity of the LD card on line " + std::to_string(first->second) +
-                        ", the first of " +
-                        (e.LoadWireTag == 0.0 ? std::string("tag 0") : "tag " + ValueText(e.LoadWireTag)) +
-                        ", and a wire takes one conductivity");
+            AddNote(e.CardLine, "LD card of type 5 not built: of the LD 5 cards of " + ofTag(e.LoadWireTag) +
+                                    " a wire takes only the first, that on line " +
+                                    std::to_string(first->second));
             continue;
         }
         // Fields 3 and 4 give a range of segments (both 0: every segment);
@@ -324,25 +320,25 @@ void NecImporter::PassWireMaterialsReplaced() {
                                 ": it is built along the whole of each wire it reaches");
     }
     for (const InsulationEntry& e : TakenCoatings()) {
-        if (!Applies(e) || lineErrors_.count(e.CardLine) != 0) continue;
+        if (!Applies(e)) continue;
         const auto [first, isFirst] = firstCoating.try_emplace(e.InsuWireTag, e.CardLine);
         if (!isFirst)
-            AddNote(e.CardLine,
-                    "IS card not built: " + ofTag(e.InsuWireTag) + " the coating of the IS card on line " +
-                        std::to_string(first->second) + ", the first of " +
-                        (e.InsuWireTag == 0.0 ? std::string("tag 0") : "tag " + ValueText(e.InsuWireTag)) +
-                        ", and a wire takes one coating");
+            AddNote(e.CardLine, "IS card not built: of the IS cards of " + ofTag(e.InsuWireTag) +
+                                    " a wire takes only the first, that on line " +
+                                    std::to_string(first->second));
     }
 
     // A card of tag 0 gives its conductivity or coating to every wire that
     // has none of its own tag: the wires of a tag that has its own card take
-    // that one, wherever it stands in the deck.
+    // that one, wherever it stands in the deck. A card of its own that was
+    // reported (a coating that does not clear the wire) leaves the wire to
+    // tag 0.
     auto ownTags = [&](const std::map<double, long long>& first, const std::string& card, const char* verb) {
         const auto every = first.find(0.0);
         if (every == first.end()) return;
         std::vector<std::string> tagList, lineList;
         for (const auto& [tag, line] : first) {
-            if (tag == 0.0 || wiresOfTag.count(tag) == 0) continue;
+            if (tag == 0.0 || wiresOfTag.count(tag) == 0 || lineErrors_.count(line) != 0) continue;
             tagList.push_back(ValueText(tag));
             lineList.push_back(std::to_string(line));
         }

@@ -191,7 +191,8 @@ TEST(Driver, FieldComputationAndResultFilesByXQ) {
     const Case cases[] = {
         {"", "far-field", {".phi", ".the", ".pwr"}, 17},
         {"XQ 1\n", "far-field", {".phi", ".the", ".pwr"}, 17},
-        {"XQ 2\n", "near E-field", {".nef"}, 8},
+        // the one point of the default grid, asked for by a grid card
+        {"NF 0 0 0 0 1 1 1 1 1 1 1 1 1\nXQ 2\n", "near E-field", {".nef"}, 8},
         {"XQ 0\n", nullptr, {}, 8},
         {"XQ 3\n", nullptr, {}, 8},
     };

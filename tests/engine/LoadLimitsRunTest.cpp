@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A segment takes one load, that of the last LD card on it: the run is that
 // of the last card alone, and each card whose load was replaced is named
 // under NOT BUILT with the line that replaced it and the segment. Loads on
-// other segments and conductivities (LD 5), which load no segment, are not
-// named.
+// other segments are not named; of two conductivities (LD 5), which load no
+// segment, the later is named as not built.
 struct SecondLoadCase {
     const char* name;
     const char* loads;     // from line 6 on
@@ -212,7 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "LD 0 1 5 5 50 0 0\nLD 0 1 7 7 30 0 0\n",
                        "LD 0 1 5 5 50 0 0\nLD 0 1 7 7 30 0 0\n",
                        {}},
-        SecondLoadCase{"Conductivities", "LD 5 1 0 0 3.5e7\nLD 5 1 0 0 5.8e7\n", "LD 5 1 0 0 3.5e7\n", {}}),
+        // A wire takes the first conductivity of its tag.
+        SecondLoadCase{
+            "Conductivities",
+            "LD 5 1 0 0 3.5e7\nLD 5 1 0 0 5.8e7\n",
+            "LD 5 1 0 0 3.5e7\n",
+            {"Line 7: LD card of type 5 not built: of the LD 5 cards of tag 1 a wire takes only the "
+             "first, that on line 6"}}),
     [](const ::testing::TestParamInfo<SecondLoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

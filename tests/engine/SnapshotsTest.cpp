@@ -442,7 +442,7 @@ TEST(SnapshotsAfterARun, SettingsAndModelOfTheRun) {
     zt::TempDir dir;
     zt::SetupDeck(dir.path(), dir / "ant.NEC",
                   "CM half-wave dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 6 0 1 0\n"
-                  "FR 0 2 0 0 290 5\nXQ 2\nEN\n");
+                  "FR 0 2 0 0 290 5\nNF 0 0 0 0 1 1 1 1 1 1 1 1 1\nXQ 2\nEN\n");
     const zt::RunResult r = zt::RunEngine(dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.out;
 

@@ -101,24 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
             kDipole + std::string(kSameTagDipole) + "EX 0 1 11 0 1\nEX 6 1 11 0 1\n",
             "Line 3: EX card's source on segment 11 of each of the 2 wires of tag 1 replaced by the EX "
             "card on line 4: a segment takes one source, that of the later card\n"},
-        ReplacedCase{
-            "SecondCoating", kDipole + std::string(kFeed) + "IS 0 1 0 0 3 0 0.002\nIS 0 1 0 0 5 0 0.003\n",
-            "Line 4: IS card not built: the wires of tag 1 take the coating of the IS card on line 3, "
-            "the first of tag 1, and a wire takes one coating\n"},
+        ReplacedCase{"SecondCoating",
+                     kDipole + std::string(kFeed) + "IS 0 1 0 0 3 0 0.002\nIS 0 1 0 0 5 0 0.003\n",
+                     "Line 4: IS card not built: of the IS cards of tag 1 a wire takes only the first, that "
+                     "on line 3\n"},
         ReplacedCase{
             "CoatingOfEveryWireAndOfATag",
             kDipole + std::string(kSecondDipole) + kFeed + "IS 0 1 0 0 5 0 0.003\nIS 0 0 0 0 3 0 0.002\n",
             "Line 5: IS card of tag 0 does not coat the wires of tag 1 (they take the card on line 4): "
             "a wire takes the first such card of its own tag, and that of tag 0 only without one\n"},
+        ReplacedCase{"SecondConductivity",
+                     kDipole + std::string(kFeed) + "LD 5 1 0 0 5.8e7\nLD 5 1 0 0 1e5\n",
+                     "Line 4: LD card of type 5 not built: of the LD 5 cards of tag 1 a wire takes only the "
+                     "first, that "
+                     "on line 3\n"},
         ReplacedCase{
-            "SecondConductivity", kDipole + std::string(kFeed) + "LD 5 1 0 0 5.8e7\nLD 5 1 0 0 1e5\n",
-            "Line 4: LD card of type 5 not built: the wires of tag 1 take the conductivity of the LD "
-            "card on line 3, the first of tag 1, and a wire takes one conductivity\n"},
-        ReplacedCase{"SecondConductivityOfEveryWire",
-                     kDipole + std::string(kFeed) + "LD 5 0 0 0 5.8e7\nLD 5 0 0 0 1e5\n",
-                     "Line 4: LD card of type 5 not built: every wire without one of its own tag takes the "
-                     "conductivity of the LD card on line 3, the first of tag 0, and a wire takes one "
-                     "conductivity\n"},
+            "SecondConductivityOfEveryWire",
+            kDipole + std::string(kFeed) + "LD 5 0 0 0 5.8e7\nLD 5 0 0 0 1e5\n",
+            "Line 4: LD card of type 5 not built: of the LD 5 cards of tag 0 (every wire) a wire takes "
+            "only the first, that on line 3\n"},
         ReplacedCase{
             "ConductivityOfEveryWireAndOfATag",
             kDipole + std::string(kSecondDipole) + kFeed + "LD 5 0 0 0 5.8e7\nLD 5 2 0 0 1e5\n",
@@ -181,6 +182,19 @@ TEST(ReplacedCards, LeaveTheModelAsRead) {
     EXPECT_EQ(s->Next, nullptr);
     EXPECT_DOUBLE_EQ(s->Amplitude, once.m.WireVector().at(0)->GetSource(10)->Amplitude);
     EXPECT_DOUBLE_EQ(w->Resistivity, once.m.WireVector().at(0)->Resistivity);
+}
+
+// A first coating that does not clear the wire is reported and coats nothing:
+// the wire then takes the coating of tag 0, never a later card of its tag.
+TEST(ReplacedCards, CoatingReportedForItsRadiusLeavesTheWireToTagZero) {
+    it::Import imp(std::string(kDipole) + kFeed +
+                   "IS 0 1 0 0 3 0 0.0005\nIS 0 1 0 0 5 0 0.002\nIS 0 0 0 0 4 0 0.003\n");
+    EXPECT_NE(imp.Errors().find("Line 3: "), std::string::npos) << imp.Errors();
+    const std::vector<std::string> notes = {
+        "Line 4: IS card not built: of the IS cards of tag 1 a wire takes only the first, that on line 3"};
+    EXPECT_EQ(imp.importer.NotBuilt(), notes);
+    EXPECT_DOUBLE_EQ(imp.m.WireVector().at(0)->Permittivity, 4.0);
+    EXPECT_NEAR(imp.m.WireVector().at(0)->CoatingThickness, 0.002, 1e-12);
 }
 
 }  // namespace
