@@ -47,7 +47,36 @@ struct RaisedStructure {
     // runs along (a delta loop, a quad fed low), judged apart from flat
     // structures.
     bool standingLoop = false;
+    // Whether it belongs, by what makes the family, to the structures whose
+    // measured figures the advice for its kind quotes: for horizontal
+    // currents, a structure whose strongest current near the ground runs
+    // along its wires (not one fed in the lower half of its height in a wire
+    // that rises 30 degrees or more there, as an inverted delta fed at its
+    // low apex); for vertical ones, a vertical on raised radials rising
+    // kVerticalRiseFromWavelengths to kVerticalRiseToWavelengths above its
+    // feed, bare or with a top, with no load and two radials or more from
+    // the height of its feed. Structures whose currents run
+    // both ways are all of theirs.
+    bool measuredFamily = true;
 };
+
+// The verticals whose figures the advice quotes rose 0.15 (with a top) to
+// 0.25 wavelength (bare) above their feed; each bound is taken a hundredth
+// of a wavelength wide.
+constexpr double kVerticalRiseFromWavelengths = 0.14;
+constexpr double kVerticalRiseToWavelengths = 0.26;
+
+// A Beverage: a run of half a wavelength or more, all of it within 0.01
+// wavelength of the ground, grounded at both ends (measured at 0.9
+// wavelength, 0.005 up).
+constexpr double kBeverageRunFromWavelengths = 0.5;
+constexpr double kBeverageHeightToWavelengths = 0.01;
+// An inverted L or a T standing on the ground: a way of 0.3 wavelength
+// from its foot to its open ends (taken 0.25 to 0.35), its top no higher
+// than 0.25 wavelength (taken to 0.26), with no load.
+constexpr double kToppedWayFromWavelengths = 0.25;
+constexpr double kToppedWayToWavelengths = 0.35;
+constexpr double kToppedHeightToWavelengths = 0.26;
 
 // The lowest run of a structure standing on the ground (a wire that runs
 // more than it rises, with no end on the ground), named as a raised
@@ -58,6 +87,12 @@ struct GroundedRun {
     std::string wire;
     double height = 0.0;
     bool groundedAtBothEnds = false;
+    // Whether the structure is one of the family whose figures its line
+    // quotes: grounded at both ends, a Beverage (a run of
+    // kBeverageRunFromWavelengths or more, within
+    // kBeverageHeightToWavelengths of the ground); at one, an inverted L or
+    // a T (the kTopped bounds).
+    bool measuredFamily = true;
 };
 
 // What the deck asked for that the model as read goes without.
