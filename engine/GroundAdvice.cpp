@@ -427,7 +427,8 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
     if (c.vertical && !c.measuredFamily)
         return FormatText(
             "For a structure with vertical wires either model may be the closer, and for this one, no "
-            "vertical rising %g to %g wavelength above its feed on two raised radials or more, bare or with a "
+            "vertical rising %g to %g wavelength above its feed on two raised radials or more, bare or with "
+            "a "
             "top, with no load (the family measured), the measurement has no figures.",
             kVerticalRiseFromWavelengths + 0.01, kVerticalRiseToWavelengths - 0.01);
     if (c.vertical) return c.powerCheckFailed ? std::string() : VerticalText(gn0);
