@@ -237,9 +237,10 @@ std::string MixedText(const std::string& gn0) {
 std::string VerticalText(const std::string& gn0) {
     return "For a structure with vertical wires either model may be the closer: measured against a "
            "Sommerfeld ground on verticals on flat raised radials or radials drooping 20 degrees, bare or "
-           "with a top, rising " +
-           FormatText("%g to %g", kVerticalRiseFromWavelengths + 0.01, kVerticalRiseToWavelengths - 0.01) +
-           " wavelength above the feed with no load, 0.04 to 0.25 wavelength up from very poor soil to sea "
+           "with a top, " +
+           FormatText("%g to %g", kVerticalWayFromWavelengths + 0.01, kVerticalWayToWavelengths - 0.01) +
+           " wavelength along the wires from the feed to the open ends above it, with no load, 0.04 to 0.25 "
+           "wavelength up from very poor soil to sea "
            "water, the efficiency over "
            "the perfect image is off by " +
            Range(kVerticalGn2) + ", over " + gn0 + " by " + Range(kVerticalGn0) +
@@ -427,10 +428,11 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
     if (c.vertical && !c.measuredFamily)
         return FormatText(
             "For a structure with vertical wires either model may be the closer, and for this one, no "
-            "vertical rising %g to %g wavelength above its feed on two raised radials or more, bare or with "
-            "a "
-            "top, with no load (the family measured), the measurement has no figures.",
-            kVerticalRiseFromWavelengths + 0.01, kVerticalRiseToWavelengths - 0.01);
+            "vertical on two raised radials or more, bare or with a top, %g to %g wavelength along its wires "
+            "from its feed to its open ends above it, with no load (the family measured), the measurement "
+            "has "
+            "no figures.",
+            kVerticalWayFromWavelengths + 0.01, kVerticalWayToWavelengths - 0.01);
     if (c.vertical) return c.powerCheckFailed ? std::string() : VerticalText(gn0);
     if (!c.measuredFamily)
         return FormatText(

@@ -52,24 +52,27 @@ struct RaisedStructure {
     // currents, a structure whose strongest current near the ground runs
     // along its wires (not one fed in the lower half of its height in a wire
     // that rises 30 degrees or more there, as an inverted delta fed at its
-    // low apex); for vertical ones, a vertical on raised radials rising
-    // kVerticalRiseFromWavelengths to kVerticalRiseToWavelengths above its
-    // feed, bare or with a top, with no load and two radials or more from
-    // the height of its feed. Structures whose currents run
-    // both ways are all of theirs.
+    // low apex); for vertical ones, a vertical on two raised radials or more
+    // from the height of its feed, kVerticalWayFromWavelengths to
+    // kVerticalWayToWavelengths along its wires from its feed to its open
+    // ends above it, bare or with a top, with no load. Structures whose
+    // currents run both ways are all of theirs.
     bool measuredFamily = true;
 };
 
-// The verticals whose figures the advice quotes rose 0.15 (with a top) to
-// 0.25 wavelength (bare) above their feed; each bound is taken a hundredth
-// of a wavelength wide.
-constexpr double kVerticalRiseFromWavelengths = 0.14;
-constexpr double kVerticalRiseToWavelengths = 0.26;
+// The verticals whose figures the advice quotes: a way of 0.25 (bare, or a
+// T of 0.15 with arms of 0.1) to 0.3 wavelength (an inverted L of 0.15 and
+// 0.15) along their wires from the feed to their open ends above it; each
+// bound is taken a hundredth of a wavelength wide. A bare vertical of 0.15
+// wavelength on such radials came out up to 22.1 points high over GN 0
+// (the range quoted ends at +18.3), a loaded one of 0.1 up to 45.6.
+constexpr double kVerticalWayFromWavelengths = 0.24;
+constexpr double kVerticalWayToWavelengths = 0.31;
 
-// A Beverage: a run of half a wavelength or more, all of it within 0.01
-// wavelength of the ground, grounded at both ends (measured at 0.9
-// wavelength, 0.005 up).
-constexpr double kBeverageRunFromWavelengths = 0.5;
+// A Beverage: a run of 0.9 wavelength or more (as measured; one of half a
+// wavelength came out up to 11.3 dB high, past the 7.1 quoted), all of it
+// within 0.01 wavelength of the ground, grounded at both ends.
+constexpr double kBeverageRunFromWavelengths = 0.9;
 constexpr double kBeverageHeightToWavelengths = 0.01;
 // An inverted L or a T standing on the ground: a way of 0.3 wavelength
 // from its foot to its open ends (taken 0.25 to 0.35), its top no higher
@@ -89,7 +92,7 @@ struct GroundedRun {
     bool groundedAtBothEnds = false;
     // Whether the structure is one of the family whose figures its line
     // quotes: grounded at both ends, a Beverage (a run of
-    // kBeverageRunFromWavelengths or more, within
+    // kBeverageRunFromWavelengths or more (to three digits), within
     // kBeverageHeightToWavelengths of the ground); at one, an inverted L or
     // a T (the kTopped bounds).
     bool measuredFamily = true;

@@ -152,9 +152,10 @@ struct StructureCurrent {
     // whole adds up (an inverted delta fed at its low apex, a V fed at its
     // low point).
     bool lowRisingFeed = false;
-    // How far its highest point lies above its feeds (m), the least and the
-    // most over them.
-    double topAboveFeedLeast = HUGE_VAL, topAboveFeedMost = 0.0;
+    // The longest way along its wires from a feed to an open end above the
+    // lower end of the feed's piece (m; a vertical's, bare or with its
+    // top), the least and the most over its feeds.
+    double wayUpLeast = HUGE_VAL, wayUpMost = 0.0;
     // Whether every feed has two wires or more that run across (rising less
     // than the lower bound) from its height: radials, flat or drooping.
     bool radialsAtFeeds = true;
@@ -389,6 +390,57 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
 // A point of a wire: the wire's index and the parameter there.
 using WirePoint = std::pair<std::size_t, double>;
 
+// The longest of the shortest ways along the structure m (as above) from
+// the point sFeed of wire `fed` to its open ends (wire ends that meet no
+// other) higher than `above` (m): how far a vertical's current runs up from
+// its feed to the ends of the vertical or of its top, its radials aside.
+template <class Joint>
+double WayUp(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m, const Joint& joint,
+             std::size_t fed, double sFeed, double above) {
+    std::unordered_map<std::size_t, int> endsAt;
+    for (const std::size_t i : m) {
+        ++endsAt[joint(2 * i)];
+        ++endsAt[joint(2 * i + 1)];
+    }
+    std::unordered_map<std::size_t, double> distance;
+    using Entry = std::pair<double, std::size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
+    const Wire& f = *wires[fed];
+    const double toStart = f.WireLength(f.Smin, sFeed), toEnd = f.WireLength(sFeed, f.Smax);
+    for (const auto& [end, d] : {std::pair{joint(2 * fed), toStart}, std::pair{joint(2 * fed + 1), toEnd}}) {
+        const auto found = distance.find(end);
+        if (found == distance.end() || d < found->second) {
+            distance[end] = d;
+            next.emplace(d, end);
+        }
+    }
+    while (!next.empty()) {
+        const auto [d, node] = next.top();
+        next.pop();
+        if (d > distance[node]) continue;
+        for (const std::size_t i : m)
+            for (const int e : {0, 1}) {
+                if (joint(2 * i + e) != node) continue;
+                const std::size_t other = joint(2 * i + 1 - e);
+                const double way = d + wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
+                const auto found = distance.find(other);
+                if (found == distance.end() || way < found->second) {
+                    distance[other] = way;
+                    next.emplace(way, other);
+                }
+            }
+    }
+    double longest = 0.0;
+    for (const std::size_t i : m)
+        for (const int e : {0, 1}) {
+            const std::size_t end = joint(2 * i + e);
+            const double s = e == 0 ? wires[i]->Smin : wires[i]->Smax;
+            if (endsAt[end] == 1 && PointAt(*wires[i], s)[2] > above)
+                longest = std::max(longest, distance[end]);
+        }
+    return longest;
+}
+
 // How the structure m (as above) carries its current near the ground,
 // judged by the current driven at each of the points `feeds` (its feeds, or
 // for a parasitic element the point it is driven at): horizontal where it
@@ -440,18 +492,26 @@ StructureCurrent JudgeCurrent(const std::vector<const Wire*>& wires, const std::
             current.lowRisingFeed ||
             (RiseDegrees(*wires[i], sFeed) >= kHorizontalFeedBelowDegrees - kBoundToleranceDegrees &&
              z - low < 0.5 * (high - low));
-        // The radials leave the base of the feed's piece, a node step below
-        // the feed at most.
-        const double level =
-            wires[i]->WireLength(sFeed - wires[i]->Ds, sFeed) + kRadialLevelWavelengths * 2.0 * PI / beta;
+        // The feed's piece reaches a node step either side of the feed: a
+        // vertical fed at its base rises from the lower end of it, however
+        // its card runs, and its radials leave from there.
+        const Wire& w = *wires[i];
+        double sBase = sFeed, base = z;
+        for (const double s : {std::max(sFeed - w.Ds, w.Smin), std::min(sFeed + w.Ds, w.Smax)})
+            if (PointAt(w, s)[2] < base) {
+                sBase = s;
+                base = PointAt(w, s)[2];
+            }
+        const double tolerance = kRadialLevelWavelengths * 2.0 * PI / beta;
         int radials = 0;
         for (const std::size_t k : m)
             if (SegmentRiseDegrees(*wires[k]).second < kHorizontalFeedBelowDegrees - kBoundToleranceDegrees &&
-                std::fabs(Highest(*wires[k]) - z) <= level)
+                std::fabs(Highest(*wires[k]) - base) <= tolerance)
                 ++radials;
         current.radialsAtFeeds = current.radialsAtFeeds && radials >= 2;
-        current.topAboveFeedLeast = std::min(current.topAboveFeedLeast, high - z);
-        current.topAboveFeedMost = std::max(current.topAboveFeedMost, high - z);
+        const double wayUp = WayUp(wires, m, joint, i, sBase, base + tolerance);
+        current.wayUpLeast = std::min(current.wayUpLeast, wayUp);
+        current.wayUpMost = std::max(current.wayUpMost, wayUp);
     }
     current.kind = horizontal ? CurrentKind::Horizontal
                    : vertical ? CurrentKind::Vertical
@@ -1645,8 +1705,9 @@ void NecImporter::PassRaisedWires() {
                 runTop = std::max(runTop, Highest(*wires[i]));
             }
             if (run.groundedAtBothEnds)
-                run.measuredFamily = runLength >= kBeverageRunFromWavelengths * wavelength &&
-                                     runTop <= kBeverageHeightToWavelengths * wavelength;
+                run.measuredFamily =
+                    std::round(1000.0 * runLength / wavelength) / 1000.0 >= kBeverageRunFromWavelengths &&
+                    runTop <= kBeverageHeightToWavelengths * wavelength;
             else {
                 const double way = longestWay(m, groundEnds) / wavelength;
                 run.measuredFamily = !hasLoad(m) && way >= kToppedWayFromWavelengths &&
@@ -1701,8 +1762,8 @@ void NecImporter::PassRaisedWires() {
             r.measuredFamily = !current.lowRisingFeed;
         else if (current.kind == CurrentKind::Vertical)
             r.measuredFamily = !hasLoad(m) && current.radialsAtFeeds &&
-                               current.topAboveFeedLeast >= kVerticalRiseFromWavelengths * wavelength &&
-                               current.topAboveFeedMost <= kVerticalRiseToWavelengths * wavelength;
+                               current.wayUpLeast >= kVerticalWayFromWavelengths * wavelength &&
+                               current.wayUpMost <= kVerticalWayToWavelengths * wavelength;
         raised_.push_back(r);
     }
     const auto lower = [](const auto& a, const auto& b) { return a.height < b.height; };

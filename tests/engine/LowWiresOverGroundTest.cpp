@@ -765,7 +765,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "GW 3 5 0 5.35 2.14 0 5.35 0 0.02\n",
                    "EX 0 1 1 0 1 0\n"),
             {"a low run of a structure that stands on the ground", "do not hold for this structure",
-             "a run of 0.5 wavelength or more within 0.01 wavelength of the ground"},
+             "a run of 0.9 wavelength or more within 0.01 wavelength of the ground"},
             {"0.005 wavelength up", "dB high", "4 to 100 %"}},
         // A vertical of 0.1 wavelength resonated by a coil on radials 0.05
         // wavelength up (measured: GN 0 +44.1 points): no figures of the

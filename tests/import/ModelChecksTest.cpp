@@ -1383,6 +1383,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cards, MeasuredFamily,
     ::testing::Values(
         FamilyCase{"QuarterWaveVerticalOnRadials", VerticalOnRadials(5.35), true},
+        // A T: a vertical of 0.15 wavelength with two arms of 0.1, a way of
+        // 0.25 from its feed to the ends of its top; and the same vertical
+        // bare, a way of 0.15.
+        FamilyCase{
+            "VerticalWithATop",
+            VerticalOnRadials(3.21, "GW 6 3 0 0 4.28 2.14 0 4.28 0.02\nGW 7 3 0 0 4.28 -2.14 0 4.28 0.02\n"),
+            true},
+        FamilyCase{"ShortBareVertical", VerticalOnRadials(3.21), false},
         // A short vertical (0.1 wavelength) brought to resonance by a coil.
         FamilyCase{"LoadedShortVerticalOnRadials", VerticalOnRadials(2.14, "LD 4 1 5 5 0 440\n"), false},
         FamilyCase{"QuarterWaveVerticalLoaded", VerticalOnRadials(5.35, "LD 4 1 5 5 10 0\n"), false},
@@ -1406,6 +1414,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "GW 1 2 0 0 0 0 0 0.107 0.002\nGW 2 45 0 0 0.107 19.27 0 0.107 0.002\n"
                    "GW 3 2 19.27 0 0.107 19.27 0 0 0.002\nEX 0 1 1 0 1 0\nLD 0 3 1 1 280 0 0\n",
                    true},
+        // The same with a run of half a wavelength.
+        FamilyCase{"BeverageOfHalfAWavelength",
+                   "GW 1 2 0 0 0 0 0 0.107 0.002\nGW 2 25 0 0 0.107 10.71 0 0.107 0.002\n"
+                   "GW 3 2 10.71 0 0.107 10.71 0 0 0.002\nEX 0 1 1 0 1 0\nLD 0 3 1 1 280 0 0\n",
+                   false},
         FamilyCase{"HalfLoopGroundedAtBothEnds",
                    "GW 1 5 0 -5.35 0 0 -5.35 2.14 0.02\nGW 2 21 0 -5.35 2.14 0 5.35 2.14 0.02\n"
                    "GW 3 5 0 5.35 2.14 0 5.35 0 0.02\nEX 0 1 1 0 1 0\n",
