@@ -146,6 +146,21 @@
 #     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 7 14 144" \
 #       HEIGHTS="0.05 0.1 0.15 0.2 0.25" GROUNDS="$G4" bash bench/compare-ground.sh
 #   done
+# and for the bounds of those families, shapes beyond them:
+#   for a in foldedstack foldedflat circle invdelta; do
+#     ANTENNA=$a GN0=1 JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.05 0.1 0.15 0.2" \
+#       GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in shortvert vert15; do
+#     ANTENNA=$a GN0=1 JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.05 0.1 0.2" \
+#       GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   ANTENNA=halfloopg JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.05 0.1" GROUNDS="$G4" \
+#     bash bench/compare-ground.sh
+#   for a in beverage beverage05; do
+#     ANTENNA=$a JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.005 0.01" GROUNDS="$G4" \
+#       bash bench/compare-ground.sh
+#   done
 #
 #   [ANTENNA=yagi|yagi2|dipole|invv|invvDEG|invvleg|invvlegDEG|loop|htri|
 #    g5rv|rhombic|bisquare|halfsquare|vertical|ttop|invlr|ttopg|delta|quad|
