@@ -117,9 +117,10 @@ struct DeckReport {
     // in the model); empty without a ground or such a structure.
     // Each is judged by the current it carries near the ground: a fed one
     // by its own feeds, one without a feed (a parasitic element) by the
-    // feeds of the raised structures that drive it, and without a feed on
-    // any raised structure (an incident wave) by whether a wire of it rises
-    // more than it runs.
+    // current the nearest feed of the model induces in it, running along its
+    // own wires from its point nearest that feed, and without a feed in the
+    // model (an incident wave) by whether a wire of it rises more than it
+    // runs.
     std::vector<RaisedStructure> raised;
     // The low runs of the structures that stand on the ground, one for each
     // such structure with a run, the lowest first.
