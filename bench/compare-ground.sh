@@ -79,6 +79,19 @@
 #   invl      an inverted L: a vertical from the ground to HEIGHT and a
 #             horizontal top, 0.3 wavelength in all, fed at its foot
 #   monopole  a quarter-wave vertical standing on the ground
+#   invdelta  the delta loop turned apex down, fed next to its low apex
+#   foldedstack, foldedflat
+#             a folded dipole of 0.48 wavelength, its conductors 0.008
+#             wavelength apart one above the other or side by side
+#   circle    a circle of 1.05 wavelength in a vertical plane of two arcs
+#             meeting level with its centre, fed at its bottom
+#   shortvert a vertical of 0.1 wavelength on four flat raised radials,
+#             loaded by a coil of 355 ohms near its base
+#   vert15    a bare vertical of 0.15 wavelength on four flat raised radials
+#   halfloopg two legs from the ground to HEIGHT and a top of half a
+#             wavelength, fed at the foot of one
+#   beverage05
+#             the Beverage with a run of half a wavelength
 #
 # The measurement behind the engine's ground advice (engine/GroundAdvice.h):
 #   for a in dipole invv loop yagi vertical; do
@@ -133,11 +146,27 @@
 #     ANTENNA=$a GN0=1 JOBS=4 FREQUENCIES="3.5 7 14 144" \
 #       HEIGHTS="0.05 0.1 0.15 0.2 0.25" GROUNDS="$G4" bash bench/compare-ground.sh
 #   done
+# and for the bounds of those families, shapes beyond them:
+#   for a in foldedstack foldedflat circle invdelta; do
+#     ANTENNA=$a GN0=1 JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.05 0.1 0.15 0.2" \
+#       GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in shortvert vert15; do
+#     ANTENNA=$a GN0=1 JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.05 0.1 0.2" \
+#       GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   ANTENNA=halfloopg JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.05 0.1" GROUNDS="$G4" \
+#     bash bench/compare-ground.sh
+#   for a in beverage beverage05; do
+#     ANTENNA=$a JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.005 0.01" GROUNDS="$G4" \
+#       bash bench/compare-ground.sh
+#   done
 #
 #   [ANTENNA=yagi|yagi2|dipole|invv|invvDEG|invvleg|invvlegDEG|loop|htri|
 #    g5rv|rhombic|bisquare|halfsquare|vertical|ttop|invlr|ttopg|delta|quad|
 #    deltaside|quadside|sloper|sloperDEG|droop|droopDEG|beverage|invl|
-#    monopole] [GN0=1] [ADVICE=1] [JOBS=n]
+#    monopole|invdelta|foldedstack|foldedflat|circle|shortvert|vert15|
+#    halfloopg|beverage05] [GN0=1] [ADVICE=1] [JOBS=n]
 #   [FREQUENCIES=...] [HEIGHTS=...] [GROUNDS=...] bash bench/compare-ground.sh [build dir]
 #
 # JOBS cases run at a time (1 unless given); the rows come in their order.
@@ -367,6 +396,80 @@ deck() {
             print "CM ground-mounted vertical"; print "CE"
             printf "GW 1 11 0 0 0 0 0 %.6f %.6f\n", 0.25 * lam, r
             feed = "EX 0 1 1 0 1 0"
+        } else if (antenna == "invdelta") {
+            # The delta loop turned apex down, its apex at the height, fed
+            # in the piece of a side next to the apex.
+            print "CM inverted delta loop over ground"; print "CE"
+            s = 1.05 * lam / 3; a = s / 2; top = z + s * sqrt(3) / 2
+            printf "GW 1 11 0 0 %.6f %.6f 0 %.6f %.6f\n", z, -a, top, r
+            printf "GW 2 11 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", -a, top, a, top, r
+            printf "GW 3 11 %.6f 0 %.6f 0 0 %.6f %.6f\n", a, top, z, r
+            feed = "EX 0 1 1 0 1 0"
+        } else if (antenna ~ /^folded/) {
+            # A folded dipole of 0.48 wavelength, its conductors 0.008
+            # wavelength apart, one above the other ("foldedstack") or side
+            # by side, in 21 pieces, joined at their ends by one-piece wires,
+            # fed in the middle of the lower (or first) one.
+            print "CM folded dipole over ground"; print "CE"
+            y = 0.24 * lam; gap = 0.008 * lam
+            dx = antenna == "foldedstack" ? 0 : gap; dz = antenna == "foldedstack" ? gap : 0
+            printf "GW 1 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -y, z, y, z, r
+            printf "GW 2 21 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", dx, -y, z + dz, dx, y, z + dz, r
+            printf "GW 3 1 0 %.6f %.6f %.6f %.6f %.6f %.6f\n", -y, z, dx, -y, z + dz, r
+            printf "GW 4 1 0 %.6f %.6f %.6f %.6f %.6f %.6f\n", y, z, dx, y, z + dz, r
+            feed = "EX 0 1 11 0 1 0"
+        } else if (antenna == "circle") {
+            # A circle of 1.05 wavelength in a vertical plane (x, z), its
+            # bottom at the height, written as two arcs of 9 pieces meeting
+            # level with its centre, fed at its bottom.
+            print "CM circle of two arcs over ground"; print "CE"
+            rc = 1.05 * lam / (2 * 3.14159265358979)
+            printf "GA 1 9 %.6f 0 180 %.6f\n", rc, r
+            printf "GA 2 9 %.6f 180 360 %.6f\n", rc, r
+            printf "GM 0 0 0 0 0 0 0 %.6f 0\n", z + rc
+            feed = "EX 0 2 5 0 1 0"
+        } else if (antenna == "shortvert") {
+            # A vertical of 0.1 wavelength in 10 pieces, fed at its base and
+            # brought near resonance by a coil of 355 ohms in its second
+            # piece, over four flat quarter-wave radials in 6 pieces.
+            print "CM loaded short vertical on raised radials"; print "CE"
+            q = 0.25 * lam
+            printf "GW 1 10 0 0 %.6f 0 0 %.6f %.6f\n", z, z + 0.1 * lam, r
+            printf "GW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, q, z, r
+            printf "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, q, z, r
+            printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, -q, z, r
+            printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, -q, z, r
+            feed = "EX 0 1 1 0 1 0"
+            load = "LD 4 1 2 2 0 355"
+        } else if (antenna == "vert15") {
+            # A bare vertical of 0.15 wavelength in 8 pieces, fed at its
+            # base, over four flat quarter-wave radials in 6 pieces.
+            print "CM short vertical on raised radials"; print "CE"
+            q = 0.25 * lam
+            printf "GW 1 8 0 0 %.6f 0 0 %.6f %.6f\n", z, z + 0.15 * lam, r
+            printf "GW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, q, z, r
+            printf "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, q, z, r
+            printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, -q, z, r
+            printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, -q, z, r
+            feed = "EX 0 1 1 0 1 0"
+        } else if (antenna == "halfloopg") {
+            # Two legs from the ground to the height and a top of half a
+            # wavelength between them, fed at the foot of one.
+            print "CM half-loop grounded at both ends"; print "CE"
+            y = 0.25 * lam; nv = int(h / 0.02 + 0.5); if (nv < 1) nv = 1
+            printf "GW 1 %d 0 %.6f 0 0 %.6f %.6f %.6f\n", nv, -y, -y, z, r
+            printf "GW 2 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -y, z, y, z, r
+            printf "GW 3 %d 0 %.6f %.6f 0 %.6f 0 %.6f\n", nv, y, z, y, r
+            feed = "EX 0 1 1 0 1 0"
+        } else if (antenna == "beverage05") {
+            # The Beverage with a run of half a wavelength in 25 pieces.
+            print "CM short Beverage over ground"; print "CE"
+            l = 0.5 * lam; r = 0.0001 * lam
+            printf "GW 1 2 0 0 0 0 0 %.6f %.6f\n", z, r
+            printf "GW 2 25 0 0 %.6f %.6f 0 %.6f %.6f\n", z, l, z, r
+            printf "GW 3 2 %.6f 0 %.6f %.6f 0 0 %.6f\n", l, z, l, r
+            feed = "EX 0 1 1 0 1 0"
+            load = sprintf("LD 4 3 2 2 %.1f 0", 60 * log(2 * z / r))
         } else {
             # Reflector 0.51, driven element 0.48 and director 0.45
             # wavelength long, 0.2 wavelength apart, 11 pieces each, fed in
@@ -379,7 +482,8 @@ deck() {
             feed = "EX 0 2 6 0 1 0"
         }
         # A structure joined to the ground needs GE 1 in both engines.
-        if (g == "" || antenna == "beverage" || antenna == "invl" || antenna == "monopole" || antenna == "ttopg") ge = 1
+        if (g == "" || antenna ~ /^beverage/ || antenna == "invl" || antenna == "monopole" || antenna == "ttopg" ||
+            antenna == "halfloopg") ge = 1
         printf "GE %d\n", ge
         if (g != "") { split(g, p, " "); printf "GN %d 0 0 0 %s %s\n", kind, p[1], p[2] } else print "GN 1"
         if (load != "") print load

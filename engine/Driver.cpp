@@ -350,6 +350,7 @@ std::string StructureAdvice(const RaisedStructure& s, double frequency, bool pow
     ground.vertical = s.vertical;
     ground.mixed = s.mixed;
     ground.standingLoop = s.standingLoop;
+    ground.measuredFamily = s.measuredFamily;
     ground.heightWavelengths = s.height / WavelengthAt(frequency);
     ground.powerCheckFailed = powerCheckFailed;
     return GroundAdviceText(ground, Gn0Text());
@@ -437,15 +438,25 @@ std::string LowRaisedWire(const DeckReport& report) {
     if (!report.raised.empty() && height < kLowRaisedWireWavelengths) {
         text = above(report.raised.front().wire, height) + ". ";
         const std::vector<const RaisedStructure*> near = NearGround(report, fmin);
-        if (std::any_of(near.begin(), near.end(),
-                        [](const RaisedStructure* s) { return s->vertical || s->mixed; }))
+        // The figures of horizontal wires over the image, by the height of
+        // the lowest near structure of their family, whatever others stand
+        // beside it.
+        const auto horizontal = std::find_if(near.begin(), near.end(), [](const RaisedStructure* s) {
+            return !s->vertical && !s->mixed && s->measuredFamily;
+        });
+        if (c.IncWave)
+            text += PerfectImageText(report, true) + PlaneWaveText();
+        else if (horizontal == near.end())
             text += PerfectImageText(report, true) + ". ";
         else  // the figures' bands judged by the height as the line shows it
-            text += PerfectImageText(report, true) +
-                    LowHorizontalFiguresText(
-                        std::strtod(BelowThresholdText(height, kLowRaisedWireWavelengths).c_str(), nullptr)) +
-                    " ";
-        text += CloserGroundText(report, fmin, false);
+            text +=
+                PerfectImageText(report, true) +
+                LowHorizontalFiguresText(std::strtod(
+                    BelowThresholdText((*horizontal)->height / WavelengthAt(fmin), kLowRaisedWireWavelengths)
+                        .c_str(),
+                    nullptr)) +
+                " ";
+        if (!c.IncWave) text += CloserGroundText(report, fmin, false);
     }
     // One line for each kind of grounded structure, naming its lowest run.
     for (const bool bothEnds : {true, false}) {
@@ -458,7 +469,10 @@ std::string LowRaisedWire(const DeckReport& report) {
                 ", a low run of a structure that stands on the ground. " + PerfectImageText(report, true) +
                 " and so are those of such a run: its figures are those over a perfect ground, and GN 0, "
                 "whose currents take the soil's reflection, refuses a structure joined to the ground.";
-        const std::string figures = GroundedRunText(bothEnds);
+        // Figures only for the family they were measured on, and none for a
+        // run lit by a plane wave, which has no impedance or gain to quote.
+        const std::string figures =
+            c.IncWave ? std::string() : GroundedRunText(bothEnds, run->measuredFamily);
         if (!figures.empty()) text += " " + figures;
     }
     return text;

@@ -237,7 +237,11 @@ std::string MixedText(const std::string& gn0) {
 std::string VerticalText(const std::string& gn0) {
     return "For a structure with vertical wires either model may be the closer: measured against a "
            "Sommerfeld ground on verticals on flat raised radials or radials drooping 20 degrees, bare or "
-           "with a top, 0.04 to 0.25 wavelength up from very poor soil to sea water, the efficiency over "
+           "with a top, " +
+           FormatText("%g to %g", kVerticalWayFromWavelengths + 0.01, kVerticalWayToWavelengths - 0.01) +
+           " wavelength along the wires from the feed to the open ends above it, with no load, 0.04 to 0.25 "
+           "wavelength up from very poor soil to sea "
+           "water, the efficiency over "
            "the perfect image is off by " +
            Range(kVerticalGn2) + ", over " + gn0 + " by " + Range(kVerticalGn0) +
            FormatText(
@@ -322,22 +326,45 @@ std::string LowHorizontalFiguresText(double heightWavelengths) {
            Range(kEitherSide) + " from a Sommerfeld ground's where measured, up to 0.25 wavelength).";
 }
 
-std::string GroundedRunText(bool groundedAtBothEnds) {
+// What makes a Beverage, and an inverted L or a T standing on the ground,
+// as the family whose figures a run is given (RaisedStructure's bounds).
+std::string BeverageFamily() {
+    return FormatText(
+        "a run of %g wavelength or more within %g wavelength of the ground, grounded at both ends",
+        kBeverageRunFromWavelengths, kBeverageHeightToWavelengths);
+}
+std::string ToppedFamily() {
+    return FormatText(
+        "a vertical from the ground with a top, %g to %g wavelength along its wires from its foot to its "
+        "open ends, its top no higher than %g wavelength, with no load",
+        kToppedWayFromWavelengths, kToppedWayToWavelengths, kToppedHeightToWavelengths - 0.01);
+}
+
+std::string GroundedRunText(bool groundedAtBothEnds, bool measuredFamily) {
+    if (!measuredFamily)
+        return "The figures measured against a Sommerfeld ground for " +
+               (groundedAtBothEnds ? "a Beverage (" + BeverageFamily()
+                                   : "an inverted L or a T standing on the ground (" + ToppedFamily()) +
+               ") do not hold for this structure, and none were measured for it.";
     if (groundedAtBothEnds)
-        return "Measured against a Sommerfeld ground, a Beverage 0.005 wavelength up, grounded at both ends, "
-               "is "
-               "off by " +
-               Percent(kGroundedRunImpedance) + " in input impedance from very poor soil to sea water (" +
+        return "Measured against a Sommerfeld ground, a Beverage 0.005 wavelength up (" + BeverageFamily() +
+               ": measured with a run of 0.9 wavelength), is off by " + Percent(kGroundedRunImpedance) +
+               " in input impedance from very poor soil to sea water (" +
                Percent(kGroundedRunImpedanceWater) + " over brackish and sea water), and its gain is " +
                FormatText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
                           kGroundedRunGain.high);
-    return "Measured against a Sommerfeld ground, an inverted L or a T standing on the ground, its top 0.05 "
-           "to "
-           "0.25 wavelength up, is off by " +
-           Percent(kToppedImpedance) + " in input impedance over soil (" + Percent(kToppedImpedanceSea) +
+    return "Measured against a Sommerfeld ground, an inverted L or a T standing on the ground (" +
+           ToppedFamily() + "), its top 0.05 to 0.25 wavelength up, is off by " + Percent(kToppedImpedance) +
+           " in input impedance over soil (" + Percent(kToppedImpedanceSea) +
            " over sea water), and its gain is " +
            FormatText("%.1f to %.1f dB high (%.1f to %.1f over sea water).", kToppedGain.low,
                       kToppedGain.high, kToppedGainSea.low, kToppedGainSea.high);
+}
+
+std::string PlaneWaveText() {
+    return ": lit by a plane wave, this run has no input impedance or efficiency, and the measurement, "
+           "which compared those of fed structures against a Sommerfeld ground, names no model for the "
+           "currents and the field a wave induces.";
 }
 
 double ComplexPermittivityMagnitude(double relativePermittivity, double conductivity, double frequency) {
@@ -357,7 +384,7 @@ double ShownHeight(double heightWavelengths) {
 }  // namespace
 
 GroundVerdict CloserGround(const GroundAdviceCase& c) {
-    if (c.mixed || c.vertical) return GroundVerdict::EitherCloser;
+    if (c.mixed || c.vertical || !c.measuredFamily) return GroundVerdict::EitherCloser;
     const double magnitude =
         ComplexPermittivityMagnitude(c.relativePermittivity, c.conductivity, c.frequency);
     const double height = ShownHeight(c.heightWavelengths);
@@ -398,6 +425,21 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
             break;
     }
     if (c.mixed) return MixedText(gn0);
+    if (c.vertical && !c.measuredFamily)
+        return FormatText(
+            "For a structure with vertical wires either model may be the closer, and for this one, no "
+            "vertical on two raised radials or more, bare or with a top, %g to %g wavelength along its wires "
+            "from its feed to its open ends above it, with no load (the family measured), the measurement "
+            "has "
+            "no figures.",
+            kVerticalWayFromWavelengths + 0.01, kVerticalWayToWavelengths - 0.01);
     if (c.vertical) return c.powerCheckFailed ? std::string() : VerticalText(gn0);
+    if (!c.measuredFamily)
+        return FormatText(
+            "For a structure fed in the lower half of its height in a wire that rises %g degrees or more "
+            "there (an inverted delta fed at its low apex), whose strongest current near the ground runs up "
+            "and down, either model may be the closer: the measurement took in horizontal wires whose "
+            "current near the ground runs along them, and has no figures for it.",
+            kHorizontalFeedBelowDegrees);
     return HorizontalBandText(ground, gn0, conductor ? kConductor : kMiddle, c.powerCheckFailed);
 }

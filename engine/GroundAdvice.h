@@ -29,6 +29,10 @@ struct GroundAdviceCase {
     bool standingLoop = false;       // a closed loop standing up from the low wire it is fed in
     double heightWavelengths = 0.0;  // the height of its lowest point at the frequency
     bool powerCheckFailed = false;   // the frequency failed its power check over the perfect image
+    // Whether the structure belongs, by what makes the family, to those on
+    // which the figures for its kind were measured (RaisedStructure); where
+    // it does not, no model is named and no figures are quoted.
+    bool measuredFamily = true;
 };
 
 GroundVerdict CloserGround(const GroundAdviceCase& c);
@@ -50,5 +54,12 @@ std::string LowHorizontalFiguresText(double heightWavelengths);
 // What the measurement knows of a low run of a structure standing on the
 // ground, whose currents are solved over the perfect image with no lossy
 // model to compare: one sentence for a run grounded at both ends (a
-// Beverage), or at one (a vertical with a top: an inverted L, a T).
-std::string GroundedRunText(bool groundedAtBothEnds);
+// Beverage), or at one (a vertical with a top: an inverted L, a T); for a
+// structure outside the family measured (measuredFamily false), what makes
+// that family and that its figures do not hold.
+std::string GroundedRunText(bool groundedAtBothEnds, bool measuredFamily = true);
+
+// What holds for a run lit by a plane wave, which has no input impedance or
+// efficiency to compare: the sentence after the one that names the perfect
+// image, from its colon.
+std::string PlaneWaveText();

@@ -47,7 +47,39 @@ struct RaisedStructure {
     // runs along (a delta loop, a quad fed low), judged apart from flat
     // structures.
     bool standingLoop = false;
+    // Whether it belongs, by what makes the family, to the structures whose
+    // measured figures the advice for its kind quotes: for horizontal
+    // currents, a structure whose strongest current near the ground runs
+    // along its wires (not one fed in the lower half of its height in a wire
+    // that rises 30 degrees or more there, as an inverted delta fed at its
+    // low apex); for vertical ones, a vertical on two raised radials or more
+    // from the height of its feed, kVerticalWayFromWavelengths to
+    // kVerticalWayToWavelengths along its wires from its feed to its open
+    // ends above it, bare or with a top, with no load. Structures whose
+    // currents run both ways are all of theirs.
+    bool measuredFamily = true;
 };
+
+// The verticals whose figures the advice quotes: a way of 0.25 (bare, or a
+// T of 0.15 with arms of 0.1) to 0.3 wavelength (an inverted L of 0.15 and
+// 0.15) along their wires from the feed to their open ends above it; each
+// bound is taken a hundredth of a wavelength wide. A bare vertical of 0.15
+// wavelength on such radials came out up to 22.1 points high over GN 0
+// (the range quoted ends at +18.3), a loaded one of 0.1 up to 45.6.
+constexpr double kVerticalWayFromWavelengths = 0.24;
+constexpr double kVerticalWayToWavelengths = 0.31;
+
+// A Beverage: a run of 0.9 wavelength or more (as measured; one of half a
+// wavelength came out up to 11.3 dB high, past the 7.1 quoted), all of it
+// within 0.01 wavelength of the ground, grounded at both ends.
+constexpr double kBeverageRunFromWavelengths = 0.9;
+constexpr double kBeverageHeightToWavelengths = 0.01;
+// An inverted L or a T standing on the ground: a way of 0.3 wavelength
+// from its foot to its open ends (taken 0.25 to 0.35), its top no higher
+// than 0.25 wavelength (taken to 0.26), with no load.
+constexpr double kToppedWayFromWavelengths = 0.25;
+constexpr double kToppedWayToWavelengths = 0.35;
+constexpr double kToppedHeightToWavelengths = 0.26;
 
 // The lowest run of a structure standing on the ground (a wire that runs
 // more than it rises, with no end on the ground), named as a raised
@@ -58,6 +90,12 @@ struct GroundedRun {
     std::string wire;
     double height = 0.0;
     bool groundedAtBothEnds = false;
+    // Whether the structure is one of the family whose figures its line
+    // quotes: grounded at both ends, a Beverage (a run of
+    // kBeverageRunFromWavelengths or more (to three digits), within
+    // kBeverageHeightToWavelengths of the ground); at one, an inverted L or
+    // a T (the kTopped bounds).
+    bool measuredFamily = true;
 };
 
 // What the deck asked for that the model as read goes without.
@@ -79,9 +117,10 @@ struct DeckReport {
     // in the model); empty without a ground or such a structure.
     // Each is judged by the current it carries near the ground: a fed one
     // by its own feeds, one without a feed (a parasitic element) by the
-    // feeds of the raised structures that drive it, and without a feed on
-    // any raised structure (an incident wave) by whether a wire of it rises
-    // more than it runs.
+    // current the nearest feed of the model induces in it, running along its
+    // own wires from its point nearest that feed, and without a feed in the
+    // model (an incident wave) by whether a wire of it rises more than it
+    // runs.
     std::vector<RaisedStructure> raised;
     // The low runs of the structures that stand on the ground, one for each
     // such structure with a run, the lowest first.

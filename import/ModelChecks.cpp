@@ -101,22 +101,64 @@ double RiseDegrees(const Wire& w, double s) {
     return std::atan2(std::fabs(dz), std::hypot(dx, dy)) * 180.0 / PI;
 }
 
-// The angle (degrees, 0 to 90) at which the line from the wire's start to
-// its end rises.
-double ChordRiseDegrees(const Wire& w) {
+// The angles (degrees, 0 to 90) at which the wire rises along its
+// segments, least and most: a straight wire rises at one angle, an arc at
+// every angle its segments turn through, whatever the line between its ends.
+std::pair<double, double> SegmentRiseDegrees(const Wire& w) {
+    double least = 90.0, most = 0.0;
     double a[3] = {0.0, 0.0, 0.0}, b[3] = {0.0, 0.0, 0.0}, d[3] = {0.0, 0.0, 0.0};
+    const WORD pieces = w.twire == LINE ? 1 : std::max<WORD>(w.Segments, 1);
+    const double step = (w.Smax - w.Smin) / pieces;
     w.CurveXYZ(w.Smin, a[0], a[1], a[2], d[0], d[1], d[2]);
-    w.CurveXYZ(w.Smax, b[0], b[1], b[2], d[0], d[1], d[2]);
-    return std::atan2(std::fabs(b[2] - a[2]), std::hypot(b[0] - a[0], b[1] - a[1])) * 180.0 / PI;
+    for (WORD k = 1; k <= pieces; ++k) {
+        w.CurveXYZ(k == pieces ? w.Smax : w.Smin + k * step, b[0], b[1], b[2], d[0], d[1], d[2]);
+        const double rise =
+            std::atan2(std::fabs(b[2] - a[2]), std::hypot(b[0] - a[0], b[1] - a[1])) * 180.0 / PI;
+        least = std::min(least, rise);
+        most = std::max(most, rise);
+        std::copy(b, b + 3, a);
+    }
+    return {least, most};
 }
+
+// The height of the wire's highest point: its nodes and, on a curve, points
+// between them.
+double Highest(const Wire& w) {
+    double highest = -HUGE_VAL;
+    const int samples = w.twire == LINE ? 1 : SAMPLES_PER_PIECE;
+    const int pieces = (w.twire == LINE ? 0 : w.Segments) + 1;
+    const double step = (w.Smax - w.Smin) / (pieces * samples);
+    for (int i = 0; i <= pieces * samples; ++i) {
+        double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
+        w.CurveXYZ(i == pieces * samples ? w.Smax : w.Smin + i * step, x, y, z, dx, dy, dz);
+        highest = std::max(highest, z);
+    }
+    return highest;
+}
+
+// How near the height of a feed (wavelengths) a radial's highest point lies.
+constexpr double kRadialLevelWavelengths = 0.01;
 
 // How a structure carries its current near the ground.
 enum class CurrentKind { Horizontal, Vertical, Mixed };
 
 struct StructureCurrent {
     CurrentKind kind = CurrentKind::Horizontal;
-    bool loop = false;    // its wires close a loop
-    bool rising = false;  // a wire of it rises from the lower bound on
+    bool loop = false;      // its wires close a loop
+    bool standing = false;  // a tenth of its current or more runs on pieces that rise from the lower bound
+    // A feed (or the point a parasitic element is driven at) in the lower
+    // half of its height, on a wire that rises there from the lower bound:
+    // its strongest current near the ground runs up and down, however the
+    // whole adds up (an inverted delta fed at its low apex, a V fed at its
+    // low point).
+    bool lowRisingFeed = false;
+    // The longest way along its wires from a feed to an open end above the
+    // lower end of the feed's piece (m; a vertical's, bare or with its
+    // top), the least and the most over its feeds.
+    double wayUpLeast = HUGE_VAL, wayUpMost = 0.0;
+    // Whether every feed has two wires or more that run across (rising less
+    // than the lower bound) from its height: radials, flat or drooping.
+    bool radialsAtFeeds = true;
 };
 
 using Vector3 = std::array<double, 3>;
@@ -163,10 +205,12 @@ double RiseOf(const Vector3& v) { return std::atan2(std::fabs(v[2]), std::hypot(
 // and on a loop of a wavelength the wire opposite the feed carries the
 // current the same way as the fed one, while those between cancel.
 // Splitting a wire into several cards, its card direction and the order of
-// the cards change nothing of this.
+// the cards change nothing of this. risingShare: the share of the current's
+// magnitude that runs on pieces rising from the lower bound.
 template <class Joint>
 Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m,
-                         const Joint& joint, std::size_t fed, double sFeed, bool loop, double beta) {
+                         const Joint& joint, std::size_t fed, double sFeed, bool loop, double beta,
+                         double& risingShare) {
     // The shortest way along the wires from the feed to every joint, the
     // side of the feed it leaves from (0 its start side, 1 its end side) and
     // the joint it comes through.
@@ -209,10 +253,8 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
     // end of its branch.
     std::unordered_map<std::size_t, double> farthest;
     for (const auto& [node, r] : reached) farthest[node] = r.distance;
-    double farthestOfAll = 0.0;
     for (auto n = order.rbegin(); n != order.rend(); ++n) {
         const Reached& r = reached[*n];
-        farthestOfAll = std::max(farthestOfAll, farthest[*n]);
         if (r.from != *n) farthest[r.from] = std::max(farthest[r.from], farthest[*n]);
     }
     // Where the way divides at a joint, the current divides among the
@@ -242,43 +284,74 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
         double end;
         double share;  // of the current at the feed
     };
-    Vector3 sum{0.0, 0.0, 0.0};
-    double total = 0.0, across = 0.0, up = 0.0;
-    for (const std::size_t i : m) {
+    // The ways into wire i and the arcs along it where the nearer of them
+    // may change: its ends, its segment boundaries, the feed and where two
+    // ways meet.
+    const auto waysInto = [&](std::size_t i, std::vector<Way>& ways, std::vector<double>& cuts) {
         const Wire& w = *wires[i];
         const double l = length[i];
-        if (!(l > 0.0)) continue;
         const std::size_t u = joint(2 * i), v = joint(2 * i + 1);
         // A way into a wire from a joint takes that joint's share divided
         // among the branches leaving it.
         const auto leaving = [&](std::size_t node) { return share[node] / std::max(1, branches[node]); };
-        std::vector<Way> ways{{reached[u].distance, 1.0, 1, reached[u].side, farthest[v], leaving(u)},
-                              {reached[v].distance + l, -1.0, -1, reached[v].side, farthest[u], leaving(v)}};
-        std::vector<double> cuts{0.0, l};
+        ways = {{reached[u].distance, 1.0, 1, reached[u].side, farthest[v], leaving(u)},
+                {reached[v].distance + l, -1.0, -1, reached[v].side, farthest[u], leaving(v)}};
+        cuts = {0.0, l};
         for (WORD k = 1; k <= w.Segments; ++k) cuts.push_back(w.WireLength(w.Smin, w.Smin + k * w.Ds));
         if (i == fed) {
             ways.push_back({-feedArc, 1.0, 1, 1, farthest[v], 1.0});
             ways.push_back({feedArc, -1.0, -1, 0, farthest[u], 1.0});
             cuts.push_back(feedArc);
         }
-        // Where two ways meet, the nearer changes.
         for (std::size_t x = 0; x < ways.size(); ++x)
             for (std::size_t y = x + 1; y < ways.size(); ++y)
                 if (ways[x].slope != ways[y].slope)
                     cuts.push_back((ways[y].base - ways[x].base) / (ways[x].slope - ways[y].slope));
         std::sort(cuts.begin(), cuts.end());
+    };
+    // The nearest way at arc t of the wire (mid: a point inside the bit, to
+    // tell the fed wire's two sides apart).
+    const auto nearest = [&](const std::vector<Way>& ways, double t, double mid) {
+        const Way* best = nullptr;
+        for (std::size_t x = 0; x < ways.size(); ++x) {
+            // The fed wire's own ways hold on their side of the feed.
+            if (x >= 2 && (ways[x].away > 0) != (mid > feedArc)) continue;
+            const Way& way = ways[x];
+            if (best == nullptr || way.base + way.slope * t < best->base + best->slope * t) best = &way;
+        }
+        return best;
+    };
+    // The point of a loop farthest from the feed along it, which may lie
+    // inside a wire (a circle of two arcs meeting level with its centre, fed
+    // at its bottom, is farthest at its top, no joint): where the ways from
+    // both sides meet.
+    double farthestOfAll = 0.0;
+    std::vector<Way> ways;
+    std::vector<double> cuts;
+    for (const std::size_t i : m) {
+        if (!(length[i] > 0.0)) continue;
+        waysInto(i, ways, cuts);
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const double t0 = std::max(cuts[c], 0.0), t1 = std::min(cuts[c + 1], length[i]);
+            if (!(t1 > t0)) continue;
+            const double mid = 0.5 * (t0 + t1);
+            const Way* best = nearest(ways, mid, mid);
+            farthestOfAll =
+                std::max({farthestOfAll, best->base + best->slope * t0, best->base + best->slope * t1});
+        }
+    }
+    Vector3 sum{0.0, 0.0, 0.0};
+    double total = 0.0, across = 0.0, up = 0.0, rising = 0.0;
+    for (const std::size_t i : m) {
+        const Wire& w = *wires[i];
+        const double l = length[i];
+        if (!(l > 0.0)) continue;
+        waysInto(i, ways, cuts);
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
             const double t0 = std::max(cuts[c], 0.0), t1 = std::min(cuts[c + 1], l);
             if (!(t1 > t0)) continue;
             const double mid = 0.5 * (t0 + t1);
-            const Way* best = nullptr;
-            for (std::size_t x = 0; x < ways.size(); ++x) {
-                // The fed wire's own ways hold on their side of the feed.
-                if (x >= 2 && (ways[x].away > 0) != (mid > feedArc)) continue;
-                const Way& way = ways[x];
-                if (best == nullptr || way.base + way.slope * mid < best->base + best->slope * mid)
-                    best = &way;
-            }
+            const Way* best = nearest(ways, mid, mid);
             const double d0 = best->base + best->slope * t0, d1 = best->base + best->slope * t1;
             // The standing current integrated over the bit, d changing by
             // slope along it.
@@ -298,8 +371,12 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
             total += std::fabs(current);
             across += std::fabs(current) * std::hypot(p1[0] - p0[0], p1[1] - p0[1]) / (t1 - t0);
             up += std::fabs(current) * std::fabs(p1[2] - p0[2]) / (t1 - t0);
+            const Vector3 piece{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            if (RiseOf(piece) >= kHorizontalFeedBelowDegrees - kBoundToleranceDegrees)
+                rising += std::fabs(current);
         }
     }
+    risingShare = total > 0.0 ? rising / total : 0.0;
     // Where the current cancels as a whole (its sum less than a tenth of
     // its magnitude along the wires: a diamond of two wavelengths, each
     // half-wave side carrying a full period of it), the structure has no
@@ -310,47 +387,165 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
     return sum;
 }
 
+// A point of a wire: the wire's index and the parameter there.
+using WirePoint = std::pair<std::size_t, double>;
+
+// The longest of the shortest ways along the structure m (as above) from
+// the point sFeed of wire `fed` to its open ends (wire ends that meet no
+// other) higher than `above` (m): how far a vertical's current runs up from
+// its feed to the ends of the vertical or of its top, its radials aside.
+template <class Joint>
+double WayUp(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m, const Joint& joint,
+             std::size_t fed, double sFeed, double above) {
+    std::unordered_map<std::size_t, int> endsAt;
+    for (const std::size_t i : m) {
+        ++endsAt[joint(2 * i)];
+        ++endsAt[joint(2 * i + 1)];
+    }
+    std::unordered_map<std::size_t, double> distance;
+    using Entry = std::pair<double, std::size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
+    const Wire& f = *wires[fed];
+    const double toStart = f.WireLength(f.Smin, sFeed), toEnd = f.WireLength(sFeed, f.Smax);
+    for (const auto& [end, d] : {std::pair{joint(2 * fed), toStart}, std::pair{joint(2 * fed + 1), toEnd}}) {
+        const auto found = distance.find(end);
+        if (found == distance.end() || d < found->second) {
+            distance[end] = d;
+            next.emplace(d, end);
+        }
+    }
+    while (!next.empty()) {
+        const auto [d, node] = next.top();
+        next.pop();
+        if (d > distance[node]) continue;
+        for (const std::size_t i : m)
+            for (const int e : {0, 1}) {
+                if (joint(2 * i + e) != node) continue;
+                const std::size_t other = joint(2 * i + 1 - e);
+                const double way = d + wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
+                const auto found = distance.find(other);
+                if (found == distance.end() || way < found->second) {
+                    distance[other] = way;
+                    next.emplace(way, other);
+                }
+            }
+    }
+    double longest = 0.0;
+    for (const std::size_t i : m)
+        for (const int e : {0, 1}) {
+            const std::size_t end = joint(2 * i + e);
+            const double s = e == 0 ? wires[i]->Smin : wires[i]->Smax;
+            if (endsAt[end] == 1 && PointAt(*wires[i], s)[2] > above)
+                longest = std::max(longest, distance[end]);
+        }
+    return longest;
+}
+
 // How the structure m (as above) carries its current near the ground,
-// judged by the current each of its feeds drives through it: horizontal
-// where it rises less than the lower bound, vertical from the upper bound on
-// where nothing of it runs the other way near the ground, both ways
-// elsewhere; without a feed, horizontal. A loop (a quad or a delta loop fed
-// in a side) carries current in its low wire too, with nothing to cancel
-// it; radials that slope (a vertical on drooping radials) carry it down and
-// out, where flat radials come in pairs whose currents cancel: neither is
-// vertical.
+// judged by the current driven at each of the points `feeds` (its feeds, or
+// for a parasitic element the point it is driven at): horizontal where it
+// rises less than the lower bound, vertical from the upper bound on where
+// nothing of it runs the other way near the ground, both ways elsewhere. A
+// loop (a quad or a delta loop fed in a side) carries current in its low
+// wire too, with nothing to cancel it; radials that slope (a vertical on
+// drooping radials) carry it down and out, where flat radials come in pairs
+// whose currents cancel: neither is vertical. Whether a wire slopes is
+// taken along it, segment by segment, so that an arc is judged by its
+// curve, not by the line between its ends.
 template <class Joint>
 StructureCurrent JudgeCurrent(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m,
-                              const Joint& joint, double beta) {
+                              const Joint& joint, const std::vector<WirePoint>& feeds, double beta) {
     StructureCurrent current;
     std::unordered_map<std::size_t, std::size_t> at;
     UnionFind cycle(2 * m.size());
     const auto node = [&](std::size_t end) { return at.try_emplace(joint(end), at.size()).first->second; };
     bool sloping = false;
+    double low = HUGE_VAL, high = -HUGE_VAL;
     for (const std::size_t i : m) {
         const std::size_t a = node(2 * i), b = node(2 * i + 1);
         current.loop = current.loop || cycle.Same(a, b);
         cycle.Join(a, b);
-        const double rise = ChordRiseDegrees(*wires[i]);
-        const bool fromLower = rise >= kHorizontalFeedBelowDegrees - kBoundToleranceDegrees;
-        sloping = sloping || (fromLower && rise < kVerticalFeedFromDegrees - kBoundToleranceDegrees);
-        current.rising = current.rising || fromLower;
+        const auto [least, most] = SegmentRiseDegrees(*wires[i]);
+        const double lower = kHorizontalFeedBelowDegrees - kBoundToleranceDegrees;
+        const double upper = kVerticalFeedFromDegrees - kBoundToleranceDegrees;
+        sloping = sloping || (most >= lower && least < upper);
+        low = std::min(low, Reach(*wires[i]).lowest);
+        high = std::max(high, Highest(*wires[i]));
     }
     bool horizontal = true, vertical = true;
-    for (const std::size_t i : m)
-        for (const Source* s = wires[i]->Source1; s != nullptr; s = s->Next) {
-            const double sFeed = wires[i]->Smin + (s->Pos + 1.0) * wires[i]->Ds;
-            const Vector3 direction = CurrentDirection(wires, m, joint, i, sFeed, current.loop, beta);
-            const double rise =
-                direction == Vector3{0.0, 0.0, 0.0} ? RiseDegrees(*wires[i], sFeed) : RiseOf(direction);
-            horizontal = horizontal && rise < kHorizontalFeedBelowDegrees - kBoundToleranceDegrees;
-            vertical = vertical && !current.loop && !sloping &&
-                       rise >= kVerticalFeedFromDegrees - kBoundToleranceDegrees;
-        }
+    for (const auto& [i, sFeed] : feeds) {
+        double risingShare = 0.0;
+        const Vector3 direction =
+            CurrentDirection(wires, m, joint, i, sFeed, current.loop, beta, risingShare);
+        const double rise =
+            direction == Vector3{0.0, 0.0, 0.0} ? RiseDegrees(*wires[i], sFeed) : RiseOf(direction);
+        horizontal = horizontal && rise < kHorizontalFeedBelowDegrees - kBoundToleranceDegrees;
+        vertical = vertical && !current.loop && !sloping &&
+                   rise >= kVerticalFeedFromDegrees - kBoundToleranceDegrees;
+        // A loop stands up where its rising wires carry a share of its
+        // current (a delta loop, a quad: about a third), not where short
+        // pieces join two low wires (a folded dipole with its conductors one
+        // above the other, whose ends carry next to nothing).
+        current.standing = current.standing || risingShare >= 0.1;
+        const double z = PointAt(*wires[i], sFeed)[2];
+        current.lowRisingFeed =
+            current.lowRisingFeed ||
+            (RiseDegrees(*wires[i], sFeed) >= kHorizontalFeedBelowDegrees - kBoundToleranceDegrees &&
+             z - low < 0.5 * (high - low));
+        // The feed's piece reaches a node step either side of the feed: a
+        // vertical fed at its base rises from the lower end of it, however
+        // its card runs, and its radials leave from there.
+        const Wire& w = *wires[i];
+        double sBase = sFeed, base = z;
+        for (const double s : {std::max(sFeed - w.Ds, w.Smin), std::min(sFeed + w.Ds, w.Smax)})
+            if (PointAt(w, s)[2] < base) {
+                sBase = s;
+                base = PointAt(w, s)[2];
+            }
+        const double tolerance = kRadialLevelWavelengths * 2.0 * PI / beta;
+        int radials = 0;
+        for (const std::size_t k : m)
+            if (SegmentRiseDegrees(*wires[k]).second < kHorizontalFeedBelowDegrees - kBoundToleranceDegrees &&
+                std::fabs(Highest(*wires[k]) - base) <= tolerance)
+                ++radials;
+        current.radialsAtFeeds = current.radialsAtFeeds && radials >= 2;
+        const double wayUp = WayUp(wires, m, joint, i, sBase, base + tolerance);
+        current.wayUpLeast = std::min(current.wayUpLeast, wayUp);
+        current.wayUpMost = std::max(current.wayUpMost, wayUp);
+    }
     current.kind = horizontal ? CurrentKind::Horizontal
                    : vertical ? CurrentKind::Vertical
                               : CurrentKind::Mixed;
     return current;
+}
+
+// The feeds of the structure m: each source's wire and the parameter of its
+// segment's middle.
+std::vector<WirePoint> FeedsOf(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m) {
+    std::vector<WirePoint> feeds;
+    for (const std::size_t i : m)
+        for (const Source* s = wires[i]->Source1; s != nullptr; s = s->Next)
+            feeds.emplace_back(i, wires[i]->Smin + (s->Pos + 1.0) * wires[i]->Ds);
+    return feeds;
+}
+
+// The point of the structure m (the middle of one of its segments) nearest
+// to `to`: where a feed nearby induces the strongest current in it.
+WirePoint NearestSegment(const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m,
+                         const Vector3& to) {
+    WirePoint best{m.front(), wires[m.front()]->Smin};
+    double bestDistance = HUGE_VAL;
+    for (const std::size_t i : m)
+        for (WORD k = 0; k < wires[i]->Segments; ++k) {
+            const double s = wires[i]->Smin + (k + 0.5) * wires[i]->Ds;
+            const Vector3 p = PointAt(*wires[i], s);
+            const double d = std::hypot(p[0] - to[0], p[1] - to[1], p[2] - to[2]);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = {i, s};
+            }
+        }
+    return best;
 }
 
 }  // namespace
@@ -1435,15 +1630,47 @@ void NecImporter::PassRaisedWires() {
     const double beta =
         2.0 * PI * (span.lowest > 0.0 ? span.lowest : DEFAULT_FREQUENCY_HZ) * std::sqrt(EPS0 * MU0);
 
-    // How the fed raised structures drive those without a feed: the kinds
-    // their feeds give, all alike or not.
-    std::vector<StructureCurrent> driving;
-    bool anyRaisedFeed = false;
+    const double wavelength = 2.0 * PI / beta;
+    // Every feed of the model, where it lies: a structure without a feed (a
+    // parasitic element) carries the current that the nearest of them
+    // induces in it, strongest at its point nearest to that feed, and
+    // running along its own wires from there.
+    std::vector<Vector3> feedPoints;
     for (const std::vector<std::size_t>& m : members)
-        if (endsOnGround(m) == 0 && fed(m)) {
-            anyRaisedFeed = true;
-            driving.push_back(JudgeCurrent(wires, m, joint, beta));
+        for (const auto& [i, s] : FeedsOf(wires, m)) feedPoints.push_back(PointAt(*wires[i], s));
+    const auto hasLoad = [&](const std::vector<std::size_t>& m) {
+        return std::any_of(m.begin(), m.end(), [&](std::size_t i) { return wires[i]->Load1 != nullptr; });
+    };
+    // The longest of the shortest ways along the structure from the ends
+    // `from` to each of its joints (m).
+    const auto longestWay = [&](const std::vector<std::size_t>& m, const std::vector<std::size_t>& from) {
+        std::unordered_map<std::size_t, double> distance;
+        using Entry = std::pair<double, std::size_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
+        for (const std::size_t end : from) {
+            distance[joint(end)] = 0.0;
+            next.emplace(0.0, joint(end));
         }
+        double longest = 0.0;
+        while (!next.empty()) {
+            const auto [d, node] = next.top();
+            next.pop();
+            if (d > distance[node]) continue;
+            longest = std::max(longest, d);
+            for (const std::size_t i : m)
+                for (const int e : {0, 1}) {
+                    if (joint(2 * i + e) != node) continue;
+                    const std::size_t other = joint(2 * i + 1 - e);
+                    const double way = d + wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
+                    const auto found = distance.find(other);
+                    if (found == distance.end() || way < found->second) {
+                        distance[other] = way;
+                        next.emplace(way, other);
+                    }
+                }
+        }
+        return longest;
+    };
 
     for (const std::vector<std::size_t>& m : members) {
         const int grounded = endsOnGround(m);
@@ -1463,7 +1690,31 @@ void NecImporter::PassRaisedWires() {
         }
         if (lowestWire == wires.size()) continue;
         if (grounded > 0) {
-            groundedRuns_.push_back({WireLineName(wires[lowestWire]), lowest, grounded >= 2});
+            GroundedRun run{WireLineName(wires[lowestWire]), lowest, grounded >= 2};
+            // The measured families by what makes them: a Beverage, a long
+            // run close to the ground between its two grounded ends; an
+            // inverted L or a T, a vertical from the ground with a top, a
+            // short way from its foot to its open ends, with no load.
+            double runLength = 0.0, runTop = -HUGE_VAL;
+            std::vector<std::size_t> groundEnds;
+            for (const std::size_t i : m) {
+                for (const int e : {0, 1})
+                    if (EndOnGround(*wires[i], e == 0 ? START : END)) groundEnds.push_back(2 * i + e);
+                if (WireEndOnGround(*wires[i]) || RisesMoreThanItRuns(*wires[i])) continue;
+                runLength += wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
+                runTop = std::max(runTop, Highest(*wires[i]));
+            }
+            if (run.groundedAtBothEnds)
+                run.measuredFamily =
+                    std::round(1000.0 * runLength / wavelength) / 1000.0 >= kBeverageRunFromWavelengths &&
+                    runTop <= kBeverageHeightToWavelengths * wavelength;
+            else {
+                const double way = longestWay(m, groundEnds) / wavelength;
+                run.measuredFamily = !hasLoad(m) && way >= kToppedWayFromWavelengths &&
+                                     way <= kToppedWayToWavelengths &&
+                                     runTop <= kToppedHeightToWavelengths * wavelength;
+            }
+            groundedRuns_.push_back(run);
             continue;
         }
         RaisedStructure r;
@@ -1471,17 +1722,23 @@ void NecImporter::PassRaisedWires() {
         r.height = lowest;
         StructureCurrent current;
         if (fed(m)) {
-            current = JudgeCurrent(wires, m, joint, beta);
-        } else if (anyRaisedFeed) {
-            // A parasitic element carries what the fed structures induce: as
-            // they are judged, or both ways where they differ. Its own shape
-            // still makes it a standing loop or not.
-            current = driving.front();
-            for (const StructureCurrent& d : driving)
-                if (d.kind != current.kind) current.kind = CurrentKind::Mixed;
-            const StructureCurrent own = JudgeCurrent(wires, m, joint, beta);
-            current.loop = own.loop;
-            current.rising = own.rising;
+            current = JudgeCurrent(wires, m, joint, FeedsOf(wires, m), beta);
+        } else if (!feedPoints.empty()) {
+            // A parasitic element, judged by its own current: driven where it
+            // comes nearest to the nearest feed, the current it carries runs
+            // along its own wires, whatever the structures around it are.
+            WirePoint driven{m.front(), wires[m.front()]->Smin};
+            double nearest = HUGE_VAL;
+            for (const Vector3& f : feedPoints) {
+                const WirePoint p = NearestSegment(wires, m, f);
+                const Vector3 q = PointAt(*wires[p.first], p.second);
+                const double d = std::hypot(q[0] - f[0], q[1] - f[1], q[2] - f[2]);
+                if (d < nearest) {
+                    nearest = d;
+                    driven = p;
+                }
+            }
+            current = JudgeCurrent(wires, m, joint, {driven}, beta);
         } else {
             // No feed to judge by (an incident wave): any wire that rises.
             current.kind =
@@ -1495,7 +1752,18 @@ void NecImporter::PassRaisedWires() {
         // that wire (a delta loop, a quad fed there), is horizontal, yet only
         // that wire runs near the ground and the rest rises away: the advice
         // judges it by its own measurement.
-        r.standingLoop = current.kind == CurrentKind::Horizontal && current.loop && current.rising;
+        r.standingLoop = current.kind == CurrentKind::Horizontal && current.loop && current.standing;
+        // Whether it belongs to the family whose figures the advice for its
+        // kind quotes, by what makes that family: horizontal wires whose
+        // strongest current near the ground runs along them (not fed low in
+        // a rising wire), and verticals of about a quarter wave, bare or
+        // with a top, with no load.
+        if (current.kind == CurrentKind::Horizontal)
+            r.measuredFamily = !current.lowRisingFeed;
+        else if (current.kind == CurrentKind::Vertical)
+            r.measuredFamily = !hasLoad(m) && current.radialsAtFeeds &&
+                               current.wayUpLeast >= kVerticalWayFromWavelengths * wavelength &&
+                               current.wayUpMost <= kVerticalWayToWavelengths * wavelength;
         raised_.push_back(r);
     }
     const auto lower = [](const auto& a, const auto& b) { return a.height < b.height; };

@@ -175,4 +175,38 @@ TEST(GroundAdvice, OptimisticOnlyWhereMeasuredSo) {
     }
 }
 
+// A structure outside the family its kind was measured on gets no model and
+// no figures, on every soil and at every height where a member would get
+// both: horizontal wires over soil (a member: GN 0 with its range), a loop
+// standing up low down, a vertical.
+TEST(GroundAdvice, NoFiguresOutsideTheFamily) {
+    struct Case {
+        bool vertical, loop;
+        double eps, sigma, height;
+    };
+    const Case cases[] = {{false, false, 13, 0.005, 0.05},
+                          {false, true, 80, 5, 0.04},
+                          {false, true, 13, 0.005, 0.2},
+                          {true, false, 13, 0.005, 0.1},
+                          {true, false, 80, 5, 0.05}};
+    for (const Case& k : cases) {
+        GroundAdviceCase c;
+        c.relativePermittivity = k.eps;
+        c.conductivity = k.sigma;
+        c.frequency = 14e6;
+        c.vertical = k.vertical;
+        c.standingLoop = k.loop;
+        c.heightWavelengths = k.height;
+        const std::string member = GroundAdviceText(c, "GN 0");
+        EXPECT_NE(member.find("points"), std::string::npos) << member;
+        c.measuredFamily = false;
+        EXPECT_EQ(CloserGround(c), GroundVerdict::EitherCloser);
+        const std::string other = GroundAdviceText(c, "GN 0");
+        EXPECT_NE(other.find("either model may be the closer"), std::string::npos) << other;
+        EXPECT_EQ(other.find("closer model"), std::string::npos) << other;
+        for (const char* figure : {"points", "%", "nearer in"})
+            EXPECT_EQ(other.find(figure), std::string::npos) << other;
+    }
+}
+
 }  // namespace

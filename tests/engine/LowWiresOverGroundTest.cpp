@@ -667,4 +667,131 @@ INSTANTIATE_TEST_SUITE_P(Structures, SameAdvice,
                                             {}}),
                          [](const auto& info) { return zt::CaseName(info.param.name); });
 
+// A deck at 14 MHz (wavelength 21.41 m) over average soil of the wires and
+// feeds given, with a pattern.
+std::string Deck14(const std::string& wires, const std::string& feeds) {
+    return "CM structure\nCE\n" + wires + "GE 1\n" + kAverage + "\n" + feeds +
+           "FR 0 1 0 0 14 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n";
+}
+
+// The caution of a run, from its head to the solve.
+std::string CautionOf(const DipoleRun& run) {
+    const std::string& out = run.result.out;
+    const auto head = out.find(kCautionHead);
+    return head == std::string::npos ? std::string() : out.substr(head, out.find(kSolveStart) - head);
+}
+
+// A quarter-wave vertical on four flat radials at (0, 30), its base `z` m
+// up, tags 4 to 8, fed at its base by the feed card returned with it.
+std::string VerticalAt30(double z) {
+    std::string wires;
+    char card[200];
+    std::snprintf(card, sizeof card, "GW 4 11 0 30 %.4f 0 30 %.4f 0.0214\n", z, z + 5.353);
+    wires += card;
+    for (int k = 0; k < 4; ++k) {
+        std::snprintf(card, sizeof card, "GW %d 5 0 30 %.4f %.4f %.4f %.4f 0.0214\n", k + 5, z,
+                      5.353 * std::cos(k * M_PI / 2), 30 + 5.353 * std::sin(k * M_PI / 2), z);
+        wires += card;
+    }
+    return wires;
+}
+
+// A three-element Yagi 0.1 wavelength over average soil gets GN 0 alone and
+// beside a fed vertical 30 m away: its reflector and director are judged by
+// the current induced in them, which runs along them, not by the
+// vertical's. And the sentence on raised horizontal wires over the image is
+// said whatever stands beside them: for a dipole 0.05 wavelength up beside
+// the same vertical, "optimistic".
+TEST(LowWiresOverGround, EachStructureIsJudgedByItsOwnCurrent) {
+    const std::string yagi =
+        "GW 1 21 -4.283 -5.621 2.141 -4.283 5.621 2.141 0.0214\n"
+        "GW 2 21 0 -5.139 2.141 0 5.139 2.141 0.0214\n"
+        "GW 3 21 4.283 -4.818 2.141 4.283 4.818 2.141 0.0214\n";
+    const std::string alone = CautionOf(RunDeck(Deck14(yagi, "EX 0 2 11 0 1 0\n")));
+    EXPECT_NE(alone.find(kGn0Closer), std::string::npos) << alone;
+    const std::string beside =
+        CautionOf(RunDeck(Deck14(yagi + VerticalAt30(2.141), "EX 0 2 11 0 1 0\nEX 0 4 1 0 1 0\n")));
+    EXPECT_EQ(beside.find(kMixed), std::string::npos) << beside;
+    // One advice for the three elements, another for the vertical.
+    const auto yagiPart = beside.find("For the structures of the wire of tag 1 in GW of line 3");
+    ASSERT_NE(yagiPart, std::string::npos) << beside;
+    const std::string part =
+        beside.substr(yagiPart, beside.find("For the structure", yagiPart + 1) - yagiPart);
+    for (const char* tag : {"tag 2 in GW", "tag 3 in GW"})
+        EXPECT_NE(part.find(tag), std::string::npos) << part;
+    EXPECT_NE(part.find(kGn0Closer), std::string::npos) << part;
+    EXPECT_NE(beside.find(kVerticalEither), std::string::npos) << beside;
+    EXPECT_NE(beside.find("a raised horizontal wire gets the input impedance it has over a perfect ground"),
+              std::string::npos)
+        << beside;
+
+    const std::string dipole =
+        CautionOf(RunDeck(Deck14("GW 1 21 0 -5.139 1.071 0 5.139 1.071 0.0214\n" + VerticalAt30(1.071),
+                                 "EX 0 1 11 0 1 0\nEX 0 4 1 0 1 0\n")));
+    EXPECT_NE(dipole.find("optimistic"), std::string::npos) << dipole;
+}
+
+// A family's measured figures are quoted only for a structure of that
+// family; another gets the verdict without them, or no figures, and the
+// caution says what makes the family.
+struct FamilyAdviceCase {
+    const char* name;
+    std::string deck;
+    std::vector<const char*> said, unsaid;
+};
+
+class FamilyAdvice : public ::testing::TestWithParam<FamilyAdviceCase> {};
+
+TEST_P(FamilyAdvice, FiguresOnlyForTheirFamily) {
+    const FamilyAdviceCase& c = GetParam();
+    const DipoleRun run = RunDeck(c.deck);
+    const std::string caution = CautionOf(run);
+    ASSERT_FALSE(caution.empty()) << run.result.out;
+    for (const char* text : c.said)
+        EXPECT_NE(caution.find(text), std::string::npos) << text << "\n" << caution;
+    for (const char* text : c.unsaid)
+        EXPECT_EQ(caution.find(text), std::string::npos) << text << "\n" << caution;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, FamilyAdvice,
+    ::testing::Values(
+        // Legs of 0.1 wavelength and a top of half a wavelength, grounded at
+        // both ends: no Beverage (measured: 278 % off in impedance, 9.2 dB
+        // high), so none of a Beverage's figures.
+        FamilyAdviceCase{
+            "HalfLoopGroundedAtBothEnds",
+            Deck14("GW 1 5 0 -5.35 0 0 -5.35 2.14 0.02\nGW 2 21 0 -5.35 2.14 0 5.35 2.14 0.02\n"
+                   "GW 3 5 0 5.35 2.14 0 5.35 0 0.02\n",
+                   "EX 0 1 1 0 1 0\n"),
+            {"a low run of a structure that stands on the ground", "do not hold for this structure",
+             "a run of 0.9 wavelength or more within 0.01 wavelength of the ground"},
+            {"0.005 wavelength up", "dB high", "4 to 100 %"}},
+        // A vertical of 0.1 wavelength resonated by a coil on radials 0.05
+        // wavelength up (measured: GN 0 +44.1 points): no figures of the
+        // quarter-wave verticals.
+        FamilyAdviceCase{"LoadedShortVertical",
+                         Deck14("GW 1 10 0 0 1.07 0 0 3.21 0.02\nGW 2 5 0 0 1.07 5.35 0 1.07 0.02\n"
+                                "GW 3 5 0 0 1.07 -5.35 0 1.07 0.02\nGW 4 5 0 0 1.07 0 5.35 1.07 0.02\n"
+                                "GW 5 5 0 0 1.07 0 -5.35 1.07 0.02\n",
+                                "EX 0 1 1 0 1 0\nLD 4 1 5 5 0 440\n"),
+                         {kVerticalEither, "the measurement has no figures"},
+                         {"+18.3", "points", "230 of 272"}},
+        // An inverted delta fed next to its low apex in a rising side (the
+        // image measured 2 to 6 points low): not "optimistic", and no model
+        // named.
+        FamilyAdviceCase{"InvertedDeltaFedAtItsApex",
+                         Deck14("GW 1 9 0 0 1.07 0 -3.75 7.56 0.02\nGW 2 9 0 -3.75 7.56 0 3.75 7.56 0.02\n"
+                                "GW 3 9 0 3.75 7.56 0 0 1.07 0.02\n",
+                                "EX 0 1 1 0 1 0\n"),
+                         {"either model may be the closer", "has no figures for it"},
+                         {"optimistic", kGn0Closer, "points"}},
+        // A dipole 0.05 wavelength up lit by a plane wave: no CSV, no input
+        // impedance or efficiency to speak of.
+        FamilyAdviceCase{"DipoleLitByAPlaneWave",
+                         Deck14("GW 1 21 0 -5.139 1.071 0 5.139 1.071 0.0214\n", "IW 1 0 0 0 45 0\n"),
+                         {"lit by a plane wave", "names no model"},
+                         {"optimistic", "closer model", "points", "gets the input impedance"}}),
+    [](const auto& info) { return zt::CaseName(info.param.name); });
+
 }  // namespace

@@ -1027,11 +1027,12 @@ TEST_P(RaisedStructureKind, FollowsTheFeedAndTheLowWires) {
 }
 
 // A square loop of sides 0.5 standing in the plane y = 0, its low wire at
-// z = 0.1, fed in the middle of wire `fed`.
+// z = 0.1, fed in the middle of wire `fed`: a quad of one wavelength at
+// 149.9 MHz.
 std::string Quad(int fed) {
     return "GW 1 5 -0.25 0 0.1 0.25 0 0.1 0.001\nGW 2 5 0.25 0 0.1 0.25 0 0.6 0.001\n"
            "GW 3 5 0.25 0 0.6 -0.25 0 0.6 0.001\nGW 4 5 -0.25 0 0.6 -0.25 0 0.1 0.001\nEX 0 " +
-           std::to_string(fed) + " 3 0 1 0\n";
+           std::to_string(fed) + " 3 0 1 0\nFR 0 1 0 0 149.9 0\n";
 }
 // A quarter-wave vertical on four radials from its base at z = 0.5, flat or
 // drooping 45 degrees.
@@ -1086,11 +1087,12 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"VerticalDipole", "GW 1 11 0 0 0.2 0 0 0.7 0.001\nEX 0 1 6 0 1 0\n", true, false},
         // Rising at 45 degrees: neither.
         KindCase{"Sloper", "GW 1 11 0 0 0.2 0.4 0 0.6 0.001\nEX 0 1 6 0 1 0\n", false, true},
-        // The lowest structure, unfed, follows the fed one: a horizontal
-        // reflector under a vertical dipole is judged vertical.
+        // An unfed structure is judged by its own current, which runs along
+        // its wires: a horizontal wire under a vertical dipole is
+        // horizontal, whatever drives it.
         KindCase{"UnfedBelowAFedVertical",
                  "GW 1 11 0 -0.25 0.1 0 0.25 0.1 0.001\nGW 2 11 0 0 0.3 0 0 0.8 0.001\nEX 0 2 6 0 1 0\n",
-                 true, false},
+                 false, false},
         // Without a feed (an incident wave): a wire that rises makes it
         // vertical.
         KindCase{"NoFeed", "GW 1 11 0 0 0.2 0 0 0.7 0.001\n", true, false},
@@ -1203,5 +1205,232 @@ TEST(RaisedStructures, GroundedRunsKnowHowTheirStructureStands) {
     EXPECT_EQ(runs[1].wire, "Line 5: the wire of tag 5 in GW");
     EXPECT_FALSE(runs[1].groundedAtBothEnds);
 }
+
+// Each structure is judged by its own current, never by another's: a
+// three-element Yagi 0.1 wavelength up at 14 MHz and a quarter-wave vertical
+// on four raised radials 30 m away, both fed. The reflector and the director
+// carry the current their driven element induces, along them: horizontal,
+// as when the Yagi stands alone.
+TEST(RaisedStructures, ParasiticElementsFollowTheirOwnCurrent) {
+    const double lambda = 299.792458 / 14.0, z = 0.1 * lambda, r = 0.001 * lambda;
+    std::string yagi;
+    const double x[3] = {-0.2 * lambda, 0.0, 0.2 * lambda}, half[3] = {0.2625, 0.24, 0.225};
+    for (int e = 0; e < 3; ++e) {
+        char card[160];
+        std::snprintf(card, sizeof card, "GW %d 21 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", e + 1, x[e],
+                      -half[e] * lambda, z, x[e], half[e] * lambda, z, r);
+        yagi += card;
+    }
+    std::string vertical;
+    char card[200];
+    std::snprintf(card, sizeof card, "GW 4 11 0 30 %.6f 0 30 %.6f %.6f\n", z, z + 0.25 * lambda, r);
+    vertical += card;
+    for (int k = 0; k < 4; ++k) {
+        const double a = k * M_PI / 2;
+        std::snprintf(card, sizeof card, "GW %d 5 0 30 %.6f %.6f %.6f %.6f %.6f\n", k + 5, z,
+                      0.25 * lambda * std::cos(a), 30 + 0.25 * lambda * std::sin(a), z, r);
+        vertical += card;
+    }
+    const std::string rest = "GE 1\nGN 2 0 0 0 13 0.005\nFR 0 1 0 0 14 0\n";
+    for (const std::string& deck :
+         {yagi + "EX 0 2 11 0 1 0\n" + rest, yagi + vertical + "EX 0 2 11 0 1 0\nEX 0 4 1 0 1 0\n" + rest}) {
+        it::Import imp(deck);
+        EXPECT_EQ(imp.Errors(), "");
+        int horizontal = 0;
+        for (const RaisedStructure& s : imp.importer.RaisedStructures()) {
+            const bool isVertical = s.wire.find("tag 4") != std::string::npos;
+            EXPECT_EQ(s.vertical, isVertical) << s.wire;
+            EXPECT_FALSE(s.mixed) << s.wire;
+            EXPECT_TRUE(s.measuredFamily) << s.wire;
+            horizontal += isVertical ? 0 : 1;
+        }
+        EXPECT_EQ(horizontal, 3) << deck;
+    }
+}
+
+// One structure, however its wires are split: a loop of one wavelength
+// standing in the plane y = 0 at 14 MHz, its bottom 0.04 wavelength over sea
+// water, fed at its bottom, written as arcs meeting at several angles or as
+// 36 straight wires. The current a feed drives is strongest half way round
+// the loop, wherever the cards meet, and whether it rises is taken along the
+// curve: every way of writing it is a loop standing up from its low wire.
+struct SplitLoopCase {
+    const char* name;
+    int arcs;      // 0: 36 straight wires
+    double start;  // degrees, where the first arc begins
+    int segments;  // per arc
+};
+
+class SplitLoop : public ::testing::TestWithParam<SplitLoopCase> {};
+
+TEST_P(SplitLoop, IsOneLoopStandingUp) {
+    const SplitLoopCase& c = GetParam();
+    const double lambda = 299.792458 / 14.0, radius = lambda / (2 * M_PI), r = 0.001 * lambda,
+                 centre = 0.04 * lambda + radius;
+    std::string deck;
+    char card[200];
+    if (c.arcs == 0) {
+        for (int k = 0; k < 36; ++k) {
+            const double a0 = (5 + 10 * k) * M_PI / 180, a1 = (15 + 10 * k) * M_PI / 180;
+            std::snprintf(card, sizeof card, "GW %d 1 %.6f 0 %.6f %.6f 0 %.6f %.6f\n", k + 1,
+                          radius * std::cos(a0), centre + radius * std::sin(a0), radius * std::cos(a1),
+                          centre + radius * std::sin(a1), r);
+            deck += card;
+        }
+        deck += "EX 0 27 1 0 1 0\n";  // the wire from 265 to 275 degrees
+    } else {
+        const double step = 360.0 / c.arcs, piece = step / c.segments;
+        int feedTag = 1, feedSegment = 1;
+        double off = 360.0;
+        for (int k = 0; k < c.arcs; ++k) {
+            std::snprintf(card, sizeof card, "GA %d %d %.6f %.6f %.6f %.6f\n", k + 1, c.segments, radius,
+                          c.start + k * step, c.start + (k + 1) * step, r);
+            deck += card;
+            for (int j = 0; j < c.segments; ++j) {
+                const double middle = std::fmod(c.start + k * step + (j + 0.5) * piece, 360.0);
+                if (std::fabs(middle - 270.0) < off) {
+                    off = std::fabs(middle - 270.0);
+                    feedTag = k + 1;
+                    feedSegment = j + 1;
+                }
+            }
+        }
+        std::snprintf(card, sizeof card, "GM 0 0 0 0 0 0 0 %.6f 0\nEX 0 %d %d 0 1 0\n", centre, feedTag,
+                      feedSegment);
+        deck += card;
+    }
+    it::Import imp(deck + "GE 1\nGN 2 0 0 0 80 5\nFR 0 1 0 0 14 0\n");
+    EXPECT_EQ(imp.Errors(), "");
+    const auto& raised = imp.importer.RaisedStructures();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_FALSE(raised.front().vertical);
+    EXPECT_FALSE(raised.front().mixed);
+    EXPECT_TRUE(raised.front().standingLoop);
+    EXPECT_TRUE(raised.front().measuredFamily);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, SplitLoop,
+                         ::testing::Values(SplitLoopCase{"TwoArcsMeetingLevelWithTheCentre", 2, 0.0, 9},
+                                           SplitLoopCase{"TwoArcsMeetingAt20And200Degrees", 2, 20.0, 9},
+                                           SplitLoopCase{"TwoArcsMeetingAt45And225Degrees", 2, 45.0, 18},
+                                           SplitLoopCase{"ThreeArcs", 3, 0.0, 12},
+                                           SplitLoopCase{"FourArcs", 4, 0.0, 9},
+                                           SplitLoopCase{"SixArcs", 6, 0.0, 6},
+                                           SplitLoopCase{"ThirtySixStraightWires", 0, 0.0, 1}),
+                         Named<SplitLoopCase>);
+
+// A folded dipole 0.15 wavelength over wet soil at 3.5 MHz, its two
+// conductors 0.008 wavelength apart side by side or one above the other:
+// its current runs along its length as a whole, and the short end pieces
+// that join the conductors carry next to none of it. Either way it is
+// horizontal wires, no loop standing up.
+TEST(RaisedStructures, FoldedDipoleIsHorizontalEitherWay) {
+    const double lambda = 299.792458 / 3.5, z = 0.15 * lambda, gap = 0.008 * lambda, h = 0.24 * lambda,
+                 r = 0.001 * lambda;
+    for (const bool stacked : {false, true}) {
+        const double dx = stacked ? 0.0 : gap, dz = stacked ? gap : 0.0;
+        char wires[400];
+        std::snprintf(wires, sizeof wires,
+                      "GW 1 21 0 %.6f %.6f 0 %.6f %.6f %.6f\nGW 2 21 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n"
+                      "GW 3 1 0 %.6f %.6f %.6f %.6f %.6f %.6f\nGW 4 1 0 %.6f %.6f %.6f %.6f %.6f %.6f\n",
+                      -h, z, h, z, r, dx, -h, z + dz, dx, h, z + dz, r, -h, z, dx, -h, z + dz, r, h, z, dx, h,
+                      z + dz, r);
+        it::Import imp(std::string(wires) + "EX 0 1 11 0 1 0\nGE 1\nGN 2 0 0 0 30 0.02\nFR 0 1 0 0 3.5 0\n");
+        EXPECT_EQ(imp.Errors(), "");
+        const auto& raised = imp.importer.RaisedStructures();
+        ASSERT_EQ(raised.size(), 1u);
+        EXPECT_FALSE(raised.front().vertical) << stacked;
+        EXPECT_FALSE(raised.front().mixed) << stacked;
+        EXPECT_FALSE(raised.front().standingLoop) << stacked;
+        EXPECT_TRUE(raised.front().measuredFamily) << stacked;
+    }
+}
+
+// Whether a structure belongs to the family whose figures its advice
+// quotes, by what makes the family, at 14 MHz.
+struct FamilyCase {
+    const char* name;
+    std::string deck;
+    bool measuredFamily;
+};
+
+class MeasuredFamily : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(MeasuredFamily, FollowsWhatMakesTheFamily) {
+    const FamilyCase& c = GetParam();
+    it::Import imp(c.deck + "GE 1\nGN 2 0 0 0 13 0.005\nFR 0 1 0 0 14 0\n");
+    EXPECT_EQ(imp.Errors(), "");
+    const auto& raised = imp.importer.RaisedStructures();
+    const auto& runs = imp.importer.GroundedRuns();
+    ASSERT_EQ(raised.size() + runs.size(), 1u);
+    EXPECT_EQ(raised.empty() ? runs.front().measuredFamily : raised.front().measuredFamily, c.measuredFamily);
+}
+
+// The shapes at 14 MHz (wavelength 21.41 m, radius 0.02 m): a vertical of
+// `rise` m on four flat radials of 5.35 m from its base 1.07 m (0.05
+// wavelength) up, fed at its base, with `load` cards after.
+std::string VerticalOnRadials(double rise, const std::string& load = "") {
+    char wires[400];
+    std::snprintf(wires, sizeof wires,
+                  "GW 1 10 0 0 1.07 0 0 %.4f 0.02\nGW 2 5 0 0 1.07 5.35 0 1.07 0.02\n"
+                  "GW 3 5 0 0 1.07 -5.35 0 1.07 0.02\nGW 4 5 0 0 1.07 0 5.35 1.07 0.02\n"
+                  "GW 5 5 0 0 1.07 0 -5.35 1.07 0.02\nEX 0 1 1 0 1 0\n",
+                  1.07 + rise);
+    return wires + load;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, MeasuredFamily,
+    ::testing::Values(
+        FamilyCase{"QuarterWaveVerticalOnRadials", VerticalOnRadials(5.35), true},
+        // A T: a vertical of 0.15 wavelength with two arms of 0.1, a way of
+        // 0.25 from its feed to the ends of its top; and the same vertical
+        // bare, a way of 0.15.
+        FamilyCase{
+            "VerticalWithATop",
+            VerticalOnRadials(3.21, "GW 6 3 0 0 4.28 2.14 0 4.28 0.02\nGW 7 3 0 0 4.28 -2.14 0 4.28 0.02\n"),
+            true},
+        FamilyCase{"ShortBareVertical", VerticalOnRadials(3.21), false},
+        // A short vertical (0.1 wavelength) brought to resonance by a coil.
+        FamilyCase{"LoadedShortVerticalOnRadials", VerticalOnRadials(2.14, "LD 4 1 5 5 0 440\n"), false},
+        FamilyCase{"QuarterWaveVerticalLoaded", VerticalOnRadials(5.35, "LD 4 1 5 5 10 0\n"), false},
+        // A raised vertical dipole has no radials.
+        FamilyCase{"VerticalDipole", "GW 1 21 0 0 1.07 0 0 11.35 0.02\nEX 0 1 11 0 1 0\n", false},
+        // A delta loop on its base, fed in it, and the same loop turned
+        // apex down, fed next to its low apex in a side that rises 60
+        // degrees.
+        FamilyCase{"DeltaFedInItsLowWire",
+                   "GW 1 9 0 -3.75 1.07 0 3.75 1.07 0.02\nGW 2 9 0 3.75 1.07 0 0 7.56 0.02\n"
+                   "GW 3 9 0 0 7.56 0 -3.75 1.07 0.02\nEX 0 1 5 0 1 0\n",
+                   true},
+        FamilyCase{"InvertedDeltaFedAtItsApex",
+                   "GW 1 9 0 0 1.07 0 -3.75 7.56 0.02\nGW 2 9 0 -3.75 7.56 0 3.75 7.56 0.02\n"
+                   "GW 3 9 0 3.75 7.56 0 0 1.07 0.02\nEX 0 1 1 0 1 0\n",
+                   false},
+        // Grounded at both ends: a Beverage (a run of 0.9 wavelength 0.005
+        // wavelength up), and a half-loop, legs of 0.1 wavelength and a top
+        // of half a wavelength, which is none.
+        FamilyCase{"Beverage",
+                   "GW 1 2 0 0 0 0 0 0.107 0.002\nGW 2 45 0 0 0.107 19.27 0 0.107 0.002\n"
+                   "GW 3 2 19.27 0 0.107 19.27 0 0 0.002\nEX 0 1 1 0 1 0\nLD 0 3 1 1 280 0 0\n",
+                   true},
+        // The same with a run of half a wavelength.
+        FamilyCase{"BeverageOfHalfAWavelength",
+                   "GW 1 2 0 0 0 0 0 0.107 0.002\nGW 2 25 0 0 0.107 10.71 0 0.107 0.002\n"
+                   "GW 3 2 10.71 0 0.107 10.71 0 0 0.002\nEX 0 1 1 0 1 0\nLD 0 3 1 1 280 0 0\n",
+                   false},
+        FamilyCase{"HalfLoopGroundedAtBothEnds",
+                   "GW 1 5 0 -5.35 0 0 -5.35 2.14 0.02\nGW 2 21 0 -5.35 2.14 0 5.35 2.14 0.02\n"
+                   "GW 3 5 0 5.35 2.14 0 5.35 0 0.02\nEX 0 1 1 0 1 0\n",
+                   false},
+        // An inverted L standing on the ground, 0.3 wavelength in all, its
+        // top 0.2 wavelength up; and the same with a coil at its foot.
+        FamilyCase{"InvertedL",
+                   "GW 1 10 0 0 0 0 0 4.28 0.02\nGW 2 5 0 0 4.28 2.14 0 4.28 0.02\nEX 0 1 1 0 1 0\n", true},
+        FamilyCase{"InvertedLLoaded",
+                   "GW 1 10 0 0 0 0 0 4.28 0.02\nGW 2 5 0 0 4.28 2.14 0 4.28 0.02\nEX 0 1 1 0 1 0\n"
+                   "LD 4 1 2 2 0 300\n",
+                   false}),
+    Named<FamilyCase>);
 
 }  // namespace
