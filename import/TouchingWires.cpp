@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <queue>
 #include <set>
 #include <string>
 #include <tuple>
@@ -33,13 +35,140 @@ std::string Coordinate(double v) {
     return std::string(buf, res.ptr);
 }
 
-// A point with the rounding residue of its sines and cosines (a coordinate
-// below 1e-12 of the largest) shown as 0.
-std::string PointText(const Point3Dd& p) {
-    const double scale = 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+double Magnitude(const Point3Dd& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
+
+// A point with the rounding residue of sines and cosines (a coordinate below
+// 1e-12 of the model's size or of the point's largest) shown as 0.
+std::string PointText(const Point3Dd& p, double extent) {
+    const double scale = 1e-12 * std::max(extent, Magnitude(p));
     auto c = [scale](double v) { return Coordinate(std::fabs(v) < scale ? 0.0 : v); };
     return "(" + c(p.x) + ", " + c(p.y) + ", " + c(p.z) + ")";
 }
+
+std::string DistanceText(double d) { return Coordinate(d) + " m"; }
+
+// A coordinate written to six significant digits lies within half a unit of
+// its sixth digit of the value meant: up to 5e-6 of its magnitude. Two points
+// so written are taken to touch where they lie within that much of each of
+// their coordinates' magnitudes of touching: an end written on a surface is
+// judged as one a hair inside it, whatever its digits round to.
+constexpr double WRITTEN_ROUNDING = 5e-6;
+
+double Hair(const Point3Dd& p, const Point3Dd& q) { return WRITTEN_ROUNDING * (Magnitude(p) + Magnitude(q)); }
+
+// Two places of the model linked through joined wires by a path shorter
+// than this many times the sum of the two radii are joined by design (feed
+// pieces across a gap, the arms of a hub, a V or a grid near their joint):
+// the current passes between them there already. A longer path (a half
+// loop, a coil, a loop) is another conductor that only touches.
+constexpr double SHORT_PATH_RADII = 4.0;
+
+// The share of the shortest segment within which other NEC engines join a
+// wire end to another end or to the ground.
+constexpr double OTHER_ENGINES_SHARE = 1e-3;
+
+// A curved segment is measured as chords of an eighth of it, whose bow is a
+// sixty-fourth of the segment's.
+constexpr int CHORDS_PER_CURVED_SEGMENT = 8;
+
+// Node k (0 to n) of a wire of n segments, as the deck counts them.
+Point3Dd NodePoint(const Wire& w, int k) {
+    return CurvePoint(w, w.Smin + (w.Smax - w.Smin) * k / w.Segments);
+}
+
+// The nodes of a wire and the metres from its start to each, along the
+// chords of its segments.
+struct WirePath {
+    std::vector<Point3Dd> nodes;
+    std::vector<double> at;
+    double Length() const { return at.back(); }
+    double Segment(int k) const { return at[k + 1] - at[k]; }
+};
+
+WirePath PathOf(const Wire& w) {
+    WirePath path;
+    for (int k = 0; k <= w.Segments; ++k) {
+        path.nodes.push_back(NodePoint(w, k));
+        path.at.push_back(k == 0 ? 0.0 : path.at.back() + PointDistance(path.nodes[k - 1], path.nodes[k]));
+    }
+    return path;
+}
+
+// The point of segment k of a wire nearest p: how far, where, how many
+// metres from the wire's start, and how far p lies past the wire's end face
+// where the segment ends the wire (0 where it does not).
+struct Nearest {
+    double distance = HUGE_VAL;
+    Point3Dd at{};
+    double along = 0.0;
+    double past = 0.0;
+};
+
+Nearest NearestOnSegment(const Wire& w, const WirePath& path, int k, const Point3Dd& p) {
+    const int split = w.twire == LINE ? 1 : CHORDS_PER_CURVED_SEGMENT;
+    const double from = w.Smin + (w.Smax - w.Smin) * k / w.Segments;
+    const double step = (w.Smax - w.Smin) / w.Segments / split;
+    Nearest best;
+    Point3Dd a = path.nodes[k];
+    for (int t = 0; t < split; ++t) {
+        const Point3Dd b = t + 1 == split ? path.nodes[k + 1] : CurvePoint(w, from + (t + 1) * step);
+        const Point3Dd ab = b - a;
+        const double ll = Dot(ab, ab);
+        const double u = ll > 0.0 ? Dot(p - a, ab) / ll : 0.0;
+        const double c = std::clamp(u, 0.0, 1.0);
+        const Point3Dd q = a + c * ab;
+        const double d = PointDistance(p, q);
+        if (d < best.distance) {
+            double past = 0.0;
+            if (!IsClosed(w) && k == 0 && t == 0 && u < 0.0) past = -u * std::sqrt(ll);
+            if (!IsClosed(w) && k + 1 == w.Segments && t + 1 == split && u > 1.0)
+                past = (u - 1.0) * std::sqrt(ll);
+            best = {d, q, path.at[k] + path.Segment(k) * (t + c) / split, past};
+        }
+        a = b;
+    }
+    return best;
+}
+
+// The joints of the model (and the ground) linked by its open wires, each
+// as long as the wire: how far apart two places of it lie along conductors.
+class JointPaths {
+public:
+    void Edge(std::size_t a, std::size_t b, double length) {
+        edges_[a].emplace_back(b, length);
+        edges_[b].emplace_back(a, length);
+    }
+    // A place is a joint and the metres from it along a wire. The shortest
+    // path between a place of `from` and one of `to`, where shorter than
+    // `bound`; else HUGE_VAL. Only joints nearer than the bound are visited.
+    double Shortest(const std::vector<std::pair<std::size_t, double>>& from,
+                    const std::vector<std::pair<std::size_t, double>>& to, double bound) const {
+        using Entry = std::pair<double, std::size_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+        std::unordered_map<std::size_t, double> reached;
+        for (const auto& [node, d] : from)
+            if (d < bound) queue.emplace(d, node);
+        double best = HUGE_VAL;
+        while (!queue.empty()) {
+            const auto [d, node] = queue.top();
+            queue.pop();
+            if (!(d < std::min(bound, best))) break;
+            const auto seen = reached.find(node);
+            if (seen != reached.end() && seen->second <= d) continue;
+            reached[node] = d;
+            for (const auto& [goal, rest] : to)
+                if (goal == node) best = std::min(best, d + rest);
+            const auto out = edges_.find(node);
+            if (out == edges_.end()) continue;
+            for (const auto& [next, length] : out->second)
+                if (d + length < bound) queue.emplace(d + length, next);
+        }
+        return best < bound ? best : HUGE_VAL;
+    }
+
+private:
+    std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, double>>> edges_;
+};
 
 // A segment boundary in the middle of a wire, as the deck counts segments:
 // k/n of the way along a wire of n segments.
@@ -49,245 +178,189 @@ struct Boundary {
     Point3Dd at;
 };
 
-// Node k (0 to n) of a wire of n segments, as the deck counts them.
-Point3Dd NodePoint(const Wire& w, int k) {
-    return CurvePoint(w, w.Smin + (w.Smax - w.Smin) * k / w.Segments);
-}
-
-// Distance from p to the straight piece from a to b.
-double PieceDistance(const Point3Dd& p, const Point3Dd& a, const Point3Dd& b) {
-    const Point3Dd ab = b - a;
-    const double ll = Dot(ab, ab);
-    const double t = ll > 0.0 ? std::clamp(Dot(p - a, ab) / ll, 0.0, 1.0) : 0.0;
-    return PointDistance(p, a + t * ab);
-}
-
-// A curved segment is measured as chords of an eighth of it, whose bow is a
-// sixty-fourth of the segment's.
-constexpr int CHORDS_PER_CURVED_SEGMENT = 8;
-
-// Distance from p to the axis of segment k (0 to n - 1) of the wire.
-double AxisDistance(const Wire& w, int k, const Point3Dd& p) {
-    const int split = w.twire == LINE ? 1 : CHORDS_PER_CURVED_SEGMENT;
-    const double from = w.Smin + (w.Smax - w.Smin) * k / w.Segments;
-    const double step = (w.Smax - w.Smin) / w.Segments / split;
-    double best = HUGE_VAL;
-    Point3Dd a = CurvePoint(w, from);
-    for (int t = 0; t < split; ++t) {
-        const Point3Dd b = t + 1 == split ? NodePoint(w, k + 1) : CurvePoint(w, from + (t + 1) * step);
-        best = std::min(best, PieceDistance(p, a, b));
-        a = b;
-    }
-    return best;
-}
-
-// Two boundaries of different wires that lie on or inside each other, and
-// how far apart.
+// Two boundaries of different wires where the wires cross or touch, and how
+// far apart the two lie.
 struct Link {
     std::size_t b, c;  // b < c
     double distance;
 };
 
-// What a wire end lies on or inside, on one other wire: the nearest of that
-// wire's ends and boundaries, and the nearest point of its axis.
-struct EndHit {
-    double pointDistance = HUGE_VAL;
-    bool atEnd = false;  // the nearest point is an end of the other wire
-    int end = 0;         // which (0 its start)
-    std::size_t boundary = 0;
-    double axisDistance = HUGE_VAL;
-    int segment = 0;           // whose axis, counted from 1
-    double middle = HUGE_VAL;  // from the middle of that segment
+// Where an end of a wire lies on or inside another wire: the nearest point
+// of that wire's axis and its segment (0 to n - 1).
+struct Contact {
+    Nearest nearest;
+    int segment = 0;
 };
-
-// A coordinate as the deck would write it: six significant digits.
-std::string DistanceText(double d) { return Coordinate(d) + " m"; }
 
 }  // namespace
 
 void NecImporter::PassMiddleJoints() {
     // Wires are joined at their ends only, where the ends lie within 0.05 of
-    // the sum of the two radii. A wire end that lies on another wire without
-    // being joined to it (on a segment boundary in its middle, where a model
+    // the sum of the two radii (and a wire's own two ends so, as any two
+    // wires'). Where two conductors touch without a joint, the model is
+    // built cut apart there, with the thin-wire kernel taken inside a
+    // conductor: a wire end inside another wire (within the larger radius
+    // of its axis, not past its end face), and two wires whose axes cross
+    // within the larger radius with the nearest points of each within the
+    // margin of the joints of a segment boundary of its own (where a model
     // written for an engine that joins every two segment ends that meet has
-    // its joint, or anywhere inside its conductor: within the larger of the
-    // two radii of its end or its axis), and two wires that cross or touch at
-    // a segment boundary of each (within the margin of the joints, or inside
-    // each other), are built as conductors cut apart, with the thin-wire
-    // kernel taken inside a conductor: the currents of a model that meant a
-    // joint there come out wrong. Each such place is named with the card
-    // lines, the place and how far apart the two lie. The boundaries are
-    // those of the deck's segments: k/n of the way along a wire of n segments.
+    // its joint). Each such place is named with the card lines, the place
+    // and how far apart the two lie, unless a short path through joined
+    // wires (a few radii, or through the ground for ends joined to it)
+    // links the two: then they touch as the deck means them (feed pieces
+    // across a gap, chains of them, hubs, Vs, the arms of a grid near their
+    // joint). A half loop, a coil or a loop that comes back to touch is a
+    // long path, and is named.
     //
-    // An end inside a wire away from its boundaries (within a segment) is
-    // named too: no engine joins it there, and the advice holds, since the
-    // wire split into two cards whose ends meet at that end moves by less
-    // than its radius. A crossing within a segment of either wire is no
-    // joint anywhere, and has no end in it: not named.
+    // Two ends that face each other past their end faces, and an end above
+    // the ground, are apart, and are built so: they are named only where
+    // other NEC engines would join them (within a thousandth of the shorter
+    // segment) and this one does not; a wider gap is the deck's own (an
+    // insulator, a feed gap), and nothing is said.
     //
-    // Not named: an end joined to the other wire (the radials of a hub, the
-    // arms of a V or of a grid near their joint), or to a wire whose other
-    // end is (a feed wire between two arms); wires whose surfaces are
-    // apart, however near (the ends of a wire grid within the sum of two fat
-    // radii but outside the larger one); wires that overlap, named as such.
-    // Two wires that share a joint part from it, and boundaries of them near
-    // it are its own (two straight wires meet at one point only); they are
-    // named only where they meet within the margin of the joints, as any
-    // two wires are.
+    // Wires that overlap are named as such, not here.
     if (!refusal_.empty()) return;
     std::vector<Wire*> wires;
-    double largest = 0.0;
+    std::vector<WirePath> paths;
+    double extent = 0.0;
     for (Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
         wires.push_back(w);
-        largest = std::max(largest, std::fabs(w->radius));
+        paths.push_back(PathOf(*w));
+        for (const Point3Dd& p : paths.back().nodes) extent = std::max(extent, Magnitude(p));
     }
-    if (wires.size() < 2) return;
-    std::vector<Boundary> boundaries;
-    std::vector<std::size_t> firstBoundary;  // of each wire; boundary k at firstBoundary + k - 1
-    for (std::size_t i = 0; i < wires.size(); ++i) {
-        const Wire& w = *wires[i];
-        firstBoundary.push_back(boundaries.size());
-        for (int k = 1; k < w.Segments; ++k) boundaries.push_back({i, k, NodePoint(w, k)});
-    }
+    if (wires.empty()) return;
+    const std::size_t count = wires.size();
     const auto radius = [&](std::size_t i) { return std::fabs(wires[i]->radius); };
     const auto apart = [this, &wires](std::size_t i, std::size_t j) {
         return overlapping_.count({wires[i], wires[j]}) != 0;
     };
-    // The joints: end e of wire i is node 2 i + e.
-    UnionFind jointOf =
-        connectlist_ != nullptr ? JointsOf(wires, *connectlist_) : UnionFind(2 * wires.size());
     const auto endOf = [&](std::size_t i, int e) -> const Point3Dd& {
         return e == 0 ? wires[i]->p1 : wires[i]->p2;
     };
-    // Whether end e of wire i is joined to wire j: by a junction, or by the
-    // rule of the junctions to one of its ends.
-    // The joints that the two ends of one wire link: ends at the two joints
-    // of a wire written between them (a feed wire shorter than the radii)
-    // lie apart as the deck means them.
-    std::set<std::pair<std::size_t, std::size_t>> bridged;
-    for (std::size_t k = 0; k < wires.size(); ++k) {
-        if (IsClosed(*wires[k])) continue;
-        const std::size_t a = jointOf.Find(2 * k), b = jointOf.Find(2 * k + 1);
-        bridged.emplace(std::min(a, b), std::max(a, b));
-    }
-    const auto joined = [&](std::size_t i, int e, std::size_t j) {
-        if (IsClosed(*wires[j])) return false;
-        for (int f = 0; f < 2; ++f) {
-            const std::size_t a = jointOf.Find(2 * i + e), b = jointOf.Find(2 * j + f);
-            if (a == b || bridged.count({std::min(a, b), std::max(a, b)}) != 0 ||
-                Peq(endOf(i, e), radius(i), endOf(j, f), radius(j)))
-                return true;
-        }
-        return false;
-    };
-    const auto shareJoint = [&](std::size_t i, std::size_t j) {
-        if (IsClosed(*wires[i])) return false;
-        return joined(i, 0, j) || joined(i, 1, j);
+    const auto endSegment = [&](std::size_t i, int e) {
+        return paths[i].Segment(e == 0 ? 0 : wires[i]->Segments - 1);
     };
 
-    std::map<std::tuple<std::size_t, int, std::size_t>, EndHit> hits;  // by (wire, its end, other wire)
-    std::vector<Link> links;
+    // The joints: end e of wire i is node 2 i + e, the ground node 2 n. A
+    // closed wire's end is its start; an end on the ground is joined to it.
+    const std::size_t groundNode = 2 * count;
+    UnionFind nodes(2 * count + 1);
+    {
+        UnionFind jointOf = connectlist_ != nullptr ? JointsOf(wires, *connectlist_) : UnionFind(2 * count);
+        for (std::size_t k = 0; k < 2 * count; ++k) nodes.Join(k, jointOf.Find(k));
+    }
+    const bool ground = GroundPlane();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (IsClosed(*wires[i])) {
+            nodes.Join(2 * i, 2 * i + 1);
+            continue;
+        }
+        for (int e = 0; e < 2; ++e)
+            if (ground && EndOnGround(*wires[i], e == 0 ? START : END)) nodes.Join(2 * i + e, groundNode);
+    }
+    const auto node = [&](std::size_t i, int e) { return nodes.Find(2 * i + e); };
+    JointPaths graph;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!IsClosed(*wires[i])) graph.Edge(node(i, 0), node(i, 1), paths[i].Length());
+    const auto shortBound = [&](std::size_t i, std::size_t j) {
+        return SHORT_PATH_RADII * (radius(i) + radius(j));
+    };
+    // The two ways from the place `along` metres from the start of wire i to
+    // its ends' joints.
+    const auto placeOn = [&](std::size_t i, double along) {
+        return std::vector<std::pair<std::size_t, double>>{{node(i, 0), along},
+                                                           {node(i, 1), paths[i].Length() - along}};
+    };
+    const auto linked = [&](const std::vector<std::pair<std::size_t, double>>& from, std::size_t i,
+                            const std::vector<std::pair<std::size_t, double>>& to,
+                            std::size_t j) { return graph.Shortest(from, to, shortBound(i, j)) < HUGE_VAL; };
+
+    std::vector<Boundary> boundaries;
+    std::vector<std::size_t> firstBoundary;  // of each wire; boundary k at firstBoundary + k - 1
+    for (std::size_t i = 0; i < count; ++i) {
+        firstBoundary.push_back(boundaries.size());
+        for (int k = 1; k < wires[i]->Segments; ++k) boundaries.push_back({i, k, paths[i].nodes[k]});
+    }
     const auto boundaryAt = [&](std::size_t i, int k) -> std::size_t { return firstBoundary[i] + k - 1; };
     const auto isBoundary = [&](std::size_t i, int k) { return k >= 1 && k < wires[i]->Segments; };
 
-    // Within the margin of the joints, as the ends of wires are joined: a
-    // grid whose cells are as wide as the largest such distance holds the
-    // boundaries, so that each end and boundary is compared only with the
-    // boundaries next to it. The search below finds these too, but stops
-    // where the pieces of wires crowd one place; this one never does.
-    CellGrid cells(2.0 * JOINT_MARGIN_RADII * largest);
-    if (cells.Usable() && !boundaries.empty()) {
-        for (std::size_t b = 0; b < boundaries.size(); ++b) cells.Add(boundaries[b].at, b);
-        for (std::size_t i = 0; i < wires.size(); ++i) {
-            if (IsClosed(*wires[i])) continue;
-            for (int e = 0; e < 2; ++e)
-                for (const std::size_t b : cells.Near(endOf(i, e))) {
-                    const Boundary& at = boundaries[b];
-                    const std::size_t j = at.wire;
-                    if (j == i || apart(i, j) || joined(i, e, j)) continue;
-                    const double d = PointDistance(endOf(i, e), at.at);
-                    if (!Peq(endOf(i, e), radius(i), at.at, radius(j))) continue;
-                    EndHit& h = hits[{i, e, j}];
-                    if (d < h.pointDistance) {
-                        h.pointDistance = d;
-                        h.atEnd = false;
-                        h.boundary = b;
-                    }
-                }
-        }
-        // The boundaries go wire by wire: after each, the first of the next
-        // wire, so that a wire whose boundaries crowd one place (an arc wound
-        // tighter than its radius) is not compared with itself.
-        std::vector<std::size_t> nextWire(boundaries.size());
-        for (std::size_t b = boundaries.size(); b-- > 0;)
-            nextWire[b] = b + 1 < boundaries.size() && boundaries[b + 1].wire == boundaries[b].wire
-                              ? nextWire[b + 1]
-                              : b + 1;
-        for (std::size_t b = 0; b < boundaries.size(); ++b) {
-            const Boundary& x = boundaries[b];
-            // Most boundaries lie alone in their cells: nothing to list.
-            if (cells.CountNear(x.at) < 2) continue;
-            for (const std::size_t c : cells.NearFrom(x.at, nextWire[b])) {
-                const Boundary& y = boundaries[c];
-                if (c <= b || y.wire == x.wire || apart(x.wire, y.wire)) continue;
-                if (Peq(x.at, radius(x.wire), y.at, radius(y.wire)))
-                    links.push_back({b, c, PointDistance(x.at, y.at)});
-            }
-        }
-    }
-
-    // Within the larger radius: the segments of every wire, each widened by
-    // its radius (and its bow, on a curve), are searched for pairs within
-    // reach of each other, at a cost that grows with the segments alone
-    // where wires do not crowd one place. Where they crowd far beyond a
-    // buildable model (the search for overlaps stopped there, or this one
-    // does) only the places above are named.
+    // The segments of every wire, each widened by its radius, its bow on a
+    // curve and the rounding of its coordinates, are searched for pairs
+    // within reach of each other, at a cost that grows with the segments
+    // alone where wires do not crowd one place. Where they crowd far beyond
+    // a buildable model (the search for overlaps stopped there, or this one
+    // does) no place of touching is named.
     std::vector<Stretch> stretches;
     std::vector<std::pair<std::size_t, int>> segmentOf;  // wire, segment (0 to n - 1)
-    for (std::size_t i = 0; i < wires.size() && overlapSearchComplete_; ++i) {
+    for (std::size_t i = 0; i < count && overlapSearchComplete_; ++i) {
         const Wire& w = *wires[i];
         for (int k = 0; k < w.Segments; ++k) {
-            const Point3Dd a = NodePoint(w, k), b = NodePoint(w, k + 1);
+            const Point3Dd& a = paths[i].nodes[k];
+            const Point3Dd& b = paths[i].nodes[k + 1];
             const double bow =
                 w.twire == LINE
                     ? 0.0
                     : PointDistance(CurvePoint(w, w.Smin + (w.Smax - w.Smin) * (k + 0.5) / w.Segments),
                                     0.5 * (a + b));
-            stretches.push_back({a, b, radius(i) + bow, i});
+            stretches.push_back({a, b, radius(i) + bow + 2.0 * WRITTEN_ROUNDING * extent, i});
             segmentOf.emplace_back(i, k);
         }
     }
     const NearPairs near = overlapSearchComplete_ ? NearStretches(stretches) : NearPairs{{}, false, {0, 0}};
-    // End e of wire i against segment l of wire j.
+
+    // Ends inside other wires, by (wire, its end, other wire): the nearest
+    // point of the other's axis.
+    std::map<std::tuple<std::size_t, int, std::size_t>, Contact> contacts;
     const auto endAgainst = [&](std::size_t i, int e, std::size_t j, int l) {
-        if (apart(i, j) || joined(i, e, j)) return;
+        if (apart(i, j) || node(i, e) == node(j, 0) || node(i, e) == node(j, 1)) return;
         const Point3Dd& end = endOf(i, e);
-        const double reach = std::max(radius(i), radius(j));
-        EndHit h;
-        const auto it = hits.find({i, e, j});
-        if (it != hits.end()) h = it->second;
-        for (const int node : {l, l + 1}) {
-            const Point3Dd at = NodePoint(*wires[j], node);
-            const double d = PointDistance(end, at);
-            if (!(d < reach) || !(d < h.pointDistance)) continue;
-            if (isBoundary(j, node)) {
-                h.pointDistance = d;
-                h.atEnd = false;
-                h.boundary = boundaryAt(j, node);
-            } else if (!IsClosed(*wires[j])) {
-                h.pointDistance = d;
-                h.atEnd = true;
-                h.end = node == 0 ? 0 : 1;
+        const Nearest n = NearestOnSegment(*wires[j], paths[j], l, end);
+        const double hair = Hair(end, n.at);
+        if (n.past > hair || !(n.distance < radius(j) + hair)) return;
+        Contact& c = contacts[{i, e, j}];
+        if (n.distance < c.nearest.distance) c = {n, l};
+    };
+    std::vector<Link> links;
+    // Where the axes of segment k of wire i and segment l of wire j cross
+    // within the larger radius, each near a boundary of its own wire.
+    const auto crossing = [&](std::size_t i, int k, std::size_t j, int l) {
+        if (apart(i, j)) return;
+        const Point3Dd& a0 = paths[i].nodes[k];
+        const Point3Dd& b0 = paths[j].nodes[l];
+        const Point3Dd u = paths[i].nodes[k + 1] - a0, v = paths[j].nodes[l + 1] - b0, w0 = a0 - b0;
+        const double a = Dot(u, u), b = Dot(u, v), c = Dot(v, v), d = Dot(u, w0), e = Dot(v, w0);
+        const double det = a * c - b * b;
+        // Wires that run side by side do not cross: a lap, named by its ends.
+        if (!(det > 1e-6 * a * c)) return;
+        // The axes' nearest points, on the two lines: a crossing lies on both
+        // segments (within the margin of the joints past a node, where the
+        // next segment takes over). Wires that part from a joint come
+        // nearest at it, off these segments.
+        const double margin = JOINT_MARGIN_RADII * (radius(i) + radius(j));
+        const double s = (b * e - c * d) / det, t = (a * e - b * d) / det;
+        const double si = margin / std::sqrt(a), tj = margin / std::sqrt(c);
+        if (s < -si || s > 1.0 + si || t < -tj || t > 1.0 + tj) return;
+        const Point3Dd p = a0 + std::clamp(s, 0.0, 1.0) * u, q = b0 + std::clamp(t, 0.0, 1.0) * v;
+        const double hair = Hair(p, q);
+        if (!(PointDistance(p, q) < std::max(radius(i), radius(j)) + hair)) return;
+        const auto nearestBoundary = [&](std::size_t wire, int seg, const Point3Dd& at) {
+            int best = -1;
+            double bestDistance = margin + hair;
+            for (const int m : {seg, seg + 1}) {
+                const double dm = PointDistance(at, paths[wire].nodes[m]);
+                if (isBoundary(wire, m) && dm < bestDistance) {
+                    best = m;
+                    bestDistance = dm;
+                }
             }
-        }
-        const double d = AxisDistance(*wires[j], l, end);
-        if (d < reach && d < h.axisDistance) {
-            const Wire& v = *wires[j];
-            h.axisDistance = d;
-            h.segment = l + 1;
-            h.middle = PointDistance(end, CurvePoint(v, v.Smin + (v.Smax - v.Smin) * (l + 0.5) / v.Segments));
-        }
-        if (h.pointDistance < HUGE_VAL || h.axisDistance < HUGE_VAL) hits[{i, e, j}] = h;
+            return best;
+        };
+        const int x = nearestBoundary(i, k, p), y = nearestBoundary(j, l, q);
+        if (x < 0 || y < 0) return;
+        if (linked(placeOn(i, paths[i].at[x]), i, placeOn(j, paths[j].at[y]), j)) return;
+        const std::size_t bi = boundaryAt(i, x), bj = boundaryAt(j, y);
+        links.push_back(
+            {std::min(bi, bj), std::max(bi, bj), PointDistance(paths[i].nodes[x], paths[j].nodes[y])});
     };
     if (near.complete)
         for (const auto& [p, q] : near.pairs) {
@@ -300,15 +373,7 @@ void NecImporter::PassMiddleJoints() {
                 if (ka == 0) endAgainst(a, 0, b, lb);
                 if (ka == wires[a]->Segments - 1) endAgainst(a, 1, b, lb);
             }
-            if (apart(i, j) || shareJoint(i, j)) continue;
-            const double reach = std::max(radius(i), radius(j));
-            for (const int x : {k, k + 1})
-                for (const int y : {l, l + 1}) {
-                    if (!isBoundary(i, x) || !isBoundary(j, y)) continue;
-                    const std::size_t b = boundaryAt(i, x), c = boundaryAt(j, y);
-                    const double d = PointDistance(boundaries[b].at, boundaries[c].at);
-                    if (d < reach) links.push_back({std::min(b, c), std::max(b, c), d});
-                }
+            crossing(i, k, j, l);
         }
 
     using Joint = LineNote;
@@ -320,56 +385,56 @@ void NecImporter::PassMiddleJoints() {
     const auto markNear = [&](std::size_t i, int k, const Point3Dd& p, double reach) {
         for (const int step : {-1, 1})
             for (int m = step < 0 ? k : k + 1; m >= 1 && m < wires[i]->Segments; m += step) {
-                if (!(PointDistance(p, boundaries[boundaryAt(i, m)].at) < reach)) break;
+                if (!(PointDistance(p, paths[i].nodes[m]) < reach)) break;
                 holdsEnd[boundaryAt(i, m)] = true;
             }
     };
-    // The place an end is named at: the nearest end or boundary of the
-    // other wire within reach, unless the end lies nearer the middle of a
-    // segment (of a wire of segments shorter than the two radii), then on
-    // that segment's axis.
-    const auto onPointOf = [&](const EndHit& h, double reach) {
-        return h.pointDistance < reach && !(h.axisDistance < reach && h.middle < h.pointDistance);
-    };
-    const auto named = [&](const EndHit& h, double reach) {
-        return h.pointDistance < reach || h.axisDistance < reach;
-    };
-    // The ends named on a segment or a boundary of some wire.
-    std::set<std::pair<std::size_t, int>> onWire;
-    for (const auto& [key, h] : hits) {
-        const double reach = std::max(radius(std::get<0>(key)), radius(std::get<2>(key)));
-        if (named(h, reach) && !(onPointOf(h, reach) && h.atEnd))
-            onWire.emplace(std::get<0>(key), std::get<1>(key));
-    }
-    for (const auto& [key, h] : hits) {
+    // The ends named inside a wire, and the pairs of ends named together.
+    std::set<std::tuple<std::size_t, int, std::size_t>> namedInside;
+    std::set<std::pair<std::size_t, std::size_t>> namedEnds;  // end nodes 2 i + e, the lower first
+    for (const auto& [key, c] : contacts) {
         const auto [i, e, j] = key;
         const Wire& w = *wires[i];
         const Wire& v = *wires[j];
-        const double reach = std::max(radius(i), radius(j));
         const Point3Dd& end = endOf(i, e);
-        if (!named(h, reach)) continue;
-        const bool onPoint = onPointOf(h, reach);
-        if (onPoint && h.atEnd) {
-            // Two ends within reach of each other are named once: by the
-            // other end where it lies on a segment or a boundary of a wire
-            // (the place is named there), else by the earlier wire.
-            if (onWire.count({j, h.end}) != 0) continue;
-            const auto back = hits.find({j, h.end, i});
-            if (back != hits.end() && named(back->second, reach) && back->second.end == e && j < i &&
-                onPointOf(back->second, reach) && back->second.atEnd)
-                continue;
+        const double hair = Hair(end, c.nearest.at);
+        const double reach = std::max(radius(i), radius(j)) + hair;
+        if (linked({{node(i, e), 0.0}}, i, placeOn(j, c.nearest.along), j)) continue;
+        // Named at the nearest node of that segment within reach (a
+        // boundary, or an end of the wire), unless the end lies nearer the
+        // segment's middle (of a wire of segments shorter than the two
+        // radii): then on the segment's axis.
+        int at = -1;
+        double atDistance = HUGE_VAL;
+        for (const int m : {c.segment, c.segment + 1}) {
+            const double dm = PointDistance(end, paths[j].nodes[m]);
+            if (dm < reach && dm < atDistance && (isBoundary(j, m) || !IsClosed(v))) {
+                at = m;
+                atDistance = dm;
+            }
         }
+        const double middle =
+            PointDistance(end, CurvePoint(v, v.Smin + (v.Smax - v.Smin) * (c.segment + 0.5) / v.Segments));
+        const bool onPoint = at >= 0 && !(middle < atDistance);
+        const bool atEnd = onPoint && !isBoundary(j, at);
+        const int otherEnd = atEnd ? (at == 0 ? 0 : 1) : 0;
+        if (atEnd) {
+            // Two ends inside each other are named once, by the earlier.
+            const std::size_t x = 2 * i + e, y = 2 * j + otherEnd;
+            if (!namedEnds.emplace(std::min(x, y), std::max(x, y)).second) continue;
+        }
+        namedInside.emplace(i, e, j);
         markNear(i, e == 0 ? 0 : w.Segments, end, reach);
-        const int node = !onPoint  ? h.segment - 1
-                         : h.atEnd ? (h.end == 0 ? 0 : v.Segments)
-                                   : boundaries[h.boundary].k;
-        markNear(j, node, end, reach);
-        const std::string head = "an end of " + WireName(&w) + " lies at " + PointText(end) + ", ";
+        markNear(j, onPoint ? at : c.segment, end, reach);
+        const double d = onPoint ? atDistance : c.nearest.distance;
+        const std::string head = "an end of " + WireName(&w) + " lies at " + PointText(end, extent) + ", ";
         const std::string other = WireName(&v) + " of line " + std::to_string(WireLine(&v));
-        const std::string inside = " (one inside the other: within the larger of the two radii)";
-        if (onPoint && h.atEnd) {
+        const std::string inside = d < std::max(radius(i), radius(j))
+                                       ? " (one inside the other: within the larger of the two radii)"
+                                       : " (one on the surface of the other: at the larger of the two radii)";
+        if (atEnd) {
             joints.push_back(
-                {WireLine(&w), head + DistanceText(h.pointDistance) + " from an end of " + other + inside +
+                {WireLine(&w), head + DistanceText(d) + " from an end of " + other + inside +
                                    ", where it is not joined: this engine joins wire ends that lie "
                                    "within 0.05 of the sum of the two radii; move the two ends onto "
                                    "one point."});
@@ -377,15 +442,13 @@ void NecImporter::PassMiddleJoints() {
         }
         const auto origin = wireOrigins_.find(&v);
         const bool card = origin != wireOrigins_.end() && origin->second.tag > 0.0;
-        const double d = onPoint ? h.pointDistance : h.axisDistance;
         const bool exact = d < JOINT_MARGIN_RADII * (radius(i) + radius(j));
         const std::string split =
             card ? std::string("split that wire there into two ") + origin->second.card + " cards"
                  : std::string("split there the wire it copies");
-        const std::string where = onPoint ? "the boundary between segments " +
-                                                std::to_string(boundaries[h.boundary].k) + " and " +
-                                                std::to_string(boundaries[h.boundary].k + 1)
-                                          : "the axis of segment " + std::to_string(h.segment);
+        const std::string where =
+            onPoint ? "the boundary between segments " + std::to_string(at) + " and " + std::to_string(at + 1)
+                    : "the axis of segment " + std::to_string(c.segment + 1);
         joints.push_back(
             {WireLine(&w),
              head + (exact ? "on " : DistanceText(d) + " from ") + where + " of the " +
@@ -409,10 +472,93 @@ void NecImporter::PassMiddleJoints() {
                " on or inside another wire without a joint there: join those wires there likewise.";
     });
 
-    // The boundaries of different wires that lie on or inside each other,
-    // grouped where they chain, each group in the order of its first
-    // boundary: the wires cross or touch there at a boundary of each. A
-    // place where an end lies is named above already.
+    // Ends apart, past each other's end faces, that other NEC engines join:
+    // within a thousandth of the shorter of their segments, beyond the
+    // margin of the joints here. The ends are compared in cells as wide as
+    // the widest such gap.
+    std::vector<Joint> gaps;
+    double widestGap = 0.0;
+    for (std::size_t i = 0; i < count; ++i)
+        widestGap = std::max(
+            {widestGap, OTHER_ENGINES_SHARE * endSegment(i, 0), OTHER_ENGINES_SHARE * endSegment(i, 1)});
+    CellGrid ends(widestGap);
+    const auto endCount = [&](std::size_t i) { return IsClosed(*wires[i]) ? 1 : 2; };
+    if (ends.Usable()) {
+        for (std::size_t i = 0; i < count; ++i)
+            for (int e = 0; e < endCount(i); ++e) ends.Add(endOf(i, e), 2 * i + e);
+        for (std::size_t i = 0; i < count; ++i)
+            for (int e = 0; e < endCount(i); ++e) {
+                const Point3Dd& end = endOf(i, e);
+                for (const std::size_t other : ends.Near(end)) {
+                    const std::size_t j = other / 2;
+                    const int f = static_cast<int>(other % 2);
+                    if (other <= 2 * i + e || node(i, e) == node(j, f) || (j != i && apart(i, j))) continue;
+                    const Point3Dd& to = endOf(j, f);
+                    const double d = PointDistance(end, to);
+                    const double within = OTHER_ENGINES_SHARE * std::min(endSegment(i, e), endSegment(j, f));
+                    if (!(d <= within) || Peq(end, radius(i), to, radius(j))) continue;
+                    if (namedInside.count({i, e, j}) != 0 || namedInside.count({j, f, i}) != 0) continue;
+                    if (linked({{node(i, e), 0.0}}, i, {{node(j, f), 0.0}}, j)) continue;
+                    const Wire& w = *wires[i];
+                    const Wire& v = *wires[j];
+                    const std::string rule =
+                        ", where they are not joined: this engine joins wire ends that lie within 0.05 of "
+                        "the sum "
+                        "of the two radii (here " +
+                        DistanceText(JOINT_MARGIN_RADII * (radius(i) + radius(j))) +
+                        "), other NEC engines those within a thousandth of the shorter of their segments "
+                        "(here " +
+                        DistanceText(within) +
+                        "); to join them, move the two ends onto one point; to keep them apart, move them "
+                        "more "
+                        "than " +
+                        DistanceText(within) + " apart.";
+                    gaps.push_back({std::min(WireLine(&w), WireLine(&v)),
+                                    i == j
+                                        ? "the two ends of " + WireName(&w) + " lie " + DistanceText(d) +
+                                              " apart, at " + PointText(end, extent) + " and " +
+                                              PointText(to, extent) + rule
+                                        : "an end of " + WireName(&w) + " lies at " + PointText(end, extent) +
+                                              ", " + DistanceText(d) + " from an end of " + WireName(&v) +
+                                              " of line " + std::to_string(WireLine(&v)) + rule});
+                }
+            }
+    }
+    // Ends above a ground plane that other NEC engines join to it.
+    for (std::size_t i = 0; i < count && ground; ++i) {
+        if (IsClosed(*wires[i])) continue;
+        for (int e = 0; e < 2; ++e) {
+            const Point3Dd& end = endOf(i, e);
+            const double within = OTHER_ENGINES_SHARE * endSegment(i, e);
+            if (node(i, e) == groundNode || !(end.z > 0.0) || !(end.z <= within)) continue;
+            const double bound = 2.0 * SHORT_PATH_RADII * radius(i);
+            if (graph.Shortest({{node(i, e), 0.0}}, {{groundNode, 0.0}}, bound) < HUGE_VAL) continue;
+            const Wire& w = *wires[i];
+            gaps.push_back(
+                {WireLine(&w), "an end of " + WireName(&w) + " lies at " + PointText(end, extent) + ", " +
+                                   DistanceText(end.z) +
+                                   " above the ground, where it is not joined to it: this engine joins "
+                                   "an end to the ground within 0.05 of its radius (here " +
+                                   DistanceText(GROUND_MARGIN_RADII * radius(i)) +
+                                   "), other NEC engines within a thousandth of its segment (here " +
+                                   DistanceText(within) +
+                                   "); to join it, put the end on the ground; to keep it apart, raise "
+                                   "it more than " +
+                                   DistanceText(within) + "."});
+        }
+    }
+    nameInOrder(gaps, [](std::size_t more) {
+        return std::to_string(more) +
+               (more == 1 ? " more wire end, on this line, lies"
+                          : " more wire ends, the first on this line, lie") +
+               " apart from another end or the ground by less than a thousandth of a segment, where other "
+               "NEC "
+               "engines join them and this one does not.";
+    });
+
+    // The boundaries of different wires where they cross, grouped where they
+    // chain, each group in the order of its first boundary. A place where an
+    // end lies is named above already.
     std::sort(links.begin(), links.end(),
               [](const Link& x, const Link& y) { return std::tie(x.b, x.c) < std::tie(y.b, y.c); });
     links.erase(std::unique(links.begin(), links.end(),
@@ -503,8 +649,8 @@ void NecImporter::PassMiddleJoints() {
                                           " apart (one inside the other: within the larger of the two radii)"
                                     : ", up to " + DistanceText(widest) +
                                           " apart (each within the larger of two radii of another)");
-        text += " cross at " + PointText(boundaries[each.front()].at) + ", a segment boundary of each" +
-                within +
+        text += " cross at " + PointText(boundaries[each.front()].at, extent) +
+                ", a segment boundary of each" + within +
                 ", where they are not joined: this engine joins wires at their ends only; split each of "
                 "them there into two cards" +
                 (copies ? " (for a copy, the wire it copies)" : "") + ", so that their ends meet.";

@@ -606,6 +606,24 @@ std::string EndInside(int line, const std::string& end, const std::string& at, c
            "wire ends that lie within 0.05 of the sum of the two radii; move the two ends onto one point.";
 }
 
+// Two ends apart, past each other's faces, within the thousandth of the
+// shorter segment at which other NEC engines join them, beyond this one's
+// margin of `margin` metres.
+std::string EndGap(int line, const std::string& end, const std::string& at, const std::string& d,
+                   const std::string& other, int otherLine, const std::string& margin,
+                   const std::string& within) {
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", " + d +
+           " m from an end of " + other + " of line " + std::to_string(otherLine) +
+           ", where they are not joined: this engine joins wire ends that lie within 0.05 of the sum of the "
+           "two radii (here " +
+           margin +
+           " m), other NEC engines those within a thousandth of the shorter of their segments (here " +
+           within +
+           " m); to join them, move the two ends onto one point; to keep them apart, move them more "
+           "than " +
+           within + " m apart.";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Decks, MiddleJoints,
     ::testing::Values(
@@ -883,25 +901,35 @@ const std::string kNoTags =
 INSTANTIATE_TEST_SUITE_P(
     Decks, TouchingWires,
     ::testing::Values(
-        // A gap between two ends, named once.
-        JointCase{"GapInside", Gap("0.0003"), {EndInside(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2)}},
+        // A gap between two ends, past their end faces: named once, where
+        // other engines join it (within a thousandth of the 1 m segments)
+        // and this one does not; a wider gap is the deck's.
+        JointCase{"GapInside",
+                  Gap("0.0003"),
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "0.0001", "0.00099994")}},
         JointCase{"GapWithinTheMargin", Gap("0.00009"), {}}, JointCase{"GapOutside", Gap("0.0015"), {}},
-        JointCase{
-            "ThickGapInside", Gap("0.005", "0.01"), {EndInside(1, kTag1, "(0, 0, 10)", "0.005", kTag2, 2)}},
+        JointCase{"ThickGapIsTheDecks", Gap("0.005", "0.01"), {}},
         JointCase{"ThickGapOutside", Gap("0.015", "0.01"), {}},
+        // Within the rounding of coordinates written to six digits of its
+        // face: touching it.
         JointCase{"ThinGapInside",
                   Gap("0.00005", "0.0001"),
                   {EndInside(1, kTag1, "(0, 0, 10)", "5e-05", kTag2, 2)}},
-        JointCase{"ThinGapOutside", Gap("0.0003", "0.0001"), {}},
-        // A thin wire past a thick one: the thick wire's radius counts.
-        JointCase{"ThinBesideThick",
-                  "GW 1 5 -5 0 10 0 0 10 0.01\nGW 2 5 0.005 0 10 5 0 10 0.001\n",
-                  {EndInside(1, kTag1, "(0, 0, 10)", "0.005", kTag2, 2)}},
+        JointCase{"ThinGapOthersJoin",
+                  Gap("0.0003", "0.0001"),
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "1e-05", "0.00099994")}},
+        // A thin wire ending inside a fat one near its end, across it, not
+        // past its end face.
+        JointCase{"EndInsideTheEndOfAFatWire",
+                  "GW 1 5 -1 0 0 0 0 0 0.01\nGW 2 5 -0.002 0.005 0 -0.002 1 0 0.001\n",
+                  {EndInside(2, kTag2, "(-0.002, 0.005, 0)", "0.00538516", kTag1, 1)}},
+        // A thin wire past a thick one's end face is apart from it.
+        JointCase{"ThinPastThick", "GW 1 5 -5 0 10 0 0 10 0.01\nGW 2 5 0.005 0 10 5 0 10 0.001\n", {}},
         // The copy of a wire, shifted to leave the gap.
         JointCase{"GapToACopy",
                   "GW 1 5 -5 0 10 0 0 10 0.001\nGM 1 1 0 0 0 5.0003 0 0\n",
-                  {EndInside(1, kTag1, "(0, 0, 10)", "0.0003",
-                             "the copy of the wire of tag 1 in GW of line 1 made by GM", 2),
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003",
+                          "the copy of the wire of tag 1 in GW of line 1 made by GM", 2, "0.0001", "0.001"),
                    kNoTags}},
         // A crossing at the middle node of both, one wire raised.
         JointCase{"RaisedCrossingInside",
