@@ -567,9 +567,12 @@ void NecImporter::PassReplacedLoads() {
         else
             named.push_back({&r, 1});
     }
-    const std::string rule =
-        ": a segment takes one load, that of the later card (to load it with both in series, write one "
-        "card of the sum of their impedances)";
+    const std::string rule = ": a segment takes one load, that of the later card";
+    const std::string sum =
+        " (to load it with both in series, write one card of the sum of their impedances)";
+    const std::string apart =
+        " (no one LD card holds a circuit of these two kinds in series: to keep both, put each on a segment "
+        "of its own)";
     std::vector<LineNote> notes;
     for (const Named& n : named) {
         const ReplacedLoad& r = *n.first;
@@ -578,16 +581,16 @@ void NecImporter::PassReplacedLoads() {
                          : "each of the " + std::to_string(n.wires) + " wires of tag " + ValueText(r.tag);
         const std::string replaced =
             "LD card's load on segment " + std::to_string(r.segment) + " of " + where;
-        notes.push_back(
-            {r.replaced, r.byLineEnd
-                             ? replaced +
-                                   " replaced by the end of the line of the TL card on "
-                                   "line " +
-                                   std::to_string(r.by) +
-                                   ": a line end takes the place of the load on its segment, "
-                                   "and the load is left out (put the load or the line end "
-                                   "on a segment of its own)"
-                             : replaced + " replaced by the LD card on line " + std::to_string(r.by) + rule});
+        notes.push_back({r.replaced, r.byLineEnd
+                                         ? replaced +
+                                               " replaced by the end of the line of the TL card on "
+                                               "line " +
+                                               std::to_string(r.by) +
+                                               ": a line end takes the place of the load on its segment, "
+                                               "and the load is left out (put the load or the line end "
+                                               "on a segment of its own)"
+                                         : replaced + " replaced by the LD card on line " +
+                                               std::to_string(r.by) + rule + (r.summable ? sum : apart)});
     }
     NoteInLineOrder(
         notes, [this](long long line, const std::string& text) { AddNote(line, text); },

@@ -530,9 +530,10 @@ void NecImporter::PassMiddleJoints() {
         for (int e = 0; e < 2; ++e) {
             const Point3Dd& end = endOf(i, e);
             const double within = OTHER_ENGINES_SHARE * endSegment(i, e);
-            if (node(i, e) == groundNode || !(end.z > 0.0) || !(end.z <= within)) continue;
+            if (node(i, e) == nodes.Find(groundNode) || !(end.z > 0.0) || !(end.z <= within)) continue;
             const double bound = 2.0 * SHORT_PATH_RADII * radius(i);
-            if (graph.Shortest({{node(i, e), 0.0}}, {{groundNode, 0.0}}, bound) < HUGE_VAL) continue;
+            if (graph.Shortest({{node(i, e), 0.0}}, {{nodes.Find(groundNode), 0.0}}, bound) < HUGE_VAL)
+                continue;
             const Wire& w = *wires[i];
             gaps.push_back(
                 {WireLine(&w), "an end of " + WireName(&w) + " lies at " + PointText(end, extent) + ", " +
