@@ -1031,10 +1031,12 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"CollinearSections5mmApart",
                   "GW 1 11 -0.17 0 0 -0.0025 0 0 0.006\nGW 2 11 0.0025 0 0 0.17 0 0 0.006\n",
                   {}},
-        // A dipole through the middle of a 32 mm boom, mid-segment of the
-        // dipole: no joint anywhere.
-        JointCase{
-            "BoomThroughTheMiddleOfASegment", "GW 1 21 -1 0 0 1 0 0 0.005\nGW 2 10 0 -1 0 0 1 0 0.016\n", {}},
+        // A dipole through a 32 mm boom, at the dipole's middle node and
+        // in the middle of a segment of the boom, whose nearest node lies
+        // 15 mm off: no joint anywhere.
+        JointCase{"BoomThroughTheMiddleOfASegment",
+                  "GW 1 20 -1 0 0 1 0 0 0.005\nGW 2 10 0 -1.015 0 0 0.985 0 0.016\n",
+                  {}},
         // Two ends on a perfect ground 0.5 mm apart: joined through it.
         JointCase{"TwoEndsOnTheGround",
                   "GW 1 10 0 0 0 0 0 5 0.001\nGW 2 10 0.0005 0 0 3 0 2 0.001\nGE 1\nGN 1\n",
