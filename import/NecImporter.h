@@ -455,6 +455,9 @@ private:
         double tag;
         std::string wire;
         bool byLineEnd = false;  // by the end of the TL card's line, not by an LD card
+        // Whether one LD card holds the two loads in series: two series
+        // circuits, or two fixed impedances.
+        bool summable = true;
     };
     std::vector<ReplacedLoad> replacedLoads_;
     // The line of the EX card that made each source, and each source that a

@@ -401,8 +401,12 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
         if (const Load* earlier = w->GetLoad(static_cast<WORD>(pos)); earlier != nullptr) {
             const auto line = loadLines_.find(earlier);
             if (line != loadLines_.end()) {
-                replacedLoads_.push_back(
-                    {line->second, e.CardLine, static_cast<WORD>(pos + 1), tag, WireOfLine(w)});
+                const bool series = earlier->tload == INDUCTIVE || earlier->tload == CAPACITIVE ||
+                                    earlier->tload == RLC_SERIES;
+                const bool summable =
+                    (series && e.LoadType == 0.0) || (earlier->tload == IMPEDANCE && e.LoadType == 4.0);
+                replacedLoads_.push_back({line->second, e.CardLine, static_cast<WORD>(pos + 1), tag,
+                                          WireOfLine(w), false, summable});
                 loadLines_.erase(line);
             }
         }

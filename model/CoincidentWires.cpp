@@ -405,9 +405,18 @@ std::vector<CoincidentGroup> FindCoincidentWires(WireList& wirelist, const Conne
             if (j <= i) continue;
             const Wire& b = *wires[j];
             const double reach = std::max(std::fabs(a.radius), std::fabs(b.radius));
-            // The ends pair up, in either direction.
-            const bool ends = (PointDistance(a.p1, b.p1) <= reach && PointDistance(a.p2, b.p2) <= reach) ||
-                              (PointDistance(a.p1, b.p2) <= reach && PointDistance(a.p2, b.p1) <= reach);
+            // The ends pair up, in either direction: each end of the one lies
+            // within reach of an end of the other, and nearer to it than to
+            // the other's other end. Two pieces shorter than their radius
+            // written end to end (in series across a feed gap) have their
+            // ends within reach too, but each meets the other at their joint.
+            const auto pair = [reach](const Point3Dd& a1, const Point3Dd& a2, const Point3Dd& b1,
+                                      const Point3Dd& b2) {
+                return PointDistance(a1, b1) <= reach && PointDistance(a2, b2) <= reach &&
+                       PointDistance(a1, b1) < PointDistance(a1, b2) &&
+                       PointDistance(a2, b2) < PointDistance(a2, b1);
+            };
+            const bool ends = pair(a.p1, a.p2, b.p1, b.p2) || pair(a.p1, a.p2, b.p2, b.p1);
             if (!ends || !LiesAlong(shape(i), shape(j), reach) || !LiesAlong(shape(j), shape(i), reach))
                 continue;
             together.Join(i, j);

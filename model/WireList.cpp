@@ -28,6 +28,21 @@ Wire* FirstTouching(Wire* first, const Wire* stop, const Wire* self, const Point
     return nullptr;
 }
 
+// The junction of an open curve's end with its own start, where the two lie
+// within the joining tolerance and the end found no other wire: a loop
+// written as one curve (an arc of 359.99 degrees) is closed as two wires
+// whose ends meet would be. A straight wire has no such ends.
+Connection* OwnJunction(Wire& node) {
+    if (node.twire == LINE || IsClosed(node) || !Peq(node.p2, node.radius, node.p1, node.radius))
+        return nullptr;
+    auto* c = new Connection;
+    c->wire1 = &node;
+    c->WirePoint1 = END;
+    c->wire2 = &node;
+    c->WirePoint2 = START;
+    return c;
+}
+
 // The junctions of node's ends with the wires from `first` up to `stop`:
 // start-to-start, end-to-end, then start-to-end and end-to-start for an end
 // not yet joined. Each end gets at most one junction. Returns how many were
@@ -63,7 +78,11 @@ int FindJunctions(Wire& node, Wire* first, const Wire* stop, Connection* found[2
         if (es != nullptr) {
             found[n] = new Connection;
             found[n++]->Put(node.p2, node.radius, node, *es);
+            endJoined = true;
         }
+    }
+    if (!closed && !endJoined) {
+        if (Connection* own = OwnJunction(node); own != nullptr) found[n++] = own;
     }
     return n;
 }
@@ -216,6 +235,9 @@ int FindIndexedJunctions(const EndIndex& index, Wire& node, std::size_t limit, C
     if (ee < limit) join(node.p2, ee);
     if (ss == limit && se < limit) join(node.p1, se);
     if (ee == limit && es < limit) join(node.p2, es);
+    if (!closed && ee == limit && es == limit) {
+        if (Connection* own = OwnJunction(node); own != nullptr) found[n++] = own;
+    }
     return n;
 }
 
@@ -285,6 +307,9 @@ bool WireList::AddWire(Wire* node) {
     if (ee != nullptr) join(node->p2, ee);
     if (ss == nullptr && se != nullptr) join(node->p1, se);
     if (ee == nullptr && es != nullptr) join(node->p2, es);
+    if (!closed && ee == nullptr && es == nullptr) {
+        if (Connection* own = OwnJunction(*node); own != nullptr) found[n++] = own;
+    }
     if (unsigned(connectlist->AllConnects) + n > kMaxCount) {
         FreeFound(found, n);
         return false;
@@ -410,9 +435,9 @@ bool ConnectList::AddConnect(Connection* node) {
 }
 
 bool ConnectList::AddAllConnect(WireList* wirelist) {
-    // A single wire has nothing to join; a wire without unknowns still can.
-    if (wirelist == nullptr || wirelist->location == nullptr || wirelist->location->Next == nullptr)
-        return true;
+    // A wire without unknowns still can be joined; the first wire has no
+    // wire before it, only its own start.
+    if (wirelist == nullptr || wirelist->location == nullptr) return true;
     // Appending at a tail kept here makes the rebuild linear in the junctions.
     Connection* tail = location;
     while (tail != nullptr && tail->Next != nullptr) tail = tail->Next;
@@ -424,6 +449,11 @@ bool ConnectList::AddAllConnect(WireList* wirelist) {
         ++AllConnects;
         return true;
     };
+    if (Connection* own = OwnJunction(*wirelist->location); own != nullptr && !append(own)) {
+        delete own;
+        return false;
+    }
+    if (wirelist->location->Next == nullptr) return true;
     const EndIndex index(wirelist->location);
     std::size_t position = 1;
     for (Wire* w = wirelist->location->Next; w != nullptr; w = w->Next, ++position) {

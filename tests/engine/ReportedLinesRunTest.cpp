@@ -312,23 +312,26 @@ TEST(MiddleCrossingRun, NamedWithBothLinesAndStatusTwo) {
     EXPECT_EQ(s.out.find("NOT BUILT"), std::string::npos) << s.out;
 }
 
-// Two collinear wires whose ends lie 0.3 mm apart, inside each other's
-// 1 mm radius, but beyond the margin of the joints: built as two conductors
-// cut apart, the feed's impedance far from that of the joined wire. The run
-// goes on with the model as read, names the gap with both card lines and
-// the distance under NOT BUILT and ends with status 2; the same wires
-// joined end to end have nothing to name.
-TEST(TouchingEndsRun, GapInsideTheWireIsNamedAndStatusTwo) {
+// Two collinear wires whose ends lie 0.3 mm apart, beyond the margin of the
+// joints (0.1 mm) but within the thousandth of their 1 m segments at which
+// other engines join them: built as two conductors cut apart, the feed's
+// impedance far from that of the joined wire. The run goes on with the model
+// as read, names the gap with both card lines and the distance under NOT
+// BUILT and ends with status 2; the same wires joined end to end have
+// nothing to name.
+TEST(TouchingEndsRun, GapOtherEnginesCloseIsNamedAndStatusTwo) {
     const std::string run = " 0 10 5 0 10 0.001\nGE 0\nEX 0 1 5 0 1 0\nFR 0 1 0 0 14 0\nEN\n";
     zt::TempDir gap;
     const zt::RunResult r = RunDeck(gap, "CM gap\nCE\nGW 1 5 -5 0 10 0 0 10 0.001\nGW 2 5 0.0003" + run);
     EXPECT_EQ(r.exitCode, 2) << r.out;
     EXPECT_NE(
-        r.out.find("NOT BUILT\n----------------------------\nLine 3: an end of the wire of tag 1 in GW lies "
-                   "at (0, 0, 10), 0.0003 m from an end of the wire of tag 2 in GW of line 4 (one inside the "
-                   "other: within the larger of the two radii), where it is not joined: this engine joins "
-                   "wire ends that lie within 0.05 of the sum of the two radii; move the two ends onto one "
-                   "point.\n"),
+        r.out.find(
+            "NOT BUILT\n----------------------------\nLine 3: an end of the wire of tag 1 in GW lies "
+            "at (0, 0, 10), 0.0003 m from an end of the wire of tag 2 in GW of line 4, where they are "
+            "not joined: this engine joins wire ends that lie within 0.05 of the sum of the two radii "
+            "(here 0.0001 m), other NEC engines those within a thousandth of the shorter of their "
+            "segments (here 0.00099994 m); to join them, move the two ends onto one point; to keep them "
+            "apart, move them more than 0.00099994 m apart.\n"),
         std::string::npos)
         << r.out;
     EXPECT_TRUE(fs::exists(gap / "ant_Results.csv"));

@@ -114,7 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
             Where::NOT_BUILT,
             {"Line 2: LD card's load on segment 6 of the wire of tag 1 in GW of line 1 replaced by the LD "
              "card on line 3: a segment takes one load, that of the later card (to load it with both in "
-             "series, write one card of the sum of their impedances)"}}),
+             "series, write one card of the sum of their impedances)"}},
+        // A series and a parallel circuit: no one card holds both in series.
+        CauseCase{
+            "SecondLoadOfAnotherKindOnASegment",
+            "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nLD 0 1 6 6 50 0 0\nLD 1 1 6 6 30 1e-6 0\n",
+            Where::NOT_BUILT,
+            {"Line 2: LD card's load on segment 6 of the wire of tag 1 in GW of line 1 replaced by the LD "
+             "card on line 3: a segment takes one load, that of the later card (no one LD card holds a "
+             "circuit of these two kinds in series: to keep both, put each on a segment of its own)"}}),
     [](const ::testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

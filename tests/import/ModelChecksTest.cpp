@@ -606,6 +606,24 @@ std::string EndInside(int line, const std::string& end, const std::string& at, c
            "wire ends that lie within 0.05 of the sum of the two radii; move the two ends onto one point.";
 }
 
+// Two ends apart, past each other's faces, within the thousandth of the
+// shorter segment at which other NEC engines join them, beyond this one's
+// margin of `margin` metres.
+std::string EndGap(int line, const std::string& end, const std::string& at, const std::string& d,
+                   const std::string& other, int otherLine, const std::string& margin,
+                   const std::string& within) {
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", " + d +
+           " m from an end of " + other + " of line " + std::to_string(otherLine) +
+           ", where they are not joined: this engine joins wire ends that lie within 0.05 of the sum of the "
+           "two radii (here " +
+           margin +
+           " m), other NEC engines those within a thousandth of the shorter of their segments (here " +
+           within +
+           " m); to join them, move the two ends onto one point; to keep them apart, move them more "
+           "than " +
+           within + " m apart.";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Decks, MiddleJoints,
     ::testing::Values(
@@ -883,25 +901,35 @@ const std::string kNoTags =
 INSTANTIATE_TEST_SUITE_P(
     Decks, TouchingWires,
     ::testing::Values(
-        // A gap between two ends, named once.
-        JointCase{"GapInside", Gap("0.0003"), {EndInside(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2)}},
+        // A gap between two ends, past their end faces: named once, where
+        // other engines join it (within a thousandth of the 1 m segments)
+        // and this one does not; a wider gap is the deck's.
+        JointCase{"GapInside",
+                  Gap("0.0003"),
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "0.0001", "0.00099994")}},
         JointCase{"GapWithinTheMargin", Gap("0.00009"), {}}, JointCase{"GapOutside", Gap("0.0015"), {}},
-        JointCase{
-            "ThickGapInside", Gap("0.005", "0.01"), {EndInside(1, kTag1, "(0, 0, 10)", "0.005", kTag2, 2)}},
+        JointCase{"ThickGapIsTheDecks", Gap("0.005", "0.01"), {}},
         JointCase{"ThickGapOutside", Gap("0.015", "0.01"), {}},
+        // Within the rounding of coordinates written to six digits of its
+        // face: touching it.
         JointCase{"ThinGapInside",
                   Gap("0.00005", "0.0001"),
                   {EndInside(1, kTag1, "(0, 0, 10)", "5e-05", kTag2, 2)}},
-        JointCase{"ThinGapOutside", Gap("0.0003", "0.0001"), {}},
-        // A thin wire past a thick one: the thick wire's radius counts.
-        JointCase{"ThinBesideThick",
-                  "GW 1 5 -5 0 10 0 0 10 0.01\nGW 2 5 0.005 0 10 5 0 10 0.001\n",
-                  {EndInside(1, kTag1, "(0, 0, 10)", "0.005", kTag2, 2)}},
+        JointCase{"ThinGapOthersJoin",
+                  Gap("0.0003", "0.0001"),
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "1e-05", "0.00099994")}},
+        // A thin wire ending inside a fat one near its end, across it, not
+        // past its end face.
+        JointCase{"EndInsideTheEndOfAFatWire",
+                  "GW 1 5 -1 0 0 0 0 0 0.01\nGW 2 5 -0.002 0.005 0 -0.002 1 0 0.001\n",
+                  {EndInside(2, kTag2, "(-0.002, 0.005, 0)", "0.00538516", kTag1, 1)}},
+        // A thin wire past a thick one's end face is apart from it.
+        JointCase{"ThinPastThick", "GW 1 5 -5 0 10 0 0 10 0.01\nGW 2 5 0.005 0 10 5 0 10 0.001\n", {}},
         // The copy of a wire, shifted to leave the gap.
         JointCase{"GapToACopy",
                   "GW 1 5 -5 0 10 0 0 10 0.001\nGM 1 1 0 0 0 5.0003 0 0\n",
-                  {EndInside(1, kTag1, "(0, 0, 10)", "0.0003",
-                             "the copy of the wire of tag 1 in GW of line 1 made by GM", 2),
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003",
+                          "the copy of the wire of tag 1 in GW of line 1 made by GM", 2, "0.0001", "0.001"),
                    kNoTags}},
         // A crossing at the middle node of both, one wire raised.
         JointCase{"RaisedCrossingInside",
@@ -943,6 +971,141 @@ INSTANTIATE_TEST_SUITE_P(
         // Radials leaving their hub lie inside each other near it.
         JointCase{"HubOfFatRadials", Hub(64), {}},
         JointCase{"FatV", "GW 1 11 0 0 10 0.5 0 0 0.02\nGW 2 11 0 0 10 -0.5 0 0 0.02\n", {}}),
+    Named<JointCase>);
+
+// ---------------------------------------------------------------------------
+// Places where conductors touch are named by what links them: not where a
+// short path through joined wires (feed pieces, a hub, the ground) joins
+// them by design, but where a long one (a half loop, a coil, a loop) comes
+// back to touch. Ends apart past their faces are the deck's gap, named only
+// where other engines would join them; an end written on a surface touches.
+
+class TouchingByPath : public ::testing::TestWithParam<JointCase> {};
+
+TEST_P(TouchingByPath, NamedWhereNoShortPathJoinsThem) { ExpectJointNotes(GetParam()); }
+
+// An end `d` metres from the axis or a boundary of the other wire, on its
+// surface (within the rounding of six-digit coordinates).
+std::string OnSurface(int line, const std::string& end, const std::string& at, const std::string& d,
+                      const std::string& where, int n, const std::string& other, int otherLine) {
+    return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", " + d + " m from " +
+           where + " of the " + std::to_string(n) + " segments of " + other + " of line " +
+           std::to_string(otherLine) +
+           " (one on the surface of the other: at the larger of the two radii), where it is not joined: this "
+           "engine joins wires at their ends only; split that wire there into two GW cards whose ends meet "
+           "this end.";
+}
+
+// A mast of 25 mm radius with a radial leaving its side at 5 m, written
+// `from` metres off its axis at the angle (x, y).
+std::string Radial(const std::string& x, const std::string& y) {
+    return "GW 1 10 0 0 0 0 0 10 0.025\nGW 2 5 " + x + " " + y + " 5 3 0 5 0.001\n";
+}
+
+const std::string kGA = "the wire of tag 1 in GA";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decks, TouchingByPath,
+    ::testing::Values(
+        // Arms of 12.5 mm radius, a 10 mm gap bridged by two thin pieces, the
+        // source on one, a load on the other: one gap, joined by design.
+        JointCase{"FeedGapBridgedByTwoPieces",
+                  "GW 1 10 -5.005 0 0 -0.005 0 0 0.0125\nGW 2 1 -0.005 0 0 0 0 0 0.001\n"
+                  "GW 3 1 0 0 0 0.005 0 0 0.001\nGW 4 10 0.005 0 0 5.005 0 0 0.0125\n"
+                  "EX 0 2 1 0 1 0\nLD 0 3 1 1 10 0 0\n",
+                  {}},
+        JointCase{"FeedGapBridgedByThreePieces",
+                  "GW 1 10 -5.0075 0 0 -0.0075 0 0 0.0125\nGW 2 1 -0.0075 0 0 -0.0025 0 0 0.001\n"
+                  "GW 3 1 -0.0025 0 0 0.0025 0 0 0.001\nGW 4 1 0.0025 0 0 0.0075 0 0 0.001\n"
+                  "GW 5 10 0.0075 0 0 5.0075 0 0 0.0125\n",
+                  {}},
+        // Two pieces of 5 mm and 5 mm radius in series across the gap lie end
+        // to end, not on each other.
+        JointCase{"FeedGapBridgedByTwoFatPieces",
+                  "GW 1 10 -5.005 0 0 -0.005 0 0 0.0125\nGW 2 1 -0.005 0 0 0 0 0 0.005\n"
+                  "GW 3 1 0 0 0 0.005 0 0 0.005\nGW 4 10 0.005 0 0 5.005 0 0 0.0125\nEX 0 2 1 0 1 0\n",
+                  {}},
+        // A dipole on a 2 cm insulator above a 50 mm mast; collinear sections
+        // 5 mm apart of 6 mm radius: gaps of the deck.
+        JointCase{"InsulatorAboveAMast", "GW 1 10 0 0 0 0 0 5 0.025\nGW 2 11 0 0 5.02 0 0 15.02 0.005\n", {}},
+        JointCase{"CollinearSections5mmApart",
+                  "GW 1 11 -0.17 0 0 -0.0025 0 0 0.006\nGW 2 11 0.0025 0 0 0.17 0 0 0.006\n",
+                  {}},
+        // A dipole through a 32 mm boom, at the dipole's middle node and
+        // in the middle of a segment of the boom, whose nearest node lies
+        // 15 mm off: no joint anywhere.
+        JointCase{"BoomThroughTheMiddleOfASegment",
+                  "GW 1 20 -1 0 0 1 0 0 0.005\nGW 2 10 0 -1.015 0 0 0.985 0 0.016\n",
+                  {}},
+        // Two ends on a perfect ground 0.5 mm apart: joined through it.
+        JointCase{"TwoEndsOnTheGround",
+                  "GW 1 10 0 0 0 0 0 5 0.001\nGW 2 10 0.0005 0 0 3 0 2 0.001\nGE 1\nGN 1\n",
+                  {}},
+        // An end 0.1 mm above a perfect ground (radius 1 mm, segments of
+        // 0.27 m): other engines join it to the ground, this one does not.
+        JointCase{"EndJustAboveTheGround",
+                  "GW 1 20 0 0 0.0001 0 0 5.4 0.001\nGE 1\nGN 1\n",
+                  {"Line 1: an end of the wire of tag 1 in GW lies at (0, 0, 0.0001), 0.0001 m above the "
+                   "ground, where it is not joined to it: this engine joins an end to the ground within 0.05 "
+                   "of its radius (here 5e-05 m), other NEC engines within a thousandth of its segment (here "
+                   "0.000269995 m); to join it, put the end on the ground; to keep it apart, raise it more "
+                   "than 0.000269995 m."}},
+        JointCase{"EndOnTheGroundWithinItsMargin", "GW 1 20 0 0 0.00004 0 0 5.4 0.001\nGE 1\nGN 1\n", {}},
+        JointCase{"EndAboveTheGroundByItsOwnGap", "GW 1 20 0 0 0.01 0 0 5.4 0.001\nGE 1\nGN 1\n", {}},
+        // A half loop from the end of a body wire to a node in its middle: a
+        // long path, named.
+        JointCase{"HalfLoopOnTheMiddleOfABody",
+                  "GW 1 20 -0.5 0 0 1.5 0 0 0.01\nGA 2 10 0.5 0 180 0.002\n",
+                  {"Line 2: an end of the wire of tag 2 in GA lies at (0.5, 0, 0), on the boundary between "
+                   "segments 10 and 11 of the 20 segments of the wire of tag 1 in GW of line 1 (within 0.05 "
+                   "of the sum of the two radii), where it is not joined: this engine joins wires at their "
+                   "ends only; split that wire there into two GW cards."}},
+        // A tap from a coil's base to a node in its middle.
+        JointCase{"CoilTapOnAMiddleNode",
+                  "GH 1 40 0.05 0.5 0.05 0.05 0.05 0.05 0.001\nGW 2 5 0 -0.3 0 0.05 0 0 0.001\n"
+                  "GW 3 5 0.05 0 0 -0.05 0 0.275 0.001\n",
+                  {Joint(3, kTag3, "(-0.05, 0, 0.275)", 22, 40, "the wire of tag 1 in GH", 1,
+                         "split that wire there into two GH cards")}},
+        // A loop of an arc and a wire that ends beside the arc's start, the
+        // two joined at their other ends.
+        JointCase{"LoopClosedBesideItsStart",
+                  "GA 1 10 0.5 0 180 0.001\nGW 2 10 -0.5 0 0 0.5005 0 0 0.001\n",
+                  {EndInside(1, kGA, "(0.5, 0, 0)", "0.0005", kTag2, 2)}},
+        // A loop of one arc of 359.99 degrees: its ends, 0.087 mm apart, are
+        // joined as two wires' would be.
+        JointCase{"OneArcLoop", "GA 1 36 0.5 0 359.99 0.001\n", {}},
+        // A loop of one arc whose ends lie apart within the thousandth of
+        // its segment of other engines.
+        JointCase{
+            "OneArcLoopWithAGapOthersClose",
+            "GA 1 12 0.5 0 359.98 0.001\n",
+            {"Line 1: the two ends of the wire of tag 1 in GA lie 0.000174533 m apart, at (0.5, 0, 0) "
+             "and (0.5, 0, -0.000174533), where they are not joined: this engine joins wire ends that "
+             "lie within 0.05 of the sum of the two radii (here 0.0001 m), other NEC engines those within "
+             "a thousandth of the shorter of their segments (here 0.000258805 m); to join them, move the "
+             "two ends onto one point; to keep them apart, move them more than 0.000258805 m apart."}},
+        // Radials written from the surface of a mast, at 0 and 45 degrees,
+        // and 0.1 mm inside it: cut apart alike, named alike.
+        JointCase{"RadialFromTheSurface",
+                  Radial("0.025", "0"),
+                  {OnSurface(2, kTag2, "(0.025, 0, 5)", "0.025", "the boundary between segments 5 and 6", 10,
+                             kTag1, 1)}},
+        JointCase{"RadialFromTheSurfaceAt45Degrees",
+                  Radial("0.0176777", "0.0176777"),
+                  {OnSurface(2, kTag2, "(0.0176777, 0.0176777, 5)", "0.025",
+                             "the boundary between segments 5 and 6", 10, kTag1, 1)}},
+        JointCase{"RadialJustInside",
+                  Radial("0.0249", "0"),
+                  {Inside(2, kTag2, "(0.0249, 0, 5)", "0.0249", "the boundary between segments 5 and 6", 10,
+                          kTag1, 1)}},
+        // Lapped side by side, apart: neither crosses the other.
+        JointCase{
+            "LapApart", "GW 1 10 -1 0 0 0.25 0 0 0.0002\nGW 2 10 -0.25 0.0005 0 1 0.0005 0 0.0002\n", {}},
+        // An arc's end moved onto the middle node of a wire: the residue of
+        // its sine is no coordinate.
+        JointCase{"ArcEndWithTheResidueOfItsSine",
+                  "GA 1 8 1 0 180 0.001\nGM 0 0 0 0 0 1 0 0\nGW 2 10 -0.5 0 0 0.5 0 0 0.001\n",
+                  {Joint(1, kGA, "(0, 0, 0)", 5, 10, kTag2, 3)}}),
     Named<JointCase>);
 
 // ---------------------------------------------------------------------------

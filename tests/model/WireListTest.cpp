@@ -642,6 +642,57 @@ TEST_P(JunctionRebuild, GivesTheJunctionsOfThePlainSearchInItsOrder) {
     }
 }
 
+// A curve whose two ends lie within the joining tolerance of each other (a
+// loop written as one arc) is joined end to start, as two wires whose ends
+// meet are, when its end meets no other wire; the plain search, the indexed
+// rebuild and the first wire of a list all find it. A straight wire's ends
+// never meet.
+TEST(OwnEnds, OfACurveWithinTheToleranceAreJoined) {
+    SetConfigDefaults();
+    const double r = 0.001;
+    const Point3Dd start{0.5, 0, 0}, end{0.5, 0, -0.00009};  // 0.09 mm apart, the tolerance 0.1 mm
+    for (const bool alone : {true, false}) {
+        WireList wires;
+        ConnectList joints;
+        wires.connectlist = &joints;
+        Wire* loop = Ends(start, end, r, ARC);
+        Wire* other = alone ? nullptr : Ends({3, 0, 0}, {4, 0, 0}, r);
+        if (other != nullptr) {
+            ASSERT_TRUE(wires.AddWire(other));
+        }
+        ASSERT_TRUE(wires.AddWire(loop));
+        const std::vector<Junction> own{{loop, END, loop, START}};
+        EXPECT_EQ(Junctions(joints), own);
+        joints.Clear();
+        ASSERT_TRUE(joints.AddAllConnect(&wires));
+        EXPECT_EQ(Junctions(joints), own);
+        joints.Clear();
+        wires.Clear();
+    }
+    // Apart beyond the tolerance, straight, or with its end joined to
+    // another wire: no junction of its own.
+    struct Case {
+        Point3Dd end;
+        TWire kind;
+        bool otherAtTheEnd;
+    };
+    for (const Case& c :
+         {Case{{0.5, 0, -0.0001}, ARC, false}, Case{end, LINE, false}, Case{end, ARC, true}}) {
+        WireList wires;
+        ConnectList joints;
+        wires.connectlist = &joints;
+        Wire* other = c.otherAtTheEnd ? Ends(c.end, {1, 1, 1}, r) : nullptr;
+        if (other != nullptr) {
+            ASSERT_TRUE(wires.AddWire(other));
+        }
+        Wire* loop = Ends(start, c.end, r, c.kind);
+        ASSERT_TRUE(wires.AddWire(loop));
+        for (const Junction& j : Junctions(joints)) EXPECT_NE(std::get<0>(j), std::get<2>(j));
+        joints.Clear();
+        wires.Clear();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Geometries, JunctionRebuild, ::testing::ValuesIn(kGeometries),
                          [](const ::testing::TestParamInfo<Geometry>& info) {
                              return std::string(info.param.name);

@@ -1,0 +1,68 @@
+// Models that are one conductor however they are written give one
+// impedance: a loop written as one arc whose ends meet within the joining
+// tolerance and the same loop written as three arcs; a feed gap bridged by
+// two short fat pieces in series and by one piece of their length.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+// Zin of the deck's first frequency, read from its summary; the run ends
+// with status 0.
+std::complex<double> RunZin(const std::string& cards) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.nec", "CM one conductor\nCE\n" + cards + "EN\n");
+    const zt::RunResult r = zt::RunEngine(dir.path(), 120.0);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const std::string csv = zt::ReadFile(dir / "ant_Results.csv");
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = csv.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(csv.substr(from, at - from));
+    if (lines.size() < 4) {
+        ADD_FAILURE() << "no summary row:\n" << r.out;
+        return {};
+    }
+    const std::vector<std::string> cells = zt::CsvCells(lines[3]);
+    if (cells.size() < 4) {
+        ADD_FAILURE() << "short summary row: " << lines[3];
+        return {};
+    }
+    return {std::stod(cells[2]), std::stod(cells[3])};
+}
+
+// A loop of 0.5 m radius near its first resonance (95 MHz), 24 segments, fed
+// on the seventh: as one arc of 359.99 degrees (ends 0.087 mm apart, within
+// the 0.1 mm of two 1 mm radii) and as three arcs of 8 segments. Left open,
+// the one arc gives 131 - j106 ohms; joined, it is the loop of three arcs.
+TEST(OwnEndsRun, LoopOfOneArcIsTheLoopOfThree) {
+    const std::string run = "GE 0\nEX 0 1 7 0 1 0\nFR 0 1 0 0 95 0\n";
+    const std::complex<double> one = RunZin("GA 1 24 0.5 0 359.99 0.001\n" + run);
+    const std::complex<double> three =
+        RunZin("GA 1 8 0.5 0 120 0.001\nGA 2 8 0.5 120 240 0.001\nGA 3 8 0.5 240 360 0.001\n" + run);
+    EXPECT_LT(std::abs(one - three), 0.01 * std::abs(three)) << one << " against " << three;
+}
+
+// Arms of 12.5 mm radius with a 10 mm gap, bridged by two pieces of 5 mm
+// length and 5 mm radius in series, fed on the first: the pieces lie end to
+// end, not on each other, and the dipole is the one bridged by a single
+// piece of 10 mm, fed on it, within 1 %.
+TEST(OwnEndsRun, TwoShortPiecesInSeriesAreOnePiece) {
+    const std::string arms = "GW 1 10 -5.005 0 0 -0.005 0 0 0.0125\nGW 4 10 0.005 0 0 5.005 0 0 0.0125\n";
+    const std::string run = "GE 0\nFR 0 1 0 0 14 0\n";
+    const std::complex<double> two = RunZin(arms +
+                                            "GW 2 1 -0.005 0 0 0 0 0 0.005\nGW 3 1 0 0 0 0.005 0 0 0.005\n"
+                                            "EX 0 2 1 0 1 0\n" +
+                                            run);
+    const std::complex<double> one =
+        RunZin(arms + "GW 2 1 -0.005 0 0 0.005 0 0 0.005\nEX 0 2 1 0 1 0\n" + run);
+    EXPECT_LT(std::abs(two - one), 0.01 * std::abs(one)) << two << " against " << one;
+}
+
+}  // namespace
