@@ -184,7 +184,7 @@ constexpr Measured kLoopEnginesApart = {5.0, 13.0};
 
 // "-5.5 to +7.9 points"; a bound of nothing reads 0.
 std::string Bound(double value) {
-    return value == 0.0 ? std::string("0") : static_cast<std::string>(FormatText("%+.1f", value));
+    return value == 0.0 ? std::string("0") : static_cast<std::string>(FormatPointText("%+.1f", value));
 }
 std::string Range(const Measured& m) { return Bound(m.low) + " to " + Bound(m.high) + " points"; }
 
@@ -211,7 +211,7 @@ std::string GroundFigure(const GroundAdviceCase& c) {
 }
 
 // "12 to 80 %"
-std::string Percent(const Measured& m) { return FormatText("%.0f to %.0f %%", m.low, m.high); }
+std::string Percent(const Measured& m) { return FormatPointText("%.0f to %.0f %%", m.low, m.high); }
 
 // The advice for a structure whose currents near the ground are of both
 // kinds: the measured distances of each model.
@@ -219,7 +219,7 @@ std::string MixedText(const std::string& gn0) {
     // Every structure judged mixed gets these words (a vertical over a grid
     // too), so they name the measured structures as such, not as a list of
     // what the verdict covers.
-    return FormatText(
+    return FormatPointText(
                "For a structure whose currents near the ground run both ways (rising as a whole between %g "
                "and %g degrees, a loop fed in a side that rises, or a vertical among sloping wires or loops) "
                "either model may be the closer: measured against a Sommerfeld ground on sloping dipoles, "
@@ -270,7 +270,7 @@ std::string HorizontalBandText(const std::string& ground, const std::string& gn0
 // down: GN 0, on every ground.
 std::string LowLoopText(const std::string& ground, const std::string& gn0) {
     return gn0 +
-           FormatText(
+           FormatPointText(
                ", whose currents take the soil's reflection, is the closer model for a loop standing up from "
                "the low wire it is fed in (a delta loop, a quad) below %g wavelength, over this ground ",
                kLoopLowBelow) +
@@ -287,7 +287,7 @@ std::string LowLoopText(const std::string& ground, const std::string& gn0) {
 // The advice for such a loop higher up, over a conductor or a ground that
 // is no poor soil: both models come near, and neither is named.
 std::string HighLoopText(const std::string& ground, const std::string& gn0, bool conductor) {
-    return FormatText(
+    return FormatPointText(
                "For a loop standing up from the low wire it is fed in (a delta loop, a quad), from %g "
                "wavelength up over ",
                conductor ? kLoopLowBelow : kLoopHighFrom) +
@@ -312,13 +312,14 @@ std::string LowHorizontalFiguresText(double heightWavelengths) {
         ": a raised horizontal wire gets the input impedance it has over a perfect ground";
     if (heightWavelengths < kOptimisticBelow)
         return impedance +
-               FormatText(
+               FormatPointText(
                    ", and below %g wavelength an efficiency and gain that are optimistic over this soil (",
                    kOptimisticBelow) +
                Range(kOptimistic) + " of efficiency above a Sommerfeld ground's where measured).";
     return impedance +
-           FormatText(", and from %g wavelength up an efficiency that may be off either way over this soil (",
-                      kOptimisticBelow) +
+           FormatPointText(
+               ", and from %g wavelength up an efficiency that may be off either way over this soil (",
+               kOptimisticBelow) +
            Range(kEitherSide) + " from a Sommerfeld ground's where measured, up to 0.25 wavelength).";
 }
 
@@ -329,15 +330,15 @@ std::string GroundedRunText(bool groundedAtBothEnds) {
                "off by " +
                Percent(kGroundedRunImpedance) + " in input impedance from very poor soil to sea water (" +
                Percent(kGroundedRunImpedanceWater) + " over brackish and sea water), and its gain is " +
-               FormatText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
-                          kGroundedRunGain.high);
+               FormatPointText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
+                               kGroundedRunGain.high);
     return "Measured against a Sommerfeld ground, an inverted L or a T standing on the ground, its top 0.05 "
            "to "
            "0.25 wavelength up, is off by " +
            Percent(kToppedImpedance) + " in input impedance over soil (" + Percent(kToppedImpedanceSea) +
            " over sea water), and its gain is " +
-           FormatText("%.1f to %.1f dB high (%.1f to %.1f over sea water).", kToppedGain.low,
-                      kToppedGain.high, kToppedGainSea.low, kToppedGainSea.high);
+           FormatPointText("%.1f to %.1f dB high (%.1f to %.1f over sea water).", kToppedGain.low,
+                           kToppedGain.high, kToppedGainSea.low, kToppedGainSea.high);
 }
 
 double ComplexPermittivityMagnitude(double relativePermittivity, double conductivity, double frequency) {

@@ -226,6 +226,12 @@ void NecImporter::PassIncidentWave() {
             AddError("Line %d: wave amplitude out of range in IW");
             return;
         }
+        // A wave of no amplitude drives no current, as a null voltage source
+        // does not; the smallest amplitudes still give their currents.
+        if (v[0] == 0.0) {
+            AddError("Line %d: null wave amplitude in IW");
+            return;
+        }
         Configuration& c = EMSetup::Config;
         c.IncWave = true;
         c.Emajor = v[0];
