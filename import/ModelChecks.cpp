@@ -1512,8 +1512,12 @@ void NecImporter::PassWireSegments() {
     // segments shrink to about two radii (85.9 + j44.5 ohms in 161 segments,
     // 86.3 + j44.7 in 321), and drifts once they are shorter than the radius
     // (87.1 + j46.7 in 641, 87.9 + j48.4 in 1281); one of radius 1 m in 21
-    // segments of 0.024 m fails the power check. GM copies and GS scaling
-    // keep the ratio, so the card that made the wire is named.
+    // segments of 0.024 m fails the power check. A lone feed piece shorter
+    // than its radius moves the dipole it feeds little, but still with its
+    // length (84.24 + j38.97 ohms at one radius, 84.04 + j39.10 at half of
+    // one, 83.84 + j39.25 at a quarter): the words say no more than that.
+    // GM copies and GS scaling keep the ratio, so the card that made the
+    // wire is named.
     constexpr std::size_t kThickNamed = 5;
     std::size_t thick = 0;
     for (const Wire* w = wirelist_->location; w != nullptr; w = w->Next) {
@@ -1525,9 +1529,10 @@ void NecImporter::PassWireSegments() {
             cautions_.push_back(
                 WireLineName(w) + " has segments of " + ValueText(RoundSignificant(segment, 3)) +
                 " m, shorter than its radius of " + ValueText(RoundSignificant(w->radius, 3)) +
-                " m: the thin-wire kernel, which takes the current on the wire's axis, no longer "
-                "holds, and the currents and the figures may be far off even where the power "
-                "check passes. Use segments longer than the radius (given in metres).");
+                " m: the thin-wire kernel takes the wire's current on its axis, which holds "
+                "for segments longer than the radius; shorter ones make the results depend on "
+                "how finely the wire is cut. Use segments longer than the radius (given in "
+                "metres).");
         // One line per card: the copies of one GM card are named together.
         const long long line = WireLine(w);
         const std::string name =

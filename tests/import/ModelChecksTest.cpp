@@ -537,8 +537,8 @@ TEST(OverlappingWires, ArcsCrowdingOnePlaceAreNamedAndTheRunGoesOn) {
             "surfaces overlap stopped, and no overlap is named. Check the radii, shapes and places of "
             "the wires there.",
             "Line 1: the wire of tag 1 in GA has segments of 2.09e-08 m, shorter than its radius of "
-            "0.001 m: the thin-wire kernel, which takes the current on the wire's axis, no longer holds, "
-            "and the currents and the figures may be far off even where the power check passes. Use "
+            "0.001 m: the thin-wire kernel takes the wire's current on its axis, which holds for segments "
+            "longer than the radius; shorter ones make the results depend on how finely the wire is cut. Use "
             "segments longer than the radius (given in metres)."}));
 }
 

@@ -266,9 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
 std::string ThickText(const char* card, const char* segment, const char* radius) {
     return std::string("Line 1: the wire of tag 1 in ") + card + " has segments of " + segment +
            " m, shorter than its radius of " + radius +
-           " m: the thin-wire kernel, which takes the current on the wire's axis, no longer holds, and the "
-           "currents and the figures may be far off even where the power check passes. Use segments longer "
-           "than the radius (given in metres).";
+           " m: the thin-wire kernel takes the wire's current on its axis, which holds for segments longer "
+           "than the radius; shorter ones make the results depend on how finely the wire is cut. Use "
+           "segments "
+           "longer than the radius (given in metres).";
 }
 
 INSTANTIATE_TEST_SUITE_P(
