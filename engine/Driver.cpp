@@ -52,7 +52,7 @@ TransLineList* translinelist = new TransLineList;
 
 namespace {
 
-const char* const kMsgNoPathFile = "Error: Unable to open 'input_file_path.txt'.\nPress Enter to close...";
+const char* const kMsgNoPathFile = "Error: Unable to open 'input_file_path.txt'";
 const char* const kMsgNoDeck =
     "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'.";
 const char* const kMsgNoWires =
@@ -182,6 +182,7 @@ int OpenOrReport(const std::string& path) {
 // The deck path as the path file gives it.
 struct DeckPathLine {
     bool found = false;   // the path file could be read
+    std::string cause;    // why it could not, as the system words it
     std::string path;     // its first line, without the line end and the blanks around it
     bool usable = false;  // no control character inside
 };
@@ -193,9 +194,19 @@ struct DeckPathLine {
 // another.
 DeckPathLine ReadDeckPath(const std::string& pathFile) {
     DeckPathLine line;
-    if (!FileExists(pathFile)) return line;
+    // Opened once through the file layer for the cause of a refusal (no such
+    // file, no permission, a folder of that name).
+    const int h = FileOpen(pathFile, fmOpenRead);
+    if (h < 0) {
+        line.cause = FileErrorText();
+        return line;
+    }
+    FileClose(h);
     std::ifstream in(pathFile, std::ios::binary);
-    if (!in) return line;
+    if (!in) {
+        line.cause = std::strerror(errno);
+        return line;
+    }
     line.found = true;
     std::string& p = line.path;
     std::getline(in, p);
@@ -539,15 +550,16 @@ std::vector<std::string> LongSegmentCaution(const DeckReport& report) {
                         FormatText(" has segments of %.3g m, %.3g wavelength at %g MHz", length,
                                    length / wavelength, fmax * 1e-6) +
                         (sweep ? ", the highest frequency of the run" : "") +
-                        FormatText(": longer than the method carries (about %g wavelength), so that its "
-                                   "currents and the figures may be far off even where the power check "
-                                   "passes. Use shorter segments.",
-                                   kLongSegmentWavelengths));
+                        FormatPointText(": longer than the method carries (about %g wavelength), so that its "
+                                        "currents and the figures may be far off even where the power check "
+                                        "passes. Use shorter segments.",
+                                        kLongSegmentWavelengths));
     }
     if (more > 0)
-        lines.push_back(FormatText("And %zu more wire%s ha%s segments longer than %g wavelength at %g MHz.",
-                                   more, more == 1 ? "" : "s", more == 1 ? "s" : "ve",
-                                   kLongSegmentWavelengths, fmax * 1e-6));
+        lines.push_back(FormatPointText("And %zu more wire%s ha%s segments longer than %g wavelength at ",
+                                        more, more == 1 ? "" : "s", more == 1 ? "s" : "ve",
+                                        kLongSegmentWavelengths) +
+                        FormatText("%g MHz.", fmax * 1e-6));
     return lines;
 }
 
@@ -727,11 +739,12 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report,
     if (longest != nullptr && LongerThanMethodCarries(segment))
         message += " " + longest->first + " has segments of " +
                    static_cast<std::string>(FormatText("%.3g", segment)) +
-                   FormatText(
-                       " wavelength at %g MHz, longer than the method carries: from about %g wavelength "
+                   FormatText(" wavelength at %g MHz", fmax * 1e-6) +
+                   FormatPointText(
+                       ", longer than the method carries: from about %g wavelength "
                        "(%g on a wire of 21 segments, less on longer wires) the currents no longer "
                        "bring the input power to the pattern. Use shorter segments.",
-                       fmax * 1e-6, kLongSegmentWavelengths, kLongSegmentWavelengths21);
+                       kLongSegmentWavelengths, kLongSegmentWavelengths21);
 
     if (patternAbove && CurrentsOverPerfectImage()) {
         message += " " + PerfectImageText(report, false) +
@@ -1186,7 +1199,8 @@ void Run(const std::string& workDir, const DeckPathLine& pathLine) {
     RemoveTempFiles(workDir);
 
     if (!pathLine.found) {
-        FailAndWait(kMsgNoPathFile);
+        FailAndWait(std::string(kMsgNoPathFile) + " in the working folder '" + Printable(workDir) + "' (" +
+                    pathLine.cause + ")." + kPressEnter);
         return;
     }
     const std::string& deckPath = pathLine.path;

@@ -184,7 +184,7 @@ constexpr Measured kLoopEnginesApart = {5.0, 13.0};
 
 // "-5.5 to +7.9 points"; a bound of nothing reads 0.
 std::string Bound(double value) {
-    return value == 0.0 ? std::string("0") : static_cast<std::string>(FormatText("%+.1f", value));
+    return value == 0.0 ? std::string("0") : static_cast<std::string>(FormatPointText("%+.1f", value));
 }
 std::string Range(const Measured& m) { return Bound(m.low) + " to " + Bound(m.high) + " points"; }
 
@@ -211,7 +211,7 @@ std::string GroundFigure(const GroundAdviceCase& c) {
 }
 
 // "12 to 80 %"
-std::string Percent(const Measured& m) { return FormatText("%.0f to %.0f %%", m.low, m.high); }
+std::string Percent(const Measured& m) { return FormatPointText("%.0f to %.0f %%", m.low, m.high); }
 
 // The advice for a structure whose currents near the ground are of both
 // kinds: the measured distances of each model.
@@ -219,7 +219,7 @@ std::string MixedText(const std::string& gn0) {
     // Every structure judged mixed gets these words (a vertical over a grid
     // too), so they name the measured structures as such, not as a list of
     // what the verdict covers.
-    return FormatText(
+    return FormatPointText(
                "For a structure whose currents near the ground run both ways (rising as a whole between %g "
                "and %g degrees, a loop fed in a side that rises, or a vertical among sloping wires or loops) "
                "either model may be the closer: measured against a Sommerfeld ground on sloping dipoles, "
@@ -238,7 +238,7 @@ std::string VerticalText(const std::string& gn0) {
     return "For a structure with vertical wires either model may be the closer: measured against a "
            "Sommerfeld ground on verticals on flat raised radials or radials drooping 20 degrees, bare or "
            "with a top, " +
-           FormatText("%g to %g", kVerticalWayFromWavelengths + 0.01, kVerticalWayToWavelengths - 0.01) +
+           FormatPointText("%g to %g", kVerticalWayFromWavelengths + 0.01, kVerticalWayToWavelengths - 0.01) +
            " wavelength along the wires from the feed to the open ends above it, with no load, 0.04 to 0.25 "
            "wavelength up from very poor soil to sea "
            "water, the efficiency over "
@@ -274,7 +274,7 @@ std::string HorizontalBandText(const std::string& ground, const std::string& gn0
 // down: GN 0, on every ground.
 std::string LowLoopText(const std::string& ground, const std::string& gn0) {
     return gn0 +
-           FormatText(
+           FormatPointText(
                ", whose currents take the soil's reflection, is the closer model for a loop standing up from "
                "the low wire it is fed in (a delta loop, a quad) below %g wavelength, over this ground ",
                kLoopLowBelow) +
@@ -291,7 +291,7 @@ std::string LowLoopText(const std::string& ground, const std::string& gn0) {
 // The advice for such a loop higher up, over a conductor or a ground that
 // is no poor soil: both models come near, and neither is named.
 std::string HighLoopText(const std::string& ground, const std::string& gn0, bool conductor) {
-    return FormatText(
+    return FormatPointText(
                "For a loop standing up from the low wire it is fed in (a delta loop, a quad), from %g "
                "wavelength up over ",
                conductor ? kLoopLowBelow : kLoopHighFrom) +
@@ -316,25 +316,26 @@ std::string LowHorizontalFiguresText(double heightWavelengths) {
         ": a raised horizontal wire gets the input impedance it has over a perfect ground";
     if (heightWavelengths < kOptimisticBelow)
         return impedance +
-               FormatText(
+               FormatPointText(
                    ", and below %g wavelength an efficiency and gain that are optimistic over this soil (",
                    kOptimisticBelow) +
                Range(kOptimistic) + " of efficiency above a Sommerfeld ground's where measured).";
     return impedance +
-           FormatText(", and from %g wavelength up an efficiency that may be off either way over this soil (",
-                      kOptimisticBelow) +
+           FormatPointText(
+               ", and from %g wavelength up an efficiency that may be off either way over this soil (",
+               kOptimisticBelow) +
            Range(kEitherSide) + " from a Sommerfeld ground's where measured, up to 0.25 wavelength).";
 }
 
 // What makes a Beverage, and an inverted L or a T standing on the ground,
 // as the family whose figures a run is given (RaisedStructure's bounds).
 std::string BeverageFamily() {
-    return FormatText(
+    return FormatPointText(
         "a run of %g wavelength or more within %g wavelength of the ground, grounded at both ends",
         kBeverageRunFromWavelengths, kBeverageHeightToWavelengths);
 }
 std::string ToppedFamily() {
-    return FormatText(
+    return FormatPointText(
         "a vertical from the ground with a top, %g to %g wavelength along its wires from its foot to its "
         "open ends, its top no higher than %g wavelength, with no load",
         kToppedWayFromWavelengths, kToppedWayToWavelengths, kToppedHeightToWavelengths - 0.01);
@@ -351,14 +352,14 @@ std::string GroundedRunText(bool groundedAtBothEnds, bool measuredFamily) {
                ": measured with a run of 0.9 wavelength), is off by " + Percent(kGroundedRunImpedance) +
                " in input impedance from very poor soil to sea water (" +
                Percent(kGroundedRunImpedanceWater) + " over brackish and sea water), and its gain is " +
-               FormatText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
-                          kGroundedRunGain.high);
+               FormatPointText("%.1f to %.1f dB high where the power check passes.", kGroundedRunGain.low,
+                               kGroundedRunGain.high);
     return "Measured against a Sommerfeld ground, an inverted L or a T standing on the ground (" +
            ToppedFamily() + "), its top 0.05 to 0.25 wavelength up, is off by " + Percent(kToppedImpedance) +
            " in input impedance over soil (" + Percent(kToppedImpedanceSea) +
            " over sea water), and its gain is " +
-           FormatText("%.1f to %.1f dB high (%.1f to %.1f over sea water).", kToppedGain.low,
-                      kToppedGain.high, kToppedGainSea.low, kToppedGainSea.high);
+           FormatPointText("%.1f to %.1f dB high (%.1f to %.1f over sea water).", kToppedGain.low,
+                           kToppedGain.high, kToppedGainSea.low, kToppedGainSea.high);
 }
 
 std::string PlaneWaveText() {
@@ -426,7 +427,7 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
     }
     if (c.mixed) return MixedText(gn0);
     if (c.vertical && !c.measuredFamily)
-        return FormatText(
+        return FormatPointText(
             "For a structure with vertical wires either model may be the closer, and for this one, no "
             "vertical on two raised radials or more, bare or with a top, %g to %g wavelength along its wires "
             "from its feed to its open ends above it, with no load (the family measured), the measurement "
@@ -435,9 +436,10 @@ std::string GroundAdviceText(const GroundAdviceCase& c, const std::string& gn0) 
             kVerticalWayFromWavelengths + 0.01, kVerticalWayToWavelengths - 0.01);
     if (c.vertical) return c.powerCheckFailed ? std::string() : VerticalText(gn0);
     if (!c.measuredFamily)
-        return FormatText(
+        return FormatPointText(
             "For a structure fed in the lower half of its height in a wire that rises %g degrees or more "
-            "there (an inverted delta fed at its low apex), whose strongest current near the ground runs up "
+            "there (as an inverted delta fed at its low apex), whose strongest current near the ground runs "
+            "up "
             "and down, either model may be the closer: the measurement took in horizontal wires whose "
             "current near the ground runs along them, and has no figures for it.",
             kHorizontalFeedBelowDegrees);

@@ -134,6 +134,9 @@ void NecImporter::PassFrequency() {
             Freq = v;
         else
             FieldFailed(first);
+        // A step written as -1 is a step below zero like any other, not the
+        // mark of a missing field.
+        const bool stepWritten = !r.AtLineEnd();
         if (r.AtLineEnd()) {
             // No sixth field: -1 stands for it.
             if (freqOk) FreqInc = -1.0;
@@ -156,7 +159,7 @@ void NecImporter::PassFrequency() {
             Incomplete("FR");
         else if (Freq <= 0.0)
             AddError("Line %d: invalid frequency in FR");
-        else if (FreqInc < 0.0 && FreqInc != -1.0)
+        else if (FreqInc < 0.0 && (FreqInc != -1.0 || stepWritten))
             AddError("Line %d: invalid frequency increment in FR");
         else if (stepsNegative)
             AddError("Line %d: invalid number of frequency steps in FR");
@@ -224,6 +227,12 @@ void NecImporter::PassIncidentWave() {
         // incomplete card does.
         if (!WaveUsable(v[0], v[1])) {
             AddError("Line %d: wave amplitude out of range in IW");
+            return;
+        }
+        // A wave of no amplitude drives no current, as a null voltage source
+        // does not; the smallest amplitudes still give their currents.
+        if (v[0] == 0.0) {
+            AddError("Line %d: null wave amplitude in IW");
             return;
         }
         Configuration& c = EMSetup::Config;
@@ -303,6 +312,9 @@ void NecImporter::PassGround() {
             failed = "Line %d: invalid type of ground in GN";
         else if (GNscreen < 0.0)
             failed = "Line %d: invalid number of radials in GN";
+        else if (GNscreen != std::trunc(GNscreen))
+            // The screen's formula would take a fraction of a radial as written.
+            failed = "Line %d: number of radials must be a whole number in GN";
         else if (lossy && Epsilon <= 0.0)
             failed = "Line %d: invalid relative permittivity in GN";
         else if (lossy && Sigma <= 0.0)

@@ -64,6 +64,8 @@ void NecImporter::Run(std::string deckText) {
     PassFieldsNotBuilt();
     PassWireMaterialsReplaced();
     PassCardsReplaced();
+    PassDecimalCommas();
+    PassWholeNumbers();
 
     // A line in error is left out of the model; every other TL line is built.
     BuildLines();
@@ -161,13 +163,15 @@ void NecImporter::Incomplete(const char* card) {
         AddError(("Line %d: incomplete " + std::string(card) + " command").c_str());
 }
 
-void NecImporter::AddNote(long long line, const std::string& text) { notes_.push_back({line, text}); }
+void NecImporter::AddNote(long long line, const std::string& text, bool explainsError) {
+    notes_.push_back({line, text, explainsError});
+}
 
 std::vector<std::string> NecImporter::NotBuilt() const {
     // A line in error is reported as such, not also as a line not built.
     std::vector<Note> sorted;
     for (const Note& n : notes_)
-        if (lineErrors_.count(n.line) == 0) sorted.push_back(n);
+        if (lineErrors_.count(n.line) == 0 || n.explainsError) sorted.push_back(n);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Note& a, const Note& b) { return a.line < b.line; });
     std::vector<std::string> lines;
@@ -459,7 +463,17 @@ void NecImporter::PassLines() {
         }
         ++count;
         e.CardLine = iLine_;
-        if (e.TLZc == 0.0) AddError("Line %d: null characteristic impedance in TL");
+        if (e.TLZc == 0.0) {
+            AddError("Line %d: null characteristic impedance in TL");
+        } else {
+            // A line end sits on the node of its segment number: a fraction
+            // would put it between nodes, where no line can join the wire.
+            for (const double seg : {e.TLseg1, e.TLseg2})
+                if (seg != std::trunc(seg)) {
+                    AddError(("Line %d: segment " + ValueText(seg) + " is no whole number in TL").c_str());
+                    break;
+                }
+        }
     });
 }
 

@@ -245,7 +245,9 @@ private:
     void Incomplete(const char* card);
     // A field of the card being read is missing or no number.
     void FieldFailed(const Field& f);
-    void AddNote(long long line, const std::string& text);
+    // A note of what a line asks for and is not built; with explainsError it
+    // is kept for a line in error too, as the cause of that error.
+    void AddNote(long long line, const std::string& text, bool explainsError = false);
     bool ConvertLocale(const Field& f, double& value);
     bool ConvertToDouble(const Field& f, double& value);
     void ReadLocale(const Field& f, double& value);
@@ -338,6 +340,12 @@ private:
     // The conductivity and coating cards that a wire takes only the first of,
     // and conductivity cards whose segment range the whole wire takes.
     void PassWireMaterialsReplaced();
+    // Figures written with a comma between digits in a card whose fields
+    // are parted by blanks: the comma parts them into fields.
+    void PassDecimalCommas();
+    // Fields of whole numbers written with a fraction, and pattern counts
+    // beyond what the pattern holds.
+    void PassWholeNumbers();
 
     void CardSource(FieldReader& r);
     void CardLoad(FieldReader& r);
@@ -426,6 +434,7 @@ private:
     struct Note {
         long long line;
         std::string text;
+        bool explainsError = false;
     };
     std::vector<Note> notes_;
     std::size_t wireCount_ = 0;

@@ -143,7 +143,7 @@ void NecImporter::BuildWire(const char* card, double tag, double countGiven, dou
     // The count is checked as a double, before it becomes a 16-bit integer.
     const double count = countGiven > 0.0 ? std::trunc(countGiven) : std::ceil(autoCount);
     if (!(count <= MAX_COUNT)) {
-        AddError(CardMessage("Line %d: too many segments in %s", card).c_str());
+        AddError(CardMessage("Line %d: too many segments in %s (at most 65535)", card).c_str());
         return;
     }
     if (count < 1.0) {
@@ -264,7 +264,7 @@ bool NecImporter::ModelExtentUsable(const Wire* w) {
 
 bool NecImporter::ModelHasRoom(const char* card, double count, std::size_t n) {
     if (wirelist_->AllSeg + count > MAX_COUNT) {
-        AddError(CardMessage("Line %d: too many unknowns in %s", card).c_str());
+        AddError(CardMessage("Line %d: too many unknowns in %s (at most 65535 in the model)", card).c_str());
         return false;
     }
     if (static_cast<double>(wireCount_ + n) > MAX_WIRES) {

@@ -1,5 +1,7 @@
 #include "AnsiString.h"
 
+#include <locale.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -44,6 +46,19 @@ AnsiString FormatText(const char* format, ...) {
     va_start(args, format);
     AnsiString s(VFormat(format, args));
     va_end(args);
+    return s;
+}
+
+AnsiString FormatPointText(const char* format, ...) {
+    // The C locale for this thread alone, while the text is formatted: the
+    // process keeps the user's locale for everything else.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(cLocale);
+    va_list args;
+    va_start(args, format);
+    AnsiString s(VFormat(format, args));
+    va_end(args);
+    uselocale(previous);
     return s;
 }
 

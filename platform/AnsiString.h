@@ -24,6 +24,10 @@ public:
 
 // Formats like std::sprintf into a new text (numeric locale as above).
 AnsiString FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with "." as the decimal separator whatever the locale: for the
+// figures that are part of a message's fixed text (a measured bound, a
+// limit), which read alike in every locale.
+AnsiString FormatPointText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The strict conversion of AnsiString::TryToDouble on a character range.
 bool ParseDecimal(const char* begin, const char* end, double& value);

@@ -103,6 +103,45 @@ TEST(DeckLayoutRun, LinesNotBuiltAreNamedBeforeTheSolveAndChangeNothing) {
     ExpectSameResults(plain.path(), noted.path());
 }
 
+// A deck that parts every field by a comma, as older decks do, runs as its
+// form with blanks, in silence; a comma between digits among blanks parts
+// two fields as well, and the line is named with the figure before the
+// solve, the results those of the fields as read.
+TEST(DeckLayoutRun, CommasPartFieldsAndAFigureWithACommaIsNamed) {
+    std::string commas;
+    for (const char c : std::string(kSingleBlank)) commas += c == ' ' ? ',' : c;
+    // The comment keeps its words.
+    commas.replace(commas.find("CM,dipole,and,parasite"), 22, "CM dipole and parasite");
+    zt::TempDir plain, parted, asRead, figure;
+    zt::SetupDeck(plain.path(), plain / "ant.nec", kSingleBlank);
+    zt::SetupDeck(parted.path(), parted / "ant.nec", commas);
+    std::string fields = kSingleBlank;
+    fields.replace(fields.find("LD 0 2 5 0 20 1e-8 0"), 20, "LD 0 2 5 0 12 5e-9 0");
+    std::string written = kSingleBlank;
+    written.replace(written.find("LD 0 2 5 0 20 1e-8 0"), 20, "LD 0 2 5 0 12,5e-9 0");
+    zt::SetupDeck(asRead.path(), asRead / "ant.nec", fields);
+    zt::SetupDeck(figure.path(), figure / "ant.nec", written);
+    zt::RunEngine(plain.path());
+    const zt::RunResult p = zt::RunEngine(parted.path());
+    EXPECT_EQ(p.exitCode, 0) << p.out;
+    EXPECT_EQ(LastLine(p.out), kFarFieldDone) << p.out;
+    ExpectSameResults(plain.path(), parted.path());
+    zt::RunEngine(asRead.path());
+    const zt::RunResult f = zt::RunEngine(figure.path());
+    EXPECT_EQ(f.exitCode, 2) << f.out;
+    const auto block = f.out.find("NOT BUILT\n");
+    ASSERT_NE(block, std::string::npos) << f.out;
+    EXPECT_LT(block, f.out.find("Processing: Calculating the current distribution..."));
+    EXPECT_NE(
+        f.out.find("Line 10: LD card writes 12,5e-9 among fields parted by blanks: a comma parts fields "
+                   "too, so it is read as the fields 12 and 5e-9 (decimals are written with '.', not "
+                   "',')",
+                   block),
+        std::string::npos)
+        << f.out;
+    ExpectSameResults(asRead.path(), figure.path());
+}
+
 // The closing line of a run whose deck had lines reported, on each kind of run.
 struct ClosingCase {
     const char* name;

@@ -16,7 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kMsg1 = "Error: Unable to open 'input_file_path.txt'.\nPress Enter to close...\n";
+// The path-file message, with the working folder and the system's cause.
+std::string Msg1(const fs::path& workDir, const std::string& cause) {
+    return "Error: Unable to open 'input_file_path.txt' in the working folder '" +
+           fs::canonical(workDir).string() + "' (" + cause + ").\nPress Enter to close...\n";
+}
 // The deck-open message, with the path as the path file gives it and the cause.
 std::string Msg2(const std::string& path, const std::string& cause) {
     return "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'. Path: '" + path +
@@ -73,7 +77,7 @@ TEST(Driver, FailingPathsPrintTheirMessageAndLeaveNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {"no path file", nullptr, nullptr, kMsg1},
+        {"no path file", nullptr, nullptr, "WORK No such file or directory"},
         {"empty path file", "", nullptr, Msg2("", "No such file or directory")},
         {"blank first line", " \t \nsomething.nec\n", nullptr, Msg2("", "No such file or directory")},
         {"empty first line", "\nsomething.nec\n", nullptr, Msg2("", "No such file or directory")},
@@ -100,7 +104,10 @@ TEST(Driver, FailingPathsPrintTheirMessageAndLeaveNothing) {
         const auto before = Listing(deckDir.path());
         const zt::RunResult r = zt::RunEngine(work.path());
         EXPECT_EQ(r.exitCode, 1) << c.name;
-        EXPECT_EQ(r.out, InDeckFolder(c.message, deckDir.path())) << c.name;
+        const std::string message = c.message.rfind("WORK ", 0) == 0
+                                        ? Msg1(work.path(), c.message.substr(5))
+                                        : InDeckFolder(c.message, deckDir.path());
+        EXPECT_EQ(r.out, message) << c.name;
         std::set<std::string> beside = Listing(deckDir.path());
         const bool deckOpened = c.message.find("Path: ") == std::string::npos && c.pathFile != nullptr;
         EXPECT_EQ(beside.erase("deck.lock"), deckOpened ? 1u : 0u) << c.name;
@@ -109,6 +116,18 @@ TEST(Driver, FailingPathsPrintTheirMessageAndLeaveNothing) {
         left.erase("input_file_path.txt");
         EXPECT_TRUE(left.empty()) << c.name << ": temporary files left: " << *left.begin();
     }
+}
+
+// A path file that cannot be read is named with the folder the engine looked
+// in and the system's cause: missing, or a folder of that name.
+TEST(Driver, PathFileFailureNamesFolderAndCause) {
+    zt::TempDir missing;
+    EXPECT_EQ(zt::RunEngine(missing.path()).out, Msg1(missing.path(), "No such file or directory"));
+    zt::TempDir folder;
+    fs::create_directory(folder / "input_file_path.txt");
+    const zt::RunResult r = zt::RunEngine(folder.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, Msg1(folder.path(), "Is a directory"));
 }
 
 // The path is taken whole: a long path is not cut to a shorter one that
@@ -256,7 +275,7 @@ TEST(Driver, ExitStatusOfEachOutcome) {
         {"reported deck line", "LD 5 1 0 0 -58000000\n" + kDipoleDeck, 2, "NEC ERROR REPORT"},
         {"reported deck line, far field", "LD 5 1 0 0 -58000000\n" + kTwoDipoles + kPattern, 2,
          "Completed: The far-field has been successfully calculated."},
-        {"no path file", "", 1, "Error: Unable to open 'input_file_path.txt'.",
+        {"no path file", "", 1, "Error: Unable to open 'input_file_path.txt' in the working folder '",
          [](const fs::path& dir) { fs::remove(dir / "input_file_path.txt"); }},
         {"missing deck", "", 1,
          "Error: Unable to open the .NEC input file specified in 'input_file_path.txt'."},

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "engine/GroundAdvice.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -207,6 +211,48 @@ TEST(GroundAdvice, NoFiguresOutsideTheFamily) {
         for (const char* figure : {"points", "%", "nearer in"})
             EXPECT_EQ(other.find(figure), std::string::npos) << other;
     }
+}
+
+// Under a locale that writes decimals with a comma, the figures the advice
+// quotes from its measurements keep the point, as every fixed text does;
+// only the figure it computes for the ground (its permittivity at the
+// frequency) follows the locale.
+TEST(GroundAdvice, MeasuredFiguresKeepThePointInACommaLocale) {
+    zt::TempDir scratch;
+    zt::CommaLocale comma(scratch.path());
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
+    std::vector<std::string> texts = {LowHorizontalFiguresText(0.05), LowHorizontalFiguresText(0.2),
+                                      GroundedRunText(true),          GroundedRunText(false),
+                                      GroundedRunText(true, false),   GroundedRunText(false, false)};
+    GroundAdviceCase c;
+    c.frequency = 3.5e6;
+    for (const auto& [eps, sigma] : {std::pair{13.0, 0.005}, std::pair{80.0, 5.0}, std::pair{30.0, 0.1}})
+        for (int kind = 0; kind < 5; ++kind) {
+            c.relativePermittivity = eps;
+            c.conductivity = sigma;
+            c.vertical = kind == 1;
+            c.mixed = kind == 2;
+            c.standingLoop = kind >= 3;
+            c.heightWavelengths = kind == 3 ? 0.03 : 0.2;
+            for (const bool member : {true, false}) {
+                c.measuredFamily = member;
+                texts.push_back(GroundAdviceText(c, "GN 0"));
+            }
+        }
+    const std::regex decimalComma("[0-9],[0-9]");
+    const std::regex groundFigure("\\(\\|eps_r - j sigma/\\(omega eps0\\)\\| = [^)]* MHz\\)");
+    bool figureSeen = false;
+    for (const std::string& text : texts) {
+        std::smatch figure;
+        if (std::regex_search(text, figure, groundFigure)) {
+            EXPECT_NE(figure.str().find("3,5 MHz"), std::string::npos) << figure.str();
+            figureSeen = true;
+        }
+        const std::string fixed = std::regex_replace(text, groundFigure, "");
+        EXPECT_FALSE(std::regex_search(fixed, decimalComma)) << fixed;
+    }
+    EXPECT_TRUE(figureSeen);
+    EXPECT_NE(LowHorizontalFiguresText(0.2).find("from 0.1 wavelength up"), std::string::npos);
 }
 
 }  // namespace

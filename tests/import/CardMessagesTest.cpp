@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"IW 1e150 0 0 0 90 0\n", ""}, MessageCase{"IW 1e-300 0 0 0 90 0\n", ""},
         MessageCase{"IW 1e308 0 0 0 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"},
         MessageCase{"IW -1e200 0 0 0 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"},
-        MessageCase{"IW 1 0.5 0 30 90 0\n", ""}, MessageCase{"IW 0 0.5 0 30 90 0\n", ""},
+        MessageCase{"IW 1 0.5 0 30 90 0\n", ""},
+        MessageCase{"IW 0 0.5 0 30 90 0\n", "Line 1: null wave amplitude in IW\r\n"},
+        MessageCase{"IW -0.0 0 0 0 90 0\n", "Line 1: null wave amplitude in IW\r\n"},
         MessageCase{"IW 1 1e80 0 30 90 0\n", ""}, MessageCase{"IW 1 1e-150 0 30 90 0\n", ""},
         MessageCase{"IW 1e100 0.5 0 30 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"},
         MessageCase{"IW 1 1e-160 0 30 90 0\n", "Line 1: wave amplitude out of range in IW\r\n"},
@@ -154,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"GW 1 5 0 0 0 0 0 1 -0.001\n", "Line 1: invalid wire radius in GW\r\n"},
         MessageCase{"GW 1 0.5 0 0 0 0 0 1 0.001\n",
                     "Line 1: number of segments must be at least one in GW\r\n"},
-        MessageCase{"GW 1 65536 0 0 0 0 0 1 0.001\n", "Line 1: too many segments in GW\r\n"},
-        MessageCase{"GW 1 0 0 0 0 0 0 1e300 0.001\n", "Line 1: too many segments in GW\r\n"},
+        MessageCase{"GW 1 65536 0 0 0 0 0 1 0.001\n", "Line 1: too many segments in GW (at most 65535)\r\n"},
+        MessageCase{"GW 1 0 0 0 0 0 0 1e300 0.001\n", "Line 1: too many segments in GW (at most 65535)\r\n"},
         MessageCase{"GW 1 0 0 0 0 1e-320 0 0 0.001\n",
                     "Line 1: number of segments must be at least one in GW\r\n"},
         MessageCase{"GW 1 40000 0 0 0 0 0 1 0.001\nGW 2 25535 0 0 1 0 0 2 0.001\n"
                     "GW 3 1 0 0 2 0 0 3 0.001\n",
-                    "Line 3: too many unknowns in GW\r\n"}),
+                    "Line 3: too many unknowns in GW (at most 65535 in the model)\r\n"}),
     DeckName);
 
 // Entries stand by pass, then by line: EX errors before LD errors.

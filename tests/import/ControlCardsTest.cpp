@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrCase{"FR 0 5 0 0 14 -0.5\n", 0, 0, 0, 0, "Line 1: invalid frequency increment in FR\r\n"},
         FrCase{"FR 0 2 0 0 7 1\nFR 0 5 0 0 14 -0.5\n", 0, 2, 7, 1,
                "Line 2: invalid frequency increment in FR\r\n"},
-        FrCase{"FR 0 5 0 0 14 -1\n", 0, 5, 14, -1, ""},
+        // -1 written out is a step below zero like -0.5, not a missing field
+        FrCase{"FR 0 5 0 0 14 -1\n", 0, 0, 0, 0, "Line 1: invalid frequency increment in FR\r\n"},
         FrCase{"FR 0 10 0 0 14 0.1 more text\n", 0, 10, 14, 0.1, ""},
         FrCase{"FR 1 3 0 0 10 2\n", 1, 3, 10, 2, ""},
         FrCase{"FR 0 10 0 0 14 0.1\nFR 0 1 0 0 x\n", 0, 10, 14, 0.1,

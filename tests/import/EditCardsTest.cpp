@@ -179,7 +179,7 @@ TEST(MoveCard, CopyWithARotationOnlyLiesOnTheOriginalAndIsRefused) {
 
 TEST(MoveCard, CopyThatWouldOverflowTheModelIsRefused) {
     it::Import imp("GW 1 40000 0 0 0 1 0 0 0.001\nGM 0 1 0 0 0 0 0 1\n");
-    EXPECT_EQ(imp.Errors(), "Line 2: too many unknowns in GM\r\n");
+    EXPECT_EQ(imp.Errors(), "Line 2: too many unknowns in GM (at most 65535 in the model)\r\n");
     EXPECT_EQ(imp.m.WireVector().size(), 1u);
 }
 

@@ -527,13 +527,19 @@ TEST(OverlappingWires, ArcsCrowdingOnePlaceAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(imp.Errors(), "");
     EXPECT_EQ(imp.importer.Refusal(), "");
     EXPECT_EQ(WireCount(imp.m.wires), 2);
-    EXPECT_EQ(imp.importer.Cautions(),
-              std::vector<std::string>{
-                  "Lines 1 and 2: the wire of tag 1 in GA and the copy of the wire of tag 1 in GA of line 1 "
-                  "made by GM: so many pieces of "
-                  "different wires lie within reach of one another there that the search for wires whose "
-                  "surfaces overlap stopped, and no overlap is named. Check the radii, shapes and places of "
-                  "the wires there."});
+    // Its segments, 21 nm long, are far shorter than the radius too.
+    EXPECT_EQ(
+        imp.importer.Cautions(),
+        (std::vector<std::string>{
+            "Lines 1 and 2: the wire of tag 1 in GA and the copy of the wire of tag 1 in GA of line 1 "
+            "made by GM: so many pieces of "
+            "different wires lie within reach of one another there that the search for wires whose "
+            "surfaces overlap stopped, and no overlap is named. Check the radii, shapes and places of "
+            "the wires there.",
+            "Line 1: the wire of tag 1 in GA has segments of 2.09e-08 m, shorter than its radius of "
+            "0.001 m: the thin-wire kernel takes the wire's current on its axis, which holds for segments "
+            "longer than the radius; shorter ones make the results depend on how finely the wire is cut. Use "
+            "segments longer than the radius (given in metres)."}));
 }
 
 // The deck imports without error or refusal, names exactly these lines

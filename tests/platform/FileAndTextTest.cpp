@@ -109,4 +109,16 @@ TEST(AnsiString, FormattingAndSearch) {
     EXPECT_EQ(FormatText("%s", std::string(5000, 'a').c_str()).size(), 5000u);
 }
 
+// The fixed text of a message keeps the point in a locale of decimal commas,
+// where the figures a message computes take the comma; the locale in force
+// stays the user's afterwards.
+TEST(AnsiString, PointTextKeepsThePointInACommaLocale) {
+    zt::TempDir scratch;
+    zt::CommaLocale comma(scratch.path());
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_EQ(FormatPointText("from %g wavelength, %+.1f points", 0.1, 7.94),
+              "from 0.1 wavelength, +7.9 points");
+    EXPECT_EQ(FormatText("%g", 0.1), "0,1");
+}
+
 }  // namespace
