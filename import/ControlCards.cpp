@@ -159,7 +159,9 @@ void NecImporter::PassFrequency() {
             Incomplete("FR");
         else if (Freq <= 0.0)
             AddError("Line %d: invalid frequency in FR");
-        else if (FreqInc < 0.0 && (FreqInc != -1.0 || stepWritten))
+        else if (FreqInc < 0.0 && (FreqInc != -1.0 || stepWritten) && std::trunc(FreqSteps) >= 1.0)
+            // A step below zero asks for falling frequencies, which the sweep
+            // does not take; with no step after the first it is never used.
             AddError("Line %d: invalid frequency increment in FR");
         else if (stepsNegative)
             AddError("Line %d: invalid number of frequency steps in FR");

@@ -391,6 +391,39 @@ Vector3 CurrentDirection(const std::vector<const Wire*>& wires, const std::vecto
 // A point of a wire: the wire's index and the parameter there.
 using WirePoint = std::pair<std::size_t, double>;
 
+// The shortest ways along the wires of the structure m (as above) from the
+// joints `seeds`, each with the way already gone to it, to every joint they
+// reach (metres).
+template <class Joint>
+std::unordered_map<std::size_t, double> JointDistances(
+    const std::vector<const Wire*>& wires, const std::vector<std::size_t>& m, const Joint& joint,
+    const std::vector<std::pair<std::size_t, double>>& seeds) {
+    // The wires leaving each joint, found once.
+    std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, double>>> leaving;
+    for (const std::size_t i : m) {
+        const double length = wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
+        for (const int e : {0, 1}) leaving[joint(2 * i + e)].emplace_back(joint(2 * i + 1 - e), length);
+    }
+    std::unordered_map<std::size_t, double> distance;
+    using Entry = std::pair<double, std::size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
+    const auto reach = [&](std::size_t node, double way) {
+        const auto found = distance.find(node);
+        if (found == distance.end() || way < found->second) {
+            distance[node] = way;
+            next.emplace(way, node);
+        }
+    };
+    for (const auto& [node, way] : seeds) reach(node, way);
+    while (!next.empty()) {
+        const auto [d, node] = next.top();
+        next.pop();
+        if (d > distance[node]) continue;
+        for (const auto& [other, length] : leaving[node]) reach(other, d + length);
+    }
+    return distance;
+}
+
 // The longest of the shortest ways along the structure m (as above) from
 // the point sFeed of wire `fed` to its open ends (wire ends that meet no
 // other) higher than `above` (m): how far a vertical's current runs up from
@@ -403,34 +436,10 @@ double WayUp(const std::vector<const Wire*>& wires, const std::vector<std::size_
         ++endsAt[joint(2 * i)];
         ++endsAt[joint(2 * i + 1)];
     }
-    std::unordered_map<std::size_t, double> distance;
-    using Entry = std::pair<double, std::size_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
     const Wire& f = *wires[fed];
     const double toStart = f.WireLength(f.Smin, sFeed), toEnd = f.WireLength(sFeed, f.Smax);
-    for (const auto& [end, d] : {std::pair{joint(2 * fed), toStart}, std::pair{joint(2 * fed + 1), toEnd}}) {
-        const auto found = distance.find(end);
-        if (found == distance.end() || d < found->second) {
-            distance[end] = d;
-            next.emplace(d, end);
-        }
-    }
-    while (!next.empty()) {
-        const auto [d, node] = next.top();
-        next.pop();
-        if (d > distance[node]) continue;
-        for (const std::size_t i : m)
-            for (const int e : {0, 1}) {
-                if (joint(2 * i + e) != node) continue;
-                const std::size_t other = joint(2 * i + 1 - e);
-                const double way = d + wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
-                const auto found = distance.find(other);
-                if (found == distance.end() || way < found->second) {
-                    distance[other] = way;
-                    next.emplace(way, other);
-                }
-            }
-    }
+    std::unordered_map<std::size_t, double> distance =
+        JointDistances(wires, m, joint, {{joint(2 * fed), toStart}, {joint(2 * fed + 1), toEnd}});
     double longest = 0.0;
     for (const std::size_t i : m)
         for (const int e : {0, 1}) {
@@ -1134,31 +1143,11 @@ void NecImporter::PassRaisedWires() {
     // The longest of the shortest ways along the structure from the ends
     // `from` to each of its joints (m).
     const auto longestWay = [&](const std::vector<std::size_t>& m, const std::vector<std::size_t>& from) {
-        std::unordered_map<std::size_t, double> distance;
-        using Entry = std::pair<double, std::size_t>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
-        for (const std::size_t end : from) {
-            distance[joint(end)] = 0.0;
-            next.emplace(0.0, joint(end));
-        }
+        std::vector<std::pair<std::size_t, double>> seeds;
+        for (const std::size_t end : from) seeds.emplace_back(joint(end), 0.0);
         double longest = 0.0;
-        while (!next.empty()) {
-            const auto [d, node] = next.top();
-            next.pop();
-            if (d > distance[node]) continue;
-            longest = std::max(longest, d);
-            for (const std::size_t i : m)
-                for (const int e : {0, 1}) {
-                    if (joint(2 * i + e) != node) continue;
-                    const std::size_t other = joint(2 * i + 1 - e);
-                    const double way = d + wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
-                    const auto found = distance.find(other);
-                    if (found == distance.end() || way < found->second) {
-                        distance[other] = way;
-                        next.emplace(way, other);
-                    }
-                }
-        }
+        for (const auto& [node, way] : JointDistances(wires, m, joint, seeds))
+            longest = std::max(longest, way);
         return longest;
     };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -287,9 +288,12 @@ void NecImporter::PassFieldsNotBuilt() {
     // A load on segments m to n of its tag.
     ForEachCard(deck_, "LD", iLine_, FlagOk_, [&](FieldReader& r) {
         const std::vector<double> v = fields(r, 4);
+        // The segment loaded is that of the whole part of the first number
+        // (segment 1 below 1), as a fraction of it is read.
         if ((v[0] == 0.0 || v[0] == 1.0 || v[0] == 4.0) && v[2] > 0.0 && v[3] > v[2])
             AddNote(iLine_, "LD card loads segments " + ValueText(v[2]) + " to " + ValueText(v[3]) +
-                                ": only segment " + ValueText(v[2]) + " is loaded");
+                                ": only segment " + ValueText(std::max(1.0, std::trunc(v[2]))) +
+                                " is loaded");
     });
     // A left-handed helix: its start, and with it the place of every segment
     // number and of a wire joined to its ends, lies a quarter turn from
@@ -409,24 +413,28 @@ void NecImporter::PassCardsReplaced() {
     // ground or its frequencies change that one run.
     static const char* const kChanging[] = {"EX", "LD", "IS", "TL", "GW", "GH", "GA",
                                             "GB", "GM", "GS", "FR", "IW", "GE", "GN"};
-    for (const auto& [line, XQ] : runs) {
-        std::vector<std::size_t> after;
-        for (std::size_t n = static_cast<std::size_t>(line) + 1; n <= deck_.LineCount(); ++n) {
+    // The lines of such cards, in deck order, found once for every XQ card.
+    std::vector<std::size_t> changing;
+    if (!runs.empty())
+        for (std::size_t n = 1; n <= deck_.LineCount(); ++n) {
             if (lineErrors_.count(static_cast<long long>(n)) != 0) continue;
             for (const char* name : kChanging)
                 if (deck_.IsCard(n, name)) {
-                    after.push_back(n);
+                    changing.push_back(n);
                     break;
                 }
         }
-        if (after.empty()) continue;
+    for (const auto& [line, XQ] : runs) {
+        const auto first = std::upper_bound(changing.begin(), changing.end(), static_cast<std::size_t>(line));
+        const std::size_t count = static_cast<std::size_t>(changing.end() - first);
+        if (count == 0) continue;
         std::string cards;
-        for (std::size_t i = 0; i < after.size() && i < 3; ++i)
-            cards += (i == 0 ? "" : ", ") + CardOnLine(deck_, after[i]);
-        if (after.size() > 3) cards += " and " + std::to_string(after.size() - 3) + " more";
+        for (std::size_t i = 0; i < count && i < 3; ++i)
+            cards += (i == 0 ? "" : ", ") + CardOnLine(deck_, first[static_cast<std::ptrdiff_t>(i)]);
+        if (count > 3) cards += " and " + std::to_string(count - 3) + " more";
         AddNote(line, "XQ card starts no run of its own: the deck is run once, as a whole, so the " +
-                          std::string(after.size() == 1 ? "card after it (" : "cards after it (") + cards +
-                          (after.size() == 1 ? ") changes" : ") change") +
+                          std::string(count == 1 ? "card after it (" : "cards after it (") + cards +
+                          (count == 1 ? ") changes" : ") change") +
                           " that one run rather than start a second");
     }
     if (runs.empty()) {

@@ -51,10 +51,16 @@ std::string DistanceText(double d) { return Coordinate(d) + " m"; }
 // its sixth digit of the value meant: up to 5e-6 of its magnitude. Two points
 // so written are taken to touch where they lie within that much of each of
 // their coordinates' magnitudes of touching: an end written on a surface is
-// judged as one a hair inside it, whatever its digits round to.
+// judged as one a hair inside it, whatever its digits round to. The hair
+// never exceeds the margin within which two ends are joined anyway: a model
+// written small and moved far off by GM (an insulator gap at the top of a
+// 100 m tower) keeps the digits of its cards, not those of its place, and
+// must not touch where the same model at the origin does not.
 constexpr double WRITTEN_ROUNDING = 5e-6;
 
-double Hair(const Point3Dd& p, const Point3Dd& q) { return WRITTEN_ROUNDING * (Magnitude(p) + Magnitude(q)); }
+double Hair(const Point3Dd& p, const Point3Dd& q, double ri, double rj) {
+    return std::min(WRITTEN_ROUNDING * (Magnitude(p) + Magnitude(q)), JOINT_MARGIN_RADII * (ri + rj));
+}
 
 // Two places of the model linked through joined wires by a path shorter
 // than this many times the sum of the two radii are joined by design (feed
@@ -315,7 +321,7 @@ void NecImporter::PassMiddleJoints() {
         if (apart(i, j) || node(i, e) == node(j, 0) || node(i, e) == node(j, 1)) return;
         const Point3Dd& end = endOf(i, e);
         const Nearest n = NearestOnSegment(*wires[j], paths[j], l, end);
-        const double hair = Hair(end, n.at);
+        const double hair = Hair(end, n.at, radius(i), radius(j));
         if (n.past > hair || !(n.distance < radius(j) + hair)) return;
         Contact& c = contacts[{i, e, j}];
         if (n.distance < c.nearest.distance) c = {n, l};
@@ -341,7 +347,7 @@ void NecImporter::PassMiddleJoints() {
         const double si = margin / std::sqrt(a), tj = margin / std::sqrt(c);
         if (s < -si || s > 1.0 + si || t < -tj || t > 1.0 + tj) return;
         const Point3Dd p = a0 + std::clamp(s, 0.0, 1.0) * u, q = b0 + std::clamp(t, 0.0, 1.0) * v;
-        const double hair = Hair(p, q);
+        const double hair = Hair(p, q, radius(i), radius(j));
         if (!(PointDistance(p, q) < std::max(radius(i), radius(j)) + hair)) return;
         const auto nearestBoundary = [&](std::size_t wire, int seg, const Point3Dd& at) {
             int best = -1;
@@ -397,7 +403,7 @@ void NecImporter::PassMiddleJoints() {
         const Wire& w = *wires[i];
         const Wire& v = *wires[j];
         const Point3Dd& end = endOf(i, e);
-        const double hair = Hair(end, c.nearest.at);
+        const double hair = Hair(end, c.nearest.at, radius(i), radius(j));
         const double reach = std::max(radius(i), radius(j)) + hair;
         if (linked({{node(i, e), 0.0}}, i, placeOn(j, c.nearest.along), j)) continue;
         // Named at the nearest node of that segment within reach (a

@@ -69,10 +69,7 @@ Summary RunDeck(const std::string& cards) {
     const zt::RunResult r = zt::RunEngine(dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.out;
     const std::string csv = zt::ReadFile(dir / "ant_Results.csv");
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = csv.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(csv.substr(from, at - from));
+    const std::vector<std::string> lines = zt::TextLines(csv);
     Summary s;
     if (lines.size() < 4) {
         ADD_FAILURE() << "no summary row:\n" << r.out;

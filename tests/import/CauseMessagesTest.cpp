@@ -23,14 +23,7 @@ void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.name; }
 std::vector<std::string> LinesAt(const it::Import& imp, Where where) {
     if (where == Where::NOT_BUILT) return imp.importer.NotBuilt();
     if (where == Where::CAUTIONS) return imp.importer.Cautions();
-    std::vector<std::string> lines;
-    const std::string& text = imp.Errors();
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find("\r\n", at);
-        lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
+    return imp.ErrorList();
 }
 
 class CauseMessages : public ::testing::TestWithParam<CauseCase> {};

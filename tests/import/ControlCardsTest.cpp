@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                "Line 2: invalid frequency increment in FR\r\n"},
         // -1 written out is a step below zero like -0.5, not a missing field
         FrCase{"FR 0 5 0 0 14 -1\n", 0, 0, 0, 0, "Line 1: invalid frequency increment in FR\r\n"},
+        FrCase{"FR 0 1 0 0 14 -1\n", 0, 0, 0, 0, "Line 1: invalid frequency increment in FR\r\n"},
+        // with no step after the first, the step is never used, whatever its sign
+        FrCase{"FR 0 0 0 0 30 -1\n", 0, 0, 30, -1, ""}, FrCase{"FR 0 0 0 0 30 -2\n", 0, 0, 30, -2, ""},
         FrCase{"FR 0 10 0 0 14 0.1 more text\n", 0, 10, 14, 0.1, ""},
         FrCase{"FR 1 3 0 0 10 2\n", 1, 3, 10, 2, ""},
         FrCase{"FR 0 10 0 0 14 0.1\nFR 0 1 0 0 x\n", 0, 10, 14, 0.1,

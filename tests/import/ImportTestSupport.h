@@ -1,5 +1,6 @@
 #pragma once
 // A fresh model and control values for one import of a deck text.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ struct Import {
         importer.Run(deck);
     }
     const std::string& Errors() const { return importer.ErrorLines(); }
+    // The error report, a line each, without its line ends.
+    std::vector<std::string> ErrorList() const {
+        std::vector<std::string> lines;
+        const std::string& text = Errors();
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            lines.push_back(text.substr(at, end - at));
+            at = end == std::string::npos ? text.size() : end + 2;
+        }
+        return lines;
+    }
 };
 
 }  // namespace it

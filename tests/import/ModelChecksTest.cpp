@@ -918,9 +918,11 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"ThickGapOutside", Gap("0.015", "0.01"), {}},
         // Within the rounding of coordinates written to six digits of its
         // face: touching it.
-        JointCase{"ThinGapInside",
+        // Half the joint margin's width again: apart past their end faces,
+        // a gap other engines join.
+        JointCase{"ThinGapBelowTheDigits",
                   Gap("0.00005", "0.0001"),
-                  {EndInside(1, kTag1, "(0, 0, 10)", "5e-05", kTag2, 2)}},
+                  {EndGap(1, kTag1, "(0, 0, 10)", "5e-05", kTag2, 2, "1e-05", "0.00099999")}},
         JointCase{"ThinGapOthersJoin",
                   Gap("0.0003", "0.0001"),
                   {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "1e-05", "0.00099994")}},
@@ -1036,6 +1038,16 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"InsulatorAboveAMast", "GW 1 10 0 0 0 0 0 5 0.025\nGW 2 11 0 0 5.02 0 0 15.02 0.005\n", {}},
         JointCase{"CollinearSections5mmApart",
                   "GW 1 11 -0.17 0 0 -0.0025 0 0 0.006\nGW 2 11 0.0025 0 0 0.17 0 0 0.006\n",
+                  {}},
+        // The same gaps far from the origin, where six-digit coordinates
+        // round to more than the gap: a model moved 100 m up by GM, or
+        // written there, touches no more than at the origin.
+        JointCase{
+            "InsulatorMovedUpAHundredMetres",
+            "GW 1 11 0 0 0.0008 0 0 0.35 0.006\nGW 2 11 0 0 0 0 0 -0.35 0.006\nGM 0 0 0 0 0 0 0 100 0\n",
+            {}},
+        JointCase{"EndBesideAThinWireAtThreeHundredMetres",
+                  "GW 1 11 0 0 300 0 0 301 0.001\nGW 2 11 0.0017 0 300.5 1 0 300.5 0.001\n",
                   {}},
         // A dipole through a 32 mm boom, at the dipole's middle node and
         // in the middle of a segment of the boom, whose nearest node lies

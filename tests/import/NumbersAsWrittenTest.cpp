@@ -24,23 +24,12 @@ struct WrittenCase {
 
 void PrintTo(const WrittenCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<std::string> ErrorList(const it::Import& imp) {
-    std::vector<std::string> lines;
-    const std::string& text = imp.Errors();
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find("\r\n", at);
-        lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
-}
-
 class NumbersAsWritten : public ::testing::TestWithParam<WrittenCase> {};
 
 TEST_P(NumbersAsWritten, AreNamedWhereReadOtherwise) {
     const WrittenCase& c = GetParam();
     it::Import imp(c.deck);
-    const std::vector<std::string> errors = ErrorList(imp);
+    const std::vector<std::string> errors = imp.ErrorList();
     const std::vector<std::string> notes = imp.importer.NotBuilt();
     const std::vector<std::string> cautions = imp.importer.Cautions();
     if (c.where == Where::NOWHERE) {
@@ -147,6 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kFed + "LD 4 1 11.5 11.5 50 0\n",
                     Where::NOT_BUILT,
                     {"Line 3: LD card gives segment 11.5, no whole number: the load is put on segment 11"}},
+        // A range whose first number is a fraction: both notes name the
+        // segment the load is put on.
+        WrittenCase{"LoadRangeFromAFraction",
+                    kFed + "LD 4 1 10.5 11 50 0\n",
+                    Where::NOT_BUILT,
+                    {"Line 3: LD card gives segment 10.5, no whole number: the load is put on segment 10",
+                     "Line 3: LD card loads segments 10.5 to 11: only segment 10 is loaded"}},
         WrittenCase{
             "Tags",
             "GW 1.5 21 0 0 -0.25 0 0 0.25 0.001\nGW 2 11 1 0 -0.25 1 0 0.25 0.001\nEX 0 1.5 11 0 1 "

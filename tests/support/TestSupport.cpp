@@ -233,6 +233,14 @@ std::vector<std::vector<std::complex<double>>> CurrentRecords(const std::string&
     return records;
 }
 
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    return lines;
+}
+
 std::vector<std::string> CsvCells(const std::string& line) {
     std::vector<std::string> cells;
     std::stringstream in(line);

@@ -114,6 +114,9 @@ std::string ReadFile(const std::filesystem::path& path);
 // it holds whole.
 std::vector<std::vector<std::complex<double>>> CurrentRecords(const std::string& bytes);
 
+// The lines of a text that end in a line feed, without it.
+std::vector<std::string> TextLines(const std::string& text);
+
 // The cells of one line of the CSV summary, split at ";" (the line's own
 // closing ";" leaves no empty cell).
 std::vector<std::string> CsvCells(const std::string& line);
