@@ -428,30 +428,22 @@ deck() {
             printf "GA 2 9 %.6f 180 360 %.6f\n", rc, r
             printf "GM 0 0 0 0 0 0 0 %.6f 0\n", z + rc
             feed = "EX 0 2 5 0 1 0"
-        } else if (antenna == "shortvert") {
-            # A vertical of 0.1 wavelength in 10 pieces, fed at its base and
+        } else if (antenna == "shortvert" || antenna == "vert15") {
+            # A vertical fed at its base over four flat quarter-wave radials
+            # in 6 pieces: "shortvert" of 0.1 wavelength in 10 pieces,
             # brought near resonance by a coil of 355 ohms in its second
-            # piece, over four flat quarter-wave radials in 6 pieces.
-            print "CM loaded short vertical on raised radials"; print "CE"
+            # piece; "vert15" bare, of 0.15 wavelength in 8 pieces.
+            loaded = antenna == "shortvert"
+            print (loaded ? "CM loaded short vertical on raised radials" : "CM short vertical on raised radials")
+            print "CE"
             q = 0.25 * lam
-            printf "GW 1 10 0 0 %.6f 0 0 %.6f %.6f\n", z, z + 0.1 * lam, r
+            printf "GW 1 %d 0 0 %.6f 0 0 %.6f %.6f\n", (loaded ? 10 : 8), z, z + (loaded ? 0.1 : 0.15) * lam, r
             printf "GW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, q, z, r
             printf "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, q, z, r
             printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, -q, z, r
             printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, -q, z, r
             feed = "EX 0 1 1 0 1 0"
-            load = "LD 4 1 2 2 0 355"
-        } else if (antenna == "vert15") {
-            # A bare vertical of 0.15 wavelength in 8 pieces, fed at its
-            # base, over four flat quarter-wave radials in 6 pieces.
-            print "CM short vertical on raised radials"; print "CE"
-            q = 0.25 * lam
-            printf "GW 1 8 0 0 %.6f 0 0 %.6f %.6f\n", z, z + 0.15 * lam, r
-            printf "GW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, q, z, r
-            printf "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, q, z, r
-            printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, -q, z, r
-            printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, -q, z, r
-            feed = "EX 0 1 1 0 1 0"
+            if (loaded) load = "LD 4 1 2 2 0 355"
         } else if (antenna == "halfloopg") {
             # Two legs from the ground to the height and a top of half a
             # wavelength between them, fed at the foot of one.
