@@ -369,15 +369,17 @@ deck() {
             printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", b, -d, z, r
             printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", b, -d, z, r
             feed = "EX 0 1 1 0 1 0"
-        } else if (antenna == "beverage") {
-            # A run of 0.9 wavelength in 45 pieces at the height, grounded
-            # at both ends by vertical wires of 2 pieces; fed at the foot of
-            # one, the other ended in a load of the characteristic
-            # impedance of the run over a perfect ground, 60 ln(2h/r).
-            print "CM Beverage over ground"; print "CE"
-            l = 0.9 * lam; r = 0.0001 * lam
+        } else if (antenna == "beverage" || antenna == "beverage05") {
+            # A run at the height, grounded at both ends by vertical wires of
+            # 2 pieces; fed at the foot of one, the other ended in a load of
+            # the characteristic impedance of the run over a perfect ground,
+            # 60 ln(2h/r). "beverage": a run of 0.9 wavelength in 45 pieces;
+            # "beverage05": of half a wavelength in 25 pieces.
+            half = antenna == "beverage05"
+            print (half ? "CM short Beverage over ground" : "CM Beverage over ground"); print "CE"
+            l = (half ? 0.5 : 0.9) * lam; r = 0.0001 * lam
             printf "GW 1 2 0 0 0 0 0 %.6f %.6f\n", z, r
-            printf "GW 2 45 0 0 %.6f %.6f 0 %.6f %.6f\n", z, l, z, r
+            printf "GW 2 %d 0 0 %.6f %.6f 0 %.6f %.6f\n", (half ? 25 : 45), z, l, z, r
             printf "GW 3 2 %.6f 0 %.6f %.6f 0 0 %.6f\n", l, z, l, r
             feed = "EX 0 1 1 0 1 0"
             load = sprintf("LD 4 3 2 2 %.1f 0", 60 * log(2 * z / r))
@@ -453,15 +455,6 @@ deck() {
             printf "GW 2 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -y, z, y, z, r
             printf "GW 3 %d 0 %.6f %.6f 0 %.6f 0 %.6f\n", nv, y, z, y, r
             feed = "EX 0 1 1 0 1 0"
-        } else if (antenna == "beverage05") {
-            # The Beverage with a run of half a wavelength in 25 pieces.
-            print "CM short Beverage over ground"; print "CE"
-            l = 0.5 * lam; r = 0.0001 * lam
-            printf "GW 1 2 0 0 0 0 0 %.6f %.6f\n", z, r
-            printf "GW 2 25 0 0 %.6f %.6f 0 %.6f %.6f\n", z, l, z, r
-            printf "GW 3 2 %.6f 0 %.6f %.6f 0 0 %.6f\n", l, z, l, r
-            feed = "EX 0 1 1 0 1 0"
-            load = sprintf("LD 4 3 2 2 %.1f 0", 60 * log(2 * z / r))
         } else {
             # Reflector 0.51, driven element 0.48 and director 0.45
             # wavelength long, 0.2 wavelength apart, 11 pieces each, fed in
