@@ -47,6 +47,11 @@ if [[ "${1:-}" == --run ]]; then
     engine="$1" deck="$2" dest="$3" limit="$4"
     name="${deck##*/}"
     dir="$(mktemp -d "${TMPDIR:-/tmp}/zelnor-cmp.XXXXXX")"
+    # An interrupted comparison leaves no run folder behind.
+    trap 'rm -rf "$dir"' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     cp "$deck" "$dir/$name"
     printf '%s\n' "$name" >"$dir/input_file_path.txt"
     status=0
@@ -76,7 +81,6 @@ if [[ "${1:-}" == --run ]]; then
     else
         : >"$dest/$name.md5"
     fi
-    rm -rf "$dir"
     exit 0
 fi
 

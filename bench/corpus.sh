@@ -15,7 +15,8 @@
 # few sweeps (a 200-step sweep, one of 4000 frequencies) and 1-degree
 # patterns. Categories:
 #   dipole     half-wave dipoles from 1.8 to 300 MHz over every ground (free
-#              space, GE 1, GE -1, GN 0, GN 2, GN 1, GN 2 with radials)
+#              space, GE 1, GE -1, GE 0 with GN 0, GN 2 or GN 1, GE 1 with
+#              GN 2, GN 2 with radials)
 #   vert       verticals on 3 to 16 radials: raised, on the ground, leaving a
 #              mast's surface
 #   gap        feed gaps bridged by 1 to 3 pieces, with loads and line ends
@@ -136,6 +137,7 @@ GROUNDS = [
     ("gem1", ["GE -1"]),
     ("gn0", ["GE 0", "GN 0 0 0 0 13 0.005"]),
     ("gn2", ["GE 1", "GN 2 0 0 0 13 0.005"]),
+    ("ge0gn2", ["GE 0", "GN 2 0 0 0 5 0.001"]),
     ("gn1", ["GE 0", "GN 1"]),
     ("gnrad", ["GE 1", "GN 2 16 0 0 13 0.005 5 0.001"]),
 ]
@@ -743,8 +745,8 @@ f = 1.8
 lm = lam(f)
 leg = 0.245 * lm
 write("user", "invv-1.8MHz-gn0", "Inverted V for 160 m over GN 0",
-      ["GW 1 21 0 %s %s 0 0 25 0.001" % (g(-leg * math.sin(math.radians(50))), g(25 - leg * math.cos(math.radians(50)))),
-       "GW 2 21 0 0 25 0 %s %s 0.001" % (g(leg * math.sin(math.radians(50))), g(25 - leg * math.cos(math.radians(50)))),
+      ["GW 1 21 0 %s %s 0 0 30 0.001" % (g(-leg * math.sin(math.radians(50))), g(30 - leg * math.cos(math.radians(50)))),
+       "GW 2 21 0 0 30 0 %s %s 0.001" % (g(leg * math.sin(math.radians(50))), g(30 - leg * math.cos(math.radians(50)))),
        "GE 0", "GN 0 0 0 0 13 0.005", "EX 0 1 21 0 1 0", "FR 0 4 0 0 1.8 0.05", rp(["GN"])])
 # reversed dipole with a line stub, copied by GM
 write("user", "reversed-dipole-tl-gm", "Dipole written from +z to -z, a line stub at its feed, copied by GM",
