@@ -807,36 +807,45 @@ write("comment", "no-blank", "A comment right after the last field", ["GW 1 21 0
 write("comment", "whole-line", "Lines that are comments alone", ["' a dipole", "; by hand", "! done", "GW 1 21 0 0 -0.25 0 0 0.25 0.001", "GE 0", "EX 0 1 11 0 1 0", "FR 0 1 0 0 299.8 0"])
 
 # --- joins near other engines' rule -------------------------------------------------------------
-FRACS = [0, 0.0001, 0.0003, 0.0005, 0.0008, 0.001, 0.0012, 0.002, 0.005]
-for r, nseg_ in [(0.001, 5), (0.001, 21), (0.0001, 21)]:
-    if True:
-        for fr_ in FRACS:
-            seglen = 0.25 / nseg_
-            gp = fr_ * seglen
-            write("join", "collinear-r%g-n%d-f%g" % (r, nseg_, fr_), "Two collinear wires %g of a segment apart" % fr_,
-                  ["GW 1 %d 0 0 -0.25 0 0 0 %g" % (nseg_, r), "GW 2 %d 0 0 %s 0 0 0.25 %g" % (nseg_, g(gp) if gp else "0", r),
-                   "GE 0", "EX 0 1 %d 0 1 0" % nseg_, "FR 0 1 0 0 299.8 0"])
+# Other NEC engines join two ends within a thousandth of the shorter segment,
+# and an end to the ground within a thousandth of its segment; this engine
+# joins within 0.05 of the sum of the radii. Segments of 1 m and radii of
+# 1 mm and 0.1 mm put the gaps of 0.0001 to 0.001 of a segment between the
+# two rules; the 0.25 m wires of 21 segments show ends that both rules join
+# or both keep apart.
+FRACS = [0, 5e-5, 1e-4, 2e-4, 5e-4, 8e-4, 0.001, 0.0012, 0.002, 0.005]
+for r in [0.001, 0.0001]:
+    for fr_ in FRACS:
+        gp = fr_ * 1.0
+        write("join", "collinear-r%g-f%g" % (r, fr_), "Two collinear wires of 1 m segments %g of a segment apart" % fr_,
+              ["GW 1 5 0 0 -5 0 0 0 %g" % r, "GW 2 5 0 0 %s 0 0 5 %g" % (g(gp) if gp else "0", r),
+               "GE 0", "EX 0 1 5 0 1 0", "FR 0 1 0 0 14.2 0"])
+for fr_ in [0, 0.001, 0.005]:
+    gp = fr_ * 0.25 / 21
+    write("join", "collinear-short-f%g" % fr_, "Two collinear wires of short segments %g of a segment apart" % fr_,
+          ["GW 1 21 0 0 -0.25 0 0 0 0.001", "GW 2 21 0 0 %s 0 0 0.25 0.001" % (g(gp) if gp else "0"),
+           "GE 0", "EX 0 1 21 0 1 0", "FR 0 1 0 0 299.8 0"])
 for fr_ in FRACS:
-    gp = fr_ * 0.25 / 11
+    gp = fr_ * 1.0
     write("join", "bent-f%g" % fr_, "An L whose arms are %g of a segment apart" % fr_,
-          ["GW 1 11 0 0 0 0.25 0 0 0.001", "GW 2 11 %s 0 %s 0 0 0.25 0.001" % (g(-gp / 2) if gp else "0", g(gp) if gp else "0"),
-           "GE 0", "EX 0 1 6 0 1 0", "FR 0 1 0 0 299.8 0"])
-for gname, gcards in [("ge1", ["GE 1"]), ("gem1", ["GE -1"]), ("gn2", ["GE 0", "GN 2 0 0 0 13 0.005"]), ("ge1gn2", ["GE 1", "GN 2 0 0 0 13 0.005"])]:
-    for fr_ in [0, 1e-7, 0.0001, 0.0005, 0.001, 0.0015, 0.003, 0.01]:
-        seglen = 0.25 / 11
+          ["GW 1 5 0 0 0 5 0 0 0.001", "GW 2 5 %s 0 %s 0 0 5 0.001" % (g(-gp * 0.6) if gp else "0", g(gp * 0.8) if gp else "0"),
+           "GE 0", "EX 0 1 3 0 1 0", "FR 0 1 0 0 14.2 0"])
+for gname, gcards in [("ge1", ["GE 1"]), ("gem1", ["GE -1"]), ("ge0gn2", ["GE 0", "GN 2 0 0 0 13 0.005"]), ("ge1gn2", ["GE 1", "GN 2 0 0 0 13 0.005"])]:
+    for fr_ in FRACS:
+        seglen = 10.5 / 11
         z = fr_ * seglen
         write("join", "ground-%s-f%g" % (gname, fr_), "A monopole %g of a segment above the ground" % fr_,
-              ["GW 1 11 0 0 %s 0 0 %s 0.001" % (g(z) if z else "0", g(z + 0.25)), *gcards, "EX 0 1 1 0 1 0", "FR 0 1 0 0 299.8 0", "RP 0 19 37 1000 0 0 5 10 0 0"])
-# several ends meeting a hub at slightly different points
+              ["GW 1 10 0 0 %s 0 0 %s 0.001" % (g(z) if z else "0", g(z + 10.5)), *gcards, "EX 0 1 1 0 1 0", "FR 0 1 0 0 7.1 0", "RP 0 19 37 1000 0 0 5 10 0 0"])
+# radials meeting a hub at slightly different points
 for fr_ in [0, 0.0005, 0.002]:
-    gp = fr_ * 0.25 / 7
+    gp = fr_ * 1.0
     lines = []
     for k in range(4):
         a = math.pi / 2 * k
         off = gp * k
-        lines.append("GW %d 7 %s %s 0.5 %s %s 0.5 0.001" % (k + 1, g(off * math.cos(a)), g(off * math.sin(a)), g(0.25 * math.cos(a)), g(0.25 * math.sin(a))))
-    lines.append("GW 5 11 0 0 0.5 0 0 0.75 0.001")
-    write("join", "hub-f%g" % fr_, "Radials meeting a hub %g of a segment apart" % fr_, lines + ["GE 1", "EX 0 5 1 0 1 0", "FR 0 1 0 0 299.8 0"])
+        lines.append("GW %d 5 %s %s 3 %s %s 3 0.001" % (k + 1, g(off * math.cos(a)), g(off * math.sin(a)), g(5 * math.cos(a)), g(5 * math.sin(a))))
+    lines.append("GW 5 11 0 0 3 0 0 13.5 0.001")
+    write("join", "hub-f%g" % fr_, "Radials meeting a hub %g of a segment apart" % fr_, lines + ["GE 1", "EX 0 5 1 0 1 0", "FR 0 1 0 0 7.1 0"])
 
 EOF
 echo "$(find "$out" -maxdepth 1 -name '*.nec' | wc -l) decks in $out"
