@@ -69,9 +69,19 @@ double Hair(const Point3Dd& p, const Point3Dd& q, double ri, double rj) {
 // loop, a coil, a loop) is another conductor that only touches.
 constexpr double SHORT_PATH_RADII = 4.0;
 
-// The share of the shortest segment within which other NEC engines join a
-// wire end to another end or to the ground.
+// The share of the segment examined within which other NEC engines join
+// its end to another segment end or to the ground.
 constexpr double OTHER_ENGINES_SHARE = 1e-3;
+
+// How other NEC engines judge two segment ends: joined from both sides,
+// from one side only (where they stop), or apart.
+enum class OtherJoin { joined, half, apart };
+
+// The distance other NEC engines compare with their share of a segment:
+// the sum of the offsets along the three axes.
+double SumOfOffsets(const Point3Dd& p, const Point3Dd& q) {
+    return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z);
+}
 
 // A curved segment is measured as chords of an eighth of it, whose bow is a
 // sixty-fourth of the segment's.
@@ -251,10 +261,9 @@ void NecImporter::PassMiddleJoints() {
     // closed wire's end is its start; an end on the ground is joined to it.
     const std::size_t groundNode = 2 * count;
     UnionFind nodes(2 * count + 1);
-    {
-        UnionFind jointOf = connectlist_ != nullptr ? JointsOf(wires, *connectlist_) : UnionFind(2 * count);
-        for (std::size_t k = 0; k < 2 * count; ++k) nodes.Join(k, jointOf.Find(k));
-    }
+    // The joints of wire ends alone, without the ground.
+    UnionFind byEnds = connectlist_ != nullptr ? JointsOf(wires, *connectlist_) : UnionFind(2 * count);
+    for (std::size_t k = 0; k < 2 * count; ++k) nodes.Join(k, byEnds.Find(k));
     const bool ground = GroundPlane();
     for (std::size_t i = 0; i < count; ++i) {
         if (IsClosed(*wires[i])) {
@@ -395,6 +404,38 @@ void NecImporter::PassMiddleJoints() {
                 holdsEnd[boundaryAt(i, m)] = true;
             }
     };
+    // How other NEC engines judge two segment ends whose offsets sum to
+    // `sum`, each examined within a thousandth of its own segment.
+    const auto otherJoin = [](double sum, double within1, double within2) {
+        const bool one = sum <= within1, two = sum <= within2;
+        return one && two ? OtherJoin::joined : one || two ? OtherJoin::half : OtherJoin::apart;
+    };
+    const auto otherText = [](OtherJoin how, double sum, double within1, double within2) {
+        const std::string verb = how == OtherJoin::joined  ? "join them"
+                                 : how == OtherJoin::apart ? "keep them apart"
+                                                           : "join one to the other only and fail on it";
+        const std::string here = DistanceText(within1) == DistanceText(within2)
+                                     ? DistanceText(within1)
+                                     : DistanceText(within1) + " for this end's segment, " +
+                                           DistanceText(within2) + " for the other's";
+        return "other NEC engines " + verb + " (they join two segment ends whose |dx| + |dy| + |dz|, here " +
+               DistanceText(sum) + ", is within a thousandth of the segment examined: here " + here + ")";
+    };
+    // Other NEC engines' judgement of end e of wire i against node m (0 to
+    // n) of wire j, as a sentence where they join the two, else empty. A
+    // node between two segments is examined by both.
+    const auto otherSentence = [&](std::size_t i, int e, std::size_t j, int m) {
+        const Point3Dd& node = paths[j].nodes[m];
+        const int n = wires[j]->Segments;
+        const double within2 =
+            OTHER_ENGINES_SHARE * (m == 0   ? paths[j].Segment(0)
+                                   : m == n ? paths[j].Segment(n - 1)
+                                            : std::min(paths[j].Segment(m - 1), paths[j].Segment(m)));
+        const double sum = SumOfOffsets(endOf(i, e), node), within1 = OTHER_ENGINES_SHARE * endSegment(i, e);
+        const OtherJoin how = otherJoin(sum, within1, within2);
+        return how == OtherJoin::apart ? std::string()
+                                       : " O" + otherText(how, sum, within1, within2).substr(1) + ".";
+    };
     // The ends named inside a wire, and the pairs of ends named together.
     std::set<std::tuple<std::size_t, int, std::size_t>> namedInside;
     std::set<std::pair<std::size_t, std::size_t>> namedEnds;  // end nodes 2 i + e, the lower first
@@ -443,9 +484,15 @@ void NecImporter::PassMiddleJoints() {
                 {WireLine(&w), head + DistanceText(d) + " from an end of " + other + inside +
                                    ", where it is not joined: this engine joins wire ends that lie "
                                    "within 0.05 of the sum of the two radii; move the two ends onto "
-                                   "one point."});
+                                   "one point." +
+                                   otherSentence(i, e, j, at)});
             continue;
         }
+        const int nodeNear = onPoint ? at
+                                     : (SumOfOffsets(end, paths[j].nodes[c.segment]) <
+                                                SumOfOffsets(end, paths[j].nodes[c.segment + 1])
+                                            ? c.segment
+                                            : c.segment + 1);
         const auto origin = wireOrigins_.find(&v);
         const bool card = origin != wireOrigins_.end() && origin->second.tag > 0.0;
         const bool exact = d < JOINT_MARGIN_RADII * (radius(i) + radius(j));
@@ -465,7 +512,7 @@ void NecImporter::PassMiddleJoints() {
                  (exact && onPoint ? std::string()
                   : card           ? " whose ends meet this end"
                                    : " into two whose ends meet this end") +
-                 "."});
+                 "." + otherSentence(i, e, j, nodeNear)});
     }
     const auto nameInOrder = [this](std::vector<Joint>& found, auto rest) {
         NoteInLineOrder(
@@ -478,89 +525,231 @@ void NecImporter::PassMiddleJoints() {
                " on or inside another wire without a joint there: join those wires there likewise.";
     });
 
-    // Ends apart, past each other's end faces, that other NEC engines join:
-    // within a thousandth of the shorter of their segments, beyond the
-    // margin of the joints here. The ends are compared in cells as wide as
-    // the widest such gap.
+    // Where the joins of other NEC engines differ from this engine's. They
+    // join two segment ends (a wire's end, or a node between two of its
+    // segments) where the sum |dx| + |dy| + |dz| of their offsets is within
+    // a thousandth of the segment whose end is examined, each side by its
+    // own segment: where it is within the one and not the other, they join
+    // from one side only and stop with a connection error. They join an end
+    // to the ground under GE 1 alone, within a thousandth of its segment.
+    // Each place where the two differ is named once, with both rules.
     std::vector<Joint> gaps;
     double widestGap = 0.0;
-    for (std::size_t i = 0; i < count; ++i)
-        widestGap = std::max(
-            {widestGap, OTHER_ENGINES_SHARE * endSegment(i, 0), OTHER_ENGINES_SHARE * endSegment(i, 1)});
-    CellGrid ends(widestGap);
+    double widestRadius = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        widestRadius = std::max(widestRadius, radius(i));
+        for (int k = 0; k < wires[i]->Segments; ++k)
+            widestGap = std::max(widestGap, OTHER_ENGINES_SHARE * paths[i].Segment(k));
+    }
+    CellGrid ends(std::max(widestGap, 2.0 * JOINT_MARGIN_RADII * widestRadius));
     const auto endCount = [&](std::size_t i) { return IsClosed(*wires[i]) ? 1 : 2; };
+    const auto marginText = [&](std::size_t i, std::size_t j) {
+        return "this engine joins wire ends within 0.05 of the sum of the two radii (here " +
+               DistanceText(JOINT_MARGIN_RADII * (radius(i) + radius(j))) + ")";
+    };
     if (ends.Usable()) {
+        // The pairs of ends within reach of either rule, and the joints
+        // other NEC engines make of them.
+        struct EndPair {
+            std::size_t a, b;  // end nodes 2 i + e, a < b
+            double sum, within1, within2;
+            OtherJoin how;
+        };
+        std::vector<EndPair> pairs;
+        UnionFind otherJoints(2 * count);
         for (std::size_t i = 0; i < count; ++i)
             for (int e = 0; e < endCount(i); ++e) ends.Add(endOf(i, e), 2 * i + e);
         for (std::size_t i = 0; i < count; ++i)
-            for (int e = 0; e < endCount(i); ++e) {
-                const Point3Dd& end = endOf(i, e);
-                for (const std::size_t other : ends.Near(end)) {
+            for (int e = 0; e < endCount(i); ++e)
+                for (const std::size_t other : ends.Near(endOf(i, e))) {
                     const std::size_t j = other / 2;
                     const int f = static_cast<int>(other % 2);
-                    if (other <= 2 * i + e || node(i, e) == node(j, f) || (j != i && apart(i, j))) continue;
-                    const Point3Dd& to = endOf(j, f);
-                    const double d = PointDistance(end, to);
-                    const double within = OTHER_ENGINES_SHARE * std::min(endSegment(i, e), endSegment(j, f));
-                    if (!(d <= within) || Peq(end, radius(i), to, radius(j))) continue;
-                    if (namedInside.count({i, e, j}) != 0 || namedInside.count({j, f, i}) != 0) continue;
-                    if (linked({{node(i, e), 0.0}}, i, {{node(j, f), 0.0}}, j)) continue;
+                    if (other <= 2 * i + e || (j != i && apart(i, j))) continue;
+                    const double sum = SumOfOffsets(endOf(i, e), endOf(j, f));
+                    const double within1 = OTHER_ENGINES_SHARE * endSegment(i, e);
+                    const double within2 = OTHER_ENGINES_SHARE * endSegment(j, f);
+                    const OtherJoin how = otherJoin(sum, within1, within2);
+                    if (how == OtherJoin::joined) otherJoints.Join(2 * i + e, other);
+                    pairs.push_back({2 * i + e, other, sum, within1, within2, how});
+                }
+        // Each place (a joint of this engine's, or two of them that other
+        // engines join) is named once, by its farthest pair that the two
+        // judge differently.
+        std::map<std::pair<std::size_t, std::size_t>, const EndPair*> named;
+        const auto rank = [&](const EndPair& p) {
+            return PointDistance(endOf(p.a / 2, static_cast<int>(p.a % 2)),
+                                 endOf(p.b / 2, static_cast<int>(p.b % 2)));
+        };
+        for (const EndPair& p : pairs) {
+            const std::size_t i = p.a / 2, j = p.b / 2;
+            const int e = static_cast<int>(p.a % 2), f = static_cast<int>(p.b % 2);
+            // Ends both on the ground are judged against the ground below.
+            if (node(i, e) == nodes.Find(groundNode) && node(j, f) == nodes.Find(groundNode)) continue;
+            const bool joined = node(i, e) == node(j, f);
+            if (joined
+                    ? p.how == OtherJoin::joined || (p.how == OtherJoin::apart && otherJoints.Same(p.a, p.b))
+                    : p.how == OtherJoin::apart)
+                continue;
+            if (namedInside.count({i, e, j}) != 0 || namedInside.count({j, f, i}) != 0) continue;
+            // A gap bridged by a short path of joined wires is joined by
+            // design.
+            if (!joined && linked({{node(i, e), 0.0}}, i, {{node(j, f), 0.0}}, j)) continue;
+            const std::pair<std::size_t, std::size_t> place{std::min(node(i, e), node(j, f)),
+                                                            std::max(node(i, e), node(j, f))};
+            const auto [at, added] = named.try_emplace(place, &p);
+            if (!added && rank(*at->second) < rank(p)) at->second = &p;
+        }
+        for (const auto& [place, p] : named) {
+            const std::size_t i = p->a / 2, j = p->b / 2;
+            const int e = static_cast<int>(p->a % 2), f = static_cast<int>(p->b % 2);
+            const bool joined = node(i, e) == node(j, f);
+            const Point3Dd& end = endOf(i, e);
+            const Point3Dd& to = endOf(j, f);
+            const Wire& w = *wires[i];
+            const Wire& v = *wires[j];
+            const double beyond =
+                std::max(JOINT_MARGIN_RADII * (radius(i) + radius(j)), std::max(p->within1, p->within2));
+            const std::string rule = std::string(", where ") +
+                                     (joined ? "this engine joins them" : "this engine keeps them apart") +
+                                     " and " + otherText(p->how, p->sum, p->within1, p->within2) + ": " +
+                                     marginText(i, j) +
+                                     "; to join them in both, move the two ends onto one point; to keep them "
+                                     "apart in both, move them more than " +
+                                     DistanceText(beyond) + " apart.";
+            const double d = PointDistance(end, to);
+            gaps.push_back({std::min(WireLine(&w), WireLine(&v)),
+                            i == j ? "the two ends of " + WireName(&w) + " lie " + DistanceText(d) +
+                                         " apart, at " + PointText(end, extent) + " and " +
+                                         PointText(to, extent) + rule
+                                   : "an end of " + WireName(&w) + " lies at " + PointText(end, extent) +
+                                         ", " + DistanceText(d) + " from an end of " + WireName(&v) +
+                                         " of line " + std::to_string(WireLine(&v)) + rule});
+        }
+    }
+    // Ends near a node between two segments of another wire: never joined
+    // here, joined by other NEC engines within their share. An end named
+    // inside that wire is named there already.
+    CellGrid middles(widestGap);
+    if (middles.Usable()) {
+        for (std::size_t b = 0; b < boundaries.size(); ++b) middles.Add(boundaries[b].at, b);
+        for (std::size_t i = 0; i < count; ++i)
+            for (int e = 0; e < endCount(i); ++e) {
+                const Point3Dd& end = endOf(i, e);
+                for (const std::size_t b : middles.Near(end)) {
+                    const Boundary& at = boundaries[b];
+                    const std::size_t j = at.wire;
+                    if (j == i || apart(i, j) || namedInside.count({i, e, j}) != 0) continue;
+                    const double sum = SumOfOffsets(end, at.at);
+                    const double within1 = OTHER_ENGINES_SHARE * endSegment(i, e);
+                    const double within2 =
+                        OTHER_ENGINES_SHARE * std::min(paths[j].Segment(at.k - 1), paths[j].Segment(at.k));
+                    const OtherJoin how = otherJoin(sum, within1, within2);
+                    if (how == OtherJoin::apart) continue;
+                    if (linked({{node(i, e), 0.0}}, i, placeOn(j, paths[j].at[at.k]), j)) continue;
                     const Wire& w = *wires[i];
                     const Wire& v = *wires[j];
-                    const std::string rule =
-                        ", where they are not joined: this engine joins wire ends that lie within 0.05 of "
-                        "the sum "
-                        "of the two radii (here " +
-                        DistanceText(JOINT_MARGIN_RADII * (radius(i) + radius(j))) +
-                        "), other NEC engines those within a thousandth of the shorter of their segments "
-                        "(here " +
-                        DistanceText(within) +
-                        "); to join them, move the two ends onto one point; to keep them apart, move them "
-                        "more "
-                        "than " +
-                        DistanceText(within) + " apart.";
-                    gaps.push_back({std::min(WireLine(&w), WireLine(&v)),
-                                    i == j
-                                        ? "the two ends of " + WireName(&w) + " lie " + DistanceText(d) +
-                                              " apart, at " + PointText(end, extent) + " and " +
-                                              PointText(to, extent) + rule
-                                        : "an end of " + WireName(&w) + " lies at " + PointText(end, extent) +
-                                              ", " + DistanceText(d) + " from an end of " + WireName(&v) +
-                                              " of line " + std::to_string(WireLine(&v)) + rule});
+                    const auto origin = wireOrigins_.find(&v);
+                    const bool card = origin != wireOrigins_.end() && origin->second.tag > 0.0;
+                    gaps.push_back(
+                        {WireLine(&w),
+                         "an end of " + WireName(&w) + " lies at " + PointText(end, extent) + ", " +
+                             DistanceText(PointDistance(end, at.at)) +
+                             " from the boundary between segments " + std::to_string(at.k) + " and " +
+                             std::to_string(at.k + 1) + " of the " + std::to_string(v.Segments) +
+                             " segments of " + WireName(&v) + " of line " + std::to_string(WireLine(&v)) +
+                             ", where this engine keeps them apart (it joins wires at their ends only) and " +
+                             otherText(how, sum, within1, within2) + "; to join them in both, " +
+                             (card ? std::string("split that wire there into two ") + origin->second.card +
+                                         " cards whose ends meet this end"
+                                   : std::string("split there the wire it copies into two whose ends meet "
+                                                 "this end")) +
+                             "; to keep them apart in both, move the end more than " +
+                             DistanceText(std::max(within1, within2)) + " from it."});
                 }
             }
     }
-    // Ends above a ground plane that other NEC engines join to it.
-    for (std::size_t i = 0; i < count && ground; ++i) {
+    // Ends on or near the ground plane.
+    const bool otherGround = *values_.GE == 1.0;
+    for (std::size_t i = 0; i < count; ++i) {
         if (IsClosed(*wires[i])) continue;
         for (int e = 0; e < 2; ++e) {
             const Point3Dd& end = endOf(i, e);
             const double within = OTHER_ENGINES_SHARE * endSegment(i, e);
-            if (node(i, e) == nodes.Find(groundNode) || !(end.z > 0.0) || !(end.z <= within)) continue;
+            const bool joined = ground && node(i, e) == nodes.Find(groundNode);
+            const bool otherJoined = otherGround && std::fabs(end.z) <= within;
+            if (joined == otherJoined) continue;
+            const Wire& w = *wires[i];
+            const std::string margin =
+                "this engine joins an end to the ground within 0.05 of its radius (here " +
+                DistanceText(GROUND_MARGIN_RADII * radius(i)) + ")";
+            if (joined) {
+                gaps.push_back(
+                    {WireLine(&w),
+                     "an end of " + WireName(&w) + " lies at " + PointText(end, extent) +
+                         (end.z == 0.0 ? std::string(", on the ground")
+                                       : ", " + DistanceText(std::fabs(end.z)) + " from the ground") +
+                         ", where this engine joins it to the ground and other NEC engines leave it open: " +
+                         ((otherGround ? std::string("they join an end to the ground within a thousandth of "
+                                                     "its segment (here ") +
+                                             DistanceText(within) + "), " + margin +
+                                             "; to join it in both, put the end on the ground."
+                                       : std::string("they join an end to the ground under GE 1 only.")))});
+                continue;
+            }
             const double bound = 2.0 * SHORT_PATH_RADII * radius(i);
             if (graph.Shortest({{node(i, e), 0.0}}, {{nodes.Find(groundNode), 0.0}}, bound) < HUGE_VAL)
                 continue;
-            const Wire& w = *wires[i];
-            gaps.push_back(
-                {WireLine(&w), "an end of " + WireName(&w) + " lies at " + PointText(end, extent) + ", " +
-                                   DistanceText(end.z) +
-                                   " above the ground, where it is not joined to it: this engine joins "
-                                   "an end to the ground within 0.05 of its radius (here " +
-                                   DistanceText(GROUND_MARGIN_RADII * radius(i)) +
-                                   "), other NEC engines within a thousandth of its segment (here " +
-                                   DistanceText(within) +
-                                   "); to join it, put the end on the ground; to keep it apart, raise "
-                                   "it more than " +
-                                   DistanceText(within) + "."});
+            gaps.push_back({WireLine(&w),
+                            "an end of " + WireName(&w) + " lies at " + PointText(end, extent) + ", " +
+                                DistanceText(std::fabs(end.z)) +
+                                " above the ground, where this engine keeps it apart and other NEC engines "
+                                "join it to the ground: " +
+                                margin +
+                                ", other NEC engines, under GE 1, an end within a thousandth of its "
+                                "segment (here " +
+                                DistanceText(within) +
+                                "); to join it in both, put the end on the ground; to keep it apart in "
+                                "both, raise it more than " +
+                                DistanceText(within) + "."});
         }
     }
     nameInOrder(gaps, [](std::size_t more) {
         return std::to_string(more) +
-               (more == 1 ? " more wire end, on this line, lies"
-                          : " more wire ends, the first on this line, lie") +
-               " apart from another end or the ground by less than a thousandth of a segment, where other "
-               "NEC "
-               "engines join them and this one does not.";
+               (more == 1 ? " more wire end, on this line, is"
+                          : " more wire ends, the first on this line, are") +
+               " joined to another end, a segment boundary or the ground by this engine or by other NEC "
+               "engines and not by the other.";
+    });
+
+    // A wire whose two ends are joined to each other across a gap that the
+    // margin closed (a piece no longer than the gap) is a short: a source or
+    // load on it sees none of the wire. Named at its line, not refused: the
+    // model is built as the margin joins it, and the note says why a source
+    // there finds no impedance.
+    std::vector<Joint> shorts;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (IsClosed(*wires[i]) || !byEnds.Same(2 * i, 2 * i + 1)) continue;
+        double span = 0.0;
+        for (std::size_t a = 0; a < 2 * count; ++a) {
+            if (byEnds.Find(a) != byEnds.Find(2 * i)) continue;
+            for (std::size_t b = a + 1; b < 2 * count; ++b)
+                if (byEnds.Find(b) == byEnds.Find(2 * i))
+                    span = std::max(span, PointDistance(endOf(a / 2, static_cast<int>(a % 2)),
+                                                        endOf(b / 2, static_cast<int>(b % 2))));
+        }
+        // A loop that closes on itself is longer than the gap at its joint.
+        if (!(paths[i].Length() < 2.0 * span)) continue;
+        const Wire& w = *wires[i];
+        shorts.push_back(
+            {WireLine(&w), "the two ends of " + WireName(&w) +
+                               " lie on one joint, whose wire ends lie up to " + DistanceText(span) +
+                               " apart (this engine joins wire ends within 0.05 of the sum of the "
+                               "two radii): the wire is shorted, with any source or load on it."});
+    }
+    nameInOrder(shorts, [](std::size_t more) {
+        return std::to_string(more) +
+               (more == 1 ? " more wire, on this line, has" : " more wires, the first on this line, have") +
+               " its two ends on one joint: shorted likewise.";
     });
 
     // The boundaries of different wires where they cross, grouped where they

@@ -612,77 +612,104 @@ std::string EndInside(int line, const std::string& end, const std::string& at, c
            "wire ends that lie within 0.05 of the sum of the two radii; move the two ends onto one point.";
 }
 
-// Two ends apart, past each other's faces, within the thousandth of the
-// shorter segment at which other NEC engines join them, beyond this one's
-// margin of `margin` metres.
+// Two ends that one of the two rules joins and the other does not (`here`
+// says what this engine does, `how` what other NEC engines do): they join
+// segment ends whose |dx| + |dy| + |dz| (`sum`) is within a thousandth of
+// the segment examined (`end` and `other` metres), this engine those within
+// 0.05 of the sum of the two radii (`margin`).
 std::string EndGap(int line, const std::string& end, const std::string& at, const std::string& d,
-                   const std::string& other, int otherLine, const std::string& margin,
-                   const std::string& within) {
+                   const std::string& other, int otherLine, const std::string& here, const std::string& how,
+                   const std::string& sum, const std::string& endWithin, const std::string& otherWithin,
+                   const std::string& margin, const std::string& beyond) {
     return "Line " + std::to_string(line) + ": an end of " + end + " lies at " + at + ", " + d +
-           " m from an end of " + other + " of line " + std::to_string(otherLine) +
-           ", where they are not joined: this engine joins wire ends that lie within 0.05 of the sum of the "
-           "two radii (here " +
-           margin +
-           " m), other NEC engines those within a thousandth of the shorter of their segments (here " +
-           within +
-           " m); to join them, move the two ends onto one point; to keep them apart, move them more "
-           "than " +
-           within + " m apart.";
+           " m from an end of " + other + " of line " + std::to_string(otherLine) + ", where this engine " +
+           here + " and other NEC engines " + how +
+           " (they join two segment ends whose |dx| + |dy| + |dz|, here " + sum +
+           " m, is within a thousandth of the segment examined: here " +
+           (endWithin == otherWithin
+                ? endWithin + " m"
+                : endWithin + " m for this end's segment, " + otherWithin + " m for the other's") +
+           "): this engine joins wire ends within 0.05 of the sum of the two radii (here " + margin +
+           " m); to join them in both, move the two ends onto one point; to keep them apart in both, move "
+           "them more than " +
+           beyond + " m apart.";
 }
+
+// The sentence on other NEC engines that follows a note on an end at a
+// node of another wire: they join segment ends whose |dx| + |dy| + |dz| is
+// within a thousandth of each segment examined (`end` metres for the
+// end's, `other` for the node's).
+std::string Others(const std::string& how, const std::string& sum, const std::string& end,
+                   const std::string& other) {
+    return " Other NEC engines " + how + " (they join two segment ends whose |dx| + |dy| + |dz|, here " +
+           sum + " m, is within a thousandth of the segment examined: here " +
+           (end == other ? end + " m" : end + " m for this end's segment, " + other + " m for the other's") +
+           ").";
+}
+
+// A monopole of 11 segments of 0.5/11 m on the middle node of kTen (0.1 m
+// segments): other engines join it.
+const std::string kOnTen = Others("join them", "0", "4.54545e-05", "0.0001");
 
 INSTANTIATE_TEST_SUITE_P(
     Decks, MiddleJoints,
     ::testing::Values(
-        JointCase{"MonopoleOnTheMiddleNode",
-                  kTen + "GW 2 11 0 0 0 0 0 0.5 0.001\n",
-                  {Joint(2, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1)}},
-        // Either end, within the junctions' margin of 0.05 of the two radii.
         JointCase{
-            "UpperEndJustWithin",
-            kTen + "GW 2 11 0 0 0.5 0.00009 0 0 0.001\n",
-            {Joint(2, "the wire of tag 2 in GW", "(9e-05, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1)}},
+            "MonopoleOnTheMiddleNode",
+            kTen + "GW 2 11 0 0 0 0 0 0.5 0.001\n",
+            {Joint(2, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1) + kOnTen}},
+        // Either end, within the junctions' margin of 0.05 of the two radii.
+        JointCase{"UpperEndJustWithin",
+                  kTen + "GW 2 11 0 0 0.5 0.00009 0 0 0.001\n",
+                  {Joint(2, "the wire of tag 2 in GW", "(9e-05, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1) +
+                   Others("join one to the other only and fail on it", "9e-05", "4.54545e-05", "0.0001")}},
         // Beyond the margin, but inside the wire: named with the distance.
         JointCase{"JustBeyondTheMargin",
                   kTen + "GW 2 11 0 0 0.5 0.0001 0 0 0.001\n",
                   {Inside(2, kTag2, "(0.0001, 0, 0)", "0.0001", "the boundary between segments 5 and 6", 10,
                           kTag1, 1)}},
         // The wire written first lies on the boundary of the later one.
-        JointCase{"LaterWireCarriesTheBoundary",
-                  "GW 2 11 0 0 0 0 0 0.5 0.001\n" + kTen,
-                  {Joint(1, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 2)}},
+        JointCase{
+            "LaterWireCarriesTheBoundary",
+            "GW 2 11 0 0 0 0 0 0.5 0.001\n" + kTen,
+            {Joint(1, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 2) + kOnTen}},
         JointCase{"ArcEndOnAStraightWire",
                   "GW 1 4 0 0 -0.5 0 0 0.5 0.001\nGA 2 8 0.25 0 90 0.001\n",
-                  {Joint(2, "the wire of tag 2 in GA", "(0, 0, 0.25)", 3, 4, "the wire of tag 1 in GW", 1)}},
+                  {Joint(2, "the wire of tag 2 in GA", "(0, 0, 0.25)", 3, 4, "the wire of tag 1 in GW", 1) +
+                   Others("join them", "1.53081e-17", "4.90086e-05", "0.00025")}},
         JointCase{"OnACopy",
                   kTen + "GM 0 1 0 0 0 0 1 0\nGW 2 11 0 1 0 0 1 0.5 0.001\n",
                   {"Line 2: GM card adds 0 to the tags of the wires it copies: the copies carry no tag",
                    Joint(3, "the wire of tag 2 in GW", "(0, 1, 0)", 5, 10,
                          "the copy of the wire of tag 1 in GW of line 1 made by GM", 2,
-                         "split there the wire it copies")}},
+                         "split there the wire it copies") +
+                       kOnTen}},
         // A wire leaving the node at a small angle overlaps the other near it,
         // and parts from it: that stretch is the node's, and the end is named.
         JointCase{"LeavingAt0_5Degrees",
                   kTen + "GW 2 11 0 0 0 0.499981 0.00436327 0 0.001\n",
-                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1) + kOnTen}},
         JointCase{"LeavingAt1_5Degrees",
                   kTen + "GW 2 11 0 0 0 0.499829 0.0130885 0 0.001\n",
-                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1) +
+                   Others("join them", "0", "4.54546e-05", "0.0001")}},
         JointCase{"LeavingAt2Degrees",
                   kTen + "GW 2 11 0 0 0 0.499695 0.0174497 0 0.001\n",
-                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1) + kOnTen}},
         JointCase{"LeavingAt5Degrees",
                   kTen + "GW 2 11 0 0 0 0.498097 0.0435779 0 0.001\n",
-                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1) + kOnTen}},
         JointCase{"LeavingAt30Degrees",
                   kTen + "GW 2 11 0 0 0 0.433013 0.25 0 0.001\n",
-                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1) +
+                   Others("join them", "0", "4.54546e-05", "0.0001")}},
         JointCase{"ArrivingAt2Degrees",
                   kTen + "GW 2 11 0.499695 0.0174497 0 0 0 0 0.001\n",
-                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1) + kOnTen}},
         // Thicker wires overlap further at the same angle.
         JointCase{"ThickLeavingAt5Degrees",
                   "GW 1 10 -0.5 0 0 0.5 0 0 0.005\nGW 2 11 0 0 0 0.498097 0.0435779 0 0.005\n",
-                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1)}},
+                  {Joint(2, kTag2, "(0, 0, 0)", 5, 10, kTag1, 1) + kOnTen}},
         // Within a segment (of 11) no engine joins it either: named on the
         // axis, and no overlap where it parts.
         JointCase{"LeavingMidSegmentAt2Degrees",
@@ -714,11 +741,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "GW 2 3 0 0 0 0 0 0.5 0.001\nGW 3 3 0 0 0 0 0 -0.5 0.001\nGW 4 3 0 0 0 0 0.5 0 0.001\n"
                 "GW 5 3 0 0 0 0 -0.5 0 0.001\nGW 6 3 0 0 0 0 0.5 0.5 0.001\nGW 7 3 0 0 0 0 -0.5 0.5 0.001\n"
                 "GW 8 3 0 0 0 0 0.5 -0.5 0.001\n",
-            {Joint(2, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
-             Joint(3, "the wire of tag 3 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
-             Joint(4, "the wire of tag 4 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
-             Joint(5, "the wire of tag 5 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
-             Joint(6, "the wire of tag 6 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1),
+            {Joint(2, "the wire of tag 2 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1) +
+                 Others("join them", "0", "0.000166667", "0.0001"),
+             Joint(3, "the wire of tag 3 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1) +
+                 Others("join them", "0", "0.000166667", "0.0001"),
+             Joint(4, "the wire of tag 4 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1) +
+                 Others("join them", "0", "0.000166667", "0.0001"),
+             Joint(5, "the wire of tag 5 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1) +
+                 Others("join them", "0", "0.000166667", "0.0001"),
+             Joint(6, "the wire of tag 6 in GW", "(0, 0, 0)", 5, 10, "the wire of tag 1 in GW", 1) +
+                 Others("join them", "0", "0.000235702", "0.0001"),
              "Line 7: 2 more wire ends, the first on this line, lie on or inside another wire without a "
              "joint there: join those wires there likewise."}}),
     Named<JointCase>);
@@ -805,16 +837,16 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"MidSegmentOfOne", kTen + "GW 2 11 0 -0.5 0 0 0.5 0 0.001\n", {}},
         JointCase{"MidSegmentOfBoth", "GW 1 11 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 -0.5 0 0 0.5 0 0.001\n", {}},
         // An end on the crossing is named by the end, on each wire, once.
-        JointCase{
-            "EndOnTheCrossing",
-            kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\nGW 3 11 0 0 0 0 0 0.5 0.001\n",
-            {Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag1, 1), Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag2, 2)}},
+        JointCase{"EndOnTheCrossing",
+                  kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\nGW 3 11 0 0 0 0 0 0.5 0.001\n",
+                  {Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag1, 1) + kOnTen,
+                   Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag2, 2) + kOnTen}},
         // An end on the crossing leaving one of the wires at 2 degrees: named
         // on each wire, the one it leaves too.
-        JointCase{
-            "EndLeavingTheCrossingAt2Degrees",
-            kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\nGW 3 11 0 0 0 0.499695 0.0174497 0 0.001\n",
-            {Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag1, 1), Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag2, 2)}},
+        JointCase{"EndLeavingTheCrossingAt2Degrees",
+                  kTen + "GW 2 10 0 -0.5 0 0 0.5 0 0.001\nGW 3 11 0 0 0 0.499695 0.0174497 0 0.001\n",
+                  {Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag1, 1) + kOnTen,
+                   Joint(3, kTag3, "(0, 0, 0)", 5, 10, kTag2, 2) + kOnTen}},
         // The same cross written as four wires joined at the centre.
         JointCase{"SplitThere",
                   "GW 1 5 -0.5 0 0 0 0 0 0.001\nGW 3 5 0 0 0 0.5 0 0 0.001\nGW 2 5 0 -0.5 0 0 0 0 0.001\n"
@@ -912,7 +944,8 @@ INSTANTIATE_TEST_SUITE_P(
         // and this one does not; a wider gap is the deck's.
         JointCase{"GapInside",
                   Gap("0.0003"),
-                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "0.0001", "0.00099994")}},
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "keeps them apart", "join them",
+                          "0.0003", "0.001", "0.00099994", "0.0001", "0.001")}},
         JointCase{"GapWithinTheMargin", Gap("0.00009"), {}}, JointCase{"GapOutside", Gap("0.0015"), {}},
         JointCase{"ThickGapIsTheDecks", Gap("0.005", "0.01"), {}},
         JointCase{"ThickGapOutside", Gap("0.015", "0.01"), {}},
@@ -922,10 +955,12 @@ INSTANTIATE_TEST_SUITE_P(
         // a gap other engines join.
         JointCase{"ThinGapBelowTheDigits",
                   Gap("0.00005", "0.0001"),
-                  {EndGap(1, kTag1, "(0, 0, 10)", "5e-05", kTag2, 2, "1e-05", "0.00099999")}},
+                  {EndGap(1, kTag1, "(0, 0, 10)", "5e-05", kTag2, 2, "keeps them apart", "join them", "5e-05",
+                          "0.001", "0.00099999", "1e-05", "0.001")}},
         JointCase{"ThinGapOthersJoin",
                   Gap("0.0003", "0.0001"),
-                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "1e-05", "0.00099994")}},
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.0003", kTag2, 2, "keeps them apart", "join them",
+                          "0.0003", "0.001", "0.00099994", "1e-05", "0.001")}},
         // A thin wire ending inside a fat one near its end, across it, not
         // past its end face.
         JointCase{"EndInsideTheEndOfAFatWire",
@@ -937,7 +972,8 @@ INSTANTIATE_TEST_SUITE_P(
         JointCase{"GapToACopy",
                   "GW 1 5 -5 0 10 0 0 10 0.001\nGM 1 1 0 0 0 5.0003 0 0\n",
                   {EndGap(1, kTag1, "(0, 0, 10)", "0.0003",
-                          "the copy of the wire of tag 1 in GW of line 1 made by GM", 2, "0.0001", "0.001"),
+                          "the copy of the wire of tag 1 in GW of line 1 made by GM", 2, "keeps them apart",
+                          "join them", "0.0003", "0.001", "0.001", "0.0001", "0.001"),
                    kNoTags}},
         // A crossing at the middle node of both, one wire raised.
         JointCase{"RaisedCrossingInside",
@@ -1010,6 +1046,22 @@ std::string Radial(const std::string& x, const std::string& y) {
     return "GW 1 10 0 0 0 0 0 10 0.025\nGW 2 5 " + x + " " + y + " 5 3 0 5 0.001\n";
 }
 
+// An end on or near the ground that this engine joins to it and other NEC
+// engines, not under GE 1, leave open.
+std::string GroundOpen(const std::string& at, const std::string& where) {
+    return "Line 1: an end of the wire of tag 1 in GW lies at " + at + where +
+           ", where this engine joins it to the ground and other NEC engines leave it open: they join an end "
+           "to the ground under GE 1 only.";
+}
+
+// A wire whose two ends the margin puts on one joint, whose ends span `span`.
+std::string Shorted(int line, const std::string& wire, const std::string& span) {
+    return "Line " + std::to_string(line) + ": the two ends of " + wire +
+           " lie on one joint, whose wire ends lie up to " + span +
+           " m apart (this engine joins wire ends within 0.05 of the sum of the two radii): the wire is "
+           "shorted, with any source or load on it.";
+}
+
 const std::string kGA = "the wire of tag 1 in GA";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1061,15 +1113,83 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         // An end 0.1 mm above a perfect ground (radius 1 mm, segments of
         // 0.27 m): other engines join it to the ground, this one does not.
-        JointCase{"EndJustAboveTheGround",
-                  "GW 1 20 0 0 0.0001 0 0 5.4 0.001\nGE 1\nGN 1\n",
-                  {"Line 1: an end of the wire of tag 1 in GW lies at (0, 0, 0.0001), 0.0001 m above the "
-                   "ground, where it is not joined to it: this engine joins an end to the ground within 0.05 "
-                   "of its radius (here 5e-05 m), other NEC engines within a thousandth of its segment (here "
-                   "0.000269995 m); to join it, put the end on the ground; to keep it apart, raise it more "
-                   "than 0.000269995 m."}},
+        JointCase{
+            "EndJustAboveTheGround",
+            "GW 1 20 0 0 0.0001 0 0 5.4 0.001\nGE 1\nGN 1\n",
+            {"Line 1: an end of the wire of tag 1 in GW lies at (0, 0, 0.0001), 0.0001 m above the "
+             "ground, where this engine keeps it apart and other NEC engines join it to the ground: this "
+             "engine joins an end to the ground within 0.05 of its radius (here 5e-05 m), other NEC "
+             "engines, under GE 1, an end within a thousandth of its segment (here 0.000269995 m); to "
+             "join it in both, put the end on the ground; to keep it apart in both, raise it more than "
+             "0.000269995 m."}},
         JointCase{"EndOnTheGroundWithinItsMargin", "GW 1 20 0 0 0.00004 0 0 5.4 0.001\nGE 1\nGN 1\n", {}},
         JointCase{"EndAboveTheGroundByItsOwnGap", "GW 1 20 0 0 0.01 0 0 5.4 0.001\nGE 1\nGN 1\n", {}},
+        // Other NEC engines join an end to the ground under GE 1 only (the
+        // peer engine leaves the first segment open under GE -1, and under
+        // GE 0 with a GN card, even on the ground): a gap of 0.3 mm there is
+        // open in both, and an end on the ground is joined here alone.
+        JointCase{"EndAboveAnImageGround", "GW 1 10 0 0 0.0003 0 0 5.3 0.001\nGE -1\n", {}},
+        JointCase{
+            "EndAboveALossyGround", "GW 1 10 0 0 0.0003 0 0 5.3 0.001\nGE 0\nGN 2 0 0 0 13 0.005\n", {}},
+        JointCase{"EndOnALossyGround",
+                  "GW 1 10 0 0 0 0 0 5.3 0.001\nGE 0\nGN 2 0 0 0 13 0.005\n",
+                  {GroundOpen("(0, 0, 0)", ", on the ground")}},
+        JointCase{"EndOnAnImageGround",
+                  "GW 1 10 0 0 0 0 0 5.3 0.001\nGE -1\n",
+                  {GroundOpen("(0, 0, 0)", ", on the ground")}},
+        JointCase{"EndOnAPerfectGround", "GW 1 10 0 0 0 0 0 5.3 0.001\nGE 1\n", {}},
+        // Ends 0.6 mm apart along two axes on 1 m segments: 0.85 mm in a
+        // straight line, 1.2 mm as other engines measure, beyond their
+        // 1 mm (the peer engine keeps them apart); 0.4 mm along each (0.8 mm)
+        // they join.
+        JointCase{"EndsApartByTheirSumOfOffsets",
+                  "GW 1 5 -5 0 10 0 0 10 0.0001\nGW 2 5 0 0.0006 10.0006 5 0.0006 10.0006 0.0001\n",
+                  {}},
+        JointCase{"EndsJoinedByTheirSumOfOffsets",
+                  "GW 1 5 -5 0 10 0 0 10 0.0001\nGW 2 5 0 0.0004 10.0004 5 0.0004 10.0004 0.0001\n",
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.000565685", kTag2, 2, "keeps them apart", "join them",
+                          "0.0008", "0.001", "0.001", "1e-05", "0.001")}},
+        // Segments of 0.2 and 0.4 m, ends 0.3 mm apart: the longer one's
+        // end reaches the shorter's, not the other way (the peer engine
+        // stops with a segment connection error).
+        JointCase{"EndsJoinedFromOneSideOnly",
+                  "GW 1 5 0 0 0 0 0 1 0.0001\nGW 2 10 0 0.0003 1 0 0.0003 5 0.0001\n",
+                  {EndGap(1, kTag1, "(0, 0, 1)", "0.0003", kTag2, 2, "keeps them apart",
+                          "join one to the other only and fail on it", "0.0003", "0.0002", "0.0004", "1e-05",
+                          "0.0004")}},
+        // An end 0.8 mm beside a middle node, outside the 0.5 mm radius: the
+        // peer engine joins it (segments of 1 m), this one never does.
+        JointCase{
+            "EndBesideAMiddleNode",
+            "GW 1 10 -5 0 10 5 0 10 0.0005\nGW 2 5 0 0.0008 10 0 5.0008 10 0.0005\n",
+            {"Line 2: an end of the wire of tag 2 in GW lies at (0, 0.0008, 10), 0.0008 m from the "
+             "boundary between segments 5 and 6 of the 10 segments of the wire of tag 1 in GW of line 1, "
+             "where this engine keeps them apart (it joins wires at their ends only) and other NEC engines "
+             "join them (they join two segment ends whose |dx| + |dy| + |dz|, here 0.0008 m, is within a "
+             "thousandth of the segment examined: here 0.001 m); to join them in both, split that wire "
+             "there into two GW cards whose ends meet this end; to keep them apart in both, move the end "
+             "more than 0.001 m from it."}},
+        // Arms of 20 mm radius with a 1 mm feed gap: the margin of 2 mm
+        // joins them here, other engines keep them apart.
+        JointCase{"FatArmsAcrossAFeedGap",
+                  "GW 1 10 -5.0005 0 10 -0.0005 0 10 0.02\nGW 2 10 0.0005 0 10 5.0005 0 10 0.02\n",
+                  {EndGap(1, kTag1, "(-0.0005, 0, 10)", "0.001", kTag2, 2, "joins them", "keep them apart",
+                          "0.001", "0.0005", "0.0005", "0.002", "0.002")}},
+        // The same gap bridged by a feed piece: the arms' joint holds both of
+        // its ends, and shorts it.
+        JointCase{"FeedPieceShortedByTheMargin",
+                  "GW 1 10 -5.0005 0 10 -0.0005 0 10 0.02\nGW 2 1 -0.0005 0 10 0.0005 0 10 0.0005\n"
+                  "GW 3 10 0.0005 0 10 5.0005 0 10 0.02\nEX 0 2 1 0 1 0\n",
+                  {EndGap(1, kTag1, "(-0.0005, 0, 10)", "0.001", kTag2, 2, "joins them", "keep them apart",
+                          "0.001", "0.0005", "1e-06", "0.001025", "0.001025"),
+                   Shorted(2, kTag2, "0.001")}},
+        // A dipole in two halves 1 mm above a mast of 25 mm radius: within
+        // the margin of 1.5 mm, joined to the mast here alone.
+        JointCase{"DipoleOnAnInsulatorInsideTheMargin",
+                  "GW 1 20 0 0 0 0 0 10 0.025\nGW 2 10 -5 0 10.001 0 0 10.001 0.005\n"
+                  "GW 3 10 0 0 10.001 5 0 10.001 0.005\n",
+                  {EndGap(1, kTag1, "(0, 0, 10)", "0.001", kTag2, 2, "joins them", "keep them apart", "0.001",
+                          "0.0005", "0.0005", "0.0015", "0.0015")}},
         // A half loop from the end of a body wire to a node in its middle: a
         // long path, named.
         JointCase{"HalfLoopOnTheMiddleOfABody",
@@ -1077,31 +1197,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Line 2: an end of the wire of tag 2 in GA lies at (0.5, 0, 0), on the boundary between "
                    "segments 10 and 11 of the 20 segments of the wire of tag 1 in GW of line 1 (within 0.05 "
                    "of the sum of the two radii), where it is not joined: this engine joins wires at their "
-                   "ends only; split that wire there into two GW cards."}},
+                   "ends only; split that wire there into two GW cards." +
+                   Others("join them", "0", "0.000156434", "0.0001")}},
         // A tap from a coil's base to a node in its middle.
         JointCase{"CoilTapOnAMiddleNode",
                   "GH 1 40 0.05 0.5 0.05 0.05 0.05 0.05 0.001\nGW 2 5 0 -0.3 0 0.05 0 0 0.001\n"
                   "GW 3 5 0.05 0 0 -0.05 0 0.275 0.001\n",
                   {Joint(3, kTag3, "(-0.05, 0, 0.275)", 22, 40, "the wire of tag 1 in GH", 1,
-                         "split that wire there into two GH cards")}},
+                         "split that wire there into two GH cards") +
+                   Others("join them", "1.1028e-16", "5.85235e-05", "7.1807e-05")}},
         // A loop of an arc and a wire that ends beside the arc's start, the
         // two joined at their other ends.
         JointCase{"LoopClosedBesideItsStart",
                   "GA 1 10 0.5 0 180 0.001\nGW 2 10 -0.5 0 0 0.5005 0 0 0.001\n",
                   {EndInside(1, kGA, "(0.5, 0, 0)", "0.0005", kTag2, 2)}},
         // A loop of one arc of 359.99 degrees: its ends, 0.087 mm apart, are
-        // joined as two wires' would be.
-        JointCase{"OneArcLoop", "GA 1 36 0.5 0 359.99 0.001\n", {}},
+        // joined as two wires' would be; other engines keep them apart (the
+        // peer engine leaves the first segment open).
+        JointCase{
+            "OneArcLoop",
+            "GA 1 36 0.5 0 359.99 0.001\n",
+            {"Line 1: the two ends of the wire of tag 1 in GA lie 8.72665e-05 m apart, at (0.5, 0, 0) "
+             "and (0.5, 0, -8.72665e-05), where this engine joins them and other NEC engines keep them "
+             "apart (they join two segment ends whose |dx| + |dy| + |dz|, here 8.72741e-05 m, is within "
+             "a thousandth of the segment examined: here 8.71533e-05 m): this engine joins wire ends "
+             "within 0.05 of the sum of the two radii (here 0.0001 m); to join them in both, move the "
+             "two ends onto one point; to keep them apart in both, move them more than 0.0001 m "
+             "apart."}},
         // A loop of one arc whose ends lie apart within the thousandth of
         // its segment of other engines.
         JointCase{
             "OneArcLoopWithAGapOthersClose",
             "GA 1 12 0.5 0 359.98 0.001\n",
             {"Line 1: the two ends of the wire of tag 1 in GA lie 0.000174533 m apart, at (0.5, 0, 0) "
-             "and (0.5, 0, -0.000174533), where they are not joined: this engine joins wire ends that "
-             "lie within 0.05 of the sum of the two radii (here 0.0001 m), other NEC engines those within "
-             "a thousandth of the shorter of their segments (here 0.000258805 m); to join them, move the "
-             "two ends onto one point; to keep them apart, move them more than 0.000258805 m apart."}},
+             "and (0.5, 0, -0.000174533), where this engine keeps them apart and other NEC engines join "
+             "them (they join two segment ends whose |dx| + |dy| + |dz|, here 0.000174563 m, is within a "
+             "thousandth of the segment examined: here 0.000258805 m): this engine joins wire ends within "
+             "0.05 of the sum of the two radii (here 0.0001 m); to join them in both, move the two ends "
+             "onto one point; to keep them apart in both, move them more than 0.000258805 m apart."}},
         // Radials written from the surface of a mast, at 0 and 45 degrees,
         // and 0.1 mm inside it: cut apart alike, named alike.
         JointCase{"RadialFromTheSurface",
@@ -1123,7 +1256,8 @@ INSTANTIATE_TEST_SUITE_P(
         // its sine is no coordinate.
         JointCase{"ArcEndWithTheResidueOfItsSine",
                   "GA 1 8 1 0 180 0.001\nGM 0 0 0 0 0 1 0 0\nGW 2 10 -0.5 0 0 0.5 0 0 0.001\n",
-                  {Joint(1, kGA, "(0, 0, 0)", 5, 10, kTag2, 3)}}),
+                  {Joint(1, kGA, "(0, 0, 0)", 5, 10, kTag2, 3) +
+                   Others("join them", "1.22465e-16", "0.000390181", "0.0001")}}),
     Named<JointCase>);
 
 // ---------------------------------------------------------------------------
