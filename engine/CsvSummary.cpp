@@ -118,7 +118,9 @@ public:
         if (farField) add(kFarFieldColumns, 9);
         text_ = std::string("SEP=;") + kEol + header + kEol + units + kEol;
     }
-    void Line(const std::string& cells) { text_ += cells + kEol; }
+    // A row of number cells, written with the decimal separator of the
+    // user's locale: the CSV is read by a spreadsheet in that locale.
+    void Line(const std::string& cells) { text_ += WithDecimalSeparator(cells, separator_) + kEol; }
 
     bool Finish() {
         bool ok = FileWrite(handle_, text_.data(), text_.size()) == static_cast<std::int64_t>(text_.size());
@@ -169,6 +171,7 @@ private:
     CsvStaging* staging_;
     int handle_ = -1;
     std::string text_;
+    std::string separator_ = UserDecimalSeparator();
 };
 
 std::size_t CountSources(const WireList* wirelist) {

@@ -5,8 +5,9 @@
 // efficiency, direction of the maximum and the front-to-rear and
 // front-to-back ratios of the two cuts through it.
 //
-// Lines end with CR LF; every cell ends with ";". Numbers are formatted in
-// the process's numeric locale, so they carry the user's decimal separator.
+// Lines end with CR LF; every cell ends with ";". The numbers of the rows
+// carry the decimal separator of the user's numeric locale (as LC_ALL,
+// LC_NUMERIC or LANG set it); the console keeps the point.
 // Nothing is written for a run excited by an incident wave or without a
 // source. A failure to create or write the file, or a record that does not
 // fit the model, prints an "Error: ..." line, waits for Enter and leaves no

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -1300,9 +1299,9 @@ std::string ResultBaseName(const std::string& deckPath) {
 }
 
 int RunEngineDriver() {
-    // Formatted numbers (the CSV above all) follow the user's locale; deck
-    // numbers are read with "." whatever it is.
-    std::setlocale(LC_NUMERIC, "");
+    // The process keeps the C locale: every figure on the console is written
+    // with ".", as the deck is read. Only the CSV takes the user's decimal
+    // separator (see CsvSummary).
     wirelist->connectlist = connectlist;
     SetConfigDefaults();
 

@@ -278,7 +278,14 @@ void NecImporter::PassGround() {
         auto zeros = [&] { GNscreen = Epsilon = Sigma = RadialsLength = RadialsRadius = 0.0; };
 
         ReadLocale(r.Next(), GNtype);
-        if (FlagOk_ && r.AtLineEnd()) {
+        // The one-field forms end at the type: what follows -1 or 1, when it
+        // is no number, is a comment and no field of the card.
+        FieldReader ahead(deck_.Line(static_cast<std::size_t>(iLine_)));
+        ahead.Next();
+        double second = 0.0;
+        const bool typeOnly =
+            r.AtLineEnd() || ((GNtype == -1.0 || GNtype == 1.0) && !DeckNumber(ahead.Next().text, second));
+        if (FlagOk_ && typeOnly) {
             // The one-field forms: -1 free space, 1 a perfect ground plane.
             if (GNtype == -1.0 || GNtype == 1.0) {
                 *values_.GE = GNtype == 1.0 ? 1.0 : 0.0;

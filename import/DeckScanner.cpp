@@ -25,6 +25,7 @@ DeckText::DeckText(std::string text) : text_(std::move(text)) {
     }
     // A last line without its line end is still a line.
     if (begin < n) lines_.push_back({begin, n});
+    fieldsRead_.assign(lines_.size(), 0);
 }
 
 std::string_view DeckText::Line(std::size_t n) const {
@@ -35,6 +36,14 @@ std::string_view DeckText::Line(std::size_t n) const {
 bool DeckText::IsCard(std::size_t n, const char* name) const {
     const std::string_view line = Line(n);
     return line.size() >= 2 && line[0] == name[0] && line[1] == name[1];
+}
+
+FieldReader DeckText::Fields(std::size_t n) const { return FieldReader(Line(n), &fieldsRead_.at(n - 1)); }
+
+std::size_t DeckText::FieldsRead(std::size_t n) const { return fieldsRead_.at(n - 1); }
+
+FieldReader::FieldReader(std::string_view line, std::size_t* fieldsRead) : FieldReader(line) {
+    fieldsRead_ = fieldsRead;
 }
 
 FieldReader::FieldReader(std::string_view line)
@@ -70,6 +79,7 @@ Field FieldReader::Next() {
     while (end < n && !IsSeparator(line_[end])) ++end;
     f.text.assign(line_.substr(pos_, end - pos_));
     f.missing = false;
+    if (fieldsRead_ != nullptr && *fieldsRead_ < count_) *fieldsRead_ = count_;
     emptyFieldDue_ = false;
     if (end >= n) {
         f.endedByLine = true;
@@ -77,9 +87,13 @@ Field FieldReader::Next() {
     } else {
         f.endedByLine = false;
         pos_ = end;
+        f.commaAfter = SkipSeparator();
+        auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        f.loneCommaBetweenDigits = pos_ == end + 1 && line_[end] == ',' && end > 0 && digit(line_[end - 1]) &&
+                                   pos_ < n && digit(line_[pos_]);
         // Trailing blanks are cut off, so a separator reaches the line end
         // only through a comma, which leaves one empty field to come.
-        emptyFieldDue_ = SkipSeparator() && pos_ >= n;
+        emptyFieldDue_ = f.commaAfter && pos_ >= n;
     }
     atLineEnd_ = f.endedByLine;
     return f;

@@ -537,7 +537,7 @@ void NecImporter::PassGeometry() {
         if (card == nullptr) continue;
         iLine_ = static_cast<long long>(n);
         FlagOk_ = true;
-        FieldReader r(deck_.Line(n));
+        FieldReader r = deck_.Fields(n);
         (this->*card)(r);
     }
 }

@@ -171,7 +171,7 @@ void ForEachCard(const DeckText& deck, const char* name, long long& iLine, bool&
         if (!deck.IsCard(n, name)) continue;
         iLine = static_cast<long long>(n);
         FlagOk = true;
-        FieldReader r(deck.Line(n));
+        FieldReader r = deck.Fields(n);
         card(r);
     }
 }
@@ -391,6 +391,8 @@ private:
     bool ModelExtentUsable(const Wire* w);
     void AttachSources(Wire* w, double tag);
     void AttachLoads(Wire* w, double tag);
+    // Whether one LD card holds the loads of the cards a and b in series.
+    static bool OneCardHoldsBoth(const LoadEntry& a, const LoadEntry& b);
     void AttachLineEnds(Wire* w, double tag);
     // Whether every node of every wire and every line end point stays a finite
     // point under map, every piece keeps a length whose square is a normal
@@ -464,8 +466,8 @@ private:
         double tag;
         std::string wire;
         bool byLineEnd = false;  // by the end of the TL card's line, not by an LD card
-        // Whether one LD card holds the two loads in series: two series
-        // circuits, or two fixed impedances.
+        // Whether one LD card holds the two loads in series (see
+        // OneCardHoldsBoth).
         bool summable = true;
     };
     std::vector<ReplacedLoad> replacedLoads_;

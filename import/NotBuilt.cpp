@@ -56,8 +56,6 @@ const UnreadCard kUnreadCards[] = {
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A field's number and its text as written; the number is NAN for a field
 // that is missing or no number.
 struct FieldValue {
@@ -110,53 +108,49 @@ void NecImporter::PassDecimalCommas() {
         bool read = false;
         for (const char* name : kReadNames) read = read || deck_.IsCard(n, name);
         if (!read || deck_.IsCard(n, "CM") || deck_.IsCard(n, "CE") || deck_.IsCard(n, "EN")) continue;
-        std::string_view line = deck_.Line(n);
-        while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-        // The separators between the fields (the one after the card name
-        // aside): a lone comma between two digits, or any other.
-        std::vector<std::size_t> tight;
+        // Only the fields the card reads are judged, parted as it parts
+        // them: text after them (a comment) is no part of the card.
+        const std::size_t count = deck_.FieldsRead(n);
+        FieldReader r(deck_.Line(n));
+        std::vector<Field> fields;
+        for (std::size_t k = 0; k < count; ++k) fields.push_back(r.Next());
+        // The separators between the fields read: a lone comma between two
+        // digits, or any other. A lone comma after the last field read cut
+        // that field short, and counts too.
+        std::size_t tight = 0;
         std::size_t others = 0;
         bool otherComma = false;
-        for (std::size_t i = 2; i < line.size();) {
-            if (!IsSeparator(line[i])) {
-                ++i;
-                continue;
-            }
-            const std::size_t b = i;
-            bool comma = false;
-            for (; i < line.size() && IsSeparator(line[i]); ++i)
-                if (line[i] == ',') comma = true;
-            if (b == 2) continue;
-            if (i - b == 1 && line[b] == ',' && IsDigit(line[b - 1]) && i < line.size() && IsDigit(line[i])) {
-                tight.push_back(b);
-            } else {
+        for (std::size_t k = 0; k < count; ++k) {
+            if (fields[k].loneCommaBetweenDigits)
+                ++tight;
+            else if (k + 1 < count) {
                 ++others;
-                otherComma = otherComma || comma;
+                otherComma = otherComma || fields[k].commaAfter;
             }
         }
         // A deck that parts its fields by commas writes them so throughout;
         // a comma between digits among blanks is a figure written with a
         // decimal comma (or a thousands separator), which is read as fields.
-        if (tight.empty() || others == 0 || otherComma) continue;
+        if (tight == 0 || others == 0 || otherComma) continue;
         const long long lineNo = static_cast<long long>(n);
         // A GS factor so read is refused with this cause already.
         const auto error = lineErrors_.find(lineNo);
         if (error != lineErrors_.end() && error->second.find("not ','") != std::string::npos) continue;
+        // Each figure: the fields joined by lone commas, the first of them
+        // read by the card.
         std::vector<std::string> figures;
         std::vector<std::string> parts;
-        std::size_t end = 0;
-        for (const std::size_t at : tight) {
-            if (at < end) continue;  // part of the figure found before
-            std::size_t b = at;
-            while (b > 2 && !IsBlank(line[b - 1])) --b;
-            end = at;
-            while (end < line.size() && !IsBlank(line[end])) ++end;
-            figures.emplace_back(line.substr(b, end - b));
-        }
-        for (std::size_t p = 0, q = 0; p <= figures[0].size(); p = q + 1) {
-            q = figures[0].find(',', p);
-            if (q == std::string::npos) q = figures[0].size();
-            parts.push_back(figures[0].substr(p, q - p));
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!fields[k].loneCommaBetweenDigits) continue;
+            std::string figure = fields[k].text;
+            std::vector<std::string> figureParts = {fields[k].text};
+            while (fields[k].loneCommaBetweenDigits) {
+                if (++k >= fields.size()) fields.push_back(r.Next());
+                figure += "," + fields[k].text;
+                figureParts.push_back(fields[k].text);
+            }
+            if (figures.empty()) parts = figureParts;
+            figures.push_back(figure);
         }
         auto list = [](const std::vector<std::string>& items) {
             std::string text;
@@ -165,7 +159,7 @@ void NecImporter::PassDecimalCommas() {
             return text;
         };
         AddNote(lineNo,
-                std::string(line.substr(0, 2)) + " card writes " + list(figures) +
+                std::string(deck_.Line(n).substr(0, 2)) + " card writes " + list(figures) +
                     " among fields parted by blanks: a comma parts fields too, so " +
                     (figures.size() == 1 ? "it is read as the fields " + list(parts)
                                          : std::string("each is read as fields parted at its commas")) +
@@ -225,7 +219,8 @@ void NecImporter::PassWholeNumbers() {
         });
     ForEachCard(deck_, "FR", iLine_, FlagOk_, [&](FieldReader& r) {
         const std::vector<FieldValue> v = FieldValues(r, 6);
-        if (Fractional(v[0].value))
+        // The type matters only to a sweep of more than one frequency.
+        if (Fractional(v[0].value) && std::trunc(v[1].value) >= 1.0)
             AddNote(iLine_, "FR card gives type " + v[0].text +
                                 ", no whole number: it is read as a type other than 0, stepping by a "
                                 "factor as type 1 does");
@@ -253,7 +248,8 @@ void NecImporter::PassWholeNumbers() {
     ForEachCard(deck_, "NF", iLine_, FlagOk_, [&](FieldReader& r) {
         const FieldValue type = FieldValues(r, 1)[0];
         if (!Fractional(type.value)) return;
-        const double taken = std::trunc(type.value);
+        // A type above -1 reads as 0, never as "-0".
+        const double taken = std::trunc(type.value) + 0.0;
         const char* grid = taken == 1.0 ? "cylindrical" : taken == 2.0 ? "spherical" : "Cartesian";
         AddNote(iLine_, "NF card gives type " + type.text + ", no whole number: it is read as type " +
                             ValueText(taken) + ", a " + grid + " grid");
@@ -339,11 +335,16 @@ void NecImporter::PassFieldsNotBuilt() {
     });
     // A lossy ground without radials whose further fields describe a second
     // medium beyond a given distance.
-    ForEachCard(deck_, "GN", iLine_, FlagOk_, [&](FieldReader& r) {
-        const std::vector<double> v = fields(r, 10);
+    ForEachCard(deck_, "GN", iLine_, FlagOk_, [&](FieldReader&) {
+        // Fields 9 and 10 lie beyond what the card reads: they are looked at
+        // to say so, and are not taken for fields of the card.
+        FieldReader look(deck_.Line(static_cast<std::size_t>(iLine_)));
+        const std::vector<double> v = fields(look, 10);
         if (!(v[0] == 0.0 || v[0] == 2.0) || v[1] != 0.0) return;
-        for (std::size_t i = 6; i < 10; ++i)
-            if (v[i] != 0.0 && !std::isnan(v[i])) {
+        // The fields are read up to the first that is no number: text after
+        // the card (a comment) is none of them.
+        for (std::size_t i = 6; i < 10 && !std::isnan(v[i]); ++i)
+            if (v[i] != 0.0) {
                 AddNote(iLine_,
                         "GN card describes a second ground medium: the ground is built of the first alone");
                 return;
@@ -391,6 +392,7 @@ void NecImporter::PassCardsReplaced() {
     const std::vector<long long> waves = taken("IW");
     lastReplaces(waves, "the model is excited by one plane wave, that of the last card");
     lastReplaces(taken("GE"), "of several GE cards the last one stands");
+    lastReplaces(taken("GN"), "the run takes one ground, that of the last card");
     const std::vector<long long> grids = taken("NF");
     lastReplaces(grids, "the run takes one near-field grid, that of the last card");
 
@@ -493,7 +495,7 @@ void NecImporter::PassWireMaterialsReplaced() {
         // Fields 3 and 4 give a range of segments (both 0: every segment);
         // the conductivity is built along the whole of each wire it reaches.
         double v[4] = {0.0, 0.0, 0.0, 0.0};
-        FieldReader r(deck_.Line(static_cast<std::size_t>(e.CardLine)));
+        FieldReader r = deck_.Fields(static_cast<std::size_t>(e.CardLine));
         for (double& x : v)
             if (!DeckNumber(r.Next().text, x)) x = 0.0;
         if (v[2] == 0.0 && v[3] == 0.0) continue;

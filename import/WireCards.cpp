@@ -388,6 +388,34 @@ void NecImporter::AttachSources(Wire* w, double tag) {
     }
 }
 
+namespace {
+
+// The forms of LD card that hold a load: a series circuit of type 0
+// (R + jwL + 1/(jwC)) or a fixed impedance of type 4 (R + jX at every
+// frequency). A resistor alone is both; a parallel circuit of one element
+// is that element alone, and one of more elements is neither.
+struct LoadForms {
+    bool series = false;
+    bool fixed = false;
+};
+
+LoadForms FormsOf(const LoadEntry& e) {
+    const double R = e.Rvector, L = e.Lvector, C = e.Cvector;
+    if (e.LoadType == 0.0) return {true, L == 0.0 && C == 0.0};
+    if (e.LoadType == 4.0) return {L == 0.0, true};  // L holds the reactance
+    if (e.LoadType == 1.0 && (R != 0.0) + (L != 0.0) + (C != 0.0) <= 1) return {true, L == 0.0 && C == 0.0};
+    return {};
+}
+
+}  // namespace
+
+bool NecImporter::OneCardHoldsBoth(const LoadEntry& a, const LoadEntry& b) {
+    // The sum of two series circuits is one series circuit, that of two
+    // fixed impedances one fixed impedance; nothing else stays one card.
+    const LoadForms fa = FormsOf(a), fb = FormsOf(b);
+    return (fa.series && fb.series) || (fa.fixed && fb.fixed);
+}
+
 void NecImporter::AttachLoads(Wire* w, double tag) {
     for (const LoadEntry& e : TakenLoads()) {
         if (!Applies(e) || e.LoadWireTag != tag) continue;
@@ -401,10 +429,9 @@ void NecImporter::AttachLoads(Wire* w, double tag) {
         if (const Load* earlier = w->GetLoad(static_cast<WORD>(pos)); earlier != nullptr) {
             const auto line = loadLines_.find(earlier);
             if (line != loadLines_.end()) {
-                const bool series = earlier->tload == INDUCTIVE || earlier->tload == CAPACITIVE ||
-                                    earlier->tload == RLC_SERIES;
-                const bool summable =
-                    (series && e.LoadType == 0.0) || (earlier->tload == IMPEDANCE && e.LoadType == 4.0);
+                bool summable = true;
+                for (const LoadEntry& x : TakenLoads())
+                    if (x.CardLine == line->second) summable = OneCardHoldsBoth(x, e);
                 replacedLoads_.push_back({line->second, e.CardLine, static_cast<WORD>(pos + 1), tag,
                                           WireOfLine(w), false, summable});
                 loadLines_.erase(line);

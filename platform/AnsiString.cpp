@@ -1,5 +1,6 @@
 #include "AnsiString.h"
 
+#include <langinfo.h>
 #include <locale.h>
 
 #include <cctype>
@@ -11,7 +12,26 @@
 
 namespace {
 
+// The C locale for this thread alone, while a text is formatted: the
+// process may hold another (a library may set it), and the figures keep the
+// point all the same.
+class PointLocale {
+public:
+    PointLocale() : previous_(uselocale(CLocale())) {}
+    ~PointLocale() { uselocale(previous_); }
+    PointLocale(const PointLocale&) = delete;
+    PointLocale& operator=(const PointLocale&) = delete;
+
+private:
+    static locale_t CLocale() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
+    locale_t previous_;
+};
+
 std::string VFormat(const char* format, va_list args) {
+    const PointLocale point;
     va_list copy;
     va_copy(copy, args);
     const int size = std::vsnprintf(nullptr, 0, format, copy);
@@ -50,16 +70,27 @@ AnsiString FormatText(const char* format, ...) {
 }
 
 AnsiString FormatPointText(const char* format, ...) {
-    // The C locale for this thread alone, while the text is formatted: the
-    // process keeps the user's locale for everything else.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const locale_t previous = uselocale(cLocale);
     va_list args;
     va_start(args, format);
     AnsiString s(VFormat(format, args));
     va_end(args);
-    uselocale(previous);
     return s;
+}
+
+std::string UserDecimalSeparator() {
+    const locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr)) return ".";
+    const char* radix = nl_langinfo_l(RADIXCHAR, user);
+    std::string separator = radix != nullptr && *radix != '\0' ? radix : ".";
+    freelocale(user);
+    return separator;
+}
+
+std::string WithDecimalSeparator(std::string text, const std::string& separator) {
+    if (separator == ".") return text;
+    std::string out;
+    for (const char c : text) out += c == '.' ? separator : std::string(1, c);
+    return out;
 }
 
 bool ParseDecimal(const char* begin, const char* end, double& value) {

@@ -9,8 +9,8 @@ public:
     AnsiString(const std::string& s) : std::string(s) {}
     AnsiString(std::string&& s) : std::string(std::move(s)) {}
 
-    // Replaces the text by the formatted arguments. Numbers follow the
-    // process's numeric locale (the user's decimal separator after start-up).
+    // Replaces the text by the formatted arguments. Numbers are written with
+    // "." as the decimal separator whatever the locale.
     AnsiString& sprintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // 1-based position of the first occurrence of sub, 0 when absent.
@@ -22,12 +22,21 @@ public:
     bool TryToDouble(double& value) const;
 };
 
-// Formats like std::sprintf into a new text (numeric locale as above).
+// Formats like std::sprintf into a new text, with "." as the decimal
+// separator whatever the locale: every figure on the console reads as the
+// deck is written, and a list of coordinates "(0.25, 0, 1)" stays readable.
 AnsiString FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The same with "." as the decimal separator whatever the locale: for the
-// figures that are part of a message's fixed text (a measured bound, a
-// limit), which read alike in every locale.
+// The same; the name marks a figure that is part of a message's fixed text
+// (a measured bound, a limit).
 AnsiString FormatPointText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The decimal separator of the user's numeric locale, as the environment
+// sets it (LC_ALL, LC_NUMERIC, LANG); "." when it names none that is
+// installed. Only the CSV summary takes it.
+std::string UserDecimalSeparator();
+// text with every "." turned into separator: numbers written by FormatText
+// as the user's locale writes them.
+std::string WithDecimalSeparator(std::string text, const std::string& separator);
 
 // The strict conversion of AnsiString::TryToDouble on a character range.
 bool ParseDecimal(const char* begin, const char* end, double& value);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AnsiString.h"
+
 namespace {
 
 std::atomic<bool> errorShown{false};
@@ -43,11 +45,9 @@ std::string ProgressPercent(double percentage) {
     int decimals = 0;
     if (percentage > 0.0 && std::isfinite(percentage))
         decimals = std::max(0, std::min(20, 1 - static_cast<int>(std::floor(std::log10(percentage)))));
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, percentage);
-    std::string text = buffer;
+    std::string text = FormatText("%.*f", decimals, percentage);
     if (decimals > 0) {
-        // Trailing zeros go, and a decimal separator left last (whatever the locale's).
+        // Trailing zeros go, and a decimal point left last.
         while (!text.empty() && text.back() == '0') text.pop_back();
         if (!text.empty() && !std::isdigit(static_cast<unsigned char>(text.back()))) text.pop_back();
     }

@@ -21,5 +21,5 @@ void ConsoleProgress(double percentage);
 void ConsoleProgressDone();
 // The percentage as the progress line shows it: at most two significant
 // digits, as a whole or decimal number and never in exponent form (0.0015,
-// 2.5, 27, 100), with the decimal separator of the numeric locale.
+// 2.5, 27, 100), with a decimal point whatever the locale.
 std::string ProgressPercent(double percentage);

@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-# One job per core: nproc alone would count OMP_NUM_THREADS or
+# One job per core, or as many as CMAKE_BUILD_PARALLEL_LEVEL asks for when
+# the caller sets it: nproc alone would count OMP_NUM_THREADS or
 # OMP_THREAD_LIMIT from the caller's shell, which are meant for the engine.
-cmake --build build -j"$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)" --target zelnor
+cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)}" --target zelnor
 deck_src="${1:-examples/dipole.nec}"
 mkdir -p run
 cp "$deck_src" run/

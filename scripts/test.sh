@@ -15,15 +15,18 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 # The sources follow the root .clang-format.
 bash scripts/check-format.sh
-# One job per core: nproc alone would count OMP_NUM_THREADS or
-# OMP_THREAD_LIMIT from the caller's shell, which are meant for the engine.
-jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+# One job per core, or as many as CMAKE_BUILD_PARALLEL_LEVEL asks for when
+# the caller sets it (CTEST_PARALLEL_LEVEL likewise for the tests): nproc
+# alone would count OMP_NUM_THREADS or OMP_THREAD_LIMIT from the caller's
+# shell, which are meant for the engine.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)}
+test_jobs=${CTEST_PARALLEL_LEVEL:-$jobs}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON -DZELNOR_BENCH=ON
 cmake --build build -j"$jobs"
 # The deck reader is fuzzed for a minute (clang, libFuzzer, ASan, UBSan)
 # before the test suite.
 bash tests/import/fuzz/run-fuzz.sh 60
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$test_jobs"
 
 # The sanitizer passes. Reports go to files, so that none is lost in the
 # output of a test that passes anyway; the run fails when any file was written.
@@ -36,7 +39,7 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Release -DZ
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
-    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || status=$?
+    ctest --test-dir build-sanitize --output-on-failure -j"$test_jobs" || status=$?
 
 # Only the programs whose tests start threads are built.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DZELNOR_WERROR=ON -DZELNOR_TSAN=ON -DZELNOR_BENCH=OFF
@@ -44,7 +47,7 @@ cmake --build build-tsan -j"$jobs" --target zelnor test_platform test_records te
 threaded='^(Loops/)?ParallelFor|^AvailableThreads\.|^ThreadsForIdleProcessors\.|^NumPack\.|^ImpedanceLU\.'
 threaded+='|^(Scenes/)?ParallelFill|^ParallelRun\.|^Grounds/ThreadCount\.|^Decks/ThreadCountTest\.|^GatheredPatternRun\.|^Sweeps/SweepThreadCountTest\.|^(Grounds/)?SideBySide|^Configuration\.LoopThreads'
 TSAN_OPTIONS="halt_on_error=1:log_path=$reports/tsan" \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$threaded" || status=$?
+    ctest --test-dir build-tsan --output-on-failure -j"$test_jobs" -R "$threaded" || status=$?
 
 if [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer reports:"

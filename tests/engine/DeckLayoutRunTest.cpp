@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -101,6 +102,53 @@ TEST(DeckLayoutRun, LinesNotBuiltAreNamedBeforeTheSolveAndChangeNothing) {
                                    "were reported above.");
     // The transmission line stays: the results are those of the deck without the lines.
     ExpectSameResults(plain.path(), noted.path());
+}
+
+// The console output without its progress line, whose steps follow the
+// threads' timing.
+std::string WithoutProgress(const std::string& out) {
+    return std::regex_replace(out, std::regex("\rProgress: [0-9.]+%   |Progress: [0-9.]+%   "), "");
+}
+
+// Every card in the form that gives all the fields it reads: text after them
+// is a comment.
+const char* const kFullCards[] = {
+    "CM dipole and parasite",
+    "CE",
+    "GW 1 11 0 0 -0.125 0 0 0.125 0.0005",
+    "GW 2 11 0.1 0 -0.12 0.1 0 0.12 0.0005",
+    "GA 3 7 0.05 100 170 0.0005",
+    "GS 0 0 2",
+    "GM 0 0 0 0 0 0 0 0.5 0",
+    "GE 1",
+    "EX 0 1 6 0 1 0",
+    "LD 0 2 5 5 20 1e-8 0",
+    "TL 1 6 2 6 300 0 0 0 0 0",
+    "FR 0 1 0 0 299.8 5",
+    "RP 0 10 8 1000 0 0 10 45 0",
+    "EN",
+};
+
+// A comment after every card, after a blank, a tab or a comma, marked by
+// ', ; or ! or by nothing, with decimal commas or without: the run says what
+// it says without them, and writes the same result files, byte for byte.
+TEST(DeckLayoutRun, CommentsAfterEveryCardChangeNothing) {
+    std::string bare;
+    for (const char* card : kFullCards) bare += std::string(card) + "\n";
+    zt::TempDir plain;
+    zt::SetupDeck(plain.path(), plain / "ant.nec", bare);
+    const zt::RunResult p = zt::RunEngine(plain.path());
+    ASSERT_EQ(p.exitCode, 0) << p.out;
+    for (const char* comment : {" ' arms 0,25 m", "\t; 12,5 ohm", ",! 1,5", " ' feed", " 12,5 and 0,5"}) {
+        std::string deck;
+        for (const char* card : kFullCards) deck += std::string(card) + comment + "\n";
+        zt::TempDir commented;
+        zt::SetupDeck(commented.path(), commented / "ant.nec", deck);
+        const zt::RunResult c = zt::RunEngine(commented.path());
+        EXPECT_EQ(c.exitCode, p.exitCode) << comment;
+        EXPECT_EQ(WithoutProgress(c.out), WithoutProgress(p.out)) << comment;
+        ExpectSameResults(plain.path(), commented.path());
+    }
 }
 
 // A deck that parts every field by a comma, as older decks do, runs as its

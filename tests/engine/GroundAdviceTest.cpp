@@ -213,11 +213,10 @@ TEST(GroundAdvice, NoFiguresOutsideTheFamily) {
     }
 }
 
-// Under a locale that writes decimals with a comma, the figures the advice
-// quotes from its measurements keep the point, as every fixed text does;
-// only the figure it computes for the ground (its permittivity at the
-// frequency) follows the locale.
-TEST(GroundAdvice, MeasuredFiguresKeepThePointInACommaLocale) {
+// Under a locale that writes decimals with a comma, every figure of the
+// advice keeps the point: those it quotes from its measurements and the one
+// it computes for the ground (its permittivity at the frequency) alike.
+TEST(GroundAdvice, FiguresKeepThePointInACommaLocale) {
     zt::TempDir scratch;
     zt::CommaLocale comma(scratch.path());
     if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
@@ -245,11 +244,10 @@ TEST(GroundAdvice, MeasuredFiguresKeepThePointInACommaLocale) {
     for (const std::string& text : texts) {
         std::smatch figure;
         if (std::regex_search(text, figure, groundFigure)) {
-            EXPECT_NE(figure.str().find("3,5 MHz"), std::string::npos) << figure.str();
+            EXPECT_NE(figure.str().find("3.5 MHz"), std::string::npos) << figure.str();
             figureSeen = true;
         }
-        const std::string fixed = std::regex_replace(text, groundFigure, "");
-        EXPECT_FALSE(std::regex_search(fixed, decimalComma)) << fixed;
+        EXPECT_FALSE(std::regex_search(text, decimalComma)) << text;
     }
     EXPECT_TRUE(figureSeen);
     EXPECT_NE(LowHorizontalFiguresText(0.2).find("from 0.1 wavelength up"), std::string::npos);

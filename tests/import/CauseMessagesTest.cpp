@@ -53,6 +53,22 @@ std::string Dipole(const char* radius) {
 const std::string kOverlapCopied =
     "GW 1 10 0 0 0 1 0 0 0.01\nGW 2 10 0.5 0.005 0 1.5 0.005 0 0.01\nGM 0 1 0 0 0 0 1 0\n";
 
+// A dipole of 11 segments with two loads on its segment 6.
+std::string Loads(const char* first, const char* second) {
+    return "GW 1 11 0 0 -0.25 0 0 0.25 0.001\n" + std::string(first) + "\n" + second + "\n";
+}
+
+// The note on the first of them, with the advice on whether one card holds both.
+std::string Replaced(bool summable) {
+    return "Line 2: LD card's load on segment 6 of the wire of tag 1 in GW of line 1 replaced by the LD card "
+           "on line 3: a segment takes one load, that of the later card " +
+           std::string(summable
+                           ? "(to load it with both in series, write one card of the sum of their "
+                             "impedances)"
+                           : "(no one LD card holds a circuit of these two kinds in series: to keep both, "
+                             "put each on a segment of its own)");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, CauseMessages,
     ::testing::Values(
@@ -115,7 +131,40 @@ INSTANTIATE_TEST_SUITE_P(
             Where::NOT_BUILT,
             {"Line 2: LD card's load on segment 6 of the wire of tag 1 in GW of line 1 replaced by the LD "
              "card on line 3: a segment takes one load, that of the later card (no one LD card holds a "
-             "circuit of these two kinds in series: to keep both, put each on a segment of its own)"}}),
+             "circuit of these two kinds in series: to keep both, put each on a segment of its own)"}},
+        // A resistor alone is a series circuit and a fixed impedance at
+        // once: with either, one card holds the sum (LD 4 1 6 6 30 5).
+        CauseCase{"ResistorThenFixedImpedance",
+                  Loads("LD 0 1 6 6 10 0 0", "LD 4 1 6 6 20 5"),
+                  Where::NOT_BUILT,
+                  {Replaced(true)}},
+        CauseCase{"FixedResistanceThenSeriesCircuit",
+                  Loads("LD 4 1 6 6 20 0", "LD 0 1 6 6 10 1e-6 0"),
+                  Where::NOT_BUILT,
+                  {Replaced(true)}},
+        CauseCase{"FixedImpedances",
+                  Loads("LD 4 1 6 6 20 5", "LD 4 1 6 6 10 -3"),
+                  Where::NOT_BUILT,
+                  {Replaced(true)}},
+        // A parallel circuit of one element is that element alone.
+        CauseCase{"ParallelResistorThenFixedImpedance",
+                  Loads("LD 1 1 6 6 50 0 0", "LD 4 1 6 6 20 5"),
+                  Where::NOT_BUILT,
+                  {Replaced(true)}},
+        CauseCase{"ParallelInductorThenSeriesCircuit",
+                  Loads("LD 1 1 6 6 0 1e-6 0", "LD 0 1 6 6 10 0 1e-12"),
+                  Where::NOT_BUILT,
+                  {Replaced(true)}},
+        // A reactance that follows the frequency and one that does not: no
+        // one card holds both.
+        CauseCase{"InductorThenFixedReactance",
+                  Loads("LD 0 1 6 6 10 1e-6 0", "LD 4 1 6 6 20 5"),
+                  Where::NOT_BUILT,
+                  {Replaced(false)}},
+        CauseCase{"ParallelInductorThenFixedReactance",
+                  Loads("LD 1 1 6 6 0 1e-6 0", "LD 4 1 6 6 20 5"),
+                  Where::NOT_BUILT,
+                  {Replaced(false)}}),
     [](const ::testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

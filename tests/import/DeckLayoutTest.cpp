@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ImportTestSupport.h"
@@ -312,6 +314,74 @@ TEST(MissingTags, CopiesOfAMoveCardCarryNoTag) {
     // source meant for them is reported rather than lost.
     it::Import imp("GW 1 21 0 0 -0.25 0 0 0.25 0.001\nGM 1 1 0 0 0 0.5 0 0\nEX 0 1 11 0 1\nEX 0 2 11 0 1\n");
     EXPECT_EQ(imp.Errors(), "Line 4: no wire has tag 2 in EX\r\n");
+}
+
+// A comment after a card: text after the fields the card reads, after a
+// blank, a tab or a comma, marked or not, with decimal commas or without.
+// Comments are never judged: the import, its errors, notes and cautions are
+// those of the deck without them.
+const std::string kCommentFeed = "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nEX 0 1 11 0 1 0\n";
+
+struct CommentedCard {
+    const char* name;
+    std::string deck;  // the card under test on its first line, its context after
+};
+
+const CommentedCard kCommentedCards[] = {
+    {"GW", "GW 1 21 0 0 -0.25 0 0 0.25 0.001\nEX 0 1 11 0 1 0\n"},
+    {"GH", "GH 1 40 0.05 0.5 0.05 0.05 0.05 0.05 0.001\nEX 0 1 1 0 1 0\n"},
+    {"GA", "GA 1 8 0.25 0 90 0.001\nEX 0 1 1 0 1 0\n"},
+    {"GM", "GM 0 0 0 0 0 0 0 1 0\n" + kCommentFeed},
+    {"GS", "GS 0 0 2\n" + kCommentFeed},
+    {"EX", "EX 0 1 11 0 1 0\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\n"},
+    {"LD", "LD 4 1 11 11 12.5 5 0\n" + kCommentFeed},
+    {"LDConductivity", "LD 5 1 0 0 5.8e7 0 0\n" + kCommentFeed},
+    {"IS", "IS 0 1 0 0 3.5 0 0.002\n" + kCommentFeed},
+    {"TL", "TL 1 11 2 6 50 0 0 0 0 0\n" + kCommentFeed + "GW 2 11 1 0 -0.25 1 0 0.25 0.001\n"},
+    {"FR", "FR 0 1 0 0 299.8 0\n" + kCommentFeed},
+    {"IW", "IW 1 0 0 0 90 22.5\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\n"},
+    {"GE", "GE 1\n" + kCommentFeed},
+    {"GNPerfect", "GN 1\n" + kCommentFeed + "RP 0 19 37 1000 0 0 5 10 1\n"},
+    {"GNFreeSpace", "GN -1\n" + kCommentFeed},
+    {"GN", "GN 2 0 0 0 13 0.005 0 0 0 0\n" + kCommentFeed},
+    {"RP", "RP 0 19 37 1000 0 0 5 10 1\n" + kCommentFeed + "GE 0\n"},
+    {"NF", "NF 0 0 0 0 0.1 0 0 0.1 0.1 0.1 0.3 0.3 0.3\n" + kCommentFeed + "XQ 2\n"},
+    {"XQ", "XQ 1\n" + kCommentFeed},
+};
+
+// The comments, each put right after the card's last field.
+const char* const kComments[] = {" ' arms 0,25 m", "\t; 12,5 ohm", ",! 1,5",      " ' no figures",
+                                 " !0,5 1,5 2",    "  ;",          "\t' 1 2 3 4", " ohm 12,5"};
+
+class CardComment : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(CardComment, ChangesNothing) {
+    const auto [card, comment] = GetParam();
+    const std::string& bare = kCommentedCards[card].deck;
+    const std::size_t end = bare.find('\n');
+    const std::string commented = bare.substr(0, end) + kComments[comment] + bare.substr(end);
+    it::Import plain(bare);
+    it::Import with(commented);
+    EXPECT_EQ(with.ErrorList(), plain.ErrorList()) << commented;
+    EXPECT_EQ(with.importer.NotBuilt(), plain.importer.NotBuilt()) << commented;
+    EXPECT_EQ(with.importer.Cautions(), plain.importer.Cautions()) << commented;
+    EXPECT_EQ(Describe(with), Describe(plain)) << commented;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardComment,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kCommentedCards)),
+                                            ::testing::Range<std::size_t>(0, std::size(kComments))),
+                         [](const auto& info) {
+                             return std::string(kCommentedCards[std::get<0>(info.param)].name) + "Comment" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// A comment in place of a field the card reads is read as that field: the
+// card is in error for it, and that is the line's one cause.
+TEST(CardComment, InPlaceOfAFieldIsNamedAsThatFieldAlone) {
+    it::Import imp(kCommentFeed + "LD 4 1 5 5 10 0 ' 10,0 Ohm\n");
+    EXPECT_EQ(imp.ErrorList(), std::vector<std::string>{"Line 3: field 7 of LD is ''', not a number"});
+    EXPECT_TRUE(imp.importer.NotBuilt().empty()) << ::testing::PrintToString(imp.importer.NotBuilt());
 }
 
 }  // namespace

@@ -96,13 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "GH 1 40 0,05 0.5 0.05 0.05 0.05 0.05 0.001\nEX 0 1 1 0 1 0\n",
                     Where::NOT_BUILT,
                     {"Line 1: " + Comma("GH", "0,05", "0 and 05")}},
-        // A wire card that the commas leave in error still says why.
+        // A wire card that the commas leave in error still says why. The
+        // card reads nine fields, the 0 of "0,25" its last: "0,001" lies
+        // beyond them and is not judged.
         WrittenCase{"WireInError",
                     "GW 1 21 0 0 -0,25 0 0 0,25 0,001\n",
                     Where::NOT_BUILT,
-                    {"Line 1: GW card writes -0,25, 0,25 and 0,001 among fields parted by blanks: a comma "
+                    {"Line 1: GW card writes -0,25 and 0,25 among fields parted by blanks: a comma "
                      "parts fields too, so each is read as fields parted at its commas (decimals are written "
                      "with '.', not ',')"}},
+        // A comma deck with a comment after each card: the comment is no
+        // field of it, and the deck reads as its form with blanks.
+        WrittenCase{"AllCommasWithComments",
+                    "GW,1,21,0.,0.,-0.25,0.,0.,0.25,0.001 ' arms 0,25 m\nEX,0,1,11,0,1,0 ' feed\n"
+                    "LD,4,1,11,11,12,5,0\t; 12,5 ohm\nFR,0,1,0,0,299.8,0 ! 299,8 MHz\nEN\n",
+                    Where::NOWHERE,
+                    {}},
         // Controls: every field parted by commas, after a blank or not, with
         // blanks beside them or not; a figure with a point.
         WrittenCase{"AllCommas",
@@ -187,6 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Where::NOT_BUILT,
                     {"Line 3: FR card gives type 0.5, no whole number: it is read as a type other than 0, "
                      "stepping by a factor as type 1 does"}},
+        // One frequency steps by nothing: its type says nothing either.
+        WrittenCase{"TypeOfOneFrequency", kFed + "FR 0.5 0 0 0 146\n", Where::NOWHERE, {}},
+        WrittenCase{"TypeOfOneFrequencyWithAStep", kFed + "FR 0.5 0 0 0 146 2\n", Where::NOWHERE, {}},
         WrittenCase{"PatternCounts",
                     kFed + "GE 0\nRP 0 19.7 37.2 1000 0 0 10 10 1\n",
                     Where::NOT_BUILT,
@@ -207,6 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
                     kFed + "NF 1.9 0 0 0 0.1 0 0 0.1 10 0.1 0.3 30 0.3\nXQ 2\n",
                     Where::NOT_BUILT,
                     {"Line 3: NF card gives type 1.9, no whole number: it is read as type 1, a cylindrical "
+                     "grid"}},
+        // A type between -1 and 0 is read as 0, written without a sign.
+        WrittenCase{"NegativeNearFieldType",
+                    kFed + "NF -0.5 0 0 0 0.1 0 0 0.1 0.1 0.1 0.3 0.3 0.3\nXQ 2\n",
+                    Where::NOT_BUILT,
+                    {"Line 3: NF card gives type -0.5, no whole number: it is read as type 0, a Cartesian "
                      "grid"}},
         WrittenCase{"RunSelector",
                     kFed + "XQ 1.5\n",

@@ -91,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplacedCase{"SecondGroundPlane", kDipole + std::string(kFeed) + "GE 1\nGE 0\n",
                      "Line 3: GE card replaced by the GE card on line 4: of several GE cards the last one "
                      "stands\n"},
+        ReplacedCase{"SecondGround",
+                     kDipole + std::string(kFeed) + "GE 1\nGN 2 0 0 0 13 0.005\nGN 2 0 0 0 80 5\n",
+                     "Line 4: GN card replaced by the GN card on line 5: the run takes one ground, that of "
+                     "the last card\n"},
         // One source on a segment, one conductivity and one coating on a wire.
         ReplacedCase{
             "SecondSourceOnSegment", kDipole + std::string(kFeed) + "EX 0 1 11 0 2\n",

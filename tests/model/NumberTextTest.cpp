@@ -92,13 +92,14 @@ TEST_F(NumberTextTest, ToDoubleRejectsMalformedText) {
     }
 }
 
-TEST_F(NumberTextTest, CommaLocaleChangesTheOutputButNotTheDeckNumbers) {
+TEST_F(NumberTextTest, CommaLocaleChangesNeitherTheFiguresNorTheDeckNumbers) {
     zt::TempDir dir;
     zt::CommaLocale locale(dir.path());
     if (!locale.active()) GTEST_SKIP() << "no comma locale available";
-    // Formatted numbers carry the user's separator ...
-    EXPECT_EQ(Rounded(1.5), "1,5");
-    EXPECT_EQ(Rounded(-2.5e-7), "-2,5E-07");
+    // Formatted numbers keep the point (the CSV alone turns it into the
+    // user's separator) ...
+    EXPECT_EQ(Rounded(1.5), "1.5");
+    EXPECT_EQ(Rounded(-2.5e-7), "-2.5E-07");
     // ... while deck text keeps "." whatever the locale.
     AnsiString s = "1.5";
     EXPECT_EQ(To_Double(s), 1.5);

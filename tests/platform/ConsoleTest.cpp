@@ -38,14 +38,15 @@ TEST(ConsoleProgress, PercentagesInTwoSignificantDigitsWithoutExponent) {
     for (const Case& c : cases) EXPECT_EQ(ProgressPercent(c.value), c.text) << c.value;
 }
 
-// The decimal separator is the numeric locale's, and only it is dropped
-// with the trailing zeros.
-TEST(ConsoleProgress, DecimalSeparatorOfTheLocale) {
+// The percentage keeps the decimal point under a locale of decimal commas,
+// as every figure on the console does, and the point alone is dropped with
+// the trailing zeros.
+TEST(ConsoleProgress, DecimalPointInACommaLocale) {
     zt::TempDir scratch;
     zt::CommaLocale comma(scratch.path());
     if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
-    EXPECT_EQ(ProgressPercent(2.5), "2,5");
-    EXPECT_EQ(ProgressPercent(0.0996), "0,1");
+    EXPECT_EQ(ProgressPercent(2.5), "2.5");
+    EXPECT_EQ(ProgressPercent(0.0996), "0.1");
     EXPECT_EQ(ProgressPercent(10.04), "10");
 }
 

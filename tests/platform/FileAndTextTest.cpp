@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/AnsiString.h"
@@ -109,16 +111,34 @@ TEST(AnsiString, FormattingAndSearch) {
     EXPECT_EQ(FormatText("%s", std::string(5000, 'a').c_str()).size(), 5000u);
 }
 
-// The fixed text of a message keeps the point in a locale of decimal commas,
-// where the figures a message computes take the comma; the locale in force
-// stays the user's afterwards.
-TEST(AnsiString, PointTextKeepsThePointInACommaLocale) {
+// Every formatted figure keeps the point in a locale of decimal commas, the
+// fixed text of a message and the figures it computes alike; the locale in
+// force stays the user's afterwards, and its separator is what the CSV takes.
+TEST(AnsiString, FiguresKeepThePointInACommaLocale) {
     zt::TempDir scratch;
     zt::CommaLocale comma(scratch.path());
     if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma";
     EXPECT_EQ(FormatPointText("from %g wavelength, %+.1f points", 0.1, 7.94),
               "from 0.1 wavelength, +7.9 points");
-    EXPECT_EQ(FormatText("%g", 0.1), "0,1");
+    EXPECT_EQ(FormatText("%g m at %.4g MHz", 0.0003, 299.8), "0.0003 m at 299.8 MHz");
+    AnsiString s;
+    EXPECT_EQ(s.sprintf("%1.*G", 4, 1.5), "1.5");
+    EXPECT_EQ(std::localeconv()->decimal_point, std::string(","));
+    EXPECT_EQ(UserDecimalSeparator(), ",");
+    EXPECT_EQ(WithDecimalSeparator("1;14.15;-9.54243;", UserDecimalSeparator()), "1;14,15;-9,54243;");
+}
+
+// Outside such a locale the CSV keeps the point.
+TEST(AnsiString, UserDecimalSeparatorOfTheCLocale) {
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(UserDecimalSeparator(), ".");
+    if (old != nullptr)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(WithDecimalSeparator("1;14.15;", "."), "1;14.15;");
 }
 
 }  // namespace

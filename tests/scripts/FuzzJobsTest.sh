@@ -2,7 +2,8 @@
 # The fuzzing script builds the deck reader with one job per core: run in a
 # copy of its folder with cmake, clang++ and nproc stood in for, on a machine
 # that says it has 3 cores, it asks cmake for 3 jobs, also from a shell that
-# sets OMP_NUM_THREADS or OMP_THREAD_LIMIT (which nproc would count).
+# sets OMP_NUM_THREADS or OMP_THREAD_LIMIT (which nproc would count); a
+# caller's CMAKE_BUILD_PARALLEL_LEVEL gives the count instead.
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -34,17 +35,20 @@ echo "$n"
 STUB
 chmod +x "$T/bin/cmake" "$T/bin/clang++" "$T/bin/nproc"
 
-# run NAME [env...]: the script with the stand-ins first on PATH.
+# run NAME JOBS [env...]: the script with the stand-ins first on PATH asks
+# for JOBS build jobs.
 run() {
-  local name=$1
-  shift
+  local name=$1 jobs=$2
+  shift 2
   rm -f "$log"
   env "$@" PATH="$T/bin:$PATH" bash "$T/tree/tests/import/fuzz/run-fuzz.sh" 5 > "$T/out" 2>&1 || {
     echo "FAIL: $name: the script failed"; cat "$T/out" "$log"; exit 1
   }
-  grep -q -- "^cmake --build build-fuzz-import -j3 " "$log" || { echo "FAIL: $name: not 3 build jobs"; cat "$log"; exit 1; }
+  grep -q -- "^cmake --build build-fuzz-import -j$jobs " "$log" || { echo "FAIL: $name: not $jobs build jobs"; cat "$log"; exit 1; }
   grep -q "^fuzz .*-max_total_time=5" "$log" || { echo "FAIL: $name: the fuzzer did not run"; cat "$log"; exit 1; }
 }
-run "plain shell" -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT
-run "thread counts set" OMP_NUM_THREADS=1 OMP_THREAD_LIMIT=2
+run "plain shell" 3 -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT -u CMAKE_BUILD_PARALLEL_LEVEL
+run "thread counts set" 3 -u CMAKE_BUILD_PARALLEL_LEVEL OMP_NUM_THREADS=1 OMP_THREAD_LIMIT=2
+# The usual CMake setting takes fewer jobs (or more) when the caller sets it.
+run "build level set" 2 CMAKE_BUILD_PARALLEL_LEVEL=2
 echo "PASS"

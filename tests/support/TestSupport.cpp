@@ -50,9 +50,12 @@ bool NumericLocaleHasDecimalComma(const char* name) {
 
 CommaLocale::CommaLocale(const std::filesystem::path& scratch) {
     if (const char* old = std::getenv("LOCPATH")) oldLocPath_ = old;
+    if (const char* old = std::getenv("LC_ALL")) oldLcAll_ = old;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
         if (NumericLocaleHasDecimalComma(name)) {
             active_ = true;
+            name_ = name;
+            setenv("LC_ALL", name, 1);
             return;
         }
     // localedef -c writes the locale despite warnings and then exits 1: the
@@ -62,18 +65,27 @@ CommaLocale::CommaLocale(const std::filesystem::path& scratch) {
     if (std::system(cmd.c_str()) == -1) return;
     setenv("LOCPATH", scratch.c_str(), 1);
     active_ = NumericLocaleHasDecimalComma("de_DE.UTF-8");
-    if (!active_) std::setlocale(LC_NUMERIC, "C");
+    if (!active_) {
+        std::setlocale(LC_NUMERIC, "C");
+        return;
+    }
+    name_ = "de_DE.UTF-8";
+    setenv("LC_ALL", name_.c_str(), 1);
 }
 
 CommaLocale::~CommaLocale() {
     std::setlocale(LC_NUMERIC, "C");
+    if (oldLcAll_)
+        setenv("LC_ALL", oldLcAll_->c_str(), 1);
+    else
+        unsetenv("LC_ALL");
     if (oldLocPath_)
         setenv("LOCPATH", oldLocPath_->c_str(), 1);
     else
         unsetenv("LOCPATH");
 }
 
-RunResult RunEngine(const std::filesystem::path& dir, double timeLimit) {
+RunResult RunEngine(const std::filesystem::path& dir, double timeLimit, const std::string& locale) {
     const std::string out = dir.string() + ".stdout";
     const std::string err = dir.string() + ".stderr";
     RunResult r;
@@ -83,7 +95,7 @@ RunResult RunEngine(const std::filesystem::path& dir, double timeLimit) {
         if (!freopen("/dev/null", "r", stdin)) _exit(127);
         if (!freopen(out.c_str(), "w", stdout)) _exit(127);
         if (!freopen(err.c_str(), "w", stderr)) _exit(127);
-        setenv("LC_ALL", "C", 1);
+        setenv("LC_ALL", locale.c_str(), 1);
         execl(ZELNOR_BIN, ZELNOR_BIN, static_cast<char*>(nullptr));
         _exit(127);
     }

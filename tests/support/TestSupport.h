@@ -43,7 +43,9 @@ private:
 
 // Switches LC_NUMERIC to a locale whose decimal separator is "," for the life
 // of the object: an installed one, or else one compiled into the scratch
-// folder from the system's locale sources. Back to "C" on destruction.
+// folder from the system's locale sources. The environment's LC_ALL names it
+// too, as a user's shell would. Back to "C" (and the environment as it was)
+// on destruction.
 class CommaLocale {
 public:
     explicit CommaLocale(const std::filesystem::path& scratch);
@@ -52,10 +54,14 @@ public:
     CommaLocale& operator=(const CommaLocale&) = delete;
     // False when no such locale could be had (the numeric locale is then "C").
     bool active() const { return active_; }
+    // The locale's name, for LC_ALL; empty when not active.
+    const std::string& name() const { return name_; }
 
 private:
     bool active_ = false;
+    std::string name_;
     std::optional<std::string> oldLocPath_;
+    std::optional<std::string> oldLcAll_;
 };
 
 // The address space this process has mapped (VmSize of /proc/self/status),
@@ -69,10 +75,12 @@ struct RunResult {
     bool timedOut = false;  // stopped at its time limit (exitCode -1)
 };
 
-// Runs the built engine in dir with standard input from /dev/null and LC_ALL=C.
-// With a time limit (seconds, > 0) a run that has not ended by then is
-// killed: a run that would never end fails the test instead of holding it.
-RunResult RunEngine(const std::filesystem::path& dir, double timeLimit = 0.0);
+// Runs the built engine in dir with standard input from /dev/null and LC_ALL=C
+// (or LC_ALL=locale). With a time limit (seconds, > 0) a run that has not
+// ended by then is killed: a run that would never end fails the test instead
+// of holding it.
+RunResult RunEngine(const std::filesystem::path& dir, double timeLimit = 0.0,
+                    const std::string& locale = "C");
 
 // Ends the test process with a message when the object outlives its time
 // limit (seconds): an in-process computation that would never end fails its
