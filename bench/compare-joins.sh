@@ -109,7 +109,7 @@ def run_engine(deck):
                        capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"))
     return r.stdout + r.stderr
 
-ran = refused = unnamed = needless = 0
+ran = refused = unnamed = needless = differing = 0
 kinds = {}
 for n in range(cases):
     kind = rng.choice(["end", "chain", "middle", "ground"])
@@ -180,6 +180,7 @@ for n in range(cases):
     named = "other nec engines" in out.lower()
     differs = peer_how != here
     kinds.setdefault(kind, [0, 0, 0])[0] += 1
+    differing += differs
     if differs and not named:
         unnamed += 1
         kinds[kind][1] += 1
@@ -190,7 +191,9 @@ for n in range(cases):
         print("---", kind, "peer", peer_how, "engine", here, "named" if named else "silent")
         print(deck)
         print("\n".join(l for l in out.splitlines() if "Line" in l))
-print("cases %d, run %d, refused by the engine %d" % (cases, ran, refused))
+print("cases %d, run %d, refused by the engine %d, without a segment table from the peer %d" %
+      (cases, ran, refused, cases - ran - refused))
+print("places joined differently by the two: %d" % differing)
 for kind, (count, a, b) in sorted(kinds.items()):
     print("  %-7s %5d cases: (a) %d, (b) %d" % (kind, count, a, b))
 print("(a) joined differently and not named: %d" % unnamed)

@@ -48,18 +48,19 @@ std::string PointText(const Point3Dd& p, double extent) {
 std::string DistanceText(double d) { return Coordinate(d) + " m"; }
 
 // A coordinate written to six significant digits lies within half a unit of
-// its sixth digit of the value meant: up to 5e-6 of its magnitude. Two points
-// so written are taken to touch where they lie within that much of each of
-// their coordinates' magnitudes of touching: an end written on a surface is
-// judged as one a hair inside it, whatever its digits round to. The hair
-// never exceeds the margin within which two ends are joined anyway: a model
-// written small and moved far off by GM (an insulator gap at the top of a
-// 100 m tower) keeps the digits of its cards, not those of its place, and
-// must not touch where the same model at the origin does not.
+// its sixth digit of the value meant: up to 5e-6 of its magnitude, which in
+// a model written about its own place is of the order of its wires'
+// lengths. Two wires are taken to touch where they lie within that much of
+// the two wires' lengths of touching: an end written on a surface is judged
+// as one a hair inside it, whatever its digits round to. The hair is taken
+// from the wires' lengths, not from where they stand, so that a model moved
+// far off by GM (an insulator gap at the top of a 100 m tower) touches
+// exactly where it does at the origin; and it never exceeds the margin
+// within which two ends are joined anyway.
 constexpr double WRITTEN_ROUNDING = 5e-6;
 
-double Hair(const Point3Dd& p, const Point3Dd& q, double ri, double rj) {
-    return std::min(WRITTEN_ROUNDING * (Magnitude(p) + Magnitude(q)), JOINT_MARGIN_RADII * (ri + rj));
+double Hair(double li, double lj, double ri, double rj) {
+    return std::min(WRITTEN_ROUNDING * (li + lj), JOINT_MARGIN_RADII * (ri + rj));
 }
 
 // Two places of the model linked through joined wires by a path shorter
@@ -305,6 +306,8 @@ void NecImporter::PassMiddleJoints() {
     // alone where wires do not crowd one place. Where they crowd far beyond
     // a buildable model (the search for overlaps stopped there, or this one
     // does) no place of touching is named.
+    double longest = 0.0;
+    for (const WirePath& path : paths) longest = std::max(longest, path.Length());
     std::vector<Stretch> stretches;
     std::vector<std::pair<std::size_t, int>> segmentOf;  // wire, segment (0 to n - 1)
     for (std::size_t i = 0; i < count && overlapSearchComplete_; ++i) {
@@ -317,7 +320,7 @@ void NecImporter::PassMiddleJoints() {
                     ? 0.0
                     : PointDistance(CurvePoint(w, w.Smin + (w.Smax - w.Smin) * (k + 0.5) / w.Segments),
                                     0.5 * (a + b));
-            stretches.push_back({a, b, radius(i) + bow + 2.0 * WRITTEN_ROUNDING * extent, i});
+            stretches.push_back({a, b, radius(i) + bow + 2.0 * WRITTEN_ROUNDING * longest, i});
             segmentOf.emplace_back(i, k);
         }
     }
@@ -330,7 +333,7 @@ void NecImporter::PassMiddleJoints() {
         if (apart(i, j) || node(i, e) == node(j, 0) || node(i, e) == node(j, 1)) return;
         const Point3Dd& end = endOf(i, e);
         const Nearest n = NearestOnSegment(*wires[j], paths[j], l, end);
-        const double hair = Hair(end, n.at, radius(i), radius(j));
+        const double hair = Hair(paths[i].Length(), paths[j].Length(), radius(i), radius(j));
         if (n.past > hair || !(n.distance < radius(j) + hair)) return;
         Contact& c = contacts[{i, e, j}];
         if (n.distance < c.nearest.distance) c = {n, l};
@@ -356,7 +359,7 @@ void NecImporter::PassMiddleJoints() {
         const double si = margin / std::sqrt(a), tj = margin / std::sqrt(c);
         if (s < -si || s > 1.0 + si || t < -tj || t > 1.0 + tj) return;
         const Point3Dd p = a0 + std::clamp(s, 0.0, 1.0) * u, q = b0 + std::clamp(t, 0.0, 1.0) * v;
-        const double hair = Hair(p, q, radius(i), radius(j));
+        const double hair = Hair(paths[i].Length(), paths[j].Length(), radius(i), radius(j));
         if (!(PointDistance(p, q) < std::max(radius(i), radius(j)) + hair)) return;
         const auto nearestBoundary = [&](std::size_t wire, int seg, const Point3Dd& at) {
             int best = -1;
@@ -444,7 +447,7 @@ void NecImporter::PassMiddleJoints() {
         const Wire& w = *wires[i];
         const Wire& v = *wires[j];
         const Point3Dd& end = endOf(i, e);
-        const double hair = Hair(end, c.nearest.at, radius(i), radius(j));
+        const double hair = Hair(paths[i].Length(), paths[j].Length(), radius(i), radius(j));
         const double reach = std::max(radius(i), radius(j)) + hair;
         if (linked({{node(i, e), 0.0}}, i, placeOn(j, c.nearest.along), j)) continue;
         // Named at the nearest node of that segment within reach (a

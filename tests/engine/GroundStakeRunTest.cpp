@@ -167,8 +167,10 @@ TEST(GroundStakeLoss, FootLossDoesNotDependOnWhichWireComesFirst) {
         RunDeck("CM stake\nCE\n" + feedWire + otherWire + rest + "EX 0 1 1 0 1 0\n" + kTwoClose + "EN\n");
     const StakeRun second =
         RunDeck("CM stake\nCE\n" + otherWire + feedWire + rest + "EX 0 1 1 0 1 0\n" + kTwoClose + "EN\n");
-    ASSERT_EQ(first.result.exitCode, 0) << first.result.out;
-    ASSERT_EQ(second.result.exitCode, 0) << second.result.out;
+    // Under GE -1 other NEC engines leave the ends on the ground open: each
+    // run names them and ends with status 2.
+    ASSERT_EQ(first.result.exitCode, 2) << first.result.out;
+    ASSERT_EQ(second.result.exitCode, 2) << second.result.out;
     ASSERT_EQ(first.records.size(), second.records.size());
     for (std::size_t r = 0; r < first.records.size(); ++r) {
         const std::vector<cplx>& a = first.records[r];

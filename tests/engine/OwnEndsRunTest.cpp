@@ -1,7 +1,8 @@
 // Models that are one conductor however they are written give one
 // impedance: a loop written as one arc whose ends meet within the joining
 // tolerance and the same loop written as three arcs; a feed gap bridged by
-// two short fat pieces in series and by one piece of their length.
+// two short fat pieces in series and by one piece of their length; and a
+// feed piece that the margin of the joints shorts is named.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +61,32 @@ TEST(OwnEndsRun, TwoShortPiecesInSeriesAreOnePiece) {
     const std::complex<double> one =
         RunZin(arms + "GW 2 1 -0.005 0 0 0.005 0 0 0.005\nEX 0 2 1 0 1 0\n" + run);
     EXPECT_LT(std::abs(two - one), 0.01 * std::abs(one)) << two << " against " << one;
+}
+
+// Arms of 20 mm radius with a 1 mm feed gap, bridged by one piece of 0.5 mm
+// radius fed on it: the margin of the joints (0.05 of the sum of the two
+// radii, 2 mm for the arms) joins the arms' ends, so both ends of the piece
+// lie on one joint and the source sees a short (an impedance far below an
+// ohm, where the open gap gives tens of ohms). The run goes on and names
+// the piece at its line.
+TEST(OwnEndsRun, FeedPieceShortedByTheMarginIsNamed) {
+    zt::TempDir dir;
+    zt::SetupDeck(dir.path(), dir / "ant.nec",
+                  "CM feed piece across a gap the margin closes\nCE\n"
+                  "GW 1 10 -5.0005 0 10 -0.0005 0 10 0.02\nGW 2 1 -0.0005 0 10 0.0005 0 10 0.0005\n"
+                  "GW 3 10 0.0005 0 10 5.0005 0 10 0.02\nGE 0\nEX 0 2 1 0 1 0\nFR 0 1 0 0 14.2 0\nXQ\nEN\n");
+    const zt::RunResult r = zt::RunEngine(dir.path(), 120.0);
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(
+        r.out.find("Line 4: the two ends of the wire of tag 2 in GW lie on one joint, whose wire ends lie up "
+                   "to 0.001 m apart"),
+        std::string::npos)
+        << r.out;
+    const std::vector<std::string> lines = zt::TextLines(zt::ReadFile(dir / "ant_Results.csv"));
+    ASSERT_GE(lines.size(), 4u) << r.out;
+    const std::vector<std::string> cells = zt::CsvCells(lines[3]);
+    ASSERT_GE(cells.size(), 4u) << lines[3];
+    EXPECT_LT(std::abs(std::complex<double>(std::stod(cells[2]), std::stod(cells[3]))), 1.0) << lines[3];
 }
 
 }  // namespace

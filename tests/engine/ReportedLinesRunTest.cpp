@@ -276,7 +276,10 @@ TEST(MiddleJointRun, NamedWithBothLinesAndStatusTwo) {
             "NOT BUILT\n----------------------------\nLine 4: an end of the wire of tag 2 in GW lies at "
             "(0, 0, 0), on the boundary between segments 5 and 6 of the 10 segments of the wire of tag "
             "1 in GW of line 3 (within 0.05 of the sum of the two radii), where it is not joined: this "
-            "engine joins wires at their ends only; split that wire there into two GW cards.\n"),
+            "engine joins wires at their ends only; split that wire there into two GW cards. Other NEC "
+            "engines join them (they join two segment ends whose |dx| + |dy| + |dz|, here 0 m, is within a "
+            "thousandth of the segment examined: here 4.54545e-05 m for this end's segment, 0.0001 m for the "
+            "other's).\n"),
         std::string::npos)
         << r.out;
     EXPECT_TRUE(fs::exists(dir / "ant_Results.csv"));
@@ -327,11 +330,12 @@ TEST(TouchingEndsRun, GapOtherEnginesCloseIsNamedAndStatusTwo) {
     EXPECT_NE(
         r.out.find(
             "NOT BUILT\n----------------------------\nLine 3: an end of the wire of tag 1 in GW lies "
-            "at (0, 0, 10), 0.0003 m from an end of the wire of tag 2 in GW of line 4, where they are "
-            "not joined: this engine joins wire ends that lie within 0.05 of the sum of the two radii "
-            "(here 0.0001 m), other NEC engines those within a thousandth of the shorter of their "
-            "segments (here 0.00099994 m); to join them, move the two ends onto one point; to keep them "
-            "apart, move them more than 0.00099994 m apart.\n"),
+            "at (0, 0, 10), 0.0003 m from an end of the wire of tag 2 in GW of line 4, where this engine "
+            "keeps them apart and other NEC engines join them (they join two segment ends whose |dx| + "
+            "|dy| + |dz|, here 0.0003 m, is within a thousandth of the segment examined: here 0.001 m for "
+            "this end's segment, 0.00099994 m for the other's): this engine joins wire ends within 0.05 of "
+            "the sum of the two radii (here 0.0001 m); to join them in both, move the two ends onto one "
+            "point; to keep them apart in both, move them more than 0.001 m apart.\n"),
         std::string::npos)
         << r.out;
     EXPECT_TRUE(fs::exists(gap / "ant_Results.csv"));

@@ -1098,6 +1098,14 @@ INSTANTIATE_TEST_SUITE_P(
             "InsulatorMovedUpAHundredMetres",
             "GW 1 11 0 0 0.0008 0 0 0.35 0.006\nGW 2 11 0 0 0 0 0 -0.35 0.006\nGM 0 0 0 0 0 0 0 100 0\n",
             {}},
+        // A stem ending 1.02 mm from the axis of a crossbar of 1 mm radius,
+        // 0.02 mm off its surface: apart, at the origin and lifted 10 m.
+        JointCase{
+            "StemOffTheSurface", "GW 1 10 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0.00102 0 0 0.5 0.001\n", {}},
+        JointCase{
+            "StemOffTheSurfaceLiftedTenMetres",
+            "GW 1 10 -0.5 0 0 0.5 0 0 0.001\nGW 2 11 0 0 0.00102 0 0 0.5 0.001\nGM 0 0 0 0 0 0 0 10 0\n",
+            {}},
         JointCase{"EndBesideAThinWireAtThreeHundredMetres",
                   "GW 1 11 0 0 300 0 0 301 0.001\nGW 2 11 0.0017 0 300.5 1 0 300.5 0.001\n",
                   {}},
