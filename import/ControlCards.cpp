@@ -278,13 +278,15 @@ void NecImporter::PassGround() {
         auto zeros = [&] { GNscreen = Epsilon = Sigma = RadialsLength = RadialsRadius = 0.0; };
 
         ReadLocale(r.Next(), GNtype);
-        // The one-field forms end at the type: what follows -1 or 1, when it
-        // is no number, is a comment and no field of the card.
+        // The one-field forms end at the type: text after -1 or 1 that is no
+        // number is a comment and no field of the card (an empty field, as
+        // after a comma, is a field left out).
         FieldReader ahead(deck_.Line(static_cast<std::size_t>(iLine_)));
         ahead.Next();
-        double second = 0.0;
-        const bool typeOnly =
-            r.AtLineEnd() || ((GNtype == -1.0 || GNtype == 1.0) && !DeckNumber(ahead.Next().text, second));
+        const Field second = ahead.Next();
+        double value = 0.0;
+        const bool typeOnly = r.AtLineEnd() || ((GNtype == -1.0 || GNtype == 1.0) && !second.text.empty() &&
+                                                !DeckNumber(second.text, value));
         if (FlagOk_ && typeOnly) {
             // The one-field forms: -1 free space, 1 a perfect ground plane.
             if (GNtype == -1.0 || GNtype == 1.0) {

@@ -384,4 +384,14 @@ TEST(CardComment, InPlaceOfAFieldIsNamedAsThatFieldAlone) {
     EXPECT_TRUE(imp.importer.NotBuilt().empty()) << ::testing::PrintToString(imp.importer.NotBuilt());
 }
 
+// A comment after the one-field form GN 1 leaves it that form, a perfect
+// ground; an empty field after a comma is a field left out, and the card is
+// the full form, which chooses no ground of its own.
+TEST(CardComment, AfterTheOneFieldGroundForm) {
+    it::Import comment(kCommentFeed + "GN 1 ' perfect ground\n");
+    EXPECT_EQ(comment.m.values.GE, 1.0);
+    it::Import emptyField(kCommentFeed + "GN 1,\n");
+    EXPECT_EQ(emptyField.m.values.GE, -2.0);
+}
+
 }  // namespace
