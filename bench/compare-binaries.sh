@@ -37,11 +37,11 @@
 #                      name of each result file) and DECK.time (wall seconds)
 # Ends with status 0 whatever it found (2 for a wrong call).
 #
-# The 711 decks of bench/corpus.sh, the engine of commit 7d495e8 against
-# itself, -j 3 on a shared machine of 8 cores
-# (load 11 to 14): no difference, in 6 to 10 minutes (373 and 612 s); the
-# longest run took 4.2 s (bench/standins/wire-grid.nec), and every deck
-# ended with status 0, 1 or 2.
+# The 716 decks of bench/corpus.sh, the engine of commit 7d495e8 against
+# itself, -j 3 on a shared machine of 8 cores (load 8 to 14): no difference,
+# in 6 to 15 minutes by the load (the engine's own runs 360 to 500 s of it,
+# the rest starting processes); the longest run took 4.2 s
+# (bench/standins/wire-grid.nec), and every deck ended with status 0, 1 or 2.
 set -euo pipefail
 export LC_ALL=C
 
