@@ -10,9 +10,11 @@
 # the peer's (in per cent of the peer's magnitude); with GN0=1 also the
 # engine's figures over the same soil as a GN 0 ground, whose currents take
 # the soil's reflection coefficients, which of the engine's two grounds comes
-# closer to the peer's impedance and to its efficiency, and the model the
-# engine's ground caution names over GN 2 ("none" for a caution that names
-# none, "-" for no caution). The perfect ground, where both engines solve
+# closer to the peer's impedance and to its efficiency, and, for each
+# advice line of the engine's ground caution over GN 2, the model it names
+# ("GN 0" or "neither") and the row of the README's ground-model table it
+# points to ("-" for none), "-" for no caution; and whether every advice
+# line holds on the case (holds: yes or NO). The perfect ground, where both engines solve
 # the same problem, shows how far the two engines' piece models alone set
 # them apart; with GN0=1 each lossy case also runs both engines over a
 # perfect ground, and prints how far each of the engine's impedances is from
@@ -92,6 +94,16 @@
 #             wavelength, fed at the foot of one
 #   beverage05
 #             the Beverage with a run of half a wavelength
+#   beverageopen
+#             the Beverage without its load: unterminated, grounded at the
+#             far end
+#   tophatNN  a vertical of NN hundredths of a wavelength on four flat
+#             quarter-wave raised radials under a top hat of four arms,
+#             0.25 wavelength from the feed to their ends
+#   vertunfed, vertyagi
+#             the quarter-wave vertical on raised radials with an unfed
+#             half-wave wire, or an unfed two-element Yagi, half a
+#             wavelength beside it
 #
 # The measurement behind the engine's ground advice (engine/GroundAdvice.h):
 #   for a in dipole invv loop yagi vertical; do
@@ -161,12 +173,30 @@
 #     ANTENNA=$a JOBS=2 FREQUENCIES="3.5 14" HEIGHTS="0.005 0.01" GROUNDS="$G4" \
 #       bash bench/compare-ground.sh
 #   done
+# and for families the advice was not tuned on, each advice line checked
+# against its row (the holds column):
+#   for a in tophat05 tophat10 tophat15; do
+#     ANTENNA=$a GN0=1 JOBS=3 FREQUENCIES="3.5 14" HEIGHTS="0.05 0.1 0.2" \
+#       GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in beverage beverageopen; do
+#     ANTENNA=$a GN0=1 JOBS=3 FREQUENCIES="3.5 7 14" HEIGHTS="0.005 0.01" \
+#       GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in invv60 invv75 invv80; do
+#     ANTENNA=$a GN0=1 JOBS=3 FREQUENCIES="3.5 14 50" HEIGHTS="0.05 0.1 0.2" \
+#       GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
+#   for a in vertunfed vertyagi; do
+#     ANTENNA=$a GN0=1 JOBS=3 FREQUENCIES="7 14" HEIGHTS="0.02 0.05 0.1" \
+#       GROUNDS="$G4" bash bench/compare-ground.sh
+#   done
 #
 #   [ANTENNA=yagi|yagi2|dipole|invv|invvDEG|invvleg|invvlegDEG|loop|htri|
 #    g5rv|rhombic|bisquare|halfsquare|vertical|ttop|invlr|ttopg|delta|quad|
 #    deltaside|quadside|sloper|sloperDEG|droop|droopDEG|beverage|invl|
 #    monopole|invdelta|foldedstack|foldedflat|circle|shortvert|vert15|
-#    halfloopg|beverage05] [GN0=1] [ADVICE=1] [JOBS=n]
+#    halfloopg|beverage05|beverageopen|tophatNN|vertunfed|vertyagi] [GN0=1] [ADVICE=1] [JOBS=n]
 #   [FREQUENCIES=...] [HEIGHTS=...] [GROUNDS=...] bash bench/compare-ground.sh [build dir]
 #
 # JOBS cases run at a time (1 unless given); the rows come in their order.
@@ -369,12 +399,13 @@ deck() {
             printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", b, -d, z, r
             printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", b, -d, z, r
             feed = "EX 0 1 1 0 1 0"
-        } else if (antenna == "beverage" || antenna == "beverage05") {
+        } else if (antenna == "beverage" || antenna == "beverage05" || antenna == "beverageopen") {
             # A run at the height, grounded at both ends by vertical wires of
             # 2 pieces; fed at the foot of one, the other ended in a load of
             # the characteristic impedance of the run over a perfect ground,
             # 60 ln(2h/r). "beverage": a run of 0.9 wavelength in 45 pieces;
-            # "beverage05": of half a wavelength in 25 pieces.
+            # "beverage05": of half a wavelength in 25 pieces; "beverageopen":
+            # the first without its load (grounded at the far end, unterminated).
             half = antenna == "beverage05"
             print (half ? "CM short Beverage over ground" : "CM Beverage over ground"); print "CE"
             l = (half ? 0.5 : 0.9) * lam; r = 0.0001 * lam
@@ -382,7 +413,7 @@ deck() {
             printf "GW 2 %d 0 0 %.6f %.6f 0 %.6f %.6f\n", (half ? 25 : 45), z, l, z, r
             printf "GW 3 2 %.6f 0 %.6f %.6f 0 0 %.6f\n", l, z, l, r
             feed = "EX 0 1 1 0 1 0"
-            load = sprintf("LD 4 3 2 2 %.1f 0", 60 * log(2 * z / r))
+            if (antenna != "beverageopen") load = sprintf("LD 4 3 2 2 %.1f 0", 60 * log(2 * z / r))
         } else if (antenna == "invl") {
             # An inverted L: a vertical from the ground to the height, in
             # pieces of 0.01 wavelength, fed at its foot, and a horizontal
@@ -455,6 +486,42 @@ deck() {
             printf "GW 2 21 0 %.6f %.6f 0 %.6f %.6f %.6f\n", -y, z, y, z, r
             printf "GW 3 %d 0 %.6f %.6f 0 %.6f 0 %.6f\n", nv, y, z, y, r
             feed = "EX 0 1 1 0 1 0"
+        } else if (antenna ~ /^tophat/) {
+            # A vertical of the hundredths of a wavelength the name ends
+            # with on four flat quarter-wave raised radials, fed at its base,
+            # under a top hat of four horizontal arms that make 0.25
+            # wavelength from the feed to their open ends.
+            print "CM top-hat vertical on raised radials over ground"; print "CE"
+            q = 0.25 * lam; hv = (substr(antenna, 7) + 0) / 100; v = z + hv * lam; t = (0.25 - hv) * lam
+            nv = int(hv / 0.02 + 0.5); if (nv < 2) nv = 2
+            printf "GW 1 %d 0 0 %.6f 0 0 %.6f %.6f\n", nv, z, v, r
+            printf "GW 6 6 0 0 %.6f %.6f 0 %.6f %.6f\n", v, t, v, r
+            printf "GW 7 6 0 0 %.6f 0 %.6f %.6f %.6f\n", v, t, v, r
+            printf "GW 8 6 0 0 %.6f %.6f 0 %.6f %.6f\n", v, -t, v, r
+            printf "GW 9 6 0 0 %.6f 0 %.6f %.6f %.6f\n", v, -t, v, r
+            printf "GW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, q, z, r
+            printf "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, q, z, r
+            printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, -q, z, r
+            printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, -q, z, r
+            feed = "EX 0 1 1 0 1 0"
+        } else if (antenna == "vertunfed" || antenna == "vertyagi") {
+            # The quarter-wave vertical on four raised radials with, half a
+            # wavelength off along x, an unfed half-wave wire across that
+            # direction 0.05 wavelength higher (its middle on the plane of
+            # symmetry y = 0 of the vertical), or an unfed two-element Yagi
+            # there.
+            print "CM vertical with unfed wires beside over ground"; print "CE"
+            q = 0.25 * lam; x0 = 0.5 * lam; zw = z + 0.05 * lam
+            printf "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\n", z, z + q, r
+            printf "GW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, q, z, r
+            printf "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, q, z, r
+            printf "GW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n", z, -q, z, r
+            printf "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n", z, -q, z, r
+            printf "GW 6 21 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", x0, -0.24 * lam, zw, x0, 0.24 * lam, zw, r
+            if (antenna == "vertyagi")
+                printf "GW 7 21 %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", x0 + 0.2 * lam, -0.255 * lam, zw,
+                    x0 + 0.2 * lam, 0.255 * lam, zw, r
+            feed = "EX 0 1 1 0 1 0"
         } else {
             # Reflector 0.51, driven element 0.48 and director 0.45
             # wavelength long, 0.2 wavelength apart, 11 pieces each, fed in
@@ -511,12 +578,41 @@ peer_figures() {
 # for the structure ("GN 0", "GN 2", "neither"), "none" for a caution that
 # names no model, "-" for no caution on a raised or low wire.
 advice() {
-    awk '/wavelength above the ground of the GN/ { c = 1
-             if ($0 ~ /closer model/ && $0 ~ /GN 0[^,]*, whose currents take the soil.s reflection, is the closer/) a = "GN 0"
-             else if ($0 ~ /(perfect image|this) is the closer model/) a = "GN 2"
-             else if ($0 ~ /neither model comes close/) a = "neither"
-             else a = "none" }
-         END { print c ? a : "-" }' "$1"
+    # The model each advice line of the caution names ("GN 0" or "neither")
+    # and the README row it points to ("-" for none), joined by "+"; "-"
+    # without a caution.
+    awk '/wavelength up\): / {
+             v = $0 ~ /\): GN 0[^:]* comes closer/ ? "GN 0" : "neither"
+             r = "-"; if (match($0, /ground models, "[^"]*"/)) r = substr($0, RSTART + 16, RLENGTH - 17)
+             a = a (a == "" ? "" : "+") v "|" r }
+         END { print a == "" ? "-" : a }' "$1" | tr ' ' '_'
+}
+
+# holds ADVICE dEff dEff0 dZ% dZ0% dGain cZ% cZ0%: whether every advice line
+# holds on the case: GN 0 named where it is not clearly farther than the
+# image (by more than a point of efficiency and 1 % of corrected impedance
+# both), and each row's figures (the README's table) contain the case's.
+holds() {
+    awk -v adv="$1" -v e2="$2" -v e0="$3" -v z2="$4" -v z0="$5" -v g="$6" -v c2="$7" -v c0="$8" '
+        function in_(x, lo, hi) { return x == "-" || (x + 0 >= lo && x + 0 <= hi) }
+        function abs(x) { return x < 0 ? -x : x }
+        BEGIN {
+            if (adv == "-") { print "-"; exit }
+            n = split(adv, part, "+"); ok = 1
+            for (i = 1; i <= n; i++) {
+                split(part[i], vr, "|"); v = vr[1]; r = vr[2]; gsub(/_/, " ", v); gsub(/_/, " ", r)
+                if (v == "GN 0" && e2 != "-" && e0 != "-" && c2 != "-" && c0 != "-" &&
+                    abs(e0) > abs(e2) + 1 && c0 + 0 > c2 + 1) ok = 0
+                if (r == "horizontal wires over soil" && !in_(e0, -7.7, 7.9)) ok = 0
+                if (r == "horizontal wires over water" && !(in_(e2, -2.9, 37.8) && in_(e0, -24.2, 14.7))) ok = 0
+                if (r == "loops fed low" && !(in_(z2, 0, 82) && in_(z0, 0, 29))) ok = 0
+                if (r == "sloping structures" && !(in_(z2, 0, 42) && in_(z0, 0, 31) && in_(e2, -7, 18.5) &&
+                                                   in_(e0, -6, 9.7))) ok = 0
+                if (r == "verticals on raised radials" && !(in_(e2, -8.3, 7.2) && in_(e0, 0.2, 18.3))) ok = 0
+                if (r == "Beverages" && !(in_(z2, 0, 100) && in_(g, -99, 7.1))) ok = 0
+                if (r == "inverted Ls and Ts" && !(in_(z2, 0, 282) && in_(g, -99, 16.7))) ok = 0
+            }
+            print ok ? "yes" : "NO" }'
 }
 
 row() { printf '%-5s %-8s %5s | %6s %6s %6s | %6s %6s %6s | %16s %16s %6s' "$@"; }
@@ -620,6 +716,8 @@ one_case() {
             "$(permittivity "$f" $params)" # two words: eps and sigma
         printf ' | %16s %16s %6s %6s %5s | %6s' "$(impedance "$fr" "$fx")" "$(impedance "$qr" "$qx")" "$c2" "$c0" \
             "$(closer "$c2" "$c0")" "$(difference "$g0" "$gp")"
+        printf ' | %s' "$(holds "$(advice "$dir/run.log")" "$(difference "$e" "$p")" "$(difference "$e0" "$p")" \
+            "$d2" "$d0" "$(difference "$ge" "$gp")" "$c2" "$c0")"
     else
         printf ' | %-8s' "$(advice "$dir/run.log")"
     fi
@@ -629,14 +727,14 @@ one_case() {
 echo "cores: $(nproc)  antenna: ${ANTENNA:-yagi}  jobs: ${JOBS:-1}"
 if [[ -n "${ADVICE:-}" ]]; then printf '%-5s %-8s %5s | %-8s\n' "MHz" "ground" "h/lam" "advice"; else
 row "MHz" "ground" "h/lam" "Eff" "peer" "dEff" "Gain" "peer" "dGain" "Z" "peer Z" "dZ%"
-[[ -n "${GN0:-}" ]] && printf ' | %7s %6s %16s %6s | %5s %5s | %-8s %6s | %16s %16s %6s %6s %5s | %6s' \
+[[ -n "${GN0:-}" ]] && printf ' | %7s %6s %16s %6s | %5s %5s | %-8s %6s | %16s %16s %6s %6s %5s | %6s | %s' \
     "GN0 Eff" "dEff" "GN0 Z" "dZ%" "by Z" "Eff" "advice" "|eps_c|" "perfect Z" "peer perfect Z" "cZ%" "cZ0%" \
-    "by cZ" "dGain0"
+    "by cZ" "dGain0" "holds"
 echo
 fi
 # The cases, one a line, run JOBS at a time; the rows in their order.
 export ANTENNA="${ANTENNA:-yagi}" GN0="${GN0:-}" ADVICE="${ADVICE:-}" PEER engine work
-export -f deck engine_figures peer_figures advice row shown permittivity difference impedance zoff closer \
+export -f deck engine_figures peer_figures advice holds row shown permittivity difference impedance zoff closer \
     extent peer_failed zcorrected one_case
 n=0
 : > "$work/cases"

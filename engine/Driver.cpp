@@ -36,6 +36,7 @@
 #include "platform/NumPack.h"
 #include "records/Configuration.h"
 #include "records/PatternGrid.h"
+#include "records/RecordFiles.h"
 #include "solver/Ports.h"
 #include "solver/RunCurrents.h"
 
@@ -349,30 +350,144 @@ std::string Gn0Text() {
     return c.trealground == RAD_SCREEN ? "GN 0 without radials" : "GN 0";
 }
 
-// The advice for one raised structure over the deck's soil at the
-// frequency (engine/GroundAdvice.h).
-std::string StructureAdvice(const RaisedStructure& s, double frequency, bool powerCheckFailed) {
-    const Configuration& c = EMSetup::Config;
-    GroundAdviceCase ground;
-    ground.relativePermittivity = c.GDielr;
-    ground.conductivity = c.GConduct;
-    ground.frequency = frequency;
-    ground.vertical = s.vertical;
-    ground.mixed = s.mixed;
-    ground.standingLoop = s.standingLoop;
-    ground.measuredFamily = s.measuredFamily;
-    ground.heightWavelengths = s.height / WavelengthAt(frequency);
-    ground.powerCheckFailed = powerCheckFailed;
-    return GroundAdviceText(ground, Gn0Text());
+// A structure carries the run's current where the largest current on its
+// wires reaches this share of the largest in the model at the frequency.
+// An unfed wire on the plane of symmetry of a fed vertical carries next to
+// none (below 1e-6 of it, by symmetry), an unfed Yagi beside a vertical
+// about 1e-3 and leaves every figure the same to four digits; a Yagi's
+// reflector and director carry half of the driven element's or more.
+constexpr double kCarriesCurrentFrom = 0.02;
+
+// The share of the model's largest current that each structure near the
+// ground carries, by frequency of the run (in the order of FreqList): the
+// raised structures', then the grounded runs', as the report lists them.
+// Empty before the solve, or where the currents could not be read: then
+// every structure counts.
+std::vector<std::vector<double>> structureShares;
+
+// The largest current magnitude on each wire of the model, over its
+// interior nodes and the junctions at its ends, at frequency k.
+bool WireCurrents(int handle, WORD k, std::vector<std::pair<const Wire*, double>>& largest) {
+    const WORD ports = translinelist ? translinelist->SourcePorts : WORD{0};
+    std::size_t joints = 0, grounded = 0;
+    for (const Connection* j = connectlist->location; j != nullptr; j = j->Next) ++joints;
+    for (const GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next) ++grounded;
+    const std::size_t n = wirelist->AllSeg + joints + grounded + ports;
+    std::vector<dComplex> IV(std::max<std::size_t>(n, 1));
+    WORD rows = 0;
+    if (!ReadCvector(handle, k, IV.data(), IV.size(), &rows) || rows != n) return false;
+    const auto magnitude = [&](std::size_t i) { return std::hypot(IV[i].Re, IV[i].Im); };
+    largest.clear();
+    std::size_t at = 0;
+    for (const Wire* w = wirelist->location; w != nullptr; w = w->Next) {
+        double most = 0.0;
+        for (WORD s = 0; s < w->Segments; ++s) most = std::max(most, magnitude(at + s));
+        at += w->Segments;
+        largest.push_back({w, most});
+    }
+    const auto raise = [&](const Wire* w, double value) {
+        for (auto& [wire, most] : largest)
+            if (wire == w) most = std::max(most, value);
+    };
+    for (const Connection* j = connectlist->location; j != nullptr; j = j->Next, ++at) {
+        raise(j->wire1, magnitude(at));
+        raise(j->wire2, magnitude(at));
+    }
+    for (const GNDConnection* g = gndconnectlist->location; g != nullptr; g = g->Next, ++at)
+        raise(g->wire, magnitude(at));
+    return true;
 }
 
-// The raised structures near the ground at the frequency: those below the
-// caution's height, the lowest first; where none is, the lowest of all.
-std::vector<const RaisedStructure*> NearGround(const DeckReport& report, double frequency) {
-    std::vector<const RaisedStructure*> near;
-    for (const RaisedStructure& s : report.raised)
-        if (s.height / WavelengthAt(frequency) < kLowRaisedWireWavelengths) near.push_back(&s);
-    if (near.empty() && !report.raised.empty()) near.push_back(&report.raised.front());
+// Fills structureShares from the solved currents.
+void JudgeStructureCurrents(const std::string& currentFile, const DeckReport& report) {
+    structureShares.clear();
+    const Configuration& c = EMSetup::Config;
+    if (report.raised.empty() && report.groundedRuns.empty()) return;
+    const int handle = FileOpen(currentFile, fmOpenRead);
+    if (handle < 0) return;
+    std::vector<std::vector<double>> shares;
+    std::vector<std::pair<const Wire*, double>> largest;
+    for (WORD k = 0; k < c.NFreq; ++k) {
+        if (!WireCurrents(handle, k, largest)) {
+            FileClose(handle);
+            return;
+        }
+        double model = 0.0;
+        for (const auto& wire : largest) model = std::max(model, wire.second);
+        const auto share = [&](const std::vector<const Wire*>& wires) {
+            double most = 0.0;
+            for (const auto& [w, value] : largest)
+                if (std::find(wires.begin(), wires.end(), w) != wires.end()) most = std::max(most, value);
+            return model > 0.0 ? most / model : 1.0;
+        };
+        std::vector<double> row;
+        for (const RaisedStructure& r : report.raised) row.push_back(share(r.wires));
+        for (const GroundedRun& r : report.groundedRuns) row.push_back(share(r.wires));
+        shares.push_back(row);
+    }
+    FileClose(handle);
+    structureShares = shares;
+}
+
+// Whether structure n (raised ones first, then grounded runs) carries the
+// run's current at the frequency.
+bool CarriesCurrent(std::size_t n, double frequency) {
+    const Configuration& c = EMSetup::Config;
+    for (WORD k = 0; k < c.NFreq && k < structureShares.size(); ++k)
+        if (c.FreqList[k] == frequency && n < structureShares[k].size())
+            return structureShares[k][n] >= kCarriesCurrentFrom;
+    return true;
+}
+
+// One structure near the ground as the advice judges it.
+struct NearStructure {
+    std::string wire;
+    double height = 0.0;  // m
+    GroundAdviceCase ground;
+};
+
+// The structures near the ground that carry the run's current at the
+// frequency, the lowest first (of two as low, a raised one before a
+// grounded run, each in the report's order): those below the caution's
+// height; where none is and `lowestIfNone`, the lowest that carries any.
+std::vector<NearStructure> NearGround(const DeckReport& report, double frequency, bool powerCheckFailed,
+                                      bool lowestIfNone) {
+    const Configuration& c = EMSetup::Config;
+    std::vector<NearStructure> all;
+    const auto base = [&](double height) {
+        GroundAdviceCase g;
+        g.relativePermittivity = c.GDielr;
+        g.conductivity = c.GConduct;
+        g.frequency = frequency;
+        g.heightWavelengths = height / WavelengthAt(frequency);
+        g.powerCheckFailed = powerCheckFailed;
+        return g;
+    };
+    for (std::size_t n = 0; n < report.raised.size(); ++n) {
+        const RaisedStructure& s = report.raised[n];
+        if (!CarriesCurrent(n, frequency)) continue;
+        NearStructure near{s.wire, s.height, base(s.height)};
+        near.ground.vertical = s.vertical;
+        near.ground.mixed = s.mixed;
+        near.ground.standingLoop = s.standingLoop;
+        near.ground.measuredFamily = s.measuredFamily;
+        all.push_back(near);
+    }
+    for (std::size_t n = 0; n < report.groundedRuns.size(); ++n) {
+        const GroundedRun& r = report.groundedRuns[n];
+        if (!CarriesCurrent(report.raised.size() + n, frequency)) continue;
+        NearStructure near{r.wire, r.height, base(r.height)};
+        near.ground.grounded = true;
+        near.ground.groundedAtBothEnds = r.groundedAtBothEnds;
+        near.ground.measuredFamily = r.measuredFamily;
+        all.push_back(near);
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const NearStructure& a, const NearStructure& b) { return a.height < b.height; });
+    std::vector<NearStructure> near;
+    for (const NearStructure& s : all)
+        if (s.ground.heightWavelengths < kLowRaisedWireWavelengths) near.push_back(s);
+    if (near.empty() && lowestIfNone && !all.empty()) near.push_back(all.front());
     return near;
 }
 
@@ -385,106 +500,59 @@ std::string WireInSentence(const std::string& name) {
     return name == "A wire" ? std::string("a wire") : name;
 }
 
-// Which ground model comes closer for the raised structures near the ground
-// over the deck's soil at the frequency, in words: one advice where every
-// structure gets the same, else the advice for each, naming its structures
-// by their lowest wires; empty where the measurement has nothing to say.
-std::string CloserGroundText(const DeckReport& report, double frequency, bool powerCheckFailed) {
-    std::vector<std::pair<std::string, std::vector<const RaisedStructure*>>> advice;
-    for (const RaisedStructure* s : NearGround(report, frequency)) {
-        const std::string text = StructureAdvice(*s, frequency, powerCheckFailed);
+// The advice for the structures near the ground, one line for each advice,
+// naming its structures by their lowest wires, in the order of the lowest
+// of each; empty where the measurement has nothing to say.
+std::vector<std::string> StructureAdviceLines(const std::vector<NearStructure>& near, double frequency) {
+    std::vector<std::pair<std::string, std::vector<const NearStructure*>>> advice;
+    for (const NearStructure& s : near) {
+        const std::string text = GroundAdviceText(s.ground, Gn0Text());
         if (text.empty()) continue;
         const auto same =
             std::find_if(advice.begin(), advice.end(), [&](const auto& a) { return a.first == text; });
         if (same == advice.end())
-            advice.push_back({text, {s}});
+            advice.push_back({text, {&s}});
         else
-            same->second.push_back(s);
+            same->second.push_back(&s);
     }
-    if (advice.size() == 1) return advice.front().first;
-    std::string text;
+    std::vector<std::string> lines;
     for (const auto& [words, structures] : advice) {
-        text += text.empty() ? "The structures near the ground call for different advice. For the structure"
-                             : " For the structure";
-        text += structures.size() > 1 ? "s of " : " of ";
+        std::string line;
         for (std::size_t n = 0; n < structures.size(); ++n) {
-            text += n == 0 ? "" : n + 1 < structures.size() ? ", " : " and ";
-            text += WireInSentence(structures[n]->wire) + " (" +
+            line += n == 0 ? "" : n + 1 < structures.size() ? ", " : " and ";
+            line += (n == 0 ? structures[n]->wire : WireInSentence(structures[n]->wire)) + " (" +
                     BelowThresholdText(structures[n]->height / WavelengthAt(frequency),
                                        kLowRaisedWireWavelengths) +
                     " wavelength up)";
         }
-        // The advice goes on the sentence: its first word in lower case
-        // unless it names a model.
-        std::string rest = words;
-        if (rest.rfind("GN", 0) != 0 && !rest.empty())
-            rest[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
-        text += ": " + rest;
+        lines.push_back(line + ": " + words);
     }
-    return text;
+    return lines;
 }
 
-// The caution for the raised structures whose currents see a perfect image
-// of the soil (empty when none is low), and for each kind of low run of a
-// structure standing on the ground, each a line; the run goes on. A
-// structure whose currents run horizontally near the ground gets the
-// impedance it has over a perfect ground and, low, too much efficiency and
-// gain; what is known of the models for it and for the others follows the
-// soil and the structure.
+// The caution for the structures near the ground whose currents see a
+// perfect image of the soil and that carry the run's current at the lowest
+// frequency (empty when none is low): the lowest named with its height,
+// what the image does, then the advice for each. Made once the currents of
+// that frequency are solved, so that a structure with next to no current
+// changes no one's advice.
 std::string LowRaisedWire(const DeckReport& report) {
     const Configuration& c = EMSetup::Config;
     if (!CurrentsOverPerfectImage() || c.NFreq == 0) return std::string();
     const double fmin = LowestFrequency();
     bool sweep = false;
     for (WORD k = 0; k < c.NFreq; ++k) sweep = sweep || c.FreqList[k] != fmin;
+    const std::vector<NearStructure> near = NearGround(report, fmin, false, false);
+    if (near.empty()) return std::string();
     // "Line n: ... is 0.05 wavelength above the ground of the GN 2 card at 7 MHz"
-    const auto above = [&](const std::string& wire, double height) {
-        return wire + " is " + BelowThresholdText(height, kLowRaisedWireWavelengths) + " wavelength above " +
-               GroundCardText(report) + FormatText(" at %g MHz", fmin * 1e-6) +
-               (sweep ? ", the lowest frequency of the run" : "");
-    };
-    std::string text;
-    const double height = report.raised.empty() ? 0.0 : report.raised.front().height / WavelengthAt(fmin);
-    if (!report.raised.empty() && height < kLowRaisedWireWavelengths) {
-        text = above(report.raised.front().wire, height) + ". ";
-        const std::vector<const RaisedStructure*> near = NearGround(report, fmin);
-        // The figures of horizontal wires over the image, by the height of
-        // the lowest near structure of their family, whatever others stand
-        // beside it.
-        const auto horizontal = std::find_if(near.begin(), near.end(), [](const RaisedStructure* s) {
-            return !s->vertical && !s->mixed && s->measuredFamily;
-        });
-        if (c.IncWave)
-            text += PerfectImageText(report, true) + PlaneWaveText();
-        else if (horizontal == near.end())
-            text += PerfectImageText(report, true) + ". ";
-        else  // the figures' bands judged by the height as the line shows it
-            text +=
-                PerfectImageText(report, true) +
-                LowHorizontalFiguresText(std::strtod(
-                    BelowThresholdText((*horizontal)->height / WavelengthAt(fmin), kLowRaisedWireWavelengths)
-                        .c_str(),
-                    nullptr)) +
-                " ";
-        if (!c.IncWave) text += CloserGroundText(report, fmin, false);
-    }
-    // One line for each kind of grounded structure, naming its lowest run.
-    for (const bool bothEnds : {true, false}) {
-        const auto run = std::find_if(report.groundedRuns.begin(), report.groundedRuns.end(),
-                                      [&](const GroundedRun& r) { return r.groundedAtBothEnds == bothEnds; });
-        if (run == report.groundedRuns.end() || run->height / WavelengthAt(fmin) >= kLowRaisedWireWavelengths)
-            continue;
-        if (!text.empty()) text += "\n";
-        text += above(run->wire, run->height / WavelengthAt(fmin)) +
-                ", a low run of a structure that stands on the ground. " + PerfectImageText(report, true) +
-                " and so are those of such a run: its figures are those over a perfect ground, and GN 0, "
-                "whose currents take the soil's reflection, refuses a structure joined to the ground.";
-        // Figures only for the family they were measured on, and none for a
-        // run lit by a plane wave, which has no impedance or gain to quote.
-        const std::string figures =
-            c.IncWave ? std::string() : GroundedRunText(bothEnds, run->measuredFamily);
-        if (!figures.empty()) text += " " + figures;
-    }
+    std::string text = near.front().wire + " is " +
+                       BelowThresholdText(near.front().ground.heightWavelengths, kLowRaisedWireWavelengths) +
+                       " wavelength above " + GroundCardText(report) + FormatText(" at %g MHz", fmin * 1e-6) +
+                       (sweep ? ", the lowest frequency of the run" : "") + ". " +
+                       PerfectImageText(report, true);
+    if (c.IncWave) return text + PlaneWaveText();
+    text += ": a structure near it gets the input impedance it has over a perfect ground.";
+    for (const std::string& line : StructureAdviceLines(near, fmin)) text += "\n" + line;
     return text;
 }
 
@@ -601,19 +669,26 @@ std::string GivingLoadsCaution(const DeckReport& report) {
 
 // What the model as read asks the user to look at, though it is solved as
 // it stands: wires that lie on each other, loads that give power, segments
-// too long for the method, a raised wire low over the ground. The run goes
-// on and its status is not changed.
+// too long for the method. The run goes on and its status is not changed.
+// The caution of structures low over the ground follows the solve
+// (GroundCaution).
 void ShowCautions(const DeckReport& report) {
     std::vector<std::string> lines = report.cautions;
     const std::string giving = GivingLoadsCaution(report);
     if (!giving.empty()) lines.push_back(giving);
     for (const std::string& line : LongSegmentCaution(report)) lines.push_back(line);
-    const std::string raised = LowRaisedWire(report);
-    if (!raised.empty()) lines.push_back(raised);
     if (lines.empty()) return;
     std::string text = "\nCAUTION\n----------------------------";
     for (const std::string& line : lines) text += "\n" + line;
     ConsoleLine(text);
+}
+
+// The caution of structures low over a ground of perfect image, once the
+// currents are solved: the run goes on and its status is not changed.
+void GroundCaution(const std::string& currentFile, const DeckReport& report) {
+    JudgeStructureCurrents(currentFile, report);
+    const std::string text = LowRaisedWire(report);
+    if (!text.empty()) ConsoleLine("\nCAUTION\n----------------------------\n" + text);
 }
 
 // Whether the check found the pattern above or below a positive balance,
@@ -752,8 +827,8 @@ std::string PowerRefusal(const FarFieldChecks& checks, const DeckReport& report,
         // most from free space.
         double fmin = fmax;
         for (const FrequencyPowerCheck* f : failed) fmin = std::min(fmin, f->frequency);
-        const std::string advice = CloserGroundText(report, fmin, true);
-        if (!advice.empty()) message += " " + advice;
+        for (const std::string& line : StructureAdviceLines(NearGround(report, fmin, true, true), fmin))
+            message += " " + line;
     }
 
     const std::size_t kept = checks.frequencies.size() - failed.size();
@@ -1094,6 +1169,7 @@ void Compute(const std::string& tmp, const std::string& deckPath, double XQ, std
                     kPressEnter);
         c.IVComputed = false;
     } else if (c.IVComputed) {
+        GroundCaution(tmp + "current.tmp", report);
         // A run without a far field checks the power of its currents all the
         // same, before it writes its figures: a frequency that fails keeps
         // its results, and the run fails.

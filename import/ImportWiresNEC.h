@@ -9,6 +9,7 @@
 
 #include "platform/AnsiString.h"
 
+class Wire;
 class WireList;
 class ConnectList;
 class TransLineList;
@@ -55,31 +56,46 @@ struct RaisedStructure {
     // low apex); for vertical ones, a vertical on two raised radials or more
     // from the height of its feed, kVerticalWayFromWavelengths to
     // kVerticalWayToWavelengths along its wires from its feed to its open
-    // ends above it, bare or with a top, with no load. Structures whose
-    // currents run both ways are all of theirs.
+    // ends above it, bare or with a top, rising kVerticalRiseFromWavelengths
+    // or more above its feed, with no load. Structures whose currents run
+    // both ways are all of theirs.
     bool measuredFamily = true;
+    // Its wires, in the order of the model: the advice judges a structure
+    // by the current they carry in the solved run.
+    std::vector<const Wire*> wires;
 };
 
 // The verticals whose figures the advice quotes: a way of 0.25 (bare, or a
 // T of 0.15 with arms of 0.1) to 0.3 wavelength (an inverted L of 0.15 and
-// 0.15) along their wires from the feed to their open ends above it; each
-// bound is taken a hundredth of a wavelength wide. A bare vertical of 0.15
-// wavelength on such radials came out up to 22.1 points high over GN 0
-// (the range quoted ends at +18.3), a loaded one of 0.1 up to 45.6.
-constexpr double kVerticalWayFromWavelengths = 0.24;
-constexpr double kVerticalWayToWavelengths = 0.31;
+// 0.15) along their wires from the feed to their open ends above it, and a
+// rise of 0.15 wavelength or more above the feed, as measured; each judged
+// to three digits, as the messages show a length in wavelengths. A bare
+// vertical of 0.15 wavelength on such radials came out up to 22.1 points
+// high over GN 0 (the family's figures end at +18.3), a loaded one of 0.1
+// up to 45.6, one of 0.05 under a wide top hat up to 58.6.
+constexpr double kVerticalWayFromWavelengths = 0.25;
+constexpr double kVerticalWayToWavelengths = 0.3;
+constexpr double kVerticalRiseFromWavelengths = 0.15;
 
 // A Beverage: a run of 0.9 wavelength or more (as measured; one of half a
-// wavelength came out up to 11.3 dB high, past the 7.1 quoted), all of it
-// within 0.01 wavelength of the ground, grounded at both ends.
+// wavelength came out up to 11.3 dB high, past the 7.1 measured), all of it
+// within 0.01 wavelength of the ground, grounded at both ends and
+// terminated: a load on a grounded wire that carries no feed (unterminated
+// over sea water one came out 74 % off in impedance and 19.5 dB high).
+// Both judged to three digits.
 constexpr double kBeverageRunFromWavelengths = 0.9;
 constexpr double kBeverageHeightToWavelengths = 0.01;
 // An inverted L or a T standing on the ground: a way of 0.3 wavelength
 // from its foot to its open ends (taken 0.25 to 0.35), its top no higher
-// than 0.25 wavelength (taken to 0.26), with no load.
+// than 0.25 wavelength (measured 0.05 to 0.25), each judged to three digits,
+// with no load.
 constexpr double kToppedWayFromWavelengths = 0.25;
 constexpr double kToppedWayToWavelengths = 0.35;
-constexpr double kToppedHeightToWavelengths = 0.26;
+constexpr double kToppedHeightToWavelengths = 0.25;
+
+// A length in wavelengths as the messages show it, to three digits: a
+// family's bound is decided by that, not by the last digit a deck wrote.
+double ShownWavelengths(double wavelengths);
 
 // The lowest run of a structure standing on the ground (a wire that runs
 // more than it rises, with no end on the ground), named as a raised
@@ -96,6 +112,8 @@ struct GroundedRun {
     // kBeverageHeightToWavelengths of the ground); at one, an inverted L or
     // a T (the kTopped bounds).
     bool measuredFamily = true;
+    // Its wires, as a raised structure's.
+    std::vector<const Wire*> wires;
 };
 
 // What the deck asked for that the model as read goes without.

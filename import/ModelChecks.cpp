@@ -1083,6 +1083,12 @@ std::string NecImporter::ShortedText(const Wire* a, const Wire* b) const {
     return PairText(a, b) + ": " + shorts + ", and the figures would mean nothing: remove one of them.";
 }
 
+double ShownWavelengths(double wavelengths) {
+    if (!(wavelengths > 0.0) || !std::isfinite(wavelengths)) return wavelengths;
+    const double scale = std::pow(10.0, 2.0 - std::floor(std::log10(wavelengths)));
+    return std::round(wavelengths * scale) / scale;
+}
+
 void NecImporter::PassRaisedWires() {
     raised_.clear();
     groundedRuns_.clear();
@@ -1169,7 +1175,10 @@ void NecImporter::PassRaisedWires() {
         }
         if (lowestWire == wires.size()) continue;
         if (grounded > 0) {
-            GroundedRun run{WireLineName(wires[lowestWire]), lowest, grounded >= 2};
+            GroundedRun run;
+            run.wire = WireLineName(wires[lowestWire]);
+            run.height = lowest;
+            run.groundedAtBothEnds = grounded >= 2;
             // The measured families by what makes them: a Beverage, a long
             // run close to the ground between its two grounded ends; an
             // inverted L or a T, a vertical from the ground with a top, a
@@ -1183,15 +1192,23 @@ void NecImporter::PassRaisedWires() {
                 runLength += wires[i]->WireLength(wires[i]->Smin, wires[i]->Smax);
                 runTop = std::max(runTop, Highest(*wires[i]));
             }
-            if (run.groundedAtBothEnds)
+            run.wires.reserve(m.size());
+            for (const std::size_t i : m) run.wires.push_back(wires[i]);
+            if (run.groundedAtBothEnds) {
+                // Terminated: a load on a grounded wire that carries no feed
+                // (its far end), as measured.
+                const bool terminated = std::any_of(m.begin(), m.end(), [&](std::size_t i) {
+                    return wires[i]->Load1 != nullptr && wires[i]->Source1 == nullptr &&
+                           WireEndOnGround(*wires[i]);
+                });
                 run.measuredFamily =
-                    std::round(1000.0 * runLength / wavelength) / 1000.0 >= kBeverageRunFromWavelengths &&
-                    runTop <= kBeverageHeightToWavelengths * wavelength;
-            else {
-                const double way = longestWay(m, groundEnds) / wavelength;
+                    terminated && ShownWavelengths(runLength / wavelength) >= kBeverageRunFromWavelengths &&
+                    ShownWavelengths(runTop / wavelength) <= kBeverageHeightToWavelengths;
+            } else {
+                const double way = ShownWavelengths(longestWay(m, groundEnds) / wavelength);
                 run.measuredFamily = !hasLoad(m) && way >= kToppedWayFromWavelengths &&
                                      way <= kToppedWayToWavelengths &&
-                                     runTop <= kToppedHeightToWavelengths * wavelength;
+                                     ShownWavelengths(runTop / wavelength) <= kToppedHeightToWavelengths;
             }
             groundedRuns_.push_back(run);
             continue;
@@ -1200,8 +1217,12 @@ void NecImporter::PassRaisedWires() {
         r.wire = WireLineName(wires[lowestWire]);
         r.height = lowest;
         StructureCurrent current;
+        // Where its current is judged from: its feeds, or the point a
+        // parasitic element is driven at.
+        std::vector<WirePoint> judgedFrom;
         if (fed(m)) {
-            current = JudgeCurrent(wires, m, joint, FeedsOf(wires, m), beta);
+            judgedFrom = FeedsOf(wires, m);
+            current = JudgeCurrent(wires, m, joint, judgedFrom, beta);
         } else if (!feedPoints.empty()) {
             // A parasitic element, judged by its own current: driven where it
             // comes nearest to the nearest feed, the current it carries runs
@@ -1217,7 +1238,8 @@ void NecImporter::PassRaisedWires() {
                     driven = p;
                 }
             }
-            current = JudgeCurrent(wires, m, joint, {driven}, beta);
+            judgedFrom = {driven};
+            current = JudgeCurrent(wires, m, joint, judgedFrom, beta);
         } else {
             // No feed to judge by (an incident wave): any wire that rises.
             current.kind =
@@ -1239,10 +1261,26 @@ void NecImporter::PassRaisedWires() {
         // with a top, with no load.
         if (current.kind == CurrentKind::Horizontal)
             r.measuredFamily = !current.lowRisingFeed;
-        else if (current.kind == CurrentKind::Vertical)
-            r.measuredFamily = !hasLoad(m) && current.radialsAtFeeds &&
-                               current.wayUpLeast >= kVerticalWayFromWavelengths * wavelength &&
-                               current.wayUpMost <= kVerticalWayToWavelengths * wavelength;
+        else if (current.kind == CurrentKind::Vertical) {
+            // How far it rises above its lowest feed: a short vertical under
+            // a wide top hat makes the way of a quarter-wave one, but not
+            // its figures.
+            double feedHeight = HUGE_VAL, top = -HUGE_VAL;
+            // From the lower end of the feed's piece, whichever way the
+            // wire runs.
+            for (const auto& [i, s] : judgedFrom)
+                for (const double at : {s - wires[i]->Ds, s, s + wires[i]->Ds})
+                    feedHeight = std::min(
+                        feedHeight, PointAt(*wires[i], std::clamp(at, wires[i]->Smin, wires[i]->Smax))[2]);
+            for (const std::size_t i : m) top = std::max(top, Highest(*wires[i]));
+            r.measuredFamily =
+                !hasLoad(m) && current.radialsAtFeeds && feedHeight < HUGE_VAL &&
+                ShownWavelengths(current.wayUpLeast / wavelength) >= kVerticalWayFromWavelengths &&
+                ShownWavelengths(current.wayUpMost / wavelength) <= kVerticalWayToWavelengths &&
+                ShownWavelengths((top - feedHeight) / wavelength) >= kVerticalRiseFromWavelengths;
+        }
+        r.wires.reserve(m.size());
+        for (const std::size_t i : m) r.wires.push_back(wires[i]);
         raised_.push_back(r);
     }
     const auto lower = [](const auto& a, const auto& b) { return a.height < b.height; };

@@ -2,13 +2,16 @@
 // GN 2 its currents see a perfect image: low down its pattern over the soil
 // carries more power than the currents deliver, which ends in the model
 // error when the excess passes what sound models show, and a raised wire
-// below about 0.3 wavelength is named before the solve. Over GN 0 its
-// currents take the soil's reflection and none of this applies.
+// below about 0.3 wavelength is named once its currents are solved, with
+// the advice on the ground models for each structure that carries the run's
+// current. Over GN 0 its currents take the soil's reflection and none of
+// this applies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -26,6 +29,37 @@ constexpr double kWavelength = 299.792458 / kMHz;  // m
 
 const char* const kCautionHead = "\nCAUTION\n----------------------------\n";
 const char* const kSolveStart = "Processing: Calculating the current distribution...";
+
+// The caution of structures low over the ground: the one that follows the
+// solve, up to the line that closes the solve; empty without one.
+std::string GroundCautionOf(const std::string& out) {
+    const auto solve = out.find(kSolveStart);
+    if (solve == std::string::npos) return std::string();
+    const auto head = out.find(kCautionHead, solve);
+    if (head == std::string::npos) return std::string();
+    return out.substr(head, out.find("\nCompleted: The current distribution", head) - head);
+}
+
+// The verdicts of the advice, each with the README row it points to.
+const char* const kGn0Closer = "GN 0 comes closer";
+const char* const kGn0OverSoil =
+    "GN 0 comes closer over this soil; measured figures: README, ground models, \"horizontal wires over "
+    "soil\".";
+const char* const kEither =
+    "neither lossy model is known to come closer; measured figures: README, ground models, \"horizontal "
+    "wires over water\".";
+const char* const kVerticalEither =
+    "neither lossy model is known to come closer; measured figures: README, ground models, \"verticals on "
+    "raised radials\".";
+const char* const kMixed =
+    "neither lossy model is known to come closer; measured figures: README, ground models, \"sloping "
+    "structures\".";
+const char* const kBoth =
+    "neither lossy model is known to come closer; measured figures: README, ground models, \"loops fed "
+    "low\".";
+const char* const kNoFamily =
+    "neither lossy model is known to come closer; none of the measured families fits.";
+const char* const kVerdicts[] = {kGn0Closer, kEither, kVerticalEither, kMixed, kBoth, kNoFamily};
 
 // The dipole (0.48 wavelength, radius 1 mm per wavelength, 21 pieces, fed
 // at its middle) on the third line of the deck, `height` wavelengths over
@@ -93,10 +127,7 @@ TEST(LowWiresOverGround, PatternFarAboveTheInputIsRefused) {
     EXPECT_GT(StatedExcess(line), 1.0) << line;
     EXPECT_NE(line.find("more power than the input less the losses."), std::string::npos) << line;
     EXPECT_NE(line.find("solved over a perfect image"), std::string::npos) << line;
-    EXPECT_NE(line.find("GN 0, whose currents take the soil's reflection, is the closer model for raised "
-                        "horizontal wires"),
-              std::string::npos)
-        << line;
+    EXPECT_NE(line.find(kGn0OverSoil), std::string::npos) << line;
 
     // The advice holds: over GN 0, whose currents take the soil's
     // reflection, the same dipole runs, and the soil absorbs.
@@ -124,9 +155,9 @@ TEST(LowWiresOverGround, PatternWithinTheCurrentsErrorShowsFullEfficiency) {
         << r.result.out;
 }
 
-// The caution before the solve: one line under its heading for a raised wire
-// over GN 2 lower than 0.3 wavelength at the highest frequency, none for a
-// high wire or over another ground.
+// The caution once the currents are solved: a line under its heading for a
+// raised wire over GN 2 lower than 0.3 wavelength at the lowest frequency,
+// then the advice for it; none for a high wire or over another ground.
 struct CautionCase {
     const char* name;
     std::string deck;
@@ -134,14 +165,12 @@ struct CautionCase {
     const char* mhz = "14.1";        // the frequency it names
     const char* card = "GN 2 card";  // the ground's card as it names it
     // What it advises for this ground and structure.
-    const char* advice =
-        "GN 0, whose currents take the soil's reflection, is the closer model for raised "
-        "horizontal wires over this ground (|eps_r - j sigma/(omega eps0)| = 14 at 14.1 MHz)";
+    const char* advice = kGn0OverSoil;
 };
 
 class Caution : public ::testing::TestWithParam<CautionCase> {};
 
-TEST_P(Caution, NamesTheLowestRaisedWireBeforeTheSolve) {
+TEST_P(Caution, NamesTheLowestRaisedWireOnceSolved) {
     const CautionCase& c = GetParam();
     const DipoleRun r = RunDeck(c.deck);
     // A caution is no error: the run ends well.
@@ -153,7 +182,7 @@ TEST_P(Caution, NamesTheLowestRaisedWireBeforeTheSolve) {
         return;
     }
     ASSERT_NE(head, std::string::npos) << out;
-    EXPECT_LT(head, out.find(kSolveStart));
+    EXPECT_GT(head, out.find(kSolveStart));
     const auto start = head + std::string(kCautionHead).size();
     const std::string line = out.substr(start, out.find('\n', start) - start);
     EXPECT_EQ(
@@ -163,25 +192,24 @@ TEST_P(Caution, NamesTheLowestRaisedWireBeforeTheSolve) {
     EXPECT_EQ(line.find("GN 2 ground"), std::string::npos) << line;
     EXPECT_NE(line.find(std::string("at ") + c.mhz + " MHz"), std::string::npos) << line;
     EXPECT_NE(line.find(std::string("above the ground of the ") + c.card), std::string::npos) << line;
-    // From 0.1 wavelength up the image's efficiency was measured on both
-    // sides of a Sommerfeld ground's: no "optimistic" there.
-    EXPECT_EQ(line.find("optimistic"), std::string::npos) << line;
-    EXPECT_NE(line.find("an efficiency that may be off either way over this soil"), std::string::npos)
-        << line;
+    // No direction: the image's efficiency was measured on both sides of
+    // a Sommerfeld ground's, low down too.
+    EXPECT_EQ(out.find("optimistic"), std::string::npos) << out;
     EXPECT_NE(line.find("the input impedance it has over a perfect ground"), std::string::npos) << line;
-    EXPECT_NE(line.find(c.advice), std::string::npos) << line;
-    // One line: the solve follows it.
-    EXPECT_EQ(out.find(kSolveStart, start), out.find('\n', start) + 1) << out;
+    // The advice follows on a line of its own, naming the structure, and
+    // the solve's closing line after it.
+    const auto next = out.find('\n', start) + 1;
+    const std::string advice = out.substr(next, out.find('\n', next) - next);
+    EXPECT_EQ(advice,
+              std::string("Line 3: the wire of tag 1 in GW (") + c.height + " wavelength up): " + c.advice)
+        << out;
+    EXPECT_EQ(out.find("Completed: The current distribution", next), out.find('\n', next) + 1) << out;
 }
 
 const std::string kAverage = "GN 2 0 0 0 13 0.005";
 const char* const kGn0WithoutRadials =
-    "GN 0 without radials, whose currents take the soil's reflection, is the closer model for raised "
-    "horizontal "
-    "wires over this ground (|eps_r - j sigma/(omega eps0)| = 14 at 14.1 MHz)";
-const char* const kEitherOverSea =
-    "Over this ground (|eps_r - j sigma/(omega eps0)| = 6375 at 14.1 MHz) either model may be the closer for "
-    "raised horizontal wires";
+    "GN 0 without radials comes closer over this soil; measured figures: README, ground models, "
+    "\"horizontal wires over soil\".";
 
 // What the caution says of a raised horizontal wire over GN 2: its
 // currents see a perfect image, so its input impedance is the one it has
@@ -221,12 +249,12 @@ TEST(LowWiresOverGround, CautionAtTheLowestFrequencyOfASweep) {
         << line;
 }
 
-// A quarter-wave vertical on four radials 0.01 wavelength over average soil:
+// A quarter-wave vertical on four radials 0.05 wavelength over average soil:
 // over GN 2 its efficiency comes within a few points of a Sommerfeld ground,
 // over GN 0 tens of points above it; higher up over very poor soil GN 0
 // came nearer. Nothing names either model the closer.
 TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsSentToNoModel) {
-    const double lambda = 299.792458 / 7.0, z = 0.01 * lambda, q = 0.25 * lambda, r = 0.001 * lambda;
+    const double lambda = 299.792458 / 7.0, z = 0.05 * lambda, q = 0.25 * lambda, r = 0.001 * lambda;
     char wires[512];
     std::snprintf(wires, sizeof wires,
                   "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\nGW 2 11 0 0 %.6f %.6f 0 %.6f %.6f\n"
@@ -240,13 +268,10 @@ TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsSentToNoModel) {
     EXPECT_EQ(run.result.exitCode, 0) << out;
     const auto head = out.find(kCautionHead);
     ASSERT_NE(head, std::string::npos) << out;
-    // No model is named: the measurement is quoted, GN 0's efficiency
-    // high, the image's on either side.
-    EXPECT_EQ(out.find("closer model"), std::string::npos) << out;
+    // No model is named; the row of its family is.
+    EXPECT_EQ(out.find("comes closer"), std::string::npos) << out;
     EXPECT_EQ(out.find("optimistic"), std::string::npos) << out;
-    EXPECT_NE(out.find("For a structure with vertical wires either model may be the closer", head),
-              std::string::npos)
-        << out;
+    EXPECT_NE(out.find(kVerticalEither, head), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,31 +290,23 @@ INSTANTIATE_TEST_SUITE_P(
         // At 7.05 MHz the dipole is 0.125 wavelength up, at
         // the highest frequency 0.25: it is judged where it is
         // lowest.
-        CautionCase{"Sweep", DipoleDeck(0.25, kAverage, "FR 0 1 0 0 7.05 7.05"), "0.125", "7.05", "GN 2 card",
-                    "GN 0, whose currents take the soil's reflection, is the closer model for "
-                    "raised horizontal wires over this ground (|eps_r - j sigma/(omega eps0)| = 18 "
-                    "at 7.05 MHz)"},
+        CautionCase{"Sweep", DipoleDeck(0.25, kAverage, "FR 0 1 0 0 7.05 7.05"), "0.125", "7.05",
+                    "GN 2 card"},
         // The advice follows the soil: fresh water is as
         // soil; over sea water, under radials too, and over
         // brackish water no model is named.
-        CautionCase{"OverFreshWater", DipoleDeck(0.2, "GN 2 0 0 0 80 0.001"), "0.2", "14.1", "GN 2 card",
-                    "GN 0, whose currents take the soil's reflection, is the closer model for "
-                    "raised horizontal wires over this ground (|eps_r - j sigma/(omega eps0)| = 80 "
-                    "at 14.1 MHz)"},
-        CautionCase{"OverSeaWater", DipoleDeck(0.2, "GN 2 0 0 0 80 5"), "0.2", "14.1", "GN 2 card",
-                    kEitherOverSea},
+        CautionCase{"OverFreshWater", DipoleDeck(0.2, "GN 2 0 0 0 80 0.001"), "0.2", "14.1", "GN 2 card"},
+        CautionCase{"OverSeaWater", DipoleDeck(0.2, "GN 2 0 0 0 80 5"), "0.2", "14.1", "GN 2 card", kEither},
         CautionCase{"OverSeaWaterUnderRadials", DipoleDeck(0.2, "GN 2 16 0 0 80 5 5 0.001"), "0.2", "14.1",
-                    "GN 2 card with 16 radials", kEitherOverSea},
+                    "GN 2 card with 16 radials", kEither},
         CautionCase{"OverBrackishWater", DipoleDeck(0.2, "GN 2 0 0 0 80 0.5"), "0.2", "14.1", "GN 2 card",
-                    "Over this ground (|eps_r - j sigma/(omega eps0)| = 642 at 14.1 MHz) either "
-                    "model may be the closer for raised horizontal wires"},
+                    kEither},
         // Just below the threshold, the height does not read as
         // the threshold itself.
         CautionCase{"JustBelowTheThreshold", DipoleDeck(0.2999, kAverage), "0.2999"},
         // A tenth of a wavelength up, short of it by the rounding of its
-        // coordinates, reads as 0.1 and is judged as the line shows it:
-        // from 0.1 up, not optimistic below it.
-        CautionCase{"AtTheBoundOfTheEfficiencyBands", DipoleDeck(0.09999996, kAverage), "0.1"},
+        // coordinates, reads as 0.1.
+        CautionCase{"ATenthShortByRounding", DipoleDeck(0.09999996, kAverage), "0.1"},
         CautionCase{"GN0", DipoleDeck(0.2, "GN 0 0 0 0 13 0.005"), nullptr},
         CautionCase{"PerfectGround", DipoleDeck(0.2, "GN 1"), nullptr}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
@@ -298,10 +315,12 @@ INSTANTIATE_TEST_SUITE_P(
 // wavelength) 0.005 wavelength over the ground of `ground`, on line 4 of the
 // deck, grounded at both ends by wires of two pieces, fed at the foot of one
 // and loaded at the foot of the other with the run's impedance over a
-// perfect ground; or, for "monopole", a quarter-wave vertical standing on
-// the ground with no run.
+// perfect ground ("open": without that load, grounded at its far end); or,
+// for "monopole", a quarter-wave vertical standing on the ground with no
+// run.
 std::string GroundedDeck(const std::string& shape, const std::string& ground) {
     const double lambda = 299.792458 / 1.8, z = 0.005 * lambda, l = 0.9 * lambda, r = 0.0001 * lambda;
+    const bool terminated = shape != "open";
     char wires[400];
     if (shape == "monopole")
         std::snprintf(wires, sizeof wires, "GW 1 11 0 0 0 0 0 %.6f %.6f\n", 0.25 * lambda, 10 * r);
@@ -310,33 +329,35 @@ std::string GroundedDeck(const std::string& shape, const std::string& ground) {
                       "GW 1 2 0 0 0 0 0 %.6f %.6f\nGW 2 45 0 0 %.6f %.6f 0 %.6f %.6f\n"
                       "GW 3 2 %.6f 0 %.6f %.6f 0 0 %.6f\nLD 4 3 2 2 %.1f 0\n",
                       z, r, z, l, z, r, l, z, l, r, 60.0 * std::log(2.0 * z / r));
+    // Unterminated: the load taken out (left at no impedance).
+    if (!terminated) std::strstr(wires, "LD 4 3 2 2")[0] = '\0';
     return std::string("CM grounded structure\nCE\n") + wires + "GE 1\n" + ground +
            "\nEX 0 1 1 0 1 0\nFR 0 1 0 0 1.8 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n";
 }
 
 // A Beverage stands on the ground by its end wires, yet its run, 0.005
 // wavelength up, is solved over the perfect image as a raised wire is: the
-// caution names the run and says what is known (its figures are those over
-// a perfect ground; GN 0 refuses a grounded structure), and sends it to no
-// model. A vertical standing on the ground with no run gets no caution.
+// caution names the run and says what is known (only the image solves it;
+// GN 0 refuses a grounded structure), and points to a Beverage's row. A
+// vertical standing on the ground with no run gets no caution.
 TEST(LowWiresOverGround, LowRunOfAGroundedStructureIsCautioned) {
     const DipoleRun beverage = RunDeck(GroundedDeck("beverage", "GN 2 0 0 0 80 0.001"));
     const std::string& out = beverage.result.out;
     EXPECT_EQ(beverage.result.exitCode, 0) << out;
-    const auto head = out.find(kCautionHead);
-    ASSERT_NE(head, std::string::npos) << out;
-    EXPECT_LT(head, out.find(kSolveStart));
-    const auto start = head + std::string(kCautionHead).size();
-    const std::string line = out.substr(start, out.find('\n', start) - start);
-    EXPECT_EQ(line.rfind("Line 4: the wire of tag 2 in GW is 0.005 wavelength above the ground of the GN 2 "
-                         "card at 1.8 MHz, a low run of a structure that stands on the ground.",
-                         0),
-              0u)
-        << line;
-    EXPECT_NE(line.find("its figures are those over a perfect ground"), std::string::npos) << line;
-    EXPECT_NE(line.find("refuses a structure joined to the ground"), std::string::npos) << line;
-    EXPECT_EQ(line.find("closer model"), std::string::npos) << line;
-    EXPECT_EQ(line.find("optimistic"), std::string::npos) << line;
+    const std::string caution = GroundCautionOf(out);
+    EXPECT_EQ(
+        caution.rfind(std::string(kCautionHead) +
+                          "Line 4: the wire of tag 2 in GW is 0.005 wavelength above the ground of the GN "
+                          "2 card at 1.8 MHz.",
+                      0),
+        0u)
+        << out;
+    EXPECT_NE(caution.find("\nLine 4: the wire of tag 2 in GW (0.005 wavelength up): only the perfect image "
+                           "solves it (GN 0 refuses a structure joined to the ground); measured figures: "
+                           "README, ground models, \"Beverages\"."),
+              std::string::npos)
+        << caution;
+    EXPECT_EQ(caution.find("comes closer"), std::string::npos) << caution;
 
     // Over GN 0 the same Beverage is refused: the caution sends no one
     // there.
@@ -351,9 +372,10 @@ TEST(LowWiresOverGround, LowRunOfAGroundedStructureIsCautioned) {
 // An inverted L standing on average soil at 7 MHz, its top 0.2 wavelength
 // up (0.3 wavelength in all, fed at its foot): against a Sommerfeld ground
 // it is off far beyond a Beverage's figures (about 100 % in impedance and
-// 6 dB in gain). The caution quotes what was measured on inverted Ls and
-// Ts standing on the ground, and nothing of a Beverage; a Beverage keeps
-// its own figures.
+// 6 dB in gain). The caution points to the row of inverted Ls and Ts, not
+// a Beverage's; a terminated Beverage to its own, an unterminated one
+// (measured 74 % off in impedance and 19.5 dB high over sea water) to
+// none.
 TEST(LowWiresOverGround, GroundedStructuresGetTheirOwnFigures) {
     const double lambda = 299.792458 / 7.0, z = 0.2 * lambda, r = 0.001 * lambda;
     char wires[200];
@@ -365,16 +387,38 @@ TEST(LowWiresOverGround, GroundedStructuresGetTheirOwnFigures) {
     EXPECT_EQ(l.result.exitCode, 0) << out;
     const auto head = out.find(kCautionHead);
     ASSERT_NE(head, std::string::npos) << out;
-    const std::string caution = out.substr(head, out.find(kSolveStart) - head);
+    const std::string caution = GroundCautionOf(out);
     EXPECT_NE(caution.find("Line 4: the wire of tag 2 in GW is 0.2 wavelength above"), std::string::npos)
         << caution;
-    EXPECT_NE(caution.find("an inverted L or a T standing on the ground"), std::string::npos) << caution;
+    EXPECT_NE(caution.find("\"inverted Ls and Ts\""), std::string::npos) << caution;
     EXPECT_EQ(caution.find("Beverage"), std::string::npos) << caution;
 
-    const DipoleRun beverage = RunDeck(GroundedDeck("beverage", "GN 2 0 0 0 80 0.001"));
-    EXPECT_NE(beverage.result.out.find("a Beverage 0.005 wavelength up"), std::string::npos)
-        << beverage.result.out;
-    EXPECT_EQ(beverage.result.out.find("inverted L"), std::string::npos) << beverage.result.out;
+    const std::string beverage =
+        GroundCautionOf(RunDeck(GroundedDeck("beverage", "GN 2 0 0 0 80 5")).result.out);
+    EXPECT_NE(beverage.find("\"Beverages\""), std::string::npos) << beverage;
+    EXPECT_EQ(beverage.find("inverted L"), std::string::npos) << beverage;
+    const std::string open = GroundCautionOf(RunDeck(GroundedDeck("open", "GN 2 0 0 0 80 5")).result.out);
+    EXPECT_NE(open.find("only the perfect image solves it"), std::string::npos) << open;
+    EXPECT_NE(open.find("none of the measured families fits"), std::string::npos) << open;
+    EXPECT_EQ(open.find("Beverages"), std::string::npos) << open;
+}
+
+// A terminated Beverage at 14 MHz (wavelength 21.4137 m), its run 0.9
+// wavelength long at 0.21413 m and at 0.21414 m: both read "0.01
+// wavelength above", and both are judged as the family's bound of 0.01
+// wavelength, not by the fifth digit.
+TEST(LowWiresOverGround, BeverageHeightBoundIsNotDecidedByTheLastDigit) {
+    for (const char* z : {"0.21413", "0.21414"}) {
+        const std::string wires = std::string("GW 1 2 0 0 0 0 0 ") + z + " 0.002\nGW 2 45 0 0 " + z +
+                                  " 19.2723 0 " + z + " 0.002\nGW 3 2 19.2723 0 " + z +
+                                  " 19.2723 0 0 0.002\nLD 4 3 2 2 400 0\n";
+        const DipoleRun run =
+            RunDeck("CM Beverage\nCE\n" + wires + "GE 1\nGN 2 0 0 0 80 5\nEX 0 1 1 0 1 0\n" +
+                    "FR 0 1 0 0 14 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n");
+        const std::string caution = GroundCautionOf(run.result.out);
+        EXPECT_NE(caution.find("is 0.01 wavelength above"), std::string::npos) << caution;
+        EXPECT_NE(caution.find("\"Beverages\""), std::string::npos) << z << "\n" << caution;
+    }
 }
 
 // A raised structure at `mhz`, its lowest point `height` wavelengths over
@@ -497,13 +541,6 @@ struct AdviceCase {
     const char* refusal;  // the one the Error: line gives; nullptr: the run passes its check
 };
 
-const char* const kGn0Closer = "GN 0, whose currents take the soil's reflection, is the closer model";
-const char* const kEither = "either model may be the closer for raised horizontal wires";
-const char* const kVerticalEither = "structure with vertical wires either model may be the closer";
-const char* const kMixed = "structure whose currents near the ground run both ways";
-const char* const kBoth = "both models come near a Sommerfeld ground";
-const char* const kVerdicts[] = {kGn0Closer, kEither, kVerticalEither, kMixed, kBoth};
-
 class GroundAdvice : public ::testing::TestWithParam<AdviceCase> {};
 
 TEST_P(GroundAdvice, FitsTheSoilAndTheStructure) {
@@ -511,9 +548,8 @@ TEST_P(GroundAdvice, FitsTheSoilAndTheStructure) {
     const DipoleRun r = RunDeck(c.deck);
     const std::string& out = r.result.out;
     EXPECT_EQ(r.result.exitCode, c.refusal == nullptr ? 0 : 1) << out;
-    const auto head = out.find(kCautionHead);
-    ASSERT_NE(head, std::string::npos) << out;
-    const std::string caution = out.substr(head, out.find(kSolveStart) - head);
+    const std::string caution = GroundCautionOf(out);
+    ASSERT_FALSE(caution.empty()) << out;
     const auto error = out.find("Error: Model error");
     const std::string line =
         error == std::string::npos ? "" : out.substr(error, out.find('\n', error) - error);
@@ -552,9 +588,12 @@ INSTANTIATE_TEST_SUITE_P(
         // sea water.
         AdviceCase{"FailingDipoleOverMarsh", StructureDeck("dipole", 3.5, 0.02, "GN 2 0 0 0 30 0.1"), kEither,
                    kEither},
-        AdviceCase{"VerticalOverSeaWater", StructureDeck("vertical", 7.0, 0.02, kSea), kVerticalEither,
+        AdviceCase{"VerticalOverSeaWater", StructureDeck("vertical", 7.0, 0.05, kSea), kVerticalEither,
                    nullptr},
-        AdviceCase{"VerticalOverPoorSoil", StructureDeck("vertical", 7.0, 0.02, kPoor), kVerticalEither,
+        AdviceCase{"VerticalOverPoorSoil", StructureDeck("vertical", 7.0, 0.05, kPoor), kVerticalEither,
+                   nullptr},
+        // Below the heights the family was measured at, none fits.
+        AdviceCase{"VerticalTooLowForItsFamily", StructureDeck("vertical", 7.0, 0.02, kPoor), kNoFamily,
                    nullptr},
         // A delta loop and a quad stand in a vertical plane, but fed in
         // the low wire they carry their current along the ground: over
@@ -615,9 +654,8 @@ TEST_P(SameAdvice, HoweverTheDeckWritesIt) {
     for (const std::string& deck : {c.deck, c.other}) {
         const DipoleRun r = RunDeck(deck);
         const std::string& out = r.result.out;
-        const auto head = out.find(kCautionHead);
-        ASSERT_NE(head, std::string::npos) << out;
-        const std::string caution = out.substr(head, out.find(kSolveStart) - head);
+        const std::string caution = GroundCautionOf(out);
+        ASSERT_FALSE(caution.empty()) << out;
         for (const char* verdict : kVerdicts) {
             const bool expected = std::find_if(c.verdicts.begin(), c.verdicts.end(), [&](const char* v) {
                                       return std::string(v) == verdict;
@@ -627,14 +665,12 @@ TEST_P(SameAdvice, HoweverTheDeckWritesIt) {
         // Where they differ, each advice follows the structure it names.
         for (std::size_t k = 0; k < c.wires.size(); ++k) {
             bool found = false;
-            for (auto at = caution.find("For the structure of "); at != std::string::npos;) {
-                const auto next = caution.find("For the structure", at + 1);
-                const std::string part = caution.substr(at, next - at);
-                if (part.find(c.wires[k]) != std::string::npos) {
-                    found = true;
-                    EXPECT_NE(part.find(c.verdicts[k]), std::string::npos) << part;
-                }
-                at = next;
+            std::stringstream lines(caution);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("wavelength up): ") == std::string::npos) continue;
+                if (line.find(c.wires[k]) == std::string::npos) continue;
+                found = true;
+                EXPECT_NE(line.find(c.verdicts[k]), std::string::npos) << line;
             }
             EXPECT_TRUE(found) << c.wires[k] << "\n" << caution;
         }
@@ -644,11 +680,12 @@ TEST_P(SameAdvice, HoweverTheDeckWritesIt) {
 INSTANTIATE_TEST_SUITE_P(Structures, SameAdvice,
                          ::testing::Values(
                              // A horizontal and a vertical dipole, both fed, equally low over
-                             // average soil: each its own advice, in either card order.
+                             // average soil: each its own advice, in either card order (the
+                             // vertical dipole, on no radials, in no measured family).
                              SameAdviceCase{"TwoStructuresInEitherCardOrder",
                                             StructureDeck("hv", 7.0, 0.05, kAverage),
                                             StructureDeck("vh", 7.0, 0.05, kAverage),
-                                            {kGn0Closer, kVerticalEither},
+                                            {kGn0Closer, kNoFamily},
                                             {"the wire of tag 1 in GW", "the wire of tag 2 in GW"}},
                              // An inverted V fed on the apex segment of a leg or through a piece
                              // between the legs: its current runs from end to end, horizontal
@@ -674,12 +711,8 @@ std::string Deck14(const std::string& wires, const std::string& feeds) {
            "FR 0 1 0 0 14 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n";
 }
 
-// The caution of a run, from its head to the solve.
-std::string CautionOf(const DipoleRun& run) {
-    const std::string& out = run.result.out;
-    const auto head = out.find(kCautionHead);
-    return head == std::string::npos ? std::string() : out.substr(head, out.find(kSolveStart) - head);
-}
+// The ground caution of a run.
+std::string CautionOf(const DipoleRun& run) { return GroundCautionOf(run.result.out); }
 
 // A quarter-wave vertical on four flat radials at (0, 30), its base `z` m
 // up, tags 4 to 8, fed at its base by the feed card returned with it.
@@ -697,38 +730,82 @@ std::string VerticalAt30(double z) {
 }
 
 // A three-element Yagi 0.1 wavelength over average soil gets GN 0 alone and
-// beside a fed vertical 30 m away: its reflector and director are judged by
-// the current induced in them, which runs along them, not by the
-// vertical's. And the sentence on raised horizontal wires over the image is
-// said whatever stands beside them: for a dipole 0.05 wavelength up beside
-// the same vertical, "optimistic".
+// beside a fed vertical 30 m away: its reflector and director carry a
+// quarter and a half of the driven element's current, and are judged by the
+// current induced in them, which runs along them, not by the vertical's.
 TEST(LowWiresOverGround, EachStructureIsJudgedByItsOwnCurrent) {
     const std::string yagi =
         "GW 1 21 -4.283 -5.621 2.141 -4.283 5.621 2.141 0.0214\n"
         "GW 2 21 0 -5.139 2.141 0 5.139 2.141 0.0214\n"
         "GW 3 21 4.283 -4.818 2.141 4.283 4.818 2.141 0.0214\n";
     const std::string alone = CautionOf(RunDeck(Deck14(yagi, "EX 0 2 11 0 1 0\n")));
-    EXPECT_NE(alone.find(kGn0Closer), std::string::npos) << alone;
+    EXPECT_NE(alone.find("\nLine 3: the wire of tag 1 in GW (0.1 wavelength up), the wire of tag 2 in GW of "
+                         "line 4 (0.1 wavelength up) and the wire of tag 3 in GW of line 5 (0.1 wavelength "
+                         "up): " +
+                         std::string(kGn0OverSoil)),
+              std::string::npos)
+        << alone;
     const std::string beside =
         CautionOf(RunDeck(Deck14(yagi + VerticalAt30(2.141), "EX 0 2 11 0 1 0\nEX 0 4 1 0 1 0\n")));
     EXPECT_EQ(beside.find(kMixed), std::string::npos) << beside;
     // One advice for the three elements, another for the vertical.
-    const auto yagiPart = beside.find("For the structures of the wire of tag 1 in GW of line 3");
-    ASSERT_NE(yagiPart, std::string::npos) << beside;
-    const std::string part =
-        beside.substr(yagiPart, beside.find("For the structure", yagiPart + 1) - yagiPart);
-    for (const char* tag : {"tag 2 in GW", "tag 3 in GW"})
-        EXPECT_NE(part.find(tag), std::string::npos) << part;
-    EXPECT_NE(part.find(kGn0Closer), std::string::npos) << part;
-    EXPECT_NE(beside.find(kVerticalEither), std::string::npos) << beside;
-    EXPECT_NE(beside.find("a raised horizontal wire gets the input impedance it has over a perfect ground"),
-              std::string::npos)
-        << beside;
+    std::stringstream lines(beside);
+    int advised = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("wavelength up): ") == std::string::npos) continue;
+        ++advised;
+        if (line.rfind("Line 3: the wire of tag 1 in GW", 0) == 0) {
+            for (const char* tag : {"tag 2 in GW", "tag 3 in GW"})
+                EXPECT_NE(line.find(tag), std::string::npos) << line;
+            EXPECT_NE(line.find(kGn0OverSoil), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find("tag 4 in GW"), std::string::npos) << line;
+            EXPECT_NE(line.find(kVerticalEither), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(advised, 2) << beside;
+}
 
-    const std::string dipole =
-        CautionOf(RunDeck(Deck14("GW 1 21 0 -5.139 1.071 0 5.139 1.071 0.0214\n" + VerticalAt30(1.071),
-                                 "EX 0 1 11 0 1 0\nEX 0 4 1 0 1 0\n")));
-    EXPECT_NE(dipole.find("optimistic"), std::string::npos) << dipole;
+// A quarter-wave vertical on four raised radials 0.02 wavelength over poor
+// soil at 14 MHz, alone and with an unfed half-wave wire beside it across
+// the line to it (its middle on the vertical's plane of symmetry), or an
+// unfed two-element Yagi there, lower or higher than the vertical: the
+// unfed wires carry below a hundredth of the vertical's current and leave
+// its figures the same to four digits, and the caution, word for word, is
+// the one of the vertical alone.
+TEST(LowWiresOverGround, StructureWithNextToNoCurrentChangesNoAdvice) {
+    const double lambda = 299.792458 / 14.0, z = 0.02 * lambda, q = 0.25 * lambda, r = 0.001 * lambda;
+    char vertical[512];
+    std::snprintf(vertical, sizeof vertical,
+                  "GW 1 11 0 0 %.5f 0 0 %.5f %.5f\nGW 2 6 0 0 %.5f %.5f 0 %.5f %.5f\n"
+                  "GW 3 6 0 0 %.5f 0 %.5f %.5f %.5f\nGW 4 6 0 0 %.5f %.5f 0 %.5f %.5f\n"
+                  "GW 5 6 0 0 %.5f 0 %.5f %.5f %.5f\n",
+                  z, z + q, r, z, q, z, r, z, q, z, r, z, -q, z, r, z, -q, z, r);
+    const auto deck = [&](const std::string& beside) {
+        return "CM vertical\nCE\n" + std::string(vertical) + beside +
+               "GE 1\nGN 2 0 0 0 5 0.001\nEX 0 1 1 0 1 0\nFR 0 1 0 0 14 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n";
+    };
+    const auto wireAt = [&](int tag, double x, double half, double height) {
+        char card[160];
+        std::snprintf(card, sizeof card, "GW %d 21 %.5f %.5f %.5f %.5f %.5f %.5f %.5f\n", tag, x, -half,
+                      height, x, half, height, r);
+        return std::string(card);
+    };
+    // At 0.02 wavelength the vertical is below the heights its family was
+    // measured at: no model and no row, with the unfed wires or without.
+    const std::string alone = CautionOf(RunDeck(deck("")));
+    ASSERT_NE(alone.find("\nLine 3: the wire of tag 1 in GW (0.02 wavelength up): " + std::string(kNoFamily)),
+              std::string::npos)
+        << alone;
+    const std::string besides[] = {
+        wireAt(9, 10.0, 0.24 * lambda, z + 1.0),
+        wireAt(9, 10.0, 0.24 * lambda, 0.5 * z),
+        wireAt(9, 10.0, 0.255 * lambda, z + 1.0) + wireAt(10, 10.0 + 0.2 * lambda, 0.24 * lambda, z + 1.0),
+    };
+    for (const std::string& beside : besides) {
+        const DipoleRun run = RunDeck(deck(beside));
+        EXPECT_EQ(CautionOf(run), alone) << beside;
+    }
 }
 
 // A family's measured figures are quoted only for a structure of that
@@ -758,40 +835,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Legs of 0.1 wavelength and a top of half a wavelength, grounded at
         // both ends: no Beverage (measured: 278 % off in impedance, 9.2 dB
-        // high), so none of a Beverage's figures.
-        FamilyAdviceCase{
-            "HalfLoopGroundedAtBothEnds",
-            Deck14("GW 1 5 0 -5.35 0 0 -5.35 2.14 0.02\nGW 2 21 0 -5.35 2.14 0 5.35 2.14 0.02\n"
-                   "GW 3 5 0 5.35 2.14 0 5.35 0 0.02\n",
-                   "EX 0 1 1 0 1 0\n"),
-            {"a low run of a structure that stands on the ground", "do not hold for this structure",
-             "a run of 0.9 wavelength or more within 0.01 wavelength of the ground"},
-            {"0.005 wavelength up", "dB high", "4 to 100 %"}},
+        // high), so no Beverage's row.
+        FamilyAdviceCase{"HalfLoopGroundedAtBothEnds",
+                         Deck14("GW 1 5 0 -5.35 0 0 -5.35 2.14 0.02\nGW 2 21 0 -5.35 2.14 0 5.35 2.14 0.02\n"
+                                "GW 3 5 0 5.35 2.14 0 5.35 0 0.02\n",
+                                "EX 0 1 1 0 1 0\n"),
+                         {"only the perfect image solves it", "none of the measured families fits"},
+                         {"Beverages", "dB", "%"}},
         // A vertical of 0.1 wavelength resonated by a coil on radials 0.05
-        // wavelength up (measured: GN 0 +44.1 points): no figures of the
-        // quarter-wave verticals.
+        // wavelength up (measured: GN 0 +44.1 points): not the quarter-wave
+        // verticals' row.
         FamilyAdviceCase{"LoadedShortVertical",
                          Deck14("GW 1 10 0 0 1.07 0 0 3.21 0.02\nGW 2 5 0 0 1.07 5.35 0 1.07 0.02\n"
                                 "GW 3 5 0 0 1.07 -5.35 0 1.07 0.02\nGW 4 5 0 0 1.07 0 5.35 1.07 0.02\n"
                                 "GW 5 5 0 0 1.07 0 -5.35 1.07 0.02\n",
                                 "EX 0 1 1 0 1 0\nLD 4 1 5 5 0 440\n"),
-                         {kVerticalEither, "the measurement has no figures"},
-                         {"+18.3", "points", "230 of 272"}},
+                         {kNoFamily},
+                         {"verticals on raised radials", "points"}},
+        // A vertical of 0.05 wavelength under a wide top hat (four arms of
+        // 0.2 wavelength: 0.25 from the feed to the open ends) on radials
+        // 0.05 wavelength up: measured +47.5 to +58.6 points over GN 0, far
+        // past the verticals' row; it rises less than 0.15 wavelength.
+        FamilyAdviceCase{"ShortVerticalUnderAWideTopHat",
+                         Deck14("GW 1 4 0 0 1.07 0 0 2.14 0.02\nGW 6 6 0 0 2.14 4.28 0 2.14 0.02\n"
+                                "GW 7 6 0 0 2.14 0 4.28 2.14 0.02\nGW 8 6 0 0 2.14 -4.28 0 2.14 0.02\n"
+                                "GW 9 6 0 0 2.14 0 -4.28 2.14 0.02\nGW 2 5 0 0 1.07 5.35 0 1.07 0.02\n"
+                                "GW 3 5 0 0 1.07 -5.35 0 1.07 0.02\nGW 4 5 0 0 1.07 0 5.35 1.07 0.02\n"
+                                "GW 5 5 0 0 1.07 0 -5.35 1.07 0.02\n",
+                                "EX 0 1 1 0 1 0\n"),
+                         {kNoFamily},
+                         {"verticals on raised radials"}},
+        // A bare vertical of 0.246 wavelength on the same radials: short of
+        // the quarter wave the row was measured from, to three digits.
+        FamilyAdviceCase{"VerticalShortOfAQuarterWave",
+                         Deck14("GW 1 10 0 0 1.07 0 0 6.338 0.02\nGW 2 5 0 0 1.07 5.35 0 1.07 0.02\n"
+                                "GW 3 5 0 0 1.07 -5.35 0 1.07 0.02\nGW 4 5 0 0 1.07 0 5.35 1.07 0.02\n"
+                                "GW 5 5 0 0 1.07 0 -5.35 1.07 0.02\n",
+                                "EX 0 1 1 0 1 0\n"),
+                         {kNoFamily},
+                         {"verticals on raised radials"}},
+        // A quarter-wave one is in the family.
+        FamilyAdviceCase{"QuarterWaveVertical",
+                         Deck14("GW 1 10 0 0 1.07 0 0 6.423 0.02\nGW 2 5 0 0 1.07 5.35 0 1.07 0.02\n"
+                                "GW 3 5 0 0 1.07 -5.35 0 1.07 0.02\nGW 4 5 0 0 1.07 0 5.35 1.07 0.02\n"
+                                "GW 5 5 0 0 1.07 0 -5.35 1.07 0.02\n",
+                                "EX 0 1 1 0 1 0\n"),
+                         {kVerticalEither},
+                         {kNoFamily}},
         // An inverted delta fed next to its low apex in a rising side (the
-        // image measured 2 to 6 points low): not "optimistic", and no model
-        // named.
+        // image measured 2 to 6 points low): no direction, no model named.
         FamilyAdviceCase{"InvertedDeltaFedAtItsApex",
                          Deck14("GW 1 9 0 0 1.07 0 -3.75 7.56 0.02\nGW 2 9 0 -3.75 7.56 0 3.75 7.56 0.02\n"
                                 "GW 3 9 0 3.75 7.56 0 0 1.07 0.02\n",
                                 "EX 0 1 1 0 1 0\n"),
-                         {"either model may be the closer", "has no figures for it"},
-                         {"optimistic", kGn0Closer, "points"}},
+                         {kNoFamily},
+                         {"optimistic", kGn0Closer}},
         // A dipole 0.05 wavelength up lit by a plane wave: no CSV, no input
         // impedance or efficiency to speak of.
         FamilyAdviceCase{"DipoleLitByAPlaneWave",
                          Deck14("GW 1 21 0 -5.139 1.071 0 5.139 1.071 0.0214\n", "IW 1 0 0 0 45 0\n"),
                          {"lit by a plane wave", "names no model"},
-                         {"optimistic", "closer model", "points", "gets the input impedance"}}),
+                         {"optimistic", "comes closer", "gets the input impedance"}}),
     [](const auto& info) { return zt::CaseName(info.param.name); });
 
 }  // namespace
