@@ -6,12 +6,12 @@
 # of another wire, and an end near the ground; offsets in every direction
 # from 0 to a few thousandths of a segment, or within the engine's own
 # joining margin; radii 0.1 to 25 mm; segments 0.05 to 2 m; GE -1, 0 and 1,
-# with and without a GN 2 ground. Of each deck the peer's segment table is
+# without a GN card, with a GN 2 ground or with the one-field GN 1. Of each deck the peer's segment table is
 # read (an end with a connection in its I- or I+ column is joined; a run
 # that stops with a segment connection error, or does not end, joins from
 # one side only), and the engine's notes. The engine's own joins follow its
 # rule: two ends within 0.05 of the sum of their radii, an end within 0.05
-# of its radius of a ground plane (GE 1 or -1, or a GN 2 ground), never an
+# of its radius of a ground plane (GE 1 or -1, a GN 2 ground or GN 1), never an
 # end to the middle of a wire.
 #
 # Printed: the cases run, those the engine refused as a whole, and two
@@ -114,8 +114,9 @@ kinds = {}
 for n in range(cases):
     kind = rng.choice(["end", "chain", "middle", "ground"])
     ge = rng.choice([-1, 0, 1])
-    gn = rng.random() < 0.5
-    plane = ge in (-1, 1) or gn
+    # No GN card, a lossy one, or the one-field form of a perfect ground.
+    gn = rng.choice(["", "", "GN 2 0 0 0 13 0.005", "GN 1"])
+    plane = ge in (-1, 1) or gn != ""
     r1, r2, r3 = radius(), radius(), radius()
     s1, s2 = seglen(), seglen()
     n1, n2 = rng.randint(2, 8), rng.randint(1, 6)
@@ -162,7 +163,7 @@ for n in range(cases):
             first = n1 + 1
             joined_peer = lambda t, stop, first=first, n1=n1: (
                 "half" if stop else "joined" if t[n1][1] != 0 and t[first][0] != 0 else "apart")
-    geo = ["GE %d" % ge] + (["GN 2 0 0 0 13 0.005"] if gn else [])
+    geo = ["GE %d" % ge] + ([gn] if gn else [])
     longest = max(s1, s2)
     freq = 299.8 / (12 * longest)
     deck = "CM joins\nCE\n" + "\n".join(cards + geo) + \

@@ -253,14 +253,14 @@ void NecImporter::PassGroundPlane() {
         double& GE = *values_.GE;
         double v = 0.0;
         if (!ConvertLocale(r.Next(), v)) {
-            GE = 0.0;  // a bare GE card means free space
+            GE = geCardType_ = 0.0;  // a bare GE card means free space
             return;
         }
         // A type that is reported leaves the ground of the cards above it.
         if (v != -1.0 && v != 0.0 && v != 1.0)
             AddError("Line %d: type in GE must be -1, 0 or 1");
         else
-            GE = v;
+            GE = geCardType_ = v;
     });
 }
 

@@ -453,6 +453,10 @@ private:
     std::vector<RaisedStructure> raised_;
     std::vector<GroundedRun> groundedRuns_;
     int groundCardType_ = -1;
+    // The type of the last GE card as written (0 without one): other NEC
+    // engines join wire ends to the ground under GE 1 alone, whatever ground
+    // a one-field GN card chooses here.
+    double geCardType_ = 0.0;
     std::vector<std::pair<std::string, double>> wireSegments_;
     // The line of the LD card that made each load.
     std::unordered_map<const Load*, long long> loadLines_;

@@ -672,7 +672,7 @@ void NecImporter::PassMiddleJoints() {
             }
     }
     // Ends on or near the ground plane.
-    const bool otherGround = *values_.GE == 1.0;
+    const bool otherGround = geCardType_ == 1.0;
     for (std::size_t i = 0; i < count; ++i) {
         if (IsClosed(*wires[i])) continue;
         for (int e = 0; e < 2; ++e) {

@@ -24,8 +24,11 @@ struct DeckRun {
 };
 
 // The monopole: 0.24 m high, radius 2 mm, fed at its lowest node, at 299.792458 MHz
-// (wavelength 1 m); the ground cards are given.
+// (wavelength 1 m); the ground cards are given. Other NEC engines join an end
+// to the ground under GE 1 alone: under any other ground card the foot joined
+// here is named, and the run ends with status 2.
 DeckRun RunMonopole(const std::string& groundCards) {
+    const bool joinedHereOnly = groundCards.find("GE 1") == std::string::npos && groundCards != "GE 0\n";
     zt::TempDir dir;
     zt::SetupDeck(dir.path(), dir / "mono.nec",
                   "CM quarter-wave monopole\n"
@@ -37,7 +40,9 @@ DeckRun RunMonopole(const std::string& groundCards) {
                       "EN\n");
     const zt::RunResult r = zt::RunEngine(dir.path());
     DeckRun out;
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, joinedHereOnly ? 2 : 0) << groundCards << r.out << r.err;
+    EXPECT_EQ(r.out.find("other NEC engines leave it open") != std::string::npos, joinedHereOnly)
+        << groundCards << r.out;
     EXPECT_EQ(r.out.find("Failure"), std::string::npos) << groundCards << r.out;
     EXPECT_EQ(r.out.find("Error"), std::string::npos) << groundCards << r.out;
     const std::string cur = zt::ReadFile(dir / "mono.cur");
