@@ -80,6 +80,19 @@ struct DipoleRun {
     bool pattern = false;          // the far-field records were kept
 };
 
+// A quarter-wave vertical (11 segments) on four flat quarter-wave radials
+// of the given segments, its foot z up, all of radius r: tags 1 to 5.
+std::string RaisedRadialVertical(double z, double q, double r, int radialSegments) {
+    char wires[512];
+    std::snprintf(wires, sizeof wires,
+                  "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\nGW 2 %d 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                  "GW 3 %d 0 0 %.6f 0 %.6f %.6f %.6f\nGW 4 %d 0 0 %.6f %.6f 0 %.6f %.6f\n"
+                  "GW 5 %d 0 0 %.6f 0 %.6f %.6f %.6f\n",
+                  z, z + q, r, radialSegments, z, q, z, r, radialSegments, z, q, z, r, radialSegments, z, -q,
+                  z, r, radialSegments, z, -q, z, r);
+    return wires;
+}
+
 DipoleRun RunDeck(const std::string& deck) {
     zt::TempDir dir;
     zt::SetupDeck(dir.path(), dir / "dip.nec", deck);
@@ -255,12 +268,7 @@ TEST(LowWiresOverGround, CautionAtTheLowestFrequencyOfASweep) {
 // came nearer. Nothing names either model the closer.
 TEST(LowWiresOverGround, VerticalOnRaisedRadialsIsSentToNoModel) {
     const double lambda = 299.792458 / 7.0, z = 0.05 * lambda, q = 0.25 * lambda, r = 0.001 * lambda;
-    char wires[512];
-    std::snprintf(wires, sizeof wires,
-                  "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\nGW 2 11 0 0 %.6f %.6f 0 %.6f %.6f\n"
-                  "GW 3 11 0 0 %.6f 0 %.6f %.6f %.6f\nGW 4 11 0 0 %.6f %.6f 0 %.6f %.6f\n"
-                  "GW 5 11 0 0 %.6f 0 %.6f %.6f %.6f\n",
-                  z, z + q, r, z, q, z, r, z, q, z, r, z, -q, z, r, z, -q, z, r);
+    const std::string wires = RaisedRadialVertical(z, q, r, 11);
     const DipoleRun run =
         RunDeck(std::string("CM vertical on raised radials\nCE\n") + wires + "GE 1\n" + kAverage +
                 "\nEX 0 1 1 0 1 0\nFR 0 0 0 0 7 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n");
@@ -512,12 +520,7 @@ std::string StructureDeck(const std::string& shape, double mhz, double height, c
                       -c - dy, z, -c, apex, r, -c, apex, c, apex, r, c, apex, c + dy, z, r);
         feed = "EX 0 2 1 0 1 0";
     } else {
-        const double q = 0.25 * lambda;
-        std::snprintf(wires, sizeof wires,
-                      "GW 1 11 0 0 %.6f 0 0 %.6f %.6f\nGW 2 6 0 0 %.6f %.6f 0 %.6f %.6f\n"
-                      "GW 3 6 0 0 %.6f 0 %.6f %.6f %.6f\nGW 4 6 0 0 %.6f %.6f 0 %.6f %.6f\n"
-                      "GW 5 6 0 0 %.6f 0 %.6f %.6f %.6f\n",
-                      z, z + q, r, z, q, z, r, z, q, z, r, z, -q, z, r, z, -q, z, r);
+        std::snprintf(wires, sizeof wires, "%s", RaisedRadialVertical(z, 0.25 * lambda, r, 6).c_str());
         feed = "EX 0 1 1 0 1 0";
     }
     char fr[64];
@@ -775,14 +778,9 @@ TEST(LowWiresOverGround, EachStructureIsJudgedByItsOwnCurrent) {
 // the one of the vertical alone.
 TEST(LowWiresOverGround, StructureWithNextToNoCurrentChangesNoAdvice) {
     const double lambda = 299.792458 / 14.0, z = 0.02 * lambda, q = 0.25 * lambda, r = 0.001 * lambda;
-    char vertical[512];
-    std::snprintf(vertical, sizeof vertical,
-                  "GW 1 11 0 0 %.5f 0 0 %.5f %.5f\nGW 2 6 0 0 %.5f %.5f 0 %.5f %.5f\n"
-                  "GW 3 6 0 0 %.5f 0 %.5f %.5f %.5f\nGW 4 6 0 0 %.5f %.5f 0 %.5f %.5f\n"
-                  "GW 5 6 0 0 %.5f 0 %.5f %.5f %.5f\n",
-                  z, z + q, r, z, q, z, r, z, q, z, r, z, -q, z, r, z, -q, z, r);
+    const std::string vertical = RaisedRadialVertical(z, q, r, 6);
     const auto deck = [&](const std::string& beside) {
-        return "CM vertical\nCE\n" + std::string(vertical) + beside +
+        return "CM vertical\nCE\n" + vertical + beside +
                "GE 1\nGN 2 0 0 0 5 0.001\nEX 0 1 1 0 1 0\nFR 0 1 0 0 14 0\nRP 0 19 73 1000 0 0 5 5 0 0\nEN\n";
     };
     const auto wireAt = [&](int tag, double x, double half, double height) {
