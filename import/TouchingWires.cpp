@@ -726,17 +726,33 @@ void NecImporter::PassMiddleJoints() {
 
     // A wire whose two ends are joined to each other across a gap that the
     // margin closed (a piece no longer than the gap) is a short: a source or
-    // load on it sees none of the wire. Named at its line, not refused: the
-    // model is built as the margin joins it, and the note says why a source
-    // there finds no impedance.
+    // load on it sees none of the wire. So is a piece joined to others whose
+    // own two ends lie within the margin of each other (a piece as thick as
+    // the arms it bridges): its joint takes both ends, and the wires it
+    // meant to part meet there. Named at its line, not refused: the model is
+    // built as the margin joins it, and the note says why a source there
+    // finds no impedance.
     std::vector<Joint> shorts;
+    const auto withOthers = [&](std::size_t end) {
+        for (std::size_t a = 0; a < 2 * count; ++a)
+            if (a / 2 != end / 2 && byEnds.Same(a, end)) return true;
+        return false;
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        if (IsClosed(*wires[i]) || !byEnds.Same(2 * i, 2 * i + 1)) continue;
+        if (IsClosed(*wires[i])) continue;
+        const bool ownEndsMeet = Peq(wires[i]->p1, radius(i), wires[i]->p2, radius(i)) &&
+                                 (withOthers(2 * i) || withOthers(2 * i + 1));
+        if (!byEnds.Same(2 * i, 2 * i + 1) && !ownEndsMeet) continue;
+        // The ends on the joint of either end of the wire, and how far apart
+        // the farthest two lie.
         double span = 0.0;
+        const auto onJoint = [&](std::size_t a) {
+            return byEnds.Same(a, 2 * i) || byEnds.Same(a, 2 * i + 1);
+        };
         for (std::size_t a = 0; a < 2 * count; ++a) {
-            if (byEnds.Find(a) != byEnds.Find(2 * i)) continue;
+            if (!onJoint(a)) continue;
             for (std::size_t b = a + 1; b < 2 * count; ++b)
-                if (byEnds.Find(b) == byEnds.Find(2 * i))
+                if (onJoint(b))
                     span = std::max(span, PointDistance(endOf(a / 2, static_cast<int>(a % 2)),
                                                         endOf(b / 2, static_cast<int>(b % 2))));
         }

@@ -70,23 +70,38 @@ TEST(OwnEndsRun, TwoShortPiecesInSeriesAreOnePiece) {
 // ohm, where the open gap gives tens of ohms). The run goes on and names
 // the piece at its line.
 TEST(OwnEndsRun, FeedPieceShortedByTheMarginIsNamed) {
-    zt::TempDir dir;
-    zt::SetupDeck(dir.path(), dir / "ant.nec",
-                  "CM feed piece across a gap the margin closes\nCE\n"
-                  "GW 1 10 -5.0005 0 10 -0.0005 0 10 0.02\nGW 2 1 -0.0005 0 10 0.0005 0 10 0.0005\n"
-                  "GW 3 10 0.0005 0 10 5.0005 0 10 0.02\nGE 0\nEX 0 2 1 0 1 0\nFR 0 1 0 0 14.2 0\nXQ\nEN\n");
-    const zt::RunResult r = zt::RunEngine(dir.path(), 120.0);
-    EXPECT_EQ(r.exitCode, 2) << r.out;
-    EXPECT_NE(
-        r.out.find("Line 4: the two ends of the wire of tag 2 in GW lie on one joint, whose wire ends lie up "
-                   "to 0.001 m apart"),
-        std::string::npos)
-        << r.out;
-    const std::vector<std::string> lines = zt::TextLines(zt::ReadFile(dir / "ant_Results.csv"));
-    ASSERT_GE(lines.size(), 4u) << r.out;
-    const std::vector<std::string> cells = zt::CsvCells(lines[3]);
-    ASSERT_GE(cells.size(), 4u) << lines[3];
-    EXPECT_LT(std::abs(std::complex<double>(std::stod(cells[2]), std::stod(cells[3]))), 1.0) << lines[3];
+    // Arms of 20 mm radius 1 mm apart, which the margin of 2 mm joins, bridged
+    // by a thin feed piece or by one as thick as the arms (whose own two ends
+    // the margin joins too): either way the source sees a short.
+    for (const char* piece :
+         {"GW 2 1 -0.0005 0 10 0.0005 0 10 0.0005\n", "GW 2 1 -0.0005 0 10 0.0005 0 10 0.02\n"}) {
+        zt::TempDir dir;
+        zt::SetupDeck(
+            dir.path(), dir / "ant.nec",
+            std::string("CM feed piece across a gap the margin closes\nCE\n"
+                        "GW 1 10 -5.0005 0 10 -0.0005 0 10 0.02\n") +
+                piece +
+                "GW 3 10 0.0005 0 10 5.0005 0 10 0.02\nGE 0\nEX 0 2 1 0 1 0\nFR 0 1 0 0 14.2 0\nXQ\nEN\n");
+        const zt::RunResult r = zt::RunEngine(dir.path(), 120.0);
+        EXPECT_NE(r.out.find(
+                      "Line 4: the two ends of the wire of tag 2 in GW lie on one joint, whose wire ends lie "
+                      "up to 0.001 m apart"),
+                  std::string::npos)
+            << piece << r.out;
+        // The thick piece leaves the solve no port worth the name (a
+        // singular matrix or a failed power check); the thin one runs, and
+        // its source sees next to no impedance.
+        if (std::string(piece).find("0.02\n") != std::string::npos) {
+            EXPECT_EQ(r.exitCode, 1) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2) << r.out;
+        const std::vector<std::string> lines = zt::TextLines(zt::ReadFile(dir / "ant_Results.csv"));
+        ASSERT_GE(lines.size(), 4u) << r.out;
+        const std::vector<std::string> cells = zt::CsvCells(lines[3]);
+        ASSERT_GE(cells.size(), 4u) << lines[3];
+        EXPECT_LT(std::abs(std::complex<double>(std::stod(cells[2]), std::stod(cells[3]))), 1.0) << lines[3];
+    }
 }
 
 }  // namespace
