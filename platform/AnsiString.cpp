@@ -1,10 +1,10 @@
 #include "AnsiString.h"
 
-#include <langinfo.h>
 #include <locale.h>
 
 #include <cctype>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -78,11 +78,17 @@ AnsiString FormatPointText(const char* format, ...) {
 }
 
 std::string UserDecimalSeparator() {
-    const locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (user == static_cast<locale_t>(nullptr)) return ".";
-    const char* radix = nl_langinfo_l(RADIXCHAR, user);
-    std::string separator = radix != nullptr && *radix != '\0' ? radix : ".";
-    freelocale(user);
+    // The process's numeric locale is switched to the user's for the look-up
+    // and back: glibc's newlocale keeps a block of the locale path for good
+    // whenever LOCPATH is set, where setlocale releases it.
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    std::string separator = ".";
+    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+        const char* point = std::localeconv()->decimal_point;
+        if (point != nullptr && *point != '\0') separator = point;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
     return separator;
 }
 
