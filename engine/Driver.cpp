@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "EMMath64/Arrays.h"
@@ -359,15 +360,17 @@ std::string Gn0Text() {
 constexpr double kCarriesCurrentFrom = 0.02;
 
 // The share of the model's largest current that each structure near the
-// ground carries, by frequency of the run (in the order of FreqList): the
-// raised structures', then the grounded runs', as the report lists them.
-// Empty before the solve, or where the currents could not be read: then
-// every structure counts.
-std::vector<std::vector<double>> structureShares;
+// ground carries at the lowest frequency of the run, where every advice is
+// judged: the raised structures', then the grounded runs', as the report
+// lists them. Empty before the solve, or where the currents could not be
+// read: then every structure counts.
+std::vector<double> structureShares;
 
-// The largest current magnitude on each wire of the model, over its
-// interior nodes and the junctions at its ends, at frequency k.
-bool WireCurrents(int handle, WORD k, std::vector<std::pair<const Wire*, double>>& largest) {
+// The largest current magnitude on each wire of the model (in the order of
+// the wire list), over its interior nodes and the junctions at its ends, at
+// frequency k.
+bool WireCurrents(int handle, WORD k, const std::unordered_map<const Wire*, std::size_t>& index,
+                  std::vector<double>& largest) {
     const WORD ports = translinelist ? translinelist->SourcePorts : WORD{0};
     std::size_t joints = 0, grounded = 0;
     for (const Connection* j = connectlist->location; j != nullptr; j = j->Next) ++joints;
@@ -377,17 +380,16 @@ bool WireCurrents(int handle, WORD k, std::vector<std::pair<const Wire*, double>
     WORD rows = 0;
     if (!ReadCvector(handle, k, IV.data(), IV.size(), &rows) || rows != n) return false;
     const auto magnitude = [&](std::size_t i) { return std::hypot(IV[i].Re, IV[i].Im); };
-    largest.clear();
+    largest.assign(index.size(), 0.0);
     std::size_t at = 0;
     for (const Wire* w = wirelist->location; w != nullptr; w = w->Next) {
-        double most = 0.0;
+        double& most = largest[index.at(w)];
         for (WORD s = 0; s < w->Segments; ++s) most = std::max(most, magnitude(at + s));
         at += w->Segments;
-        largest.push_back({w, most});
     }
     const auto raise = [&](const Wire* w, double value) {
-        for (auto& [wire, most] : largest)
-            if (wire == w) most = std::max(most, value);
+        const auto i = index.find(w);
+        if (i != index.end()) largest[i->second] = std::max(largest[i->second], value);
     };
     for (const Connection* j = connectlist->location; j != nullptr; j = j->Next, ++at) {
         raise(j->wire1, magnitude(at));
@@ -398,45 +400,39 @@ bool WireCurrents(int handle, WORD k, std::vector<std::pair<const Wire*, double>
     return true;
 }
 
-// Fills structureShares from the solved currents.
+// Fills structureShares from the solved currents of the lowest frequency.
 void JudgeStructureCurrents(const std::string& currentFile, const DeckReport& report) {
     structureShares.clear();
     const Configuration& c = EMSetup::Config;
-    if (report.raised.empty() && report.groundedRuns.empty()) return;
+    if ((report.raised.empty() && report.groundedRuns.empty()) || c.NFreq == 0) return;
+    const WORD k = static_cast<WORD>(std::min_element(c.FreqList, c.FreqList + c.NFreq) - c.FreqList);
+    std::unordered_map<const Wire*, std::size_t> index;
+    for (const Wire* w = wirelist->location; w != nullptr; w = w->Next) index.emplace(w, index.size());
     const int handle = FileOpen(currentFile, fmOpenRead);
     if (handle < 0) return;
-    std::vector<std::vector<double>> shares;
-    std::vector<std::pair<const Wire*, double>> largest;
-    for (WORD k = 0; k < c.NFreq; ++k) {
-        if (!WireCurrents(handle, k, largest)) {
-            FileClose(handle);
-            return;
-        }
-        double model = 0.0;
-        for (const auto& wire : largest) model = std::max(model, wire.second);
-        const auto share = [&](const std::vector<const Wire*>& wires) {
-            double most = 0.0;
-            for (const auto& [w, value] : largest)
-                if (std::find(wires.begin(), wires.end(), w) != wires.end()) most = std::max(most, value);
-            return model > 0.0 ? most / model : 1.0;
-        };
-        std::vector<double> row;
-        for (const RaisedStructure& r : report.raised) row.push_back(share(r.wires));
-        for (const GroundedRun& r : report.groundedRuns) row.push_back(share(r.wires));
-        shares.push_back(row);
-    }
+    std::vector<double> largest;
+    const bool read = WireCurrents(handle, k, index, largest);
     FileClose(handle);
-    structureShares = shares;
+    if (!read) return;
+    const double model = largest.empty() ? 0.0 : *std::max_element(largest.begin(), largest.end());
+    const auto share = [&](const std::vector<const Wire*>& wires) {
+        double most = 0.0;
+        for (const Wire* w : wires) {
+            const auto i = index.find(w);
+            if (i != index.end()) most = std::max(most, largest[i->second]);
+        }
+        return model > 0.0 ? most / model : 1.0;
+    };
+    for (const RaisedStructure& r : report.raised) structureShares.push_back(share(r.wires));
+    for (const GroundedRun& r : report.groundedRuns) structureShares.push_back(share(r.wires));
 }
 
 // Whether structure n (raised ones first, then grounded runs) carries the
-// run's current at the frequency.
+// run's current at the frequency; judged at the lowest, every structure
+// counts at another.
 bool CarriesCurrent(std::size_t n, double frequency) {
-    const Configuration& c = EMSetup::Config;
-    for (WORD k = 0; k < c.NFreq && k < structureShares.size(); ++k)
-        if (c.FreqList[k] == frequency && n < structureShares[k].size())
-            return structureShares[k][n] >= kCarriesCurrentFrom;
-    return true;
+    if (frequency != LowestFrequency() || n >= structureShares.size()) return true;
+    return structureShares[n] >= kCarriesCurrentFrom;
 }
 
 // One structure near the ground as the advice judges it.
